@@ -1,0 +1,34 @@
+# Thin wrapper over CMake. `make run` builds and starts the program in this terminal;
+# `make test` builds everything and runs the whole suite.
+BUILD     ?= build
+ASAN_BUILD ?= build-asan
+JOBS      ?= $(shell nproc)
+ROOT      := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
+
+.PHONY: all deps build run test test-asan bench clean
+
+all: build
+
+deps:
+	@bash $(ROOT)scripts/deps.sh
+
+build: deps
+	@cmake -S $(ROOT) -B $(ROOT)$(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(ROOT)$(BUILD) -j $(JOBS)
+
+run: build
+	@$(ROOT)$(BUILD)/c/PA91/pa91
+
+test: build
+	@cd $(ROOT)$(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	@cmake -S $(ROOT) -B $(ROOT)$(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPA91_SANITIZE=ON >/dev/null
+	@cmake --build $(ROOT)$(ASAN_BUILD) -j $(JOBS)
+	@cd $(ROOT)$(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@$(ROOT)$(BUILD)/bench/pa91_bench
+
+clean:
+	rm -rf $(ROOT)$(BUILD) $(ROOT)$(ASAN_BUILD)

@@ -1,0 +1,71 @@
+#pragma once
+// The working definition tables (form 0's and the shared tax-form tables), the
+// StringPool of line labels and the DefinitionCache.
+#include <cstdint>
+
+namespace forms {
+
+struct LabelDescriptor {
+  uint8_t position = 0;  // bits 0-4 row, bit 5 selectable, bits 6-7 colour class
+  uint8_t column = 0;
+  char* text = nullptr;  // NUL-ended, in the string block
+};
+
+struct FieldDescriptor {
+  uint8_t row = 0;
+  uint8_t column = 0;
+  uint8_t type = 0;  // bits 0-3 type, bit 6 alternate colour, bit 7 protected
+  uint8_t width = 0;
+  uint8_t support_form = 0;
+  char* line_label = nullptr;  // in the StringPool; null when none
+  uint8_t* storage = nullptr;  // set by the field binding, never by the reader
+};
+
+// Field type codes.
+enum FieldType : uint8_t {
+  kTypeA = 0,  // text of the field's width
+  kTypeB = 1,  // one character
+  kTypeY = 2,  // yes/no
+  kTypeI = 3,  // 16-bit whole number
+  kTypeN = 4,  // 32-bit whole number
+  kTypeMoney = 5,    // "$"
+  kTypePercent = 6,  // "%"
+  kTypeZ = 7,        // money, zero shown as 0.00
+  kTypeAt = 8,       // "@"
+  kTypeX = 9,        // whole amount stored in hundredths
+};
+constexpr uint8_t kFieldAlternate = 0x40;
+constexpr uint8_t kFieldProtected = 0x80;
+
+constexpr int kScreenStringBlock = 6000;
+constexpr int kScreenLabels = 255;
+constexpr int kScreenFields = 255;
+constexpr int kFormStringBlock = 6500;
+constexpr int kFormLabels = 200;
+constexpr int kFormFields = 200;
+constexpr int kStringPoolSize = 2600;
+constexpr int kCacheUnits = 3000;
+
+struct DefinitionState {
+  char screen_strings[kScreenStringBlock] = {};
+  LabelDescriptor screen_labels[kScreenLabels];
+  FieldDescriptor screen_fields[kScreenFields];
+
+  char form_strings[kFormStringBlock] = {};
+  LabelDescriptor form_labels[kFormLabels];
+  FieldDescriptor form_fields[kFormFields];
+
+  char StringPool[kStringPoolSize] = {};
+  char* string_pool_top = nullptr;  // null means the pool's start
+  // Room given to a form's field strings at its first load (a reload must fit it).
+  uint16_t string_pool_room[12] = {};
+
+  uint8_t* cache_next = nullptr;  // next free 16-byte unit of the DefinitionCache
+  uint32_t cache_free_units = 0;
+
+  uint16_t WorkingForm = 0;
+  bool FederalDirFirst = false;
+  char ScreenFile[13] = "PASCRN1.S91";
+};
+
+}  // namespace forms

@@ -1,0 +1,32 @@
+#pragma once
+// Where the form records live, the LinkBytes of every form and the current form.
+#include <cstdint>
+
+#include "forms/definitions/definition_state.h"
+
+namespace forms {
+
+constexpr int kPA40RecordSize = 532;
+constexpr int kRecordBufferSize = 1662;
+
+struct RecordsState {
+  uint8_t pa40_record[kPA40RecordSize] = {};
+  uint8_t FormRecordBuffer[kRecordBufferSize] = {};
+  uint8_t resident_form = 0;  // form whose record is in the buffer; 0 = none
+
+  // One LinkBytes array per form 0..11 (one byte per field; 255 is room for form 0).
+  uint8_t link_bytes[12][255] = {};
+
+  // The current form, as selected by select_form.
+  uint8_t current_form = 0;
+  FieldDescriptor* current_fields = nullptr;
+  LabelDescriptor* current_labels = nullptr;
+  uint8_t* current_link_bytes = nullptr;
+  uint8_t* current_record = nullptr;
+  uint16_t current_record_size = 0;
+
+  // 1 when the open return has no unsaved change.
+  uint8_t ReturnSaved = 1;
+};
+
+}  // namespace forms

@@ -1,0 +1,50 @@
+#pragma once
+// The screen and keyboard the program believes it has: an 80x25 cell display and a
+// BIOS keyboard. Two backends: the terminal (ncursesw) and headless (key script).
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+// One cell is two bytes, character (code page 437) then attribute, as in the PC's
+// text buffer; a row is 160 bytes.
+constexpr int kScreenBytes = kScreenRows * kScreenCols * 2;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Shows the cells and the cursor (rows and columns from 1). Called just before the
+  // program looks for a key; a backend sends only what changed since the last call.
+  virtual void present(const uint8_t* cells, int cursor_row, int cursor_col,
+                       bool cursor_visible) = 0;
+
+  // True when a key is waiting. May block for a short while (well under a second) so
+  // that an idle loop does not spin; returns false to let the caller do idle work.
+  virtual bool key_waiting() = 0;
+
+  // The next key as the BIOS gives it: low byte the character, high byte the scan
+  // code. A character of 0 marks a key that produces no character (F-keys, arrows,
+  // Alt-keys). Only called after key_waiting() returned true.
+  virtual uint16_t read_key() = 0;
+
+  // The BIOS shift-state word (bit 5 Num Lock, bit 6 Caps Lock, bit 7 Insert, ...);
+  // 0 where the backend cannot know it.
+  virtual uint16_t shift_state() = 0;
+
+  // Num Lock on for the numeric keypad (the calculator), or back as it was.
+  virtual void set_numeric_keypad(bool on) = 0;
+
+  virtual void bell() = 0;
+
+  // True when the display has no colours (display kind "M").
+  virtual bool monochrome() const = 0;
+
+  // Gives the terminal back in a sane state (modes restored, cursor shown), for
+  // starting another program or for the end of the run. The cells last presented
+  // stay readable where the backend can manage it.
+  virtual void release(const uint8_t* cells) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#pragma once
+// Starting another program in place of this one.
+namespace platform {
+
+enum class ExecError { none, not_found, not_a_program, no_memory, other };
+
+// Replaces this process with the program at the host path, argument 0 being
+// `argv0`, same environment. Returns only on failure, telling why.
+ExecError exec_program(const char* host_path, const char* argv0);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// The machine: every platform service the program uses, set up once by the entry
+// point (or by a test) before anything else runs.
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/disk.h"
+#include "platform/memory.h"
+#include "platform/printer.h"
+
+namespace platform {
+
+struct Machine {
+  std::unique_ptr<Console> console;
+  Disk disk;
+  Clock clock;
+  Memory memory;
+  Printer printer;
+};
+
+// The machine in use. Set by install_machine; the program never runs without one.
+Machine& machine();
+void install_machine(std::unique_ptr<Machine> m);
+
+// Ends the process with the given status (the console has been released first).
+[[noreturn]] void exit_program(int status);
+
+}  // namespace platform

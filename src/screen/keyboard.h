@@ -1,0 +1,75 @@
+#pragma once
+// KeyCodes, the idle loop (clock, lock indicators, clearing a message), the
+// function-key bar, the help screen and the two menu pickers.
+#include <cstdint>
+
+namespace screen {
+
+// KeyCodes the program uses.
+enum KeyCode : uint16_t {
+  kKeyBackspace = 8,
+  kKeyTab = 9,
+  kKeyEnter = 13,
+  kKeyEsc = 27,
+  kKeyPlus = 43,
+  kKeyShiftTab = 137,
+  kKeyAltR = 141,
+  kKeyAltT = 142,
+  kKeyAltS = 153,
+  kKeyAltD = 154,
+  kKeyAltF = 155,
+  kKeyF1 = 181,
+  kKeyF2 = 182,
+  kKeyF3 = 183,
+  kKeyF4 = 184,
+  kKeyF5 = 185,
+  kKeyF6 = 186,
+  kKeyF7 = 187,
+  kKeyF8 = 188,
+  kKeyF9 = 189,
+  kKeyF10 = 190,
+  kKeyHome = 193,
+  kKeyUp = 194,
+  kKeyPgUp = 195,
+  kKeyLeft = 197,
+  kKeyRight = 199,
+  kKeyEnd = 201,
+  kKeyDown = 202,
+  kKeyPgDn = 203,
+  kKeyIns = 204,
+  kKeyDel = 205,
+  kKeyCtrlLeft = 237,
+  kKeyCtrlRight = 238,
+  kKeyCtrlEnd = 239,
+  kKeyAlt1 = 242,  // Alt-1..Alt-9, Alt-0, Alt-minus, Alt-equals: 242..253
+  kKeyAltEquals = 253,
+};
+
+// Converts a BIOS key (low byte character, high byte scan code) to a KeyCode.
+uint16_t key_code_from_bios(uint16_t bios_key);
+
+uint16_t read_key();
+void wait_for_key();
+void reset_screen_keys();
+void draw_key_bar();
+uint16_t show_key_help();
+void update_lock_indicators(bool force);
+void update_clock();
+int show_insert_mode(bool insert_off);
+bool is_exit_key(uint16_t key);
+
+int select_menu_item(int screen);
+int pick_item(int screen);
+
+int first_item(int screen);
+int last_item(int screen);
+int next_item(int screen, int i);
+int previous_item(int screen, int i);
+int next_on_row(int screen, int i);
+int previous_on_row(int screen, int i);
+
+// Six-character labels and help texts by label number 0..23.
+extern const char* const KeyLabels[24];
+extern const char* const KeyHelpTexts[24];
+
+}  // namespace screen

@@ -1,0 +1,29 @@
+#pragma once
+// State of the text screen, the keyboard context of the active screen and row 24.
+#include <cstdint>
+
+#include "platform/console.h"
+
+namespace screen {
+
+struct ScreenState {
+  // The text buffer: character then attribute per cell, row by row (as at B800h).
+  uint8_t cells[platform::kScreenBytes] = {};
+  uint8_t cursor_row = 1, cursor_col = 1;
+  uint8_t cursor_start = 6, cursor_end = 7;  // shape; start 20h = hidden
+  uint8_t saved_cursor_start = 6, saved_cursor_end = 7;
+  uint8_t CurrentAttr = 0x07;
+  uint16_t VideoSegment = 0xB800;
+  bool SnowCheck = false;
+
+  uint16_t ExitKeyList[20] = {};
+  uint8_t FunctionKeyBar[10] = {};
+  int MenuPosition = 0;
+
+  char last_time[6] = {};        // "HH:MM" last shown; empty forces a redraw
+  uint16_t last_shift_state = 0;  // last shift-state word shown
+
+  bool MessageShown = false;
+};
+
+}  // namespace screen

@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers on NUL-ended texts and blank-padded fields, a buffered text stream
+// with the shared line reader, and the disk-space helpers.
+#include <cstddef>
+#include <cstdint>
+
+namespace screen {
+
+void fill_text(char* buffer, char ch, int n);
+int find_char(const char* text, int start, char ch);
+void copy_text(char* dest, const char* source, int n);
+int count_blanks(const char* text);
+void trim_trailing_blanks(char* text);
+
+// A file opened for reading through the disk layer, read one byte at a time through
+// a buffer. Closed by close() or the destructor.
+class TextStream {
+ public:
+  TextStream() = default;
+  ~TextStream();
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+  bool open(const char* dos_path);
+  bool is_open() const { return handle_ >= 0; }
+  int get_byte();  // 0..255, or -1 at the end of the file or on an error
+  void close();
+
+ private:
+  int handle_ = -1;
+  uint8_t buffer_[512];
+  int length_ = 0, position_ = 0;
+};
+
+// 1 when a line was read (NUL-ended, carriage returns dropped); 0 when the end of
+// the file or an error came before a line feed. Never writes more than capacity
+// bytes: a longer line is cut to capacity - 1 characters.
+int read_line(char* buffer, size_t capacity, TextStream& stream);
+
+int32_t disk_free_bytes(char drive_letter);
+int32_t disk_total_bytes(char drive_letter);
+
+}  // namespace screen

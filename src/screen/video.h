@@ -1,0 +1,33 @@
+#pragma once
+// The 80x25 text screen: cell writes with CurrentAttr, the cursor, and the block
+// save/restore of rectangles. Rows and columns count from 1; characters are code
+// page 437.
+#include <cstdint>
+
+namespace screen {
+
+void init_video();
+void put_char(int row, int col, uint8_t ch);
+void put_repeated(int row, int col, uint8_t ch, int count);
+void put_text(int row, int col, const char* text);
+uint8_t read_char(int row, int col);
+uint8_t read_attr(int row, int col);  // for tests and the headless dump
+void clear_window(int top, int left, int bottom, int right);
+void move_cursor(int row, int col);
+
+struct CursorInfo {
+  int row, col;
+  uint8_t start_line;  // 0x20 = hidden
+};
+CursorInfo get_cursor();
+void save_cursor_shape();
+void set_cursor_visible(bool visible);
+
+// buffer receives (bottom-top+1) x (right-left+1) x 2 bytes.
+void save_rectangle(int top, int left, int bottom, int right, uint8_t* buffer);
+void restore_rectangle(int top, int left, int bottom, int right, const uint8_t* buffer);
+
+// Hands the cells and cursor to the console (just before waiting for a key).
+void present();
+
+}  // namespace screen

@@ -1,0 +1,84 @@
+#include "support/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace test_support {
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/pa91-test-XXXXXX";
+  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+void make_drive_image(const std::string& root) {
+  fs::create_directories(root + "/PA91");
+  for (const auto& entry : fs::directory_iterator(PA91_HOME)) {
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), root + "/PA91/" + entry.path().filename().string(),
+                    fs::copy_options::overwrite_existing);
+  }
+}
+
+RunResult run_program(const std::string& binary, const std::string& script,
+                      const std::string& extra_args) {
+  TempDir tmp;
+  std::string script_path = tmp.file("keys.txt");
+  write_file(script_path, script);
+  std::string out_path = tmp.file("out.txt"), err_path = tmp.file("err.txt");
+  std::string cmd = "'" + binary + "' --script='" + script_path + "' " + extra_args + " >'" +
+                    out_path + "' 2>'" + err_path + "' </dev/null";
+  int status = std::system(cmd.c_str());
+  RunResult r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
+  return r;
+}
+
+std::string last_screen(const std::string& out) {
+  size_t end = out.rfind("--\n");
+  if (end == std::string::npos) return "";
+  size_t start = end == 0 ? std::string::npos : out.rfind("--\n", end - 1);
+  start = start == std::string::npos ? 0 : start + 3;
+  return out.substr(start, end - start);
+}
+
+std::string screen_line(const std::string& screen, int row) {
+  std::istringstream s(screen);
+  std::string line;
+  for (int r = 1; std::getline(s, line); ++r)
+    if (r == row) return line;
+  return "";
+}
+
+}  // namespace test_support

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by the tests: a scratch drive image on a temporary folder, a
+// headless machine installed for in-process tests, and running the real program
+// headless from a key script.
+#include <string>
+
+namespace test_support {
+
+// A fresh temporary folder, removed by the destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// Copies the built program folder (binary and data files) to root/PA91, making root a
+// complete drive C: image.
+void make_drive_image(const std::string& root);
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;  // standard output: the screens the script asked for
+  std::string err;
+};
+
+// Runs the program at `binary` headless with the key script text; extra arguments
+// are added after --script.
+RunResult run_program(const std::string& binary, const std::string& script,
+                      const std::string& extra_args = "");
+
+// The screens (25 lines each, ended by "--") written to standard output.
+std::string last_screen(const std::string& out);
+std::string screen_line(const std::string& screen, int row);  // row from 1
+
+}  // namespace test_support
