@@ -23,7 +23,4 @@ struct Machine {
 Machine& machine();
 void install_machine(std::unique_ptr<Machine> m);
 
-// Ends the process with the given status (the console has been released first).
-[[noreturn]] void exit_program(int status);
-
 }  // namespace platform
