@@ -2,6 +2,8 @@
 // The screen and keyboard the program believes it has: an 80x25 cell display and a
 // BIOS keyboard. Two backends: the terminal (ncursesw) and headless (key script).
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace platform {
 
@@ -46,5 +48,19 @@ class Console {
   // stay readable where the backend can manage it.
   virtual void release(const uint8_t* cells) = 0;
 };
+
+class Clock;
+class Memory;
+
+// The terminal backend (ncursesw). Null, with `error` set to a message for the user,
+// when standard input/output is no usable terminal or it is smaller than 80x25.
+// `force_mono` gives display kind "M" whatever the terminal can do.
+std::unique_ptr<Console> make_terminal_console(bool force_mono, std::string& error);
+
+// The headless backend: keys from a key script text, the screen only in memory.
+// Script items may set the clock and the memory figure (applied to `clock` and
+// `memory`). Null, with `error` set, when the script does not parse.
+std::unique_ptr<Console> make_headless_console(const std::string& script_text, Clock& clock,
+                                               Memory& memory, bool mono, std::string& error);
 
 }  // namespace platform
