@@ -1,1 +1,31 @@
-int main() { return 0; }
+// pa91: the entry point. Reads the command line, sets up the machine the program
+// believes it runs on, and hands over to the program frame.
+#include <cstdio>
+#include <string>
+
+#include "frame/frame.h"
+#include "platform/command_line.h"
+
+int main(int argc, char** argv) {
+  platform::CommandLine command_line;
+  std::string error;
+  if (!platform::parse_command_line(argc, argv, command_line, error)) {
+    std::fprintf(stderr, "pa91: %s\n%s", error.c_str(), platform::usage_text().c_str());
+    return 2;
+  }
+  if (command_line.help) {
+    std::fputs(platform::usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (command_line.version) {
+    std::fputs(platform::version_text().c_str(), stdout);
+    return 0;
+  }
+  if (!platform::set_up_machine(command_line, error)) {
+    std::fprintf(stderr, "pa91: %s\n", error.c_str());
+    return 2;
+  }
+  std::string own_path = platform::program_dos_path();
+  frame::run_program(own_path.c_str(),
+                     command_line.has_start_argument ? command_line.start_argument.c_str() : nullptr);
+}

@@ -6,10 +6,12 @@
 #include "config/options_state.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
+#include "forms/editor_state.h"
 #include "forms/form_table_state.h"
 #include "forms/line_editor_state.h"
 #include "forms/records_state.h"
 #include "frame/frame_state.h"
+#include "returns/return_list_state.h"
 #include "screen/screen_state.h"
 
 struct ProgramData {
@@ -21,7 +23,9 @@ struct ProgramData {
   forms::RecordsState records;
   forms::CopiesState copies;
   forms::LineEditorState line_editor;
+  forms::EditorState editor;
   compute::ResultsState results;
+  returns::ReturnListState return_list;
 };
 
 ProgramData& data();

@@ -23,14 +23,13 @@ struct ScreenAttributes {
 
 // Texts are NUL-ended; the array sizes leave room for the terminator.
 struct Options {
-  char FederalDataDir[26] = {};   // A
-  char ReturnDir[26] = {};        // B
-  char TempDir[26] = {};          // C
+  char FederalDataDir[26] = {};  // A
+  char ReturnDir[26] = {};       // B
+  char TempDir[26] = {};         // C
   // D: the thirteen print flags in file order.
-  char FormChoice = '1', PrintMode = '1', PauseEachPage = 'N', RunFlag4 = 'N',
-       SubstituteMode = '1', Reserved6 = 'Y', UnderlineFlag = 'N', Reserved8 = 'Y',
-       Reserved9 = 'Y', PrintToFile = 'N', DataFileFlag = 'N', CopyCount = '1',
-       CollateCopies = 'Y';
+  char FormChoice = '1', PrintMode = '1', PauseEachPage = 'N', RunFlag4 = 'N', SubstituteMode = '1',
+       Reserved6 = 'Y', UnderlineFlag = 'N', Reserved8 = 'Y', Reserved9 = 'Y', PrintToFile = 'N',
+       DataFileFlag = 'N', CopyCount = '1', CollateCopies = 'Y';
   char ColourScheme[10][3] = {};  // E: ten two-character colour numbers
   uint8_t colours[10] = {};       // their values
   // F
@@ -40,15 +39,15 @@ struct Options {
   int ColumnOffset = 0;
   char LineOffsetText[4] = {};  // I
   int LineOffset = 0;
-  char TextJ = 'X';       // J
-  char TextK[12] = {};    // K
-  char TextL[31] = {};    // L
-  char TextM[31] = {};    // M
-  char TextN[21] = {};    // N
-  char TextO[11] = {};    // O
-  char TextP[12] = {};    // P
-  char TextQ[7] = {};     // Q
-  char TextR[13] = {};    // R
+  char TextJ = 'X';                           // J
+  char TextK[12] = {};                        // K
+  char TextL[31] = {};                        // L
+  char TextM[31] = {};                        // M
+  char TextN[21] = {};                        // N
+  char TextO[11] = {};                        // O
+  char TextP[12] = {};                        // P
+  char TextQ[7] = {};                         // Q
+  char TextR[13] = {};                        // R
   char PrinterType = '1', PrinterPort = '1';  // S
   char TextT[3] = {};                         // T
   char TextU[31] = {};                        // U

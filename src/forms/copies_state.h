@@ -24,9 +24,20 @@ struct CopyRecord {
   int32_t work_position = -1;
 };
 
+// The smallest free space on the work drive with which a copy may be written in
+// WorkFileMode 1.
+constexpr int32_t kWorkFileSpaceNeeded = 20000;
+
 struct CopiesState {
   CopyRecord CopyTable[kMaxCopies];
   uint8_t last_copy_index = 0;  // last record in use; 0 when only the PA-40 exists
+
+  // The work file this run created (its DOS path; empty when none). Only this file
+  // is ever reopened or deleted: anything else found at the work-file name is
+  // removed and replaced by a fresh private file.
+  char work_file_created[80] = {};
+  // Free bytes of the work drive; null means the disk's own figure. Tests set it.
+  int32_t (*work_drive_free_bytes)(char drive_letter) = nullptr;
 };
 
 }  // namespace forms

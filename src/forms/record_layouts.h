@@ -20,9 +20,11 @@ struct RecordLayout {
 // Layout of form 1..11; null for other numbers.
 const RecordLayout* record_layout(int form);
 
-// Checks that a field of type code `type` (0..9) and `width` fits a room: a text
-// needs width + 1 bytes, "B"/"Y" one byte, "I" two, number types four. Returns
-// null when it fits, else a short reason.
+// Checks that a field of type code `type` (its low four bits) and `width` fits a
+// room: a text needs width + 1 bytes, "B"/"Y" one byte, "I" two, the number types
+// (N $ % Z @ X) four. A room of exactly four bytes holds a number or a short text
+// (such as "NO " and its NUL), never a character or a 16-bit number. Returns null
+// when it fits, else a short reason for the definition compiler's message.
 const char* check_field_fits(uint8_t type, uint8_t width, const FieldLayout& layout);
 
 }  // namespace forms

@@ -7,11 +7,32 @@
 
 namespace forms {
 
+// Points every field of tax form 1..11 in the tax-form field table at its place in
+// the record (the PA-40 record for form 1, the FormRecordBuffer for 2..11), by the
+// record layout alone. Fields past the layout get the field scratch area, so no
+// field is ever left pointing nowhere. Does nothing for form 0.
 void bind_fields(int form);
+// After the field table has been read: a field whose type and width do not fit its
+// room in the layout is re-pointed at the field scratch area, so that no value
+// written through it can reach past its room. Returns the number re-pointed.
+int check_field_storage(int form);
+
+// Makes the form current: field table, label list, LinkBytes, record and its size.
+// Forms 2..11 are made resident. Numbers outside 0..11 are ignored.
 void select_form(int form);
+// Brings form 2..11 into the FormRecordBuffer, writing the previous resident form's
+// record back to its home first. Other numbers are ignored.
 void make_resident(int form);
+// Clears every field of the current form (and its LinkBytes) to the cleared value
+// of its type; the PA-40's filing status becomes "1". Returns the fields cleared.
 int clear_form(int form);
+// Copy state of forms 1..11 to 0, ReturnName and TaxpayerName to blanks, and the
+// return counted as saved.
 void reset_return_state();
+
+// Number of fields of the form's loaded definition (last_field + 1); 0 for a
+// definition without fields. Never more than its working field table holds.
+int loaded_field_count(int form);
 
 inline int32_t get_i32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |

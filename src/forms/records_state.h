@@ -14,6 +14,11 @@ struct RecordsState {
   uint8_t FormRecordBuffer[kRecordBufferSize] = {};
   uint8_t resident_form = 0;  // form whose record is in the buffer; 0 = none
 
+  // Storage of fields that have no place in their form's record (a definition with
+  // more fields than the layout, or a field too wide for its room): writes to them
+  // land here, harmlessly. Room for the widest text field and its NUL.
+  uint8_t field_scratch[128] = {};
+
   // One LinkBytes array per form 0..11 (one byte per field; 255 is room for form 0).
   uint8_t link_bytes[12][255] = {};
 

@@ -12,9 +12,11 @@ class Clock {
 
   void set_fixed(bool fixed) { fixed_ = fixed; }
   bool fixed() const { return fixed_; }
-  // Both take the texts in the formats above; they make the clock fixed.
-  void set_date(const std::string& mm_dd_yy);
-  void set_time(const std::string& hh_mm_ss);
+  // Both take the texts in the formats above (two digits, separator, two digits,
+  // separator, two digits) and make the clock fixed; false, with nothing changed,
+  // for any other text.
+  bool set_date(const std::string& mm_dd_yy);
+  bool set_time(const std::string& hh_mm_ss);
 
  private:
   bool fixed_ = false;

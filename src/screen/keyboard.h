@@ -48,19 +48,31 @@ enum KeyCode : uint16_t {
 // Converts a BIOS key (low byte character, high byte scan code) to a KeyCode.
 uint16_t key_code_from_bios(uint16_t bios_key);
 
+// Waits through wait_for_key and returns the next key as a KeyCode.
 uint16_t read_key();
+// Returns when a key is waiting, without reading it. Before every look for a key the
+// lock indicators and the clock are brought up to date and the screen is presented;
+// a message shown on row 24 is cleared once the key is there.
 void wait_for_key();
 void reset_screen_keys();
 void draw_key_bar();
+// Draws the help screen (screen 0 of form 0, form 0 made current) and returns the
+// key that closed it as it came: its character, or its scan code.
 uint16_t show_key_help();
 void update_lock_indicators(bool force);
 void update_clock();
+// Returns 1 when insert mode is on (insert_off false).
 int show_insert_mode(bool insert_off);
+// Not a digit, letter or blank, and on the ExitKeyList or an offered F1..F10.
 bool is_exit_key(uint16_t key);
 
+// Returns the chosen item's hot key, Esc, F10, or an exit key (the form editor's
+// shortcut keys turned into the digits of its menu). MenuPosition is left on the item.
 int select_menu_item(int screen);
+// Returns the chosen label's index, or -1 for Esc and F10.
 int pick_item(int screen);
 
+// Label indices of form 0 on the screen; -1 when the screen has no selectable label.
 int first_item(int screen);
 int last_item(int screen);
 int next_item(int screen, int i);

@@ -20,10 +20,13 @@ struct ScreenState {
   uint8_t FunctionKeyBar[10] = {};
   int MenuPosition = 0;
 
-  char last_time[6] = {};        // "HH:MM" last shown; empty forces a redraw
+  char last_time[6] = {};         // "HH:MM" last shown; empty forces a redraw
   uint16_t last_shift_state = 0;  // last shift-state word shown
 
   bool MessageShown = false;
+  // The text of the yes/no question's label points here while the question is asked
+  // (the screen file's own text may be shorter than the question).
+  char question[81] = {};
 };
 
 }  // namespace screen

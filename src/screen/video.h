@@ -1,11 +1,15 @@
 #pragma once
 // The 80x25 text screen: cell writes with CurrentAttr, the cursor, and the block
 // save/restore of rectangles. Rows and columns count from 1; characters are code
-// page 437.
+// page 437. Cells outside 1..25 / 1..80 are never written (a text running past
+// column 80 is cut, nothing wraps) and read back as blanks; the cursor is kept on
+// the screen.
 #include <cstdint>
 
 namespace screen {
 
+// Sets up the text screen: this platform always has 80x25 colour text, so the cells
+// become blanks in 07h, VideoSegment stays B800h and SnowCheck off.
 void init_video();
 void put_char(int row, int col, uint8_t ch);
 void put_repeated(int row, int col, uint8_t ch, int count);

@@ -23,11 +23,11 @@ struct FieldDescriptor {
 
 // Field type codes.
 enum FieldType : uint8_t {
-  kTypeA = 0,  // text of the field's width
-  kTypeB = 1,  // one character
-  kTypeY = 2,  // yes/no
-  kTypeI = 3,  // 16-bit whole number
-  kTypeN = 4,  // 32-bit whole number
+  kTypeA = 0,        // text of the field's width
+  kTypeB = 1,        // one character
+  kTypeY = 2,        // yes/no
+  kTypeI = 3,        // 16-bit whole number
+  kTypeN = 4,        // 32-bit whole number
   kTypeMoney = 5,    // "$"
   kTypePercent = 6,  // "%"
   kTypeZ = 7,        // money, zero shown as 0.00
@@ -55,6 +55,11 @@ struct DefinitionState {
   LabelDescriptor form_labels[kFormLabels];
   FieldDescriptor form_fields[kFormFields];
 
+  // Bytes of each string block in use (label texts with their NULs); the cached
+  // copy of a tax form takes exactly this many.
+  uint16_t screen_strings_used = 0;
+  uint16_t form_strings_used = 0;
+
   char StringPool[kStringPoolSize] = {};
   char* string_pool_top = nullptr;  // null means the pool's start
   // Room given to a form's field strings at its first load (a reload must fit it).
@@ -62,6 +67,8 @@ struct DefinitionState {
 
   uint8_t* cache_next = nullptr;  // next free 16-byte unit of the DefinitionCache
   uint32_t cache_free_units = 0;
+  // Units given to each form's cached copy (a later copy must fit the same space).
+  uint16_t cache_units[12] = {};
 
   uint16_t WorkingForm = 0;
   bool FederalDirFirst = false;

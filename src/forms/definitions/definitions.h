@@ -3,13 +3,40 @@
 // rule and the far memory block.
 namespace forms {
 
+// Makes form 0..11 current (select_form) and its definition loaded: form 0 from
+// ScreenFile (current directory, then C:\FED91), tax forms from the cache or from
+// DE91.S91. Returns 1, or 0 when no definition could be read (WorkingForm is then 0).
 int load_definition(int form);
+
+// Parses one definition from the file at path into the working tables of form 0 or of
+// the tax forms, and fills the form's page index. Returns 1 or 0.
+//
+// A definition is refused (0) when the file ends inside a record or cannot be read,
+// when it would overflow the string block, the label or field table, the 27-element
+// page index (a page above 25, or pages out of order), the room of its field strings
+// (what is left of the StringPool at the first load; at a reload, the place its first
+// load took), or, for a tax form, its record layout's field count; when a row is not
+// 1..25, a column not 1..80 or a supporting form not 0..11; and for a tax form
+// without a place in DE91.S91 (offset 0). Nothing is ever written past a table. A
+// refused definition leaves its form with one empty page and no fields or labels
+// (last_field and last_label 255), and a first load takes no StringPool room, so
+// nothing can reach the half-read tables. A file that ends between two records is a
+// complete, shorter definition, as a "~" would make it.
 int read_definition(int form, const char* path);
+
+// Copies the tax-form tables into the form's cached copy, making one first when the
+// DefinitionCache has room; silently no copy otherwise.
 void cache_definition(int form);
+// Copies the form's cached copy back into the tax-form tables.
 void restore_definition(int form);
+
 // Directory (blanks removed, a backslash only when the directory as passed is
-// longer than three characters), name and extension, blanks removed.
+// longer than three characters), name and extension, blanks removed. dest must hold
+// the three texts and a backslash.
 void join_path(char* dest, const char* dir, const char* name, const char* ext);
+
+// The far memory block: record homes of forms 2..11, then the DefinitionCache (3,000
+// units when memory allows, else none). No memory at all: message 4, fatal stop.
 void set_up_far_memory();
 
 }  // namespace forms

@@ -5,10 +5,21 @@
 
 namespace forms {
 
+// The words that bytes 7Fh..AFh of page texts stand for (element code - 7Fh); codes
+// A9h and AAh stand for themselves. Shared with the print composition.
+constexpr uint8_t kFirstWordCode = 0x7F;
+constexpr int kWordCount = 49;
+extern const char* const WordTable[kWordCount];
+
+// Pages are 0..25; other numbers draw nothing. Rows and columns that fall off the
+// screen are clipped by the screen primitives.
 void draw_page(int form, int page, int with_labels);
 void draw_labels(int form, int page);
 void draw_double_box(int top, int left, int bottom, int right);
+// The word of a code 7Fh..AFh; an empty text for any other byte.
 const char* expand_word(uint8_t code);
+// The formats write at most kFieldBufferSize bytes (a wider width counts as the
+// buffer less its terminator).
 char* format_amount(int32_t value, char* buffer, int width, int decimals);
 char* format_whole_dollars(int32_t value, char* buffer, int width);
 char* format_integer(int16_t value, char* buffer, int width);

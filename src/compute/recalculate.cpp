@@ -1,0 +1,116 @@
+#include "compute/recalculate.h"
+
+#include "compute/pa40.h"
+#include "compute/schedule_sp.h"
+#include "compute/schedule_ue.h"
+#include "compute/schedules.h"
+#include "forms/copies.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "program_data.h"
+#include "screen/video.h"
+
+namespace compute {
+
+namespace {
+
+bool valid_copy(int copy) {
+  return copy >= 0 && copy < forms::kMaxCopies;
+}
+bool tax_form(int form) {
+  return form >= forms::kPA40 && form < forms::kFormCount;
+}
+
+void select_and_compute(int copy) {
+  int form = data().copies.CopyTable[copy].form;
+  if (!tax_form(form)) return;
+  forms::select_form(form);
+  forms::switch_copy(form, copy);
+  compute_copy(copy);
+}
+
+}  // namespace
+
+void compute_copy(int copy) {
+  if (!valid_copy(copy)) return;
+  const forms::CopyRecord& entry = data().copies.CopyTable[copy];
+  switch (entry.form) {
+    case forms::kPA40:
+      compute_pa40();
+      break;
+    case forms::kScheduleA:
+      compute_schedule_a();
+      break;
+    case forms::kScheduleB:
+      compute_schedule_b();
+      break;
+    case forms::kScheduleD:
+      compute_schedule_d();
+      break;
+    case forms::kScheduleG:
+      compute_schedule_g(entry.ordinal);
+      break;
+    case forms::kScheduleSP:
+      compute_schedule_sp();
+      break;
+    case forms::kScheduleUE:
+      compute_schedule_ue(entry.ordinal);
+      break;
+    case forms::kScheduleUE2:
+      compute_schedule_ue2(entry.ordinal);
+      break;
+    case forms::kScheduleDContinuation:
+      compute_schedule_d_continuation();
+      break;
+    case forms::kSPWorksheet:
+      compute_sp_worksheet();
+      break;
+    case forms::kStatement:
+      compute_statement(copy);
+      break;
+    default:
+      break;
+  }
+}
+
+void recalculate_chain(int copy) {
+  if (!valid_copy(copy)) return;
+  const auto& table = data().copies.CopyTable;
+  int j = copy;
+  // Every step climbs one level; a chain longer than the table can only be a loop
+  // in damaged parent links, and ends there.
+  for (int steps = 0; steps <= forms::kMaxCopies; ++steps) {
+    select_and_compute(j);
+    const forms::CopyRecord& entry = table[j];
+    if (entry.form == forms::kPA40 || !tax_form(entry.form)) break;
+    j = forms::nth_copy(entry.parent_form, entry.parent_ordinal);
+    if (!valid_copy(j)) break;
+  }
+  int form = table[copy].form;
+  if (!tax_form(form)) return;
+  // Loaded, not only selected: a computation on the way (the first Schedule SP adds
+  // its worksheet) may have left another form's definition in the working tables, and
+  // the editor draws the page from them. With the form's own definition loaded this
+  // is the same as selecting it.
+  forms::load_definition(form);
+  forms::switch_copy(form, copy);
+}
+
+void recalculate_return() {
+  auto& screen = data().screen;
+  const auto& attrs = data().options.attrs;
+  screen.CurrentAttr = static_cast<uint8_t>(attrs.MessageAttr | 0x08);
+  screen::clear_window(24, 1, 24, 54);
+  screen::put_text(24, 3, "Re-calculating...");
+
+  for (int i = data().copies.last_copy_index; i >= 0; --i) select_and_compute(i);
+  // A worksheet added by the Schedule SP computation is taken in by this pass.
+  for (int i = 1; i <= data().copies.last_copy_index && i < forms::kMaxCopies; ++i)
+    select_and_compute(i);
+
+  screen.CurrentAttr = attrs.ClearAttr;
+  screen::clear_window(24, 1, 24, 54);
+}
+
+}  // namespace compute

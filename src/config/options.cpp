@@ -1,0 +1,437 @@
+#include "config/options.h"
+
+#include <cstring>
+
+#include "forms/definitions/definitions.h"
+#include "platform/machine.h"
+#include "program_data.h"
+
+namespace config {
+
+namespace {
+
+constexpr const char* kOptionsFile = "DE91.OPT";
+// The new options are written beside the old file and take its place only once they
+// are all on disk, so a failed write never leaves a cut-short DE91.OPT.
+constexpr const char* kOptionsScratchFile = "DE91OPT.$$$";
+constexpr const char* kFederalOptionsFile = "fed91.opt";
+constexpr int32_t kWorkFileSpace = 2000000;
+
+OptionsState& state() {
+  return data().options;
+}
+Options& options() {
+  return data().options.options;
+}
+
+// The text records: letter, field and the field's width.
+struct TextRecord {
+  char letter;
+  char* field;
+  int width;
+};
+
+int text_records(TextRecord* out) {
+  Options& o = options();
+  const TextRecord records[] = {
+      {'A', o.FederalDataDir, 25},
+      {'B', o.ReturnDir, 25},
+      {'C', o.TempDir, 25},
+      {'G', o.PrinterSetupString, 40},
+      {'K', o.TextK, 11},
+      {'L', o.TextL, 30},
+      {'M', o.TextM, 30},
+      {'N', o.TextN, 20},
+      {'O', o.TextO, 10},
+      {'P', o.TextP, 11},
+      {'Q', o.TextQ, 6},
+      {'R', o.TextR, 12},
+      {'T', o.TextT, 2},
+      {'U', o.TextU, 30},
+      {'X', o.FederalProgramDir, 25},
+  };
+  const int n = static_cast<int>(sizeof records / sizeof records[0]);
+  for (int i = 0; i < n; ++i) out[i] = records[i];
+  return n;
+}
+
+// The thirteen print flags of record D in file order.
+char* print_flag(int i) {
+  Options& o = options();
+  char* flags[13] = {&o.FormChoice,     &o.PrintMode,   &o.PauseEachPage, &o.RunFlag4,
+                     &o.SubstituteMode, &o.Reserved6,   &o.UnderlineFlag, &o.Reserved8,
+                     &o.Reserved9,      &o.PrintToFile, &o.DataFileFlag,  &o.CopyCount,
+                     &o.CollateCopies};
+  return flags[i];
+}
+
+// Leading blanks, an optional sign, then digits up to the first other character;
+// at most `length` characters are looked at.
+int decimal(const char* text, size_t length) {
+  size_t i = 0;
+  while (i < length && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < length && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int value = 0;
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value < 100000000) value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+// A manual code in its two characters: right-aligned decimal, 0 as two blanks. Codes
+// from 100 to 255 do not fit two digits; they are written with a letter for their
+// tens ("A0" = 100, "B0" = 110, ... "P5" = 255), so the record keeps its layout.
+void put_code(char* out, uint8_t v) {
+  if (v == 0) {
+    out[0] = out[1] = ' ';
+  } else if (v < 10) {
+    out[0] = ' ';
+    out[1] = static_cast<char>('0' + v);
+  } else if (v < 100) {
+    out[0] = static_cast<char>('0' + v / 10);
+    out[1] = static_cast<char>('0' + v % 10);
+  } else {
+    out[0] = static_cast<char>('A' + (v / 10 - 10));
+    out[1] = static_cast<char>('0' + v % 10);
+  }
+}
+
+uint8_t get_code(const char* two) {
+  if (two[0] >= 'A' && two[0] <= 'P' && two[1] >= '0' && two[1] <= '9')
+    return static_cast<uint8_t>((10 + (two[0] - 'A')) * 10 + (two[1] - '0'));
+  return static_cast<uint8_t>(decimal(two, 2));
+}
+
+char flag_or_blank(char c) {
+  return c == '\0' ? ' ' : c;
+}
+
+// A line of the file and the characters of its payload; positions past its end read
+// as NUL (a short fixed-layout record leaves the rest of its settings empty).
+struct Line {
+  const char* text;
+  size_t length;
+  char at(size_t position) const { return position < length ? text[position] : '\0'; }
+};
+
+void apply_record(const Line& line) {
+  Options& o = options();
+  const char letter = line.at(0);
+  TextRecord texts[16];
+  const int n = text_records(texts);
+  for (int i = 0; i < n; ++i) {
+    if (texts[i].letter == letter) {
+      screen::copy_text(texts[i].field, line.text + 1, texts[i].width);
+      return;
+    }
+  }
+  switch (letter) {
+    case 'H':
+      screen::copy_text(o.ColumnOffsetText, line.text + 1, 3);
+      o.ColumnOffset = decimal(o.ColumnOffsetText, 3);
+      break;
+    case 'I':
+      screen::copy_text(o.LineOffsetText, line.text + 1, 3);
+      o.LineOffset = decimal(o.LineOffsetText, 3);
+      break;
+    case 'D':
+      for (int i = 0; i < 13; ++i) *print_flag(i) = line.at(1 + static_cast<size_t>(i));
+      break;
+    case 'E':
+      for (size_t i = 0; i < 10; ++i) {
+        char* colour = o.ColourScheme[i];
+        colour[0] = line.at(1 + 2 * i);
+        colour[1] = colour[0] != '\0' ? line.at(2 + 2 * i) : '\0';
+        colour[2] = '\0';
+      }
+      derive_attributes();
+      break;
+    case 'F':
+      o.RoundWholeDollars = line.at(1);
+      o.ReturnListOrder = line.at(2);
+      o.ShowNamesInList = line.at(3);
+      o.AutoAdvance = line.at(4);
+      break;
+    case 'J':
+      o.TextJ = line.at(1);
+      break;
+    case 'S':
+      // The driver is not reloaded here; record V loads it.
+      o.PrinterType = line.at(1);
+      o.PrinterPort = line.at(2);
+      break;
+    case 'V':
+      o.CodeMode = line.at(1);
+      for (size_t i = 0; i < 11; ++i) {
+        for (size_t k = 0; k < 5; ++k) {
+          const size_t at = 2 + 10 * i + 2 * k;
+          const char two[2] = {line.at(at), line.at(at) != '\0' ? line.at(at + 1) : '\0'};
+          o.ManualCodes[i][k] = get_code(two);
+        }
+      }
+      // The printer driver for PrinterType is loaded here once printer drivers exist.
+      break;
+    default:
+      break;  // W, lower-case letters, empty lines and anything else: ignored
+  }
+}
+
+void set_text(char* field, const char* text, int width) {
+  screen::copy_text(field, text, width);
+}
+
+void set_blanks(char* field, int width) {
+  screen::fill_text(field, ' ', width);
+}
+
+// Directory and name joined; false when the result would not fit `size` bytes.
+bool join_fits(char* dest, size_t size, const char* dir, const char* name) {
+  if (std::strlen(dir) + std::strlen(name) + 2 > size) return false;
+  forms::join_path(dest, dir, name, "");
+  return true;
+}
+
+int search_directory(const char* dir, const char* name, char* result, size_t result_size) {
+  // A directory whose path does not fit the result could not be handed back.
+  if (std::strlen(dir) + 1 > result_size) return -1;
+  platform::Disk& disk = platform::machine().disk;
+  char path[128];
+  platform::FindData found;
+  if (!join_fits(path, sizeof path, dir, name)) return -1;
+  if (disk.find_first(path, 0, found) >= 0) {
+    size_t out = 0;
+    for (const char* p = dir; *p != '\0'; ++p)
+      if (*p != ' ') result[out++] = *p;
+    result[out] = '\0';
+    return 0;
+  }
+  if (!join_fits(path, sizeof path, dir, "*.*")) return -1;
+  for (int rc = disk.find_first(path, platform::kAttrDirectory, found); rc >= 0;
+       rc = disk.find_next(found)) {
+    if (found.attributes != platform::kAttrDirectory) continue;
+    if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
+    char sub[128];
+    if (!join_fits(sub, sizeof sub, dir, found.name)) continue;
+    if (search_directory(sub, name, result, result_size) == 0) return 0;
+  }
+  return -1;
+}
+
+// The default attribute bytes are set as they are, not derived: they differ from the
+// rule in SelectionBarAttr (colour) and ClearAttr (monochrome).
+void set_default_attributes(ScreenAttributes& a, bool mono) {
+  a.PanelBackground = mono ? 0x00 : 0x10;
+  a.PlainTextAttr = mono ? 0x07 : 0x17;
+  a.BrightTextAttr = mono ? 0x0F : 0x1F;
+  a.FieldAttr = mono ? 0x07 : 0x17;
+  a.MessageAttr = mono ? 0x07 : 0x1B;
+  a.TitleAttr = mono ? 0x0F : 0x1B;
+  a.ClearAttr = mono ? 0x00 : 0x17;
+  a.HighlightBackground = mono ? 0x00 : 0x40;
+  a.HighlightTextAttr = mono ? 0x07 : 0x47;
+  a.HighlightBrightAttr = mono ? 0x0F : 0x4F;
+  a.HighlightAccentAttr = mono ? 0x0F : 0x4F;
+  a.EditFieldAttr = mono ? 0x70 : 0x71;
+  a.SelectionBarAttr = 0x70;
+}
+
+}  // namespace
+
+void derive_attributes() {
+  Options& o = options();
+  for (int i = 0; i < 10; ++i) o.colours[i] = static_cast<uint8_t>(decimal(o.ColourScheme[i], 2));
+  const uint8_t* c = o.colours;
+  ScreenAttributes& a = state().attrs;
+  auto background = [](uint8_t colour) {
+    return static_cast<uint8_t>((colour > 7 ? colour - 8 : colour) << 4);
+  };
+  a.PanelBackground = background(c[0]);
+  a.PlainTextAttr = static_cast<uint8_t>(c[1] + a.PanelBackground);
+  a.BrightTextAttr = static_cast<uint8_t>(c[2] + a.PanelBackground);
+  a.FieldAttr = static_cast<uint8_t>(c[3] + a.PanelBackground);
+  a.MessageAttr = static_cast<uint8_t>(c[4] + a.PanelBackground);
+  a.TitleAttr = static_cast<uint8_t>(c[5] + a.PanelBackground);
+  a.ClearAttr = static_cast<uint8_t>(a.PanelBackground + 7);
+  a.HighlightBackground = background(c[6]);
+  a.HighlightTextAttr = static_cast<uint8_t>(c[7] + a.HighlightBackground);
+  a.HighlightBrightAttr = static_cast<uint8_t>(c[8] + a.HighlightBackground);
+  a.HighlightAccentAttr = static_cast<uint8_t>(c[9] + a.HighlightBackground);
+  uint8_t d = static_cast<uint8_t>(a.FieldAttr - a.PanelBackground);
+  if (d >= 8) d = static_cast<uint8_t>(d - 8);
+  a.EditFieldAttr = static_cast<uint8_t>((d << 4) + (a.PanelBackground >> 4));
+  a.SelectionBarAttr = a.HighlightBackground == 0
+                           ? 0x70
+                           : static_cast<uint8_t>(a.HighlightBrightAttr - a.HighlightBackground);
+}
+
+void derive_work_file_mode() {
+  const Options& o = options();
+  state().WorkFileMode =
+      o.ReturnDir[0] == o.TempDir[0] && screen::disk_free_bytes(o.TempDir[0]) < kWorkFileSpace ? 1
+                                                                                               : 2;
+}
+
+void load_options(screen::TextStream& stream) {
+  // The longest record the program writes is V (112 characters); a longer line is cut.
+  char line[512];
+  while (screen::read_line(line, sizeof line, stream)) apply_record({line, std::strlen(line)});
+  derive_work_file_mode();
+  stream.close();
+}
+
+void apply_defaults() {
+  Options& o = options();
+  OptionsState& s = state();
+  o.RoundWholeDollars = 'N';
+  o.ReturnListOrder = '2';
+  o.ShowNamesInList = 'Y';
+  o.AutoAdvance = 'Y';
+
+  const bool mono = s.DisplayKind == 'M';
+  static const char* const kColour[10] = {"01", "07", "15", "07", "11",
+                                          "11", "04", "07", "15", "15"};
+  static const char* const kMono[10] = {"00", "07", "15", "07", "07", "15", "00", "07", "15", "15"};
+  for (int i = 0; i < 10; ++i) {
+    set_text(o.ColourScheme[i], mono ? kMono[i] : kColour[i], 2);
+    o.colours[i] = static_cast<uint8_t>(decimal(o.ColourScheme[i], 2));
+  }
+  // The default attribute bytes are set as they are, not derived: they differ from the
+  // rule in SelectionBarAttr (colour) and ClearAttr (monochrome).
+  set_default_attributes(s.attrs, mono);
+
+  const char kPrintFlags[] = "11NN1YNYYNN1Y";
+  for (int i = 0; i < 13; ++i) *print_flag(i) = kPrintFlags[i];
+  set_blanks(o.ColumnOffsetText, 3);
+  o.ColumnOffset = 0;
+  set_blanks(o.LineOffsetText, 3);
+  o.LineOffset = 0;
+  o.TextJ = 'X';
+  set_blanks(o.TextK, 11);
+  set_blanks(o.TextU, 30);
+  set_blanks(o.TextL, 30);
+  set_blanks(o.TextM, 30);
+  set_blanks(o.TextN, 20);
+  set_blanks(o.TextT, 2);
+  set_blanks(o.TextO, 10);
+  set_blanks(o.TextP, 11);
+  o.CodeMode = 'D';
+  o.PrinterType = '1';
+  // The printer driver for PrinterType is loaded here once printer drivers exist.
+  o.PrinterPort = '1';
+  set_blanks(o.PrinterSetupString, 40);
+  set_blanks(o.TextQ, 6);
+  set_blanks(o.TextR, 12);
+  take_federal_options();
+}
+
+void take_federal_options() {
+  Options& o = options();
+  OptionsState& s = state();
+  const auto& frame = data().frame;
+  const char root[4] = {static_cast<char>('A' + frame.StartDrive), ':', '\\', '\0'};
+
+  if (find_file_on_drive(root, kFederalOptionsFile, o.FederalProgramDir,
+                         sizeof o.FederalProgramDir) != 0) {
+    set_text(o.FederalProgramDir, frame.ProgramDir, 25);
+    set_text(o.FederalDataDir, frame.ProgramDir, 25);
+  } else {
+    char path[64];
+    forms::join_path(path, o.FederalProgramDir, kFederalOptionsFile, "");
+    screen::TextStream federal;
+    if (!federal.open(path)) {
+      set_text(o.FederalDataDir, o.FederalProgramDir, 25);
+    } else {
+      char program_dir[sizeof o.FederalProgramDir];
+      std::memcpy(program_dir, o.FederalProgramDir, sizeof program_dir);
+      load_options(federal);
+      std::memcpy(o.FederalProgramDir, program_dir, sizeof program_dir);
+      set_text(o.FederalDataDir, o.ReturnDir, 25);
+    }
+  }
+
+  const char* dir = frame.StartDrive == 0 ? "B:\\" : frame.ProgramDir;
+  set_text(o.ReturnDir, dir, 25);
+  set_text(o.TempDir, dir, 25);
+  set_text(s.LaserFormsDir, dir, 25);
+  s.WorkFileMode = screen::disk_free_bytes(frame.ProgramDir[0]) < kWorkFileSpace ? 1 : 2;
+}
+
+int find_file_on_drive(const char* start_dir, const char* name, char* result, size_t result_size) {
+  if (start_dir == nullptr || name == nullptr || result == nullptr || result_size == 0) return -1;
+  return search_directory(start_dir, name, result, result_size);
+}
+
+int save_options() {
+  platform::Disk& disk = platform::machine().disk;
+  const int handle = disk.create(kOptionsScratchFile);
+  if (handle < 0) return 0;
+
+  const Options& o = options();
+  bool written = true;
+  auto write_line = [&](char letter, const char* payload, size_t length) {
+    char line[160];
+    if (length > sizeof line - 3) length = sizeof line - 3;
+    line[0] = letter;
+    std::memcpy(line + 1, payload, length);
+    line[1 + length] = '\r';
+    line[2 + length] = '\n';
+    const auto total = static_cast<uint32_t>(length + 3);
+    if (disk.write(handle, line, total) != static_cast<int>(total)) written = false;
+  };
+  auto write_text = [&](char letter, const char* text) {
+    write_line(letter, text, std::strlen(text));
+  };
+
+  char payload[128];
+  TextRecord texts[16];
+  const int n = text_records(texts);
+  auto text_of = [&](char letter) -> const char* {
+    for (int i = 0; i < n; ++i)
+      if (texts[i].letter == letter) return texts[i].field;
+    return "";
+  };
+  for (char letter : {'A', 'B', 'C'}) write_text(letter, text_of(letter));
+  for (int i = 0; i < 13; ++i) payload[i] = flag_or_blank(*print_flag(i));
+  write_line('D', payload, 13);
+  for (int i = 0; i < 10; ++i) {
+    const char* colour = o.ColourScheme[i];
+    payload[2 * i] = flag_or_blank(colour[0]);
+    payload[2 * i + 1] = colour[0] != '\0' ? flag_or_blank(colour[1]) : ' ';
+  }
+  write_line('E', payload, 20);
+  payload[0] = flag_or_blank(o.RoundWholeDollars);
+  payload[1] = flag_or_blank(o.ReturnListOrder);
+  payload[2] = flag_or_blank(o.ShowNamesInList);
+  payload[3] = flag_or_blank(o.AutoAdvance);
+  write_line('F', payload, 4);
+  write_text('G', o.PrinterSetupString);
+  write_text('H', o.ColumnOffsetText);
+  write_text('I', o.LineOffsetText);
+  payload[0] = flag_or_blank(o.TextJ);
+  write_line('J', payload, 1);
+  for (char letter : {'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R'}) write_text(letter, text_of(letter));
+  payload[0] = flag_or_blank(o.PrinterType);
+  payload[1] = flag_or_blank(o.PrinterPort);
+  write_line('S', payload, 2);
+  write_text('T', o.TextT);
+  write_text('U', o.TextU);
+  payload[0] = flag_or_blank(o.CodeMode);
+  for (int i = 0; i < 11; ++i)
+    for (int k = 0; k < 5; ++k) put_code(payload + 1 + 10 * i + 2 * k, o.ManualCodes[i][k]);
+  write_line('V', payload, 111);
+  write_text('X', o.FederalProgramDir);
+
+  const int closed = disk.close(handle);
+  if (!written || closed < 0) {
+    disk.remove(kOptionsScratchFile);
+    return written ? closed : -1;
+  }
+  if (disk.rename(kOptionsScratchFile, kOptionsFile) < 0) {
+    disk.remove(kOptionsScratchFile);
+    return -1;
+  }
+  return closed;
+}
+
+}  // namespace config

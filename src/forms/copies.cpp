@@ -1,0 +1,258 @@
+#include "forms/copies.h"
+
+#include <cstring>
+
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/work_file.h"
+#include "platform/machine.h"
+#include "program_data.h"
+#include "screen/messages.h"
+
+namespace forms {
+
+const ChainEntry ChainTable[] = {
+    {kScheduleUE, kPA40, 29},        {kScheduleUE2, kPA40, 30},
+    {kScheduleA, kPA40, 33},         {kScheduleB, kPA40, 34},
+    {kScheduleD, kPA40, 38},         {kScheduleG, kPA40, 55},
+    {kScheduleSP, kPA40, 56},        {kScheduleDContinuation, kScheduleD, 24},
+    {kSPWorksheet, kScheduleSP, 24}, {255, 0, 0},
+};
+
+namespace {
+
+constexpr int kMsgNoMoreForms = 16;
+constexpr int kMsgWorkFile = 19;
+constexpr int kMsgStartNewReturn = 23;
+constexpr int kMsgUseF6 = 25;
+constexpr int kMsgCannotAttach = 27;
+
+CopyRecord* copy_table() {
+  return data().copies.CopyTable;
+}
+
+bool has_chain_entry(int form) {
+  for (const ChainEntry* e = ChainTable; e->form != 255; ++e)
+    if (e->form == form) return true;
+  return false;
+}
+
+// The PA-40 of the open return, or a form whose chain leads up to it. The fixed
+// table has no cycles, so the recursion ends.
+bool leads_to_root(int form) {
+  if (form == kPA40) return copy_table()[0].form == kPA40;
+  for (const ChainEntry* e = ChainTable; e->form != 255; ++e)
+    if (e->form == form && leads_to_root(e->parent_form)) return true;
+  return false;
+}
+
+// Copies add_form would create for `form`: itself and every absent form above it.
+int copies_needed(int form) {
+  int needed = 1;
+  for (int f = find_chain_parent(form).parent_form; f > kPA40 && form_entry(f).copy_count == 0;
+       f = find_chain_parent(f).parent_form)
+    ++needed;
+  return needed;
+}
+
+int record_size_of(int form) {
+  int size = form_entry(form).record_size;
+  return size < kRecordBufferSize ? size : kRecordBufferSize;
+}
+
+bool valid_copy(int copy) {
+  return copy >= 0 && copy <= data().copies.last_copy_index;
+}
+
+// A copy in use whose form has a record to write or read.
+bool copy_with_record(int copy) {
+  if (!valid_copy(copy)) return false;
+  const int form = copy_table()[copy].form;
+  return form >= 1 && form <= 11;
+}
+
+}  // namespace
+
+int can_attach(int form) {
+  if (form == kPA40 && form_entry(kPA40).copy_count == 0) return kMsgStartNewReturn;
+  if (!has_chain_entry(form)) return kMsgUseF6;
+  for (const ChainEntry* e = ChainTable; e->form != 255; ++e)
+    if (e->form == form && leads_to_root(e->parent_form)) return 0;
+  return kMsgCannotAttach;
+}
+
+ChainParent find_chain_parent(int form) {
+  ChainParent result;
+  bool found = false;
+  for (const ChainEntry* e = ChainTable; e->form != 255; ++e) {
+    if (e->form != form || !leads_to_root(e->parent_form)) continue;
+    result.parent_form = e->parent_form;
+    if (!found) result.field = e->parent_field;
+    result.field2 = e->parent_field;
+    found = true;
+  }
+  return result;
+}
+
+int add_form(int form) {
+  if (form < 2 || form > 11) return 0;  // the PA-40 has its one copy, entry 0
+  const ChainParent chain = find_chain_parent(form);
+  const int parent = chain.parent_form;
+  if (parent == 0) {
+    screen::show_message(can_attach(form) ? can_attach(form) : kMsgUseF6);
+    return 0;
+  }
+  // A full table refuses the whole addition, before anything is changed.
+  auto& copies = data().copies;
+  if (copies.last_copy_index + copies_needed(form) >= kMaxCopies) {
+    screen::show_message(kMsgNoMoreForms);
+    return 0;
+  }
+
+  const int remembered_form = data().records.current_form;
+  const int remembered_copy = form_entry(remembered_form).current_copy;
+
+  if (form_entry(parent).copy_count == 0 && add_form(parent) == 0) return 0;
+
+  const bool parent_loaded = load_definition(parent) == 1;
+  make_resident(parent);
+
+  const int n = copies.last_copy_index + 1;
+  copies.last_copy_index = static_cast<uint8_t>(n);
+  FormEntry& entry = form_entry(form);
+  const bool had_copies = entry.copy_count > 0;
+  ++entry.copy_count;
+
+  CopyRecord& record = copy_table()[n];
+  record = CopyRecord{};
+  record.form = static_cast<uint8_t>(form);
+  record.ordinal = entry.copy_count;
+  record.parent_form = static_cast<uint8_t>(parent);
+  record.parent_ordinal = 1;
+  record.parent_field = chain.field;
+  record.parent_field2 = chain.field2;
+  std::memset(record.line_label, 0, sizeof record.line_label);
+  const char* label =
+      parent_loaded ? data().definitions.form_fields[chain.field].line_label : nullptr;
+  if (label != nullptr) std::strncpy(record.line_label, label, 3);
+  record.next_copy = static_cast<uint8_t>(n);
+  const int parent_copy = form_entry(parent).current_copy;
+  record.depth =
+      static_cast<uint8_t>((valid_copy(parent_copy) ? copy_table()[parent_copy].depth : 0) + 1);
+  std::memset(record.description, ' ', 20);
+  record.description[20] = 0;
+  record.work_position = -1;
+
+  data().records.link_bytes[parent][chain.field] = static_cast<uint8_t>(n);
+  data().records.link_bytes[parent][chain.field2] = static_cast<uint8_t>(n);
+
+  if (had_copies && valid_copy(entry.last_copy))
+    copy_table()[entry.last_copy].next_copy = static_cast<uint8_t>(n);
+  if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
+  entry.last_copy = static_cast<uint8_t>(n);
+
+  load_definition(form);
+  switch_copy(form, n);
+  make_resident(form);
+  clear_form(form);
+
+  load_definition(remembered_form);
+  if (remembered_form >= 1 && remembered_copy != 0) switch_copy(remembered_form, remembered_copy);
+  return n;
+}
+
+int nth_copy(int form, int n) {
+  if (form == kPA40) return 0;
+  if (form < 0 || form > 11) return 0;
+  int copy = form_entry(form).first_copy;
+  // The chain ends at a copy that links to itself; never walk past it.
+  for (int i = 1; i < n && valid_copy(copy); ++i) {
+    int next = copy_table()[copy].next_copy;
+    if (next == copy) break;
+    copy = next;
+  }
+  return copy;
+}
+
+int switch_copy(int form, int copy) {
+  if (form < 0 || form > 11) return 0;
+  FormEntry& entry = form_entry(form);
+  if (entry.max_copies <= 1 || entry.current_copy == 0) {
+    entry.current_copy = static_cast<uint8_t>(copy);
+    return 1;
+  }
+  if (entry.current_copy == copy) return 1;
+  int ok = save_copy(entry.current_copy);
+  if (valid_copy(copy) && copy_table()[copy].work_position != -1) {
+    ok = load_copy(copy) && ok;
+  } else {
+    // A copy that was never written starts empty.
+    if (data().records.current_form != form) load_definition(form);
+    clear_form(form);
+  }
+  entry.current_copy = static_cast<uint8_t>(copy);
+  return ok;
+}
+
+int save_copy(int copy) {
+  bool ok = false;
+  int handle = -1;
+  if (copy_with_record(copy)) {
+    CopyRecord& record = copy_table()[copy];
+    const bool mode1 = data().options.WorkFileMode == 1;
+    handle = begin_work_file_access();
+    if (handle >= 0 && (!mode1 || work_drive_free_bytes() >= kWorkFileSpaceNeeded) &&
+        load_definition(record.form) == 1) {
+      auto& disk = platform::machine().disk;
+      const bool fresh = record.work_position == -1;
+      int32_t position =
+          fresh ? disk.seek(handle, 0, 2) : disk.seek(handle, record.work_position, 0);
+      if (position >= 0) {
+        const int size = record_size_of(record.form);
+        const int links = loaded_field_count(record.form);
+        // Record and LinkBytes go out in one write: one system call per slot.
+        uint8_t slot[kRecordBufferSize + kScreenFields];
+        const auto& records = data().records;
+        std::memcpy(slot, records.current_record, size);
+        std::memcpy(slot + size, records.current_link_bytes, links);
+        ok = disk.write(handle, slot, static_cast<uint32_t>(size + links)) == size + links;
+        // A slot counts only once it has been written whole: a copy whose first
+        // write failed is still "never written" and comes back empty.
+        if (ok && fresh) record.work_position = position;
+      }
+    }
+  }
+  end_work_file_access(handle);
+  if (!ok) screen::show_message(kMsgWorkFile);
+  return ok ? 1 : 0;
+}
+
+int load_copy(int copy) {
+  bool ok = false;
+  int handle = -1;
+  if (copy_with_record(copy)) {
+    const CopyRecord& record = copy_table()[copy];
+    handle = begin_work_file_access();
+    auto& disk = platform::machine().disk;
+    if (handle >= 0 && record.work_position >= 0 &&
+        disk.seek(handle, record.work_position, 0) == record.work_position &&
+        load_definition(record.form) == 1) {
+      // Read the whole slot first: a short read changes neither record nor links.
+      uint8_t slot[kRecordBufferSize + kScreenFields];
+      const int size = record_size_of(record.form);
+      const int links = loaded_field_count(record.form);
+      if (disk.read(handle, slot, static_cast<uint32_t>(size + links)) == size + links) {
+        auto& records = data().records;
+        std::memcpy(records.current_record, slot, size);
+        std::memcpy(records.current_link_bytes, slot + size, links);
+        ok = true;
+      }
+    }
+  }
+  end_work_file_access(handle);
+  if (!ok) screen::show_message(kMsgWorkFile);
+  return ok ? 1 : 0;
+}
+
+}  // namespace forms

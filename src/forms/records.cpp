@@ -1,0 +1,178 @@
+#include "forms/records.h"
+
+#include <cstring>
+
+#include "forms/form_table.h"
+#include "forms/record_layouts.h"
+#include "program_data.h"
+
+namespace forms {
+
+namespace {
+
+bool is_tax_form(int form) {
+  return form >= 1 && form <= 11;
+}
+
+uint8_t* record_base(int form) {
+  auto& records = data().records;
+  return form == kPA40 ? records.pa40_record : records.FormRecordBuffer;
+}
+
+// Bytes a value of this type occupies (the cleared value is written over them).
+int value_size(uint8_t type, uint8_t width) {
+  switch (type & 0x0F) {
+    case kTypeA:
+      return width + 1;
+    case kTypeB:
+    case kTypeY:
+      return 1;
+    case kTypeI:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
+void clear_value(const FieldDescriptor& field) {
+  uint8_t* p = field.storage;
+  if (p == nullptr) return;  // a form-0 field its screen has not bound
+  switch (field.type & 0x0F) {
+    case kTypeA:
+      std::memset(p, ' ', field.width);
+      p[field.width] = 0;
+      break;
+    case kTypeB:
+      *p = ' ';
+      break;
+    case kTypeY:
+      *p = '_';
+      break;
+    case kTypeI:
+      put_i16(p, 0);
+      break;
+    default:
+      put_i32(p, 0);
+      break;
+  }
+}
+
+}  // namespace
+
+int loaded_field_count(int form) {
+  if (form < 0 || form > 11) return 0;
+  const int capacity = form == kScreens ? kScreenFields : kFormFields;
+  const int count = form_entry(form).last_field + 1;
+  // More than the table holds is the 8-bit last_field of a definition with no
+  // fields at all (0 - 1 = 255).
+  return count <= capacity ? count : 0;
+}
+
+void bind_fields(int form) {
+  if (!is_tax_form(form)) return;
+  const RecordLayout* layout = record_layout(form);
+  uint8_t* base = record_base(form);
+  FieldDescriptor* fields = data().definitions.form_fields;
+  for (int i = 0; i < kFormFields; ++i)
+    fields[i].storage =
+        i < layout->field_count ? base + layout->fields[i].offset : data().records.field_scratch;
+}
+
+int check_field_storage(int form) {
+  if (!is_tax_form(form)) return 0;
+  const RecordLayout* layout = record_layout(form);
+  FieldDescriptor* fields = data().definitions.form_fields;
+  uint8_t* scratch = data().records.field_scratch;
+  int moved = 0;
+  int count = loaded_field_count(form);
+  for (int i = 0; i < count && i < layout->field_count; ++i) {
+    FieldDescriptor& field = fields[i];
+    if (field.storage == scratch) continue;
+    if (check_field_fits(field.type, field.width, layout->fields[i]) != nullptr) {
+      field.storage = scratch;
+      ++moved;
+    }
+  }
+  return moved;
+}
+
+void select_form(int form) {
+  if (form < 0 || form > 11) return;
+  auto& records = data().records;
+  auto& defs = data().definitions;
+  records.current_form = static_cast<uint8_t>(form);
+  records.current_fields = defs.form_fields;
+  records.current_labels = defs.form_labels;
+  records.current_record_size = form_entry(form).record_size;
+  records.current_link_bytes = records.link_bytes[form];
+  if (form == kScreens) {
+    records.current_fields = defs.screen_fields;
+    records.current_labels = defs.screen_labels;
+  } else if (form == kPA40) {
+    records.current_record = records.pa40_record;
+  } else {
+    records.current_record = records.FormRecordBuffer;
+    make_resident(form);
+  }
+}
+
+void make_resident(int form) {
+  if (form < 2 || form > 11) return;
+  auto& records = data().records;
+  int old = records.resident_form;
+  if (old != form && old != 0) {
+    // The record homes hold every non-resident record; the buffer is as large as
+    // the largest record, so a size from the table never reaches past it.
+    const FormEntry& from = form_entry(old);
+    const FormEntry& to = form_entry(form);
+    if (from.record_home != nullptr)
+      std::memcpy(from.record_home, records.FormRecordBuffer,
+                  from.record_size < kRecordBufferSize ? from.record_size : kRecordBufferSize);
+    if (to.record_home != nullptr)
+      std::memcpy(records.FormRecordBuffer, to.record_home,
+                  to.record_size < kRecordBufferSize ? to.record_size : kRecordBufferSize);
+  }
+  records.resident_form = static_cast<uint8_t>(form);
+}
+
+int clear_form(int form) {
+  if (form < 0 || form > 11) return 0;
+  auto& records = data().records;
+  FieldDescriptor* fields = records.current_fields;
+  if (fields == nullptr) return 0;  // nothing selected yet
+  uint8_t* links =
+      records.current_link_bytes ? records.current_link_bytes : records.link_bytes[form];
+  const RecordLayout* layout = record_layout(form);
+  int count = loaded_field_count(form);
+  for (int i = 0; i < count; ++i) {
+    links[i] = 0;
+    const FieldDescriptor& field = fields[i];
+    // A field whose value would not fit its room is cleared only within the room.
+    if (layout != nullptr && i < layout->field_count && field.storage != records.field_scratch &&
+        value_size(field.type, field.width) > layout->fields[i].room) {
+      if (field.storage != nullptr) std::memset(field.storage, 0, layout->fields[i].room);
+      continue;
+    }
+    clear_value(field);
+  }
+  if (form == kPA40 && count > 16 && fields[16].storage != nullptr) *fields[16].storage = '1';
+  return count;
+}
+
+void reset_return_state() {
+  for (int f = 1; f <= 11; ++f) {
+    FormEntry& entry = form_entry(f);
+    entry.copy_count = 0;
+    entry.first_copy = 0;
+    entry.last_copy = 0;
+    entry.current_copy = 0;
+  }
+  auto& frame = data().frame;
+  std::memset(frame.ReturnName, ' ', 8);
+  frame.ReturnName[8] = 0;
+  std::memset(frame.TaxpayerName, ' ', 25);
+  frame.TaxpayerName[25] = 0;
+  data().records.ReturnSaved = 1;
+}
+
+}  // namespace forms

@@ -1,0 +1,82 @@
+#include "forms/work_file.h"
+
+#include <cstring>
+
+#include "platform/machine.h"
+#include "program_data.h"
+#include "screen/text.h"
+
+namespace forms {
+
+namespace {
+
+platform::Disk& disk() {
+  return platform::machine().disk;
+}
+
+// A fresh private file at WorkFilePath, remembered as this run's work file.
+int create_fresh() {
+  auto& copies = data().copies;
+  const char* path = data().frame.WorkFilePath;
+  // A work file left at an earlier name (the temporary folder was changed) goes.
+  if (copies.work_file_created[0] != 0 && std::strcmp(copies.work_file_created, path) != 0)
+    disk().remove(copies.work_file_created);
+  copies.work_file_created[0] = 0;
+  int handle = disk().create_private(path);
+  if (handle >= 0) {
+    std::strncpy(copies.work_file_created, path, sizeof copies.work_file_created - 1);
+    copies.work_file_created[sizeof copies.work_file_created - 1] = 0;
+  }
+  return handle;
+}
+
+bool created_this_run() {
+  const char* created = data().copies.work_file_created;
+  return created[0] != 0 && std::strcmp(created, data().frame.WorkFilePath) == 0;
+}
+
+}  // namespace
+
+int create_work_file() {
+  auto& frame = data().frame;
+  if (frame.WorkFileHandle >= 0) disk().close(frame.WorkFileHandle);
+  frame.WorkFileHandle = -1;
+  int handle = create_fresh();
+  if (handle >= 0) frame.WorkFileHandle = static_cast<int16_t>(handle);
+  return handle;
+}
+
+int open_work_file() {
+  if (created_this_run()) {
+    int handle = disk().open(data().frame.WorkFilePath, platform::OpenMode::read_write);
+    if (handle != -platform::kErrFileNotFound) return handle;
+  }
+  return create_fresh();
+}
+
+int begin_work_file_access() {
+  if (data().options.WorkFileMode == 1) return open_work_file();
+  int handle = data().frame.WorkFileHandle;
+  return handle >= 0 ? handle : create_work_file();
+}
+
+void end_work_file_access(int handle) {
+  if (data().options.WorkFileMode == 1 && handle >= 0) disk().close(handle);
+}
+
+void delete_work_file() {
+  auto& frame = data().frame;
+  if (frame.WorkFileHandle >= 0) disk().close(frame.WorkFileHandle);
+  frame.WorkFileHandle = -1;
+  char* created = data().copies.work_file_created;
+  if (created[0] != 0) disk().remove(created);
+  created[0] = 0;
+}
+
+int32_t work_drive_free_bytes() {
+  char drive = data().options.options.TempDir[0];
+  auto probe = data().copies.work_drive_free_bytes;
+  return probe != nullptr ? probe(drive) : screen::disk_free_bytes(drive);
+}
+
+}  // namespace forms

@@ -1,0 +1,33 @@
+#pragma once
+// The work file: a scratch file at WorkFilePath that holds the copies of multi-copy
+// forms not in their form's record. It is always a file this run created itself:
+// whatever stands at that name when it is first needed (a file or a link someone
+// else put there) is removed and replaced by a fresh file only we may read (0600).
+#include <cstdint>
+
+namespace forms {
+
+// Creates the work file afresh (see above), open for reading and writing, and keeps
+// it as WorkFileHandle, closing any handle held before. Returns the handle, or a
+// negative DOS error with WorkFileHandle -1. The frame calls this when a return is
+// about to be started or loaded in WorkFileMode 2.
+int create_work_file();
+
+// Opens the work file for one access: the file this run created when it is still
+// there, else a freshly created one. Returns a handle or a negative DOS error; the
+// caller closes it. Used for every access in WorkFileMode 1.
+int open_work_file();
+
+// The handle for one access in the current WorkFileMode (mode 2: the held handle,
+// created first when none is held), and the end of that access (mode 1 closes).
+int begin_work_file_access();
+void end_work_file_access(int handle);
+
+// Closes the held handle and deletes the work file this run created (a file of
+// someone else's at the name is left alone). Before a new return and at shutdown.
+void delete_work_file();
+
+// Free bytes of the drive named by TempDir's first character (-1 when unknown).
+int32_t work_drive_free_bytes();
+
+}  // namespace forms

@@ -1,0 +1,246 @@
+#include "frame/frame.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/options.h"
+#include "forms/definitions/definitions.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/work_file.h"
+#include "platform/machine.h"
+#include "program_data.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/text.h"
+#include "screen/video.h"
+
+namespace frame {
+namespace {
+
+// Field 0 of the screen definitions shows this when a screen does not bind it.
+uint8_t g_blank_text[2] = {' ', 0};
+
+const config::ScreenAttributes& attrs() { return data().options.attrs; }
+
+// The key context every menu of this frame sets before it reads keys.
+void set_menu_keys(bool with_help) {
+  screen::reset_screen_keys();
+  auto& s = data().screen;
+  if (with_help) s.FunctionKeyBar[0] = 1;  // " Help "
+  s.FunctionKeyBar[9] = 4;                 // "Return"
+  s.ExitKeyList[0] = screen::kKeyEnter;
+  s.ExitKeyList[1] = screen::kKeyEsc;
+  data().line_editor.run_past_key = 0;
+  data().line_editor.page_keys = false;
+}
+
+bool same_text_ignoring_case(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+void clear_whole_screen(uint8_t attr) {
+  data().screen.CurrentAttr = attr;
+  screen::clear_window(1, 1, 25, 80);
+}
+
+}  // namespace
+
+void start_up(const char* program_path) {
+  auto& m = platform::machine();
+  auto& fr = data().frame;
+
+  screen::init_video();
+  data().options.DisplayKind = m.console->monochrome() ? 'M' : 'C';
+
+  // Critical errors never prompt: the code is recorded and the operation fails.
+  m.disk.set_critical_error_handler(
+      [](int code) { data().frame.CriticalErrorCode = static_cast<uint8_t>(code & 0x0F); });
+
+  // The printer stream needs no buffering change here: the printer layer writes
+  // each byte straight to its target.
+
+  fr.StartDrive = static_cast<uint16_t>(m.disk.current_drive());
+  std::string dir;
+  m.disk.current_directory(0, dir);
+  std::string program_dir = std::string(1, static_cast<char>('A' + fr.StartDrive)) + ":\\" + dir;
+  screen::copy_text(fr.ProgramDir, program_dir.c_str(), 24);
+
+  // Cut the program's own path back to its directory.
+  std::string own(program_path ? program_path : "");
+  for (auto& ch : own) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  size_t slash = own.rfind('\\');
+  if (slash == std::string::npos)
+    own.clear();
+  else
+    own.erase(slash == 0 ? 1 : slash);
+  if (!own.empty() && !same_text_ignoring_case(own.c_str(), fr.ProgramDir)) {
+    if (own.size() > 24) {
+      // ProgramDir holds 24 characters, and the directories taken from it must fit
+      // the options' 25-character fields: a deeper folder cannot be run from.
+      m.console->release(data().screen.cells);
+      std::fprintf(stderr,
+                   "pa91: the program's folder %s is longer than 24 characters; "
+                   "mount a folder nearer to it as a drive (--drive=L:DIR)\n",
+                   own.c_str());
+      std::exit(8);
+    }
+    if (own.size() >= 2 && own[1] == ':') {
+      fr.StartDrive = static_cast<uint16_t>(own[0] - 'A');
+      m.disk.set_current_drive(fr.StartDrive);
+    }
+    screen::copy_text(fr.ProgramDir, own.c_str(), 24);
+    m.disk.change_directory(own.c_str());
+  }
+
+  screen::TextStream options_file;
+  if (options_file.open("DE91.OPT"))
+    config::load_options(options_file);
+  else
+    config::apply_defaults();
+
+  screen::save_cursor_shape();
+  screen::set_cursor_visible(false);
+
+  forms::read_form_catalogue();
+
+  screen::fill_text(fr.ReturnName, ' ', 8);
+  screen::fill_text(fr.TaxpayerName, ' ', 25);
+  data().definitions.screen_fields[0].storage = g_blank_text;
+
+  forms::set_up_far_memory();
+
+  clear_whole_screen(attrs().PlainTextAttr);
+
+  std::strcpy(data().definitions.ScreenFile, "PASCRN1.S91");
+  if (!forms::load_definition(0)) {
+    config::apply_defaults();
+    if (!forms::load_definition(0)) screen::fatal_stop(0);
+  }
+
+  forms::join_path(fr.WorkFilePath, data().options.options.TempDir, "TEMP!", ".S91");
+}
+
+void main_menu(char start_key) {
+  auto& s = data().screen;
+  clear_whole_screen(attrs().ClearAttr);
+  int menu_position = 0;
+  bool redraw = true;
+  for (;;) {
+    set_menu_keys(true);
+    if (redraw) {
+      clear_whole_screen(attrs().ClearAttr);
+      s.last_time[0] = '\0';
+      screen::draw_key_bar();
+      forms::select_form(0);
+      forms::draw_page(0, 1, 1);
+      forms::draw_page(0, 2, 1);
+    }
+    int key;
+    if (start_key != ' ') {
+      key = static_cast<unsigned char>(start_key);
+      start_key = ' ';
+    } else {
+      s.MenuPosition = menu_position;
+      key = screen::select_menu_item(2);
+      menu_position = s.MenuPosition;
+      redraw = true;
+    }
+    switch (key) {
+      case screen::kKeyEsc:
+      case 'Q':
+      case 'q':
+      case screen::kKeyF10:
+        screen::set_cursor_visible(true);
+        return;
+      case '1':
+        return_menu();
+        break;
+      case '2':
+        // Printing saved returns arrives with the print run.
+        break;
+      case '4':
+        // The setup menu arrives with the setup screens.
+        break;
+      case '5':
+        // Return file management arrives with the return files.
+        break;
+      case '6':
+        // The federal program screen arrives with the setup screens.
+        break;
+      case screen::kKeyF1:
+        screen::show_key_help();
+        break;
+      default:
+        redraw = false;
+        screen::show_message(2);
+        break;
+    }
+  }
+}
+
+void return_menu() {
+  set_menu_keys(true);
+  for (;;) {
+    forms::select_form(0);
+    screen::draw_key_bar();
+    forms::draw_page(0, 1, 1);
+    forms::draw_page(0, 3, 1);
+    data().screen.MenuPosition = 0;
+    int key = screen::select_menu_item(3);
+    switch (key) {
+      case screen::kKeyEsc:
+      case 'Q':
+      case 'q':
+      case screen::kKeyF10:
+        return;
+      case '1':
+      case '2':
+      case '3':
+        // New, load and continue arrive with the form editor and the return files.
+        break;
+      case screen::kKeyF1:
+        screen::show_key_help();
+        break;
+      default:
+        screen::show_message(2);
+        break;
+    }
+  }
+}
+
+void shut_down() {
+  auto& disk = platform::machine().disk;
+  clear_whole_screen(attrs().PlainTextAttr);
+  config::save_options();
+  forms::delete_work_file();
+  disk.close_all();
+}
+
+void write_closing_banner() {
+  data().screen.CurrentAttr = attrs().PlainTextAttr;
+  screen::put_text(10, 27, "THANK YOU for using Quorva");
+  screen::put_text(11, 14, "Orlith Software  410 Market St  Harrisburg PA");
+  screen::put_text(11, 60, "17101");
+  screen::set_cursor_visible(true);
+  screen::move_cursor(12, 1);
+}
+
+void run_program(const char* program_path, const char* start_arg) {
+  start_up(program_path);
+  char start_key = (start_arg && start_arg[0]) ? start_arg[0] : ' ';
+  data().frame.StartKey = static_cast<uint8_t>(start_key);
+  main_menu(start_key);
+  shut_down();
+  write_closing_banner();
+  screen::end_program(0);
+}
+
+}  // namespace frame

@@ -1,0 +1,216 @@
+#include "platform/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/console.h"
+#include "platform/disk_names.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+bool starts_with(const std::string& s, const char* prefix) {
+  return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// "--name" or "--name=value": true when the argument is that option; `value` gets
+// what follows "=", `has_value` whether there was one.
+bool option(const std::string& arg, const char* name, std::string& value, bool& has_value) {
+  const std::string flag = std::string("--") + name;
+  if (arg == flag) {
+    value.clear();
+    has_value = false;
+    return true;
+  }
+  if (starts_with(arg, (flag + "=").c_str())) {
+    value = arg.substr(flag.size() + 1);
+    has_value = true;
+    return true;
+  }
+  return false;
+}
+
+std::string self_executable() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+std::string parent_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The program's file name as DOS would show it: upper case, cut to 8.3.
+std::string dos_program_name(const std::string& host_name) {
+  std::string name;
+  if (normalize_component(host_name, name)) return name;
+  for (char c : host_name) {
+    if (name.size() == 8) break;
+    name += valid_name_byte(static_cast<unsigned char>(c)) ? upper_ascii(c) : '_';
+  }
+  return name.empty() ? "PA91" : name;
+}
+
+bool read_whole_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return false;
+  out = s.str();
+  return true;
+}
+
+}  // namespace
+
+bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+  out = CommandLine{};
+  error.clear();
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i] ? argv[i] : "";
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      if (!out.has_start_argument) {
+        out.has_start_argument = true;
+        out.start_argument = arg;
+      }
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string value;
+    bool has_value = false;
+    if (option(arg, "drive", value, has_value)) {
+      if (value.size() < 3 || value[1] != ':' || upper_ascii(value[0]) < 'A' ||
+          upper_ascii(value[0]) > 'Z') {
+        error = "--drive needs a drive letter, a colon and a folder (--drive=D:/home/me/taxes)";
+        return false;
+      }
+      out.drives.push_back({upper_ascii(value[0]), value.substr(2)});
+    } else if (option(arg, "lpt", value, has_value)) {
+      if (value.size() < 3 || value[0] < '1' || value[0] > '4' || value[1] != ':') {
+        error =
+            "--lpt needs a port 1 to 4, a colon and a target (--lpt=1:/dev/usb/lp0, "
+            "--lpt=2:'|lp -o raw')";
+        return false;
+      }
+      out.printers.push_back({value[0] - '0', value.substr(2)});
+    } else if (option(arg, "script", value, has_value)) {
+      if (value.empty()) {
+        error = "--script needs a file (--script=keys.txt)";
+        return false;
+      }
+      out.script = value;
+    } else if (option(arg, "mono", value, has_value) || option(arg, "help", value, has_value) ||
+               option(arg, "version", value, has_value)) {
+      if (has_value) {
+        error = "option " + arg.substr(0, arg.find('=')) + " takes no value";
+        return false;
+      }
+      if (arg == "--mono") out.mono = true;
+      if (arg == "--help") out.help = true;
+      if (arg == "--version") out.version = true;
+    } else {
+      error = "unknown option " + arg + " (pa91 --help lists the options)";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string usage_text() {
+  return "Usage: pa91 [options] [startkey]\n"
+         "Prepares a 1991 Pennsylvania PA-40 return in the terminal.\n"
+         "\n"
+         "  startkey          its first character is taken as the first main-menu key\n"
+         "  --drive=L:DIR     make host folder DIR the drive L: (repeatable). Without it\n"
+         "                    C: is the folder holding the program's folder, so a program\n"
+         "                    at <root>/PA91/pa91 runs in C:\\PA91 and C:\\FED91 is\n"
+         "                    <root>/FED91\n"
+         "  --lpt=N:TARGET    send printer port LPTN (1 to 4) to TARGET: a file (appended\n"
+         "                    to), a device such as /dev/usb/lp0, or |command such as\n"
+         "                    '|lp -o raw'. Default: the file LPTN.PRN in the program's\n"
+         "                    folder\n"
+         "  --mono            monochrome display, whatever the terminal can show\n"
+         "  --script=FILE     run without a terminal, taking keys from the key script FILE\n"
+         "                    and writing the screens it asks for to standard output\n"
+         "  --help            show this text and exit\n"
+         "  --version         show the version and exit\n";
+}
+
+std::string version_text() {
+  return "pa91 1.0 (tax year 1991)\n";
+}
+
+bool set_up_machine(const CommandLine& command_line, std::string& error) {
+  const std::string exe = self_executable();
+  if (exe.empty()) {
+    error = std::string("cannot find the program's own file: ") + std::strerror(errno);
+    return false;
+  }
+  const std::string program_dir = parent_of(exe);
+
+  auto m = std::make_unique<Machine>();
+  m->disk.mount('C', parent_of(program_dir));
+  for (const auto& d : command_line.drives) m->disk.mount(d.letter, d.host_dir);
+
+  // The host working directory is the current DOS directory where a drive holds it.
+  m->disk.set_current_drive(2);
+  std::error_code ec;
+  const std::string here = std::filesystem::current_path(ec).string();
+  std::string dos;
+  if (!ec && m->disk.dos_path(here, dos)) {
+    m->disk.set_current_drive(dos[0] - 'A');
+    m->disk.change_directory(dos.c_str());
+  }
+
+  for (int port = 1; port <= 4; ++port)
+    m->printer.set_target(port, program_dir + "/LPT" + std::to_string(port) + ".PRN");
+  for (const auto& p : command_line.printers) m->printer.set_target(p.port, p.target);
+
+  if (!command_line.script.empty()) {
+    std::string script;
+    if (!read_whole_file(command_line.script, script)) {
+      error = "cannot read the key script " + command_line.script + ": " + std::strerror(errno);
+      return false;
+    }
+    m->clock.set_fixed(true);
+    m->console = make_headless_console(script, m->clock, m->memory, command_line.mono, error);
+  } else {
+    m->console = make_terminal_console(command_line.mono, error);
+  }
+  if (!m->console) {
+    if (error.empty()) error = "no console";
+    return false;
+  }
+  install_machine(std::move(m));
+  return true;
+}
+
+std::string program_dos_path() {
+  const std::string exe = self_executable();
+  const std::string name = dos_program_name(base_of(exe));
+  std::string dir;
+  if (exe.empty() || !machine().disk.dos_path(parent_of(exe), dir)) return name;
+  return dir.size() > 3 ? dir + "\\" + name : dir + name;
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// The program's command line and the machine it sets up:
+//   pa91 [--drive=L:DIR]... [--lpt=N:TARGET]... [--mono] [--script=FILE]
+//        [--help] [--version] [startkey]
+// The first argument that is no option is the start-key argument ("--" ends the
+// options, so a start key may begin with "-").
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct DriveOption {
+  char letter = 'C';  // upper case
+  std::string host_dir;
+};
+
+struct PrinterOption {
+  int port = 1;        // 1..4 = LPT1..LPT4
+  std::string target;  // file, device or "|command"
+};
+
+struct CommandLine {
+  std::vector<DriveOption> drives;      // in the order given; a later one wins
+  std::vector<PrinterOption> printers;  // likewise
+  bool mono = false;
+  std::string script;  // --script=FILE: headless run from that key script
+  bool help = false;
+  bool version = false;
+  bool has_start_argument = false;
+  std::string start_argument;  // the first non-option argument
+};
+
+// Fills `out` from the arguments (argv[0] is the program). False, with `error` set
+// to a one-line message for the user, on an unknown or malformed option.
+bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std::string& error);
+
+std::string usage_text();    // the --help text, ending in a line feed
+std::string version_text();  // one line, ending in a line feed
+
+// Builds and installs the machine (platform::machine()) for the parsed command line:
+// drive C: is the host folder that holds the program's folder (a program at
+// <root>/PA91/pa91 sees <root> as C: and C:\FED91 as <root>/FED91), --drive mounts
+// more drives or replaces one; the host working directory becomes the current DOS
+// drive and directory when it lies on a mounted drive, else C:\ is current; the
+// printer ports write to LPT1.PRN .. LPT4.PRN in the program's folder unless --lpt
+// says otherwise; the console is the terminal, or headless with a fixed clock when a
+// script is given. False, with `error` set, when the program's own path cannot be
+// read, the script cannot be read or parsed, or there is no usable terminal.
+bool set_up_machine(const CommandLine& command_line, std::string& error);
+
+// The program's own path as a DOS path on the installed machine ("C:\PA91\PA91"),
+// for start-up; the bare program name when its folder lies on no mounted drive.
+std::string program_dos_path();
+
+}  // namespace platform

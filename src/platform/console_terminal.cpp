@@ -1,0 +1,527 @@
+#include "platform/console_terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <linux/keyboard.h>
+#include <linux/tiocl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+
+namespace platform {
+
+int curses_colour(int pc_colour) {
+  static constexpr int kMap[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  return kMap[pc_colour & 7];
+}
+
+CellStyle style_for_attribute(uint8_t attr, ColourDepth depth) {
+  CellStyle s;
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 7;
+  s.blink = (attr & 0x80) != 0;
+  switch (depth) {
+    case ColourDepth::sixteen:
+      s.pair = 1 + bg * 16 + fg;
+      break;
+    case ColourDepth::eight:
+      s.pair = bg * 8 + (fg & 7);
+      s.bold = (fg & 8) != 0;
+      break;
+    case ColourDepth::none:
+      s.reverse = bg != 0;
+      s.underline = bg == 0 && (fg & 7) == 1;
+      s.bold = (fg & 8) != 0;
+      break;
+  }
+  return s;
+}
+
+bool pair_colours(int pair, ColourDepth depth, int& foreground, int& background) {
+  if (depth == ColourDepth::sixteen && pair >= 1 && pair <= 128) {
+    const int fg = (pair - 1) % 16, bg = (pair - 1) / 16;
+    foreground = curses_colour(fg) + (fg >= 8 ? 8 : 0);
+    background = curses_colour(bg);
+    return true;
+  }
+  if (depth == ColourDepth::eight && pair >= 1 && pair < 64) {
+    foreground = curses_colour(pair % 8);
+    background = curses_colour(pair / 8);
+    return true;
+  }
+  return false;
+}
+
+std::string final_screen_text(const uint8_t* cells, bool utf8) {
+  const auto blank = [](uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; };
+  int row_length[kScreenRows];
+  int first = -1, last = -1;
+  for (int r = 0; r < kScreenRows; ++r) {
+    int n = kScreenCols;
+    while (n > 0 && blank(cells[(r * kScreenCols + n - 1) * 2])) --n;
+    row_length[r] = n;
+    if (n > 0) {
+      if (first < 0) first = r;
+      last = r;
+    }
+  }
+  std::string out;
+  for (int r = first; first >= 0 && r <= last; ++r) {
+    for (int c = 0; c < row_length[r]; ++c) {
+      const uint8_t ch = cells[(r * kScreenCols + c) * 2];
+      if (utf8)
+        append_cp437_utf8(out, ch);
+      else
+        out += cp437_fallback(ch).ascii;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string too_small_message(int columns, int rows) {
+  return "pa91 needs a terminal of at least 80 columns and 25 rows; this one has " +
+         std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+namespace {
+
+// Whether curses mode is on, and the signal handlers found before ours, for the signal
+// and exit handlers, which cannot reach the console object: the only state of this
+// backend outside it.
+volatile std::sig_atomic_t g_curses_active = 0;
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+struct sigaction g_previous_action[NSIG];
+
+const char* capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+void send(const char* s) {
+  if (s == nullptr) return;
+  putp(s);
+  std::fflush(stdout);
+}
+
+void leave_curses_mode() {
+  endwin();
+  send(capability("rmkx"));
+  g_curses_active = 0;
+}
+
+void restore_at_exit() {
+  if (g_curses_active) leave_curses_mode();
+}
+
+// Gives the terminal back, then lets the signal do what it did before we came: the
+// handler that was there (a sanitizer's report, say), or the default end.
+void restore_on_signal(int sig, siginfo_t* info, void* context) {
+  if (g_curses_active) leave_curses_mode();
+  const struct sigaction& previous = g_previous_action[sig];
+  sigaction(sig, &previous, nullptr);
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(sig, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(sig);
+  } else if (previous.sa_handler == SIG_DFL) {
+    // Delivered once this handler returns (a fault recurs at once).
+    std::raise(sig);
+  }
+}
+
+// Installed before curses starts, so that curses keeps out of these signals: its own
+// SIGINT/SIGTERM handler would end the program with status 1 instead.
+void install_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(restore_at_exit);
+  struct sigaction sa {};
+  sa.sa_sigaction = restore_on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO;
+  for (int sig : kHandledSignals) sigaction(sig, &sa, &g_previous_action[sig]);
+}
+
+chtype acs_char(AcsGlyph g, char ascii) {
+  switch (g) {
+    case AcsGlyph::none:
+      break;
+    case AcsGlyph::hline:
+      return ACS_HLINE;
+    case AcsGlyph::vline:
+      return ACS_VLINE;
+    case AcsGlyph::ulcorner:
+      return ACS_ULCORNER;
+    case AcsGlyph::urcorner:
+      return ACS_URCORNER;
+    case AcsGlyph::llcorner:
+      return ACS_LLCORNER;
+    case AcsGlyph::lrcorner:
+      return ACS_LRCORNER;
+    case AcsGlyph::ltee:
+      return ACS_LTEE;
+    case AcsGlyph::rtee:
+      return ACS_RTEE;
+    case AcsGlyph::ttee:
+      return ACS_TTEE;
+    case AcsGlyph::btee:
+      return ACS_BTEE;
+    case AcsGlyph::plus:
+      return ACS_PLUS;
+    case AcsGlyph::ckboard:
+      return ACS_CKBOARD;
+    case AcsGlyph::block:
+      return ACS_BLOCK;
+  }
+  return static_cast<chtype>(static_cast<unsigned char>(ascii));
+}
+
+class TerminalConsole final : public Console {
+ public:
+  ~TerminalConsole() override {
+    if (active_) leave_curses_mode();
+    if (screen_ != nullptr) delscreen(screen_);
+  }
+
+  bool start(bool force_mono, std::string& error);
+
+  void present(const uint8_t* cells, int cursor_row, int cursor_col, bool cursor_visible) override;
+  bool key_waiting() override;
+  uint16_t read_key() override;
+  uint16_t shift_state() override;
+  void set_numeric_keypad(bool on) override;
+  void bell() override {
+    if (active_) beep();
+  }
+  bool monochrome() const override { return depth_ == ColourDepth::none; }
+  void release(const uint8_t* cells) override;
+
+ private:
+  void init_colours(bool force_mono);
+  void init_glyphs();
+  void resume();
+  void send_keypad_mode();
+  void draw_cell(int index, const uint8_t* cells);
+  // Tells the decoder how much time went by since the last call.
+  void tick();
+  void take_input(int ch);
+  // Feeds the decoder every byte already waiting, without blocking.
+  void take_waiting_bytes();
+  int console_flags() const;  // the Linux console's lock flags, -1 elsewhere
+
+  SCREEN* screen_ = nullptr;
+  bool active_ = false;
+  bool utf8_ = false;
+  bool linux_console_ = false;
+  bool alternate_screen_ = false;
+  bool keypad_modes_ = false;  // the terminal knows DECKPAM/DECKPNM
+  ColourDepth depth_ = ColourDepth::none;
+
+  wchar_t wide_[256] = {};
+  chtype narrow_[256] = {};
+  attr_t attrs_[256] = {};
+  short pairs_[256] = {};
+
+  uint8_t shadow_[kScreenBytes] = {};
+  bool shadow_valid_ = false;
+  int cursor_visibility_ = -1;
+
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
+  bool numeric_keypad_ = false;
+};
+
+bool TerminalConsole::start(bool force_mono, std::string& error) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    error = "pa91 needs a terminal on standard input and output (or --script=FILE)";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "pa91 needs to know the terminal: TERM is not set";
+    return false;
+  }
+  // A terminal known to be too small is told so before curses takes the screen.
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
+      (ws.ws_col < kScreenCols || ws.ws_row < kScreenRows) && std::getenv("LINES") == nullptr &&
+      std::getenv("COLUMNS") == nullptr) {
+    error = too_small_message(ws.ws_col, ws.ws_row);
+    return false;
+  }
+  // Characters by the user's locale; numbers stay in the C form the program expects.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  install_handlers();
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    error = std::string("pa91 cannot use this terminal (TERM=") + term + ")";
+    return false;
+  }
+  active_ = true;
+  g_curses_active = 1;
+
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  if (rows < kScreenRows || cols < kScreenCols) {
+    leave_curses_mode();
+    active_ = false;
+    error = too_small_message(cols, rows);
+    return false;
+  }
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // the bytes go to our own decoder
+  intrflush(stdscr, FALSE);
+  init_colours(force_mono);
+  init_glyphs();
+
+  char flags = 0;
+  linux_console_ = ioctl(STDIN_FILENO, KDGKBLED, &flags) == 0;
+  alternate_screen_ = capability("smcup") != nullptr;
+  const char* smkx = capability("smkx");
+  keypad_modes_ = smkx != nullptr && std::strstr(smkx, "\033=") != nullptr;
+  send(smkx);
+  decoder_.set_utf8(utf8_);
+  return true;
+}
+
+void TerminalConsole::init_colours(bool force_mono) {
+  depth_ = ColourDepth::none;
+  if (force_mono || !has_colors() || start_color() == ERR) {
+    for (int a = 0; a < 256; ++a) {
+      const CellStyle s = style_for_attribute(static_cast<uint8_t>(a), ColourDepth::none);
+      attrs_[a] = (s.bold ? A_BOLD : 0) | (s.blink ? A_BLINK : 0) | (s.reverse ? A_REVERSE : 0) |
+                  (s.underline ? A_UNDERLINE : 0);
+    }
+    return;
+  }
+  if (COLORS >= 16 && COLOR_PAIRS > 128) {
+    depth_ = ColourDepth::sixteen;
+    assume_default_colors(-1, -1);
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    depth_ = ColourDepth::eight;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  } else {
+    init_colours(true);
+    return;
+  }
+  for (int p = 1; p <= 128; ++p) {
+    int fg = 0, bg = 0;
+    if (pair_colours(p, depth_, fg, bg))
+      init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));
+  }
+  for (int a = 0; a < 256; ++a) {
+    const CellStyle s = style_for_attribute(static_cast<uint8_t>(a), depth_);
+    pairs_[a] = static_cast<short>(s.pair);
+    attrs_[a] = (s.bold ? A_BOLD : 0) | (s.blink ? A_BLINK : 0);
+  }
+}
+
+void TerminalConsole::init_glyphs() {
+  for (int ch = 0; ch < 256; ++ch) {
+    const Cp437Fallback f = cp437_fallback(static_cast<uint8_t>(ch));
+    narrow_[ch] = acs_char(f.acs, f.ascii);
+    const wchar_t w = static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(ch)));
+    // A glyph the locale would draw wider (or not at all) falls back, keeping columns.
+    wide_[ch] = wcwidth(w) == 1 ? w : 0;
+  }
+}
+
+void TerminalConsole::draw_cell(int index, const uint8_t* cells) {
+  const uint8_t ch = cells[index * 2], a = cells[index * 2 + 1];
+  const int y = index / kScreenCols, x = index % kScreenCols;
+  // The last cell of an 80x25 terminal cannot advance the cursor: curses stores the
+  // character and reports an error, which is no failure here.
+  if (utf8_ && wide_[ch] != 0) {
+    const wchar_t text[2] = {wide_[ch], 0};
+    cchar_t cc;
+    setcchar(&cc, text, attrs_[a], pairs_[a], nullptr);
+    mvwadd_wch(stdscr, y, x, &cc);
+  } else {
+    mvwaddch(stdscr, y, x, narrow_[ch] | attrs_[a] | COLOR_PAIR(pairs_[a]));
+  }
+}
+
+void TerminalConsole::resume() {
+  // Back from another program: curses mode again, everything drawn anew.
+  refresh();
+  clearok(curscr, TRUE);
+  active_ = true;
+  g_curses_active = 1;
+  shadow_valid_ = false;
+  cursor_visibility_ = -1;
+  send(capability("smkx"));
+  send_keypad_mode();
+}
+
+void TerminalConsole::present(const uint8_t* cells, int cursor_row, int cursor_col,
+                              bool cursor_visible) {
+  if (!active_) resume();
+  for (int i = 0; i < kScreenRows * kScreenCols; ++i) {
+    if (shadow_valid_ && shadow_[i * 2] == cells[i * 2] && shadow_[i * 2 + 1] == cells[i * 2 + 1])
+      continue;
+    draw_cell(i, cells);
+  }
+  std::memcpy(shadow_, cells, kScreenBytes);
+  shadow_valid_ = true;
+
+  const int row = cursor_row < 1 ? 1 : (cursor_row > kScreenRows ? kScreenRows : cursor_row);
+  const int col = cursor_col < 1 ? 1 : (cursor_col > kScreenCols ? kScreenCols : cursor_col);
+  // A hidden cursor is left wherever the last write put it: no moves sent for it.
+  leaveok(stdscr, cursor_visible ? FALSE : TRUE);
+  if (cursor_visible) wmove(stdscr, row - 1, col - 1);
+  const int visibility = cursor_visible ? 1 : 0;
+  if (visibility != cursor_visibility_) {
+    curs_set(visibility);
+    cursor_visibility_ = visibility;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalConsole::take_input(int ch) {
+  if (ch == KEY_RESIZE) {
+    shadow_valid_ = false;  // the next present draws everything again
+    clearok(curscr, TRUE);
+  } else if (ch >= 0 && ch <= 0xFF) {
+    decoder_.feed(static_cast<uint8_t>(ch));
+  }
+}
+
+void TerminalConsole::take_waiting_bytes() {
+  wtimeout(stdscr, 0);
+  bool any = false;
+  for (int ch = wgetch(stdscr); ch != ERR; ch = wgetch(stdscr)) {
+    take_input(ch);
+    any = true;
+  }
+  if (any) last_tick_ = std::chrono::steady_clock::now();
+}
+
+void TerminalConsole::tick() {
+  using namespace std::chrono;
+  const auto now = steady_clock::now();
+  const auto ms = duration_cast<milliseconds>(now - last_tick_);
+  last_tick_ += ms;  // the part of a millisecond left over counts next time
+  const long long n = ms.count();
+  decoder_.elapse(n > 1000000 ? 1000000 : static_cast<int>(n));
+}
+
+int TerminalConsole::console_flags() const {
+  if (!linux_console_) return -1;
+  char flags = 0;
+  if (ioctl(STDIN_FILENO, KDGKBLED, &flags) != 0) return -1;
+  return flags & 0x07;
+}
+
+bool TerminalConsole::key_waiting() {
+  if (decoder_.has_key()) return true;
+  if (!active_) resume();
+  if (linux_console_) {
+    // The Linux console sends the keypad's application codes whatever Num Lock says.
+    const int flags = console_flags();
+    decoder_.set_keypad_digits(numeric_keypad_ || (flags >= 0 && (flags & K_NUMLOCK) != 0));
+  }
+  // Bytes that came while the program was busy belong together: take them before
+  // counting the time, which starts again from the last byte.
+  take_waiting_bytes();
+  if (decoder_.has_key()) return true;
+  tick();
+  if (decoder_.has_key()) return true;  // a lone Esc settled
+  // Wait a little for a key so the idle loop does not spin; a pending Esc is settled
+  // on time.
+  constexpr int kIdleWaitMs = 60;
+  const int settle = decoder_.ms_until_settled();
+  const int wait = settle >= 0 && settle < kIdleWaitMs ? settle + 1 : kIdleWaitMs;
+  wtimeout(stdscr, wait);
+  const int ch = wgetch(stdscr);
+  tick();
+  if (ch != ERR) {
+    take_input(ch);
+    take_waiting_bytes();
+  }
+  return decoder_.has_key();
+}
+
+uint16_t TerminalConsole::read_key() {
+  while (!decoder_.has_key()) key_waiting();
+  uint16_t key = decoder_.pop_key();
+  if (linux_console_ && ((key & 0xFF) == 0 || key == bios::kTab)) {
+    // The Linux console sends Ctrl-End as End and Shift-Tab as Tab; the modifiers
+    // held can be asked for.
+    char state = TIOCL_GETSHIFTSTATE;
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &state) == 0) {
+      if ((state & (1 << KG_CTRL)) != 0)
+        key = bios_with_ctrl(key);
+      else if ((state & (1 << KG_SHIFT)) != 0)
+        key = bios_with_shift(key);
+    }
+  }
+  return key;
+}
+
+uint16_t TerminalConsole::shift_state() {
+  uint16_t word = numeric_keypad_ ? 0x20 : 0;
+  const int flags = console_flags();
+  if (flags > 0) {
+    if ((flags & K_CAPSLOCK) != 0) word |= 0x40;
+    if ((flags & K_NUMLOCK) != 0) word |= 0x20;
+    if ((flags & K_SCROLLLOCK) != 0) word |= 0x10;
+  }
+  return word;
+}
+
+void TerminalConsole::send_keypad_mode() {
+  // DECKPNM makes the keypad send its digits; DECKPAM gives back application mode,
+  // in which our decoder reads the keypad as the cursor keys.
+  if (active_ && keypad_modes_) send(numeric_keypad_ ? "\033>" : "\033=");
+}
+
+void TerminalConsole::set_numeric_keypad(bool on) {
+  numeric_keypad_ = on;
+  if (!linux_console_) decoder_.set_keypad_digits(on);
+  send_keypad_mode();
+}
+
+void TerminalConsole::release(const uint8_t* cells) {
+  if (!active_) return;
+  leave_curses_mode();
+  active_ = false;
+  // With an alternate screen the last picture vanishes when curses ends; write it
+  // again on the normal screen so the closing banner stays readable.
+  if (alternate_screen_) {
+    const std::string text = final_screen_text(cells, utf8_);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Console> make_terminal_console(bool force_mono, std::string& error) {
+  auto console = std::make_unique<TerminalConsole>();
+  if (!console->start(force_mono, error)) return nullptr;
+  return console;
+}
+
+}  // namespace platform

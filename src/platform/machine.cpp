@@ -1,0 +1,21 @@
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+std::unique_ptr<Machine>& slot() {
+  static std::unique_ptr<Machine> m;
+  return m;
+}
+}  // namespace
+
+Machine& machine() {
+  if (!slot()) slot() = std::make_unique<Machine>();
+  return *slot();
+}
+
+void install_machine(std::unique_ptr<Machine> m) {
+  slot() = std::move(m);
+}
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include "screen/video.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine.h"
+#include "program_data.h"
+
+namespace screen {
+
+namespace {
+
+constexpr int kRows = platform::kScreenRows;
+constexpr int kCols = platform::kScreenCols;
+constexpr int kRowBytes = kCols * 2;
+constexpr uint8_t kHiddenStartLine = 0x20;
+
+ScreenState& state() {
+  return data().screen;
+}
+
+bool on_screen(int row, int col) {
+  return row >= 1 && row <= kRows && col >= 1 && col <= kCols;
+}
+
+uint8_t* cell(int row, int col) {
+  return &state().cells[(row - 1) * kRowBytes + (col - 1) * 2];
+}
+
+int clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace
+
+// This platform always has an 80x25 colour text buffer of its own, so there is no mode
+// to choose, no monochrome segment and no snow: the buffer starts as a freshly set text
+// mode does, all blanks in grey on black. A monochrome terminal still gets display
+// kind "M" from start-up; the cells are the same.
+void init_video() {
+  ScreenState& s = state();
+  for (int i = 0; i < platform::kScreenBytes; i += 2) {
+    s.cells[i] = ' ';
+    s.cells[i + 1] = 0x07;
+  }
+  s.VideoSegment = 0xB800;
+  s.SnowCheck = false;
+}
+
+// A cell outside 1..25 / 1..80 is never written; the cursor, which the PC could not
+// place off the screen either, is kept on the nearest cell.
+void move_cursor(int row, int col) {
+  state().cursor_row = static_cast<uint8_t>(clamp(row, 1, kRows));
+  state().cursor_col = static_cast<uint8_t>(clamp(col, 1, kCols));
+}
+
+void put_char(int row, int col, uint8_t ch) {
+  put_repeated(row, col, ch, 1);
+}
+
+void put_repeated(int row, int col, uint8_t ch, int count) {
+  move_cursor(row, col);
+  if (row < 1 || row > kRows) return;
+  const long long first = col < 1 ? 1 : col;
+  const long long last = static_cast<long long>(col) + count - 1;
+  for (long long c = first; c <= last && c <= kCols; ++c) {
+    uint8_t* p = cell(row, static_cast<int>(c));
+    p[0] = ch;
+    p[1] = state().CurrentAttr;
+  }
+}
+
+void put_text(int row, int col, const char* text) {
+  if (text == nullptr) return;
+  for (const char* p = text; *p != '\0'; ++p, ++col) put_char(row, col, static_cast<uint8_t>(*p));
+}
+
+uint8_t read_char(int row, int col) {
+  move_cursor(row, col);
+  return on_screen(row, col) ? cell(row, col)[0] : ' ';
+}
+
+uint8_t read_attr(int row, int col) {
+  return on_screen(row, col) ? cell(row, col)[1] : 0;
+}
+
+void clear_window(int top, int left, int bottom, int right) {
+  top = clamp(top, 1, kRows + 1);
+  bottom = clamp(bottom, 0, kRows);
+  left = clamp(left, 1, kCols + 1);
+  right = clamp(right, 0, kCols);
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      uint8_t* p = cell(r, c);
+      p[0] = ' ';
+      p[1] = state().CurrentAttr;
+    }
+  }
+}
+
+CursorInfo get_cursor() {
+  const ScreenState& s = state();
+  return {s.cursor_row, s.cursor_col, s.cursor_start};
+}
+
+void save_cursor_shape() {
+  ScreenState& s = state();
+  s.saved_cursor_start = s.cursor_start;
+  s.saved_cursor_end = s.cursor_end;
+}
+
+void set_cursor_visible(bool visible) {
+  ScreenState& s = state();
+  if (visible) {
+    s.cursor_start = s.saved_cursor_start;
+    s.cursor_end = s.saved_cursor_end;
+  } else {
+    s.cursor_start = kHiddenStartLine;
+    s.cursor_end = 0;
+  }
+}
+
+// The buffer always holds the whole rectangle as asked for; cells of it that lie off
+// the screen are saved as blanks and skipped on restore, so a caller's buffer size
+// never depends on where the rectangle sits.
+void save_rectangle(int top, int left, int bottom, int right, uint8_t* buffer) {
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c, buffer += 2) {
+      if (on_screen(r, c)) {
+        std::memcpy(buffer, cell(r, c), 2);
+      } else {
+        buffer[0] = ' ';
+        buffer[1] = 0x07;
+      }
+    }
+  }
+}
+
+void restore_rectangle(int top, int left, int bottom, int right, const uint8_t* buffer) {
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c, buffer += 2) {
+      if (on_screen(r, c)) std::memcpy(cell(r, c), buffer, 2);
+    }
+  }
+}
+
+void present() {
+  platform::Console* console = platform::machine().console.get();
+  if (console == nullptr) return;
+  const ScreenState& s = state();
+  console->present(s.cells, s.cursor_row, s.cursor_col, s.cursor_start != kHiddenStartLine);
+}
+
+void end_program(int status) {
+  platform::Console* console = platform::machine().console.get();
+  if (console != nullptr) {
+    present();
+    console->release(state().cells);
+  }
+  std::exit(status);
+}
+
+}  // namespace screen

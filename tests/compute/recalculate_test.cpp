@@ -1,0 +1,408 @@
+#include "compute/recalculate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compute/pa40.h"
+#include "compute/record_fields.h"
+#include "compute/results_state.h"
+#include "forms/copies.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/record_layouts.h"
+#include "forms/records.h"
+#include "forms/work_file.h"
+#include "platform/machine.h"
+#include "program_data.h"
+#include "screen/messages.h"
+#include "screen/video.h"
+#include "support/test_support.h"
+
+namespace {
+
+using compute::Money;
+using compute::RecordFields;
+using namespace forms;
+
+// The lines the chain table attaches forms to carry the supporting form and a label.
+struct LineLabel {
+  int form, field, support;
+  const char* label;
+};
+const LineLabel kLineLabels[] = {
+    {1, 29, 7, "UE"}, {1, 30, 8, "UE2"}, {1, 33, 2, "A"},  {1, 34, 3, "B"},   {1, 38, 4, "D"},
+    {1, 55, 5, "G"},  {1, 56, 6, "SP"},  {4, 24, 9, "DC"}, {6, 24, 10, "WK"},
+};
+
+// DE91.S91 with one page per tax form whose fields fit the record layout: one-byte
+// rooms "Y" (the filing status and the boxes "B"), two-byte "I", four-byte "$",
+// longer rooms a text filling the room.
+std::string tax_forms_file() {
+  std::string out(48, '\0'), body;
+  for (int f = 1; f <= 11; ++f) {
+    put_i32(reinterpret_cast<uint8_t*>(&out[4 * (f - 1)]), static_cast<int32_t>(48 + body.size()));
+    body += "-";
+    body += '\0';
+    const RecordLayout* layout = record_layout(f);
+    for (int i = 0; i < layout->field_count; ++i) {
+      const int room = layout->fields[i].room;
+      uint8_t type = kTypeA, width = static_cast<uint8_t>(room - 1);
+      if (room == 1) {
+        type = f == 1 && (i == 16 || i == 19 || i == 20 || i == 23) ? kTypeB : kTypeY;
+        width = 1;
+      } else if (room == 2) {
+        type = kTypeI, width = 5;
+      } else if (room == 4) {
+        type = kTypeMoney, width = 12;
+      }
+      body += static_cast<char>(1 + i % 20);
+      body += static_cast<char>(1 + i / 20 * 10);
+      body += static_cast<char>(type);
+      body += static_cast<char>(width);
+      const LineLabel* line = nullptr;
+      for (const LineLabel& l : kLineLabels)
+        if (l.form == f && l.field == i) line = &l;
+      if (line) {
+        body += static_cast<char>(line->support);
+        body += line->label;
+      }
+      body += '\xFF';
+    }
+    body += '~';
+  }
+  return out + body;
+}
+
+const uint8_t kMaxCopiesOf[12] = {0, 1, 1, 1, 1, 3, 1, 3, 3, 1, 1, 99};
+
+// A drive C: with DE91.S91, the form table as start-up leaves it and a new return, in
+// the work-file mode of the test.
+class RecalculateTest : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    reset_program_data();
+    auto machine = std::make_unique<platform::Machine>();
+    machine->disk.mount('C', tmp_.path());
+    platform::install_machine(std::move(machine));
+    platform::machine().disk.set_current_drive(2);
+    screen::init_video();
+    const std::string de91 = tax_forms_file();
+    test_support::write_file(tmp_.file("DE91.S91"), de91);
+    for (int f = 0; f <= 11; ++f) {
+      FormEntry& e = form_entry(f);
+      e.record_size = kRecordSizes[f];
+      e.max_copies = kMaxCopiesOf[f];
+      if (f >= 1)
+        e.definition_offset = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (f - 1)]));
+    }
+    set_up_far_memory();
+    data().options.WorkFileMode = GetParam();
+    std::strcpy(data().options.options.TempDir, "C:\\");
+    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+    if (GetParam() == 2) {
+      ASSERT_GE(create_work_file(), 0);
+    }
+    // A new return: the PA-40 in entry 0, cleared.
+    reset_return_state();
+    data().copies.last_copy_index = 0;
+    ASSERT_EQ(load_definition(kPA40), 1);
+    clear_form(kPA40);
+    CopyRecord& pa40 = data().copies.CopyTable[0];
+    pa40 = CopyRecord{};
+    pa40.form = kPA40;
+    pa40.ordinal = 1;
+    std::memcpy(pa40.line_label, "   ", 4);
+    std::memset(pa40.description, ' ', 20);
+  }
+  void TearDown() override {
+    delete_work_file();
+    platform::install_machine(std::make_unique<platform::Machine>());
+  }
+
+  CopyRecord& copy(int i) { return data().copies.CopyTable[i]; }
+  // Makes copy c current, as the editor does, and gives access to its values.
+  RecordFields edit(int c) {
+    const int f = copy(c).form;
+    EXPECT_EQ(load_definition(f), 1);
+    EXPECT_EQ(switch_copy(f, c), 1);
+    make_resident(f);
+    return RecordFields(f,
+                        f == kPA40 ? data().records.pa40_record : data().records.FormRecordBuffer);
+  }
+  RecordFields pa40() { return RecordFields(kPA40, data().records.pa40_record); }
+  Money value(int c, int field) { return edit(c).money(field); }
+
+  // A Statement on a line of a copy, as the supporting-detail command attaches one.
+  int attach_statement(int parent, int field) {
+    auto& copies = data().copies;
+    const int n = ++copies.last_copy_index;
+    FormEntry& e = form_entry(kStatement);
+    CopyRecord& r = copy(n);
+    r = CopyRecord{};
+    r.form = kStatement;
+    r.ordinal = ++e.copy_count;
+    r.parent_form = copy(parent).form;
+    r.parent_ordinal = copy(parent).ordinal;
+    r.parent_field = r.parent_field2 = static_cast<uint8_t>(field);
+    std::memcpy(r.line_label, "L", 2);
+    r.next_copy = static_cast<uint8_t>(n);
+    r.depth = static_cast<uint8_t>(copy(parent).depth + 1);
+    std::memset(r.description, ' ', 20);
+    if (r.ordinal == 1)
+      e.first_copy = static_cast<uint8_t>(n);
+    else
+      copy(e.last_copy).next_copy = static_cast<uint8_t>(n);
+    e.last_copy = static_cast<uint8_t>(n);
+    edit(parent);
+    data().records.link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
+    edit(n);
+    clear_form(kStatement);
+    return n;
+  }
+  // Fills a Statement's amounts: the first `lines` lines of page 1 with `each`.
+  void fill_statement(int statement, int lines, Money each) {
+    RecordFields s = edit(statement);
+    for (int j = 0; j < lines; ++j) s.set_money(4 + 2 * j, each);
+  }
+  std::string row24(int first, int last) {
+    std::string s;
+    for (int c = first; c <= last; ++c) s += static_cast<char>(screen::read_char(24, c));
+    return s;
+  }
+
+  test_support::TempDir tmp_;
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkFileModes, RecalculateTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& i) {
+                           return "Mode" + std::to_string(i.param);
+                         });
+
+TEST_P(RecalculateTest, ChainFromAStatementThreeLevelsDeepReachesThePa40) {
+  const int d = add_form(kScheduleD);
+  const int dc = add_form(kScheduleDContinuation);
+  ASSERT_EQ(copy(dc).depth, 2);
+  // The continuation's first row: a statement gives the sales price.
+  RecordFields c = edit(dc);
+  c.set_text(3, "01-01-90");
+  c.set_money(5, 100000);
+  const int s = attach_statement(dc, 4);
+  ASSERT_EQ(copy(s).depth, 3);
+  fill_statement(s, 3, 100000);  // 3 000.00
+  pa40().set_money(26, 1000000);
+
+  edit(s);
+  compute::recalculate_chain(s);
+
+  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(form_entry(kStatement).current_copy, s);
+  EXPECT_EQ(value(s, 1), 300000);
+  EXPECT_EQ(value(dc, 4), 300000);
+  EXPECT_EQ(value(dc, 6), 200000);
+  EXPECT_EQ(value(d, 24), 200000);
+  EXPECT_EQ(pa40().money(38), 200000);
+  EXPECT_EQ(pa40().money(45), 1200000);
+  EXPECT_EQ(pa40().money(46), 25200);
+  EXPECT_EQ(compute::pa40_summary_value(data().records.pa40_record, 7), 25200);
+}
+
+TEST_P(RecalculateTest, StatementOnAScheduleALineFeedsLine33) {
+  const int a = add_form(kScheduleA);
+  edit(a).set_money(1, 500);
+  const int s = attach_statement(a, 19);
+  fill_statement(s, 15, 823);  // 123.45
+  edit(s);
+  compute::recalculate_chain(s);
+  EXPECT_EQ(value(a, 19), 12345);
+  EXPECT_EQ(value(a, 23), 12845);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(a).at(18))),
+            "See Statement" + std::string(17, ' '));
+  EXPECT_EQ(pa40().money(33), 12845);
+  EXPECT_EQ(pa40().money(45), 12845);
+}
+
+TEST_P(RecalculateTest, StatementOnPa40Line44CountsInTheSameChain) {
+  const int s = attach_statement(0, 44);
+  fill_statement(s, 1, 12345);
+  edit(0);
+  compute::recalculate_chain(0);  // the PA-40 alone: the statement is not computed
+  EXPECT_EQ(pa40().money(44), 0);
+  edit(s);
+  compute::recalculate_chain(s);
+  EXPECT_EQ(pa40().money(44), 12345);
+  EXPECT_EQ(pa40().money(45), 12345);
+  EXPECT_EQ(pa40().money(46), 259);
+  EXPECT_EQ(data().records.current_form, kStatement);
+}
+
+TEST_P(RecalculateTest, ReturnWithOnlyThePa40) {
+  pa40().set_money(26, 2000000);
+  compute::recalculate_return();
+  EXPECT_EQ(pa40().money(46), 42000);
+  EXPECT_EQ(pa40().ch(19), 'X');
+  EXPECT_EQ(data().records.current_form, kPA40);
+}
+
+TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
+  pa40().set_money(26, 2000000);
+  const int g1 = add_form(kScheduleG), g2 = add_form(kScheduleG), g3 = add_form(kScheduleG);
+  const int ue1 = add_form(kScheduleUE), ue2 = add_form(kScheduleUE);
+  const int u = add_form(kScheduleUE2);
+  RecordFields g = edit(g1);
+  g.set_money(2, 100000);
+  g.set_money(3, 1000);
+  edit(g2).set_money(2, 200000);
+  edit(g3).set_money(2, 500000);
+  edit(g3).set_money(3, 5000);  // a third copy: no slot, no credit
+  RecordFields e = edit(ue1);
+  e.set_money(6, 50000);
+  e.set_money(78, 80000);
+  edit(ue2).set_money(6, 80000);
+  edit(ue2).set_ch(0, '2');
+  edit(u).set_money(6, 1000);
+  const int s1 = attach_statement(g2, 3);
+  fill_statement(s1, 1, 2500);
+  const int s2 = attach_statement(0, 59);
+  fill_statement(s2, 2, 350);
+  RecordFields p = pa40();
+  p.set_text(0, "TAXPAYER, TERRY          ");  // names are blank-padded to 25
+  p.set_text(4, "SPOUSE, SAM              ");
+
+  // What row 24 shows while the work is done.
+  std::vector<std::string> shown;
+  platform::machine().disk.set_fault_hook([&](platform::DiskOp, const std::string&) {
+    shown.push_back(row24(1, 20));
+    return 0;
+  });
+  data().options.attrs.MessageAttr = 0x13;
+  data().options.attrs.ClearAttr = 0x17;
+  compute::recalculate_return();
+  platform::machine().disk.set_fault_hook(nullptr);
+
+  ASSERT_FALSE(shown.empty());
+  for (const std::string& row : shown) EXPECT_EQ(row, "  Re-calculating... ");
+  EXPECT_EQ(row24(1, 54), std::string(54, ' '));
+  for (int col = 1; col <= 54; ++col) EXPECT_EQ(screen::read_attr(24, col), 0x17);
+  // The copy left current is the last one computed.
+  const int last = data().copies.last_copy_index;
+  EXPECT_EQ(last, s2);
+  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(form_entry(kStatement).current_copy, last);
+
+  EXPECT_EQ(pa40().money(27), 30000);
+  EXPECT_EQ(pa40().money(29), 80000);
+  EXPECT_EQ(pa40().money(30), 1000);
+  EXPECT_EQ(pa40().money(32), 1949000);
+  EXPECT_EQ(pa40().money(46), 40929);
+  EXPECT_EQ(value(g2, 3), 2500);
+  EXPECT_EQ(value(g2, 5), 2500);
+  EXPECT_EQ(pa40().money(55), 3500);
+  EXPECT_EQ(pa40().money(59), 700);
+  EXPECT_EQ(pa40().money(60), 4200);
+  EXPECT_EQ(pa40().money(61), 36729);
+  const Money* results = data().results.ResultsTable;
+  EXPECT_EQ(results[0], 1000);
+  EXPECT_EQ(results[1], 2500);
+  EXPECT_EQ(results[2], 30000);
+  EXPECT_EQ(results[5], 80000);
+  EXPECT_EQ(std::string(copy(ue1).description), "TAXPAYER, TERRY     ");
+  EXPECT_EQ(std::string(copy(ue2).description), "SPOUSE, SAM         ");
+}
+
+TEST_P(RecalculateTest, FirstScheduleSpComputationAddsTheWorksheet) {
+  const int sp = add_form(kScheduleSP);
+  ASSERT_EQ(form_entry(kSPWorksheet).copy_count, 0);
+  edit(sp);
+  compute::recalculate_chain(sp);
+  ASSERT_EQ(form_entry(kSPWorksheet).copy_count, 1);
+  const int w = form_entry(kSPWorksheet).first_copy;
+  EXPECT_EQ(copy(w).parent_form, kScheduleSP);
+  EXPECT_EQ(copy(w).parent_field, 24);
+  EXPECT_EQ(copy(w).depth, 2);
+  EXPECT_EQ(data().records.link_bytes[kScheduleSP][24], w);
+  EXPECT_EQ(data().records.current_form, kScheduleSP);
+  EXPECT_EQ(form_entry(kScheduleSP).current_copy, sp);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(sp).at(27))), "NO ");
+  for (int f = 28; f <= 47; ++f) EXPECT_EQ(value(sp, f), 0) << f;
+  compute::recalculate_chain(sp);
+  EXPECT_EQ(form_entry(kSPWorksheet).copy_count, 1);  // only the first adds one
+}
+
+TEST_P(RecalculateTest, ChainLeavesTheStartingFormsDefinitionLoaded) {
+  // The first Schedule SP computation, reached from a Statement on a PA-40 line,
+  // adds the worksheet and loads other definitions on the way.
+  add_form(kScheduleSP);
+  const int s = attach_statement(0, 44);
+  edit(s);
+  compute::recalculate_chain(s);
+  ASSERT_EQ(form_entry(kSPWorksheet).copy_count, 1);
+  EXPECT_EQ(data().definitions.WorkingForm, kStatement);
+  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(form_entry(kStatement).current_copy, s);
+}
+
+TEST_P(RecalculateTest, ScheduleSpWithoutRoomForAWorksheetDoesNotQualify) {
+  const int sp = add_form(kScheduleSP);
+  while (data().copies.last_copy_index < kMaxCopies - 1) attach_statement(0, 44);
+  // Slots an earlier worksheet left behind would make the return qualify.
+  Money* results = data().results.ResultsTable;
+  for (int k = 9; k <= 30; ++k) results[k] = 100;
+  results[33] = 10000;
+  pa40().set_money(26, 500000);
+  edit(sp);
+  compute::recalculate_chain(sp);
+  EXPECT_EQ(form_entry(kSPWorksheet).copy_count, 0);
+  EXPECT_EQ(row24(3, 53).substr(0, std::strlen(screen::message_text(16) + 1)),
+            screen::message_text(16) + 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(sp).at(27))), "NO ");
+  EXPECT_EQ(value(sp, 25), 0);
+  EXPECT_EQ(pa40().money(56), 0);
+}
+
+TEST_P(RecalculateTest, QualifyingScheduleSpForgivesTheTax) {
+  pa40().set_money(26, 500000);  // tax 105.00
+  pa40().set_money(48, 1000);
+  const int sp = add_form(kScheduleSP);
+  edit(sp);
+  compute::recalculate_chain(sp);  // adds the worksheet
+  const int w = form_entry(kSPWorksheet).first_copy;
+  edit(w).set_i16(0, 1);
+  compute::recalculate_return();
+  EXPECT_EQ(value(w, 1), 500000);
+  EXPECT_EQ(value(w, 66), 10000);
+  EXPECT_EQ(value(sp, 42), 500000);
+  EXPECT_EQ(value(sp, 46), 10000);
+  EXPECT_EQ(value(sp, 47), 10500);
+  EXPECT_EQ(pa40().money(56), 10500);
+  EXPECT_EQ(pa40().money(58), 500000);
+  EXPECT_EQ(pa40().money(61), 0);
+  EXPECT_EQ(pa40().money(62), 1000);
+}
+
+TEST_P(RecalculateTest, DamagedEntriesAreSkipped) {
+  pa40().set_money(26, 100);
+  const int s = attach_statement(0, 44);
+  fill_statement(s, 1, 5);
+  // A parent link that leads back to the statement itself ends the climb.
+  copy(s).parent_form = kStatement;
+  copy(s).parent_ordinal = 1;
+  edit(s);
+  compute::recalculate_chain(s);
+  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(form_entry(kStatement).current_copy, s);
+  for (uint8_t form : {0, 12, 200}) {
+    copy(s).form = form;
+    compute::compute_copy(s);
+    compute::recalculate_chain(s);
+  }
+  compute::compute_copy(-1);
+  compute::compute_copy(kMaxCopies);
+  compute::recalculate_chain(kMaxCopies);
+  EXPECT_EQ(pa40().money(44), 0);
+}
+
+}  // namespace

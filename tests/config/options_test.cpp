@@ -1,0 +1,380 @@
+#include "config/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/defs/def_builder.h"
+#include "program_data.h"
+#include "screen/text.h"
+
+namespace config {
+namespace {
+
+Options& opts() {
+  return data().options.options;
+}
+ScreenAttributes& attrs() {
+  return data().options.attrs;
+}
+
+std::vector<std::string> crlf_lines(const std::string& file) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < file.size()) {
+    const size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back("<no line end>" + file.substr(at));
+      break;
+    }
+    lines.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+class OptionsTest : public defs_test::DriveTest {
+ protected:
+  void SetUp() override {
+    DriveTest::SetUp();
+    data().frame.StartDrive = 2;
+    std::strcpy(data().frame.ProgramDir, "C:\\PA91");
+  }
+  void load_text(const std::string& text) {
+    put("DE91.OPT", text);
+    screen::TextStream stream;
+    ASSERT_TRUE(stream.open("DE91.OPT"));
+    load_options(stream);
+    EXPECT_FALSE(stream.is_open());
+  }
+  std::string saved() {
+    EXPECT_EQ(save_options(), 0);
+    return test_support::read_file(tmp_.file("PA91/DE91.OPT"));
+  }
+};
+
+// Settings that differ from every default, texts with trailing blanks.
+void fill_every_setting() {
+  Options& o = opts();
+  std::strcpy(o.FederalDataDir, "C:\\FED91\\DATA  ");
+  std::strcpy(o.ReturnDir, "C:\\RETURNS ");
+  std::strcpy(o.TempDir, "D:\\");
+  const char flags[] = "24YY2NYNNYY3N";
+  char* d[] = {&o.FormChoice,   &o.PrintMode,     &o.PauseEachPage, &o.RunFlag4,  &o.SubstituteMode,
+               &o.Reserved6,    &o.UnderlineFlag, &o.Reserved8,     &o.Reserved9, &o.PrintToFile,
+               &o.DataFileFlag, &o.CopyCount,     &o.CollateCopies};
+  for (int i = 0; i < 13; ++i) *d[i] = flags[i];
+  const char* colours[10] = {"02", "14", "15", "03", "12", "10", "09", "01", "11", " 5"};
+  for (int i = 0; i < 10; ++i) std::strcpy(o.ColourScheme[i], colours[i]);
+  o.RoundWholeDollars = 'Y';
+  o.ReturnListOrder = '3';
+  o.ShowNamesInList = 'N';
+  o.AutoAdvance = 'N';
+  std::strcpy(o.PrinterSetupString, "\\27\\64   ");
+  std::strcpy(o.ColumnOffsetText, " -2");
+  std::strcpy(o.LineOffsetText, "+3 ");
+  o.TextJ = 'Q';
+  std::strcpy(o.TextK, "K text     ");
+  std::strcpy(o.TextL, "Preparer name  ");
+  std::strcpy(o.TextM, "M");
+  std::strcpy(o.TextN, "N text ");
+  std::strcpy(o.TextO, "O  ");
+  std::strcpy(o.TextP, "P");
+  std::strcpy(o.TextQ, "Q     ");
+  std::strcpy(o.TextR, "123-45-6789 ");
+  o.PrinterType = '5';
+  o.PrinterPort = '2';
+  std::strcpy(o.TextT, "T ");
+  std::strcpy(o.TextU, "U text");
+  o.CodeMode = 'M';
+  for (int i = 0; i < 11; ++i)
+    for (int k = 0; k < 5; ++k) o.ManualCodes[i][k] = static_cast<uint8_t>((i * 5 + k) * 3 % 100);
+  o.ManualCodes[0][0] = 27;
+  o.ManualCodes[0][1] = 120;  // ESC x: does not fit two digits
+  o.ManualCodes[10][4] = 255;
+  std::strcpy(o.FederalProgramDir, "C:\\FED91");
+}
+
+TEST_F(OptionsTest, SavedFileHasTwentyThreeRecordsInOrder) {
+  fill_every_setting();
+  const std::vector<std::string> lines = crlf_lines(saved());
+  ASSERT_EQ(lines.size(), 23u);
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVX";
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i][0], letters[i]) << lines[i];
+  EXPECT_EQ(lines[0], "AC:\\FED91\\DATA  ");
+  EXPECT_EQ(lines[3], "D24YY2NYNNYY3N");
+  EXPECT_EQ(lines[4], "E021415031210090111 5");
+  EXPECT_EQ(lines[5], "FY3NN");
+  EXPECT_EQ(lines[7], "H -2");
+  EXPECT_EQ(lines[9], "JQ");
+  EXPECT_EQ(lines[18], "S52");
+  ASSERT_EQ(lines[21].size(), 112u);
+  // Code 1 is 27, "C0" (120), 6, 9 and 12.
+  EXPECT_EQ(lines[21].substr(0, 12), "VM27C0 6 912");
+  EXPECT_EQ(lines[21].substr(110, 2), "P5");
+  EXPECT_EQ(lines[22], "XC:\\FED91");
+  // Only the finished file is left.
+  EXPECT_FALSE(test_support::file_exists(tmp_.file("PA91/DE91OPT.$$$")));
+}
+
+TEST_F(OptionsTest, SaveThenLoadGivesTheSameSettings) {
+  fill_every_setting();
+  const std::string first = saved();
+  reset_program_data();
+  data().frame.StartDrive = 2;
+  load_text(first);
+  const Options& o = opts();
+  EXPECT_STREQ(o.FederalDataDir, "C:\\FED91\\DATA  ");
+  EXPECT_STREQ(o.ReturnDir, "C:\\RETURNS ");
+  EXPECT_STREQ(o.TextK, "K text     ");
+  EXPECT_STREQ(o.TextQ, "Q     ");
+  EXPECT_STREQ(o.PrinterSetupString, "\\27\\64   ");
+  EXPECT_EQ(o.ColumnOffset, -2);
+  EXPECT_EQ(o.LineOffset, 3);
+  EXPECT_EQ(o.ManualCodes[0][0], 27);
+  EXPECT_EQ(o.ManualCodes[0][1], 120);
+  EXPECT_EQ(o.ManualCodes[0][2], 6);
+  EXPECT_EQ(o.ManualCodes[10][4], 255);
+  EXPECT_EQ(o.CopyCount, '3');
+  EXPECT_EQ(o.colours[9], 5);
+  EXPECT_EQ(saved(), first);
+}
+
+TEST_F(OptionsTest, ManualCodesOfZeroAreBlanks) {
+  fill_every_setting();
+  std::memset(opts().ManualCodes, 0, sizeof opts().ManualCodes);
+  const std::vector<std::string> lines = crlf_lines(saved());
+  EXPECT_EQ(lines[21], "VM" + std::string(110, ' '));
+  opts().ManualCodes[3][3] = 9;
+  load_text(test_support::read_file(tmp_.file("PA91/DE91.OPT")));
+  EXPECT_EQ(opts().ManualCodes[3][3], 0);
+}
+
+TEST_F(OptionsTest, DefaultRecords) {
+  data().options.DisplayKind = 'C';
+  apply_defaults();
+  std::vector<std::string> lines = crlf_lines(saved());
+  EXPECT_EQ(lines[3], "D11NN1YNYYNN1Y");
+  EXPECT_EQ(lines[4], "E01071507111104071515");
+  EXPECT_EQ(lines[5], "FN2YY");
+  EXPECT_EQ(lines[7], "H   ");
+  EXPECT_EQ(lines[9], "JX");
+  EXPECT_EQ(lines[10], "K" + std::string(11, ' '));
+  EXPECT_EQ(lines[18], "S11");
+  EXPECT_EQ(attrs().SelectionBarAttr, 0x70);
+  EXPECT_EQ(attrs().EditFieldAttr, 0x71);
+  EXPECT_EQ(attrs().PanelBackground, 0x10);
+
+  data().options.DisplayKind = 'M';
+  apply_defaults();
+  lines = crlf_lines(saved());
+  EXPECT_EQ(lines[4], "E00071507071500071515");
+  EXPECT_EQ(attrs().ClearAttr, 0x00);
+  EXPECT_EQ(attrs().TitleAttr, 0x0F);
+  EXPECT_EQ(attrs().EditFieldAttr, 0x70);
+}
+
+TEST_F(OptionsTest, DerivedAttributesFollowTheRule) {
+  data().options.DisplayKind = 'C';
+  apply_defaults();
+  const ScreenAttributes defaults = attrs();
+  derive_attributes();
+  // The rule agrees with the defaults except for the selection bar.
+  EXPECT_EQ(attrs().SelectionBarAttr, 0x0F);
+  EXPECT_EQ(attrs().PlainTextAttr, defaults.PlainTextAttr);
+  EXPECT_EQ(attrs().HighlightAccentAttr, defaults.HighlightAccentAttr);
+  EXPECT_EQ(attrs().EditFieldAttr, defaults.EditFieldAttr);
+
+  // Colours 8 to 15 as backgrounds count as the same colour less 8.
+  load_text("E09071507111112071515\r\n");
+  EXPECT_EQ(attrs().PanelBackground, 0x10);
+  EXPECT_EQ(attrs().HighlightBackground, 0x40);
+  EXPECT_EQ(attrs().ClearAttr, 0x17);
+  EXPECT_EQ(attrs().HighlightTextAttr, 0x47);
+  // Field colour 15 in reverse: 15 less 8 on the panel colour.
+  load_text("E01071515111104071515\r\n");
+  EXPECT_EQ(attrs().FieldAttr, 0x1F);
+  EXPECT_EQ(attrs().EditFieldAttr, 0x71);
+  // Without a highlight background the selection bar is black on grey.
+  load_text("E00071507111100071515\r\n");
+  EXPECT_EQ(attrs().SelectionBarAttr, 0x70);
+}
+
+TEST_F(OptionsTest, LinesThatChangeNothing) {
+  data().options.DisplayKind = 'C';
+  apply_defaults();
+  const std::string before = saved();
+  load_text("W123\r\nbC:\\LOWER\r\n\r\n\n Z\r\nBC:\\NO LINE END");
+  EXPECT_EQ(saved(), before);
+  EXPECT_STREQ(opts().ReturnDir, "C:\\PA91");
+}
+
+TEST_F(OptionsTest, OverlongAndShortRecords) {
+  data().options.DisplayKind = 'C';
+  apply_defaults();
+  load_text("A" + std::string(60, 'a') + "\r\n" + "Q" + std::string(300, 'q') + "\n" +
+            "H-123456\n"
+            "D12Y\n"
+            "E0107\n"
+            "F\n"
+            "SZ\n"
+            "VM 1 2\n");
+  EXPECT_EQ(std::string(opts().FederalDataDir), std::string(25, 'a'));
+  EXPECT_EQ(std::string(opts().TextQ), "qqqqqq");
+  EXPECT_STREQ(opts().ColumnOffsetText, "-12");
+  EXPECT_EQ(opts().ColumnOffset, -12);
+  EXPECT_EQ(opts().FormChoice, '1');
+  EXPECT_EQ(opts().PrintMode, '2');
+  EXPECT_EQ(opts().PauseEachPage, 'Y');
+  EXPECT_EQ(opts().RunFlag4, '\0');
+  EXPECT_EQ(opts().CollateCopies, '\0');
+  EXPECT_STREQ(opts().ColourScheme[1], "07");
+  EXPECT_STREQ(opts().ColourScheme[2], "");
+  EXPECT_EQ(opts().colours[2], 0);
+  EXPECT_EQ(opts().AutoAdvance, '\0');
+  EXPECT_EQ(opts().PrinterType, 'Z');
+  EXPECT_EQ(opts().PrinterPort, '\0');
+  EXPECT_EQ(opts().CodeMode, 'M');
+  EXPECT_EQ(opts().ManualCodes[0][0], 1);
+  EXPECT_EQ(opts().ManualCodes[0][1], 2);
+  EXPECT_EQ(opts().ManualCodes[0][2], 0);
+  EXPECT_EQ(opts().ManualCodes[10][4], 0);
+  // The empty flags are written as blanks, so the file keeps its layout.
+  const std::vector<std::string> lines = crlf_lines(saved());
+  EXPECT_EQ(lines[3], "D12Y          ");
+  EXPECT_EQ(lines[18], "SZ ");
+}
+
+TEST_F(OptionsTest, OffsetTexts) {
+  struct Case {
+    const char* text;
+    int value;
+  } cases[] = {{" -2", -2}, {"   ", 0}, {"", 0}, {"12 ", 12}, {"+5", 5}, {"- 4", 0}, {"7x9", 7}};
+  for (const Case& c : cases) {
+    load_text(std::string("H") + c.text + "\r\nI" + c.text + "\r\n");
+    EXPECT_EQ(opts().ColumnOffset, c.value) << c.text;
+    EXPECT_EQ(opts().LineOffset, c.value) << c.text;
+    EXPECT_STREQ(opts().ColumnOffsetText, c.text);
+  }
+}
+
+TEST_F(OptionsTest, SaveFailsWhenTheFileCannotBeCreated) {
+  put("DE91.OPT", "BC:\\OLD\r\n");
+  disk().set_fault_hook([](platform::DiskOp op, const std::string&) {
+    return op == platform::DiskOp::create ? ENOSPC : 0;
+  });
+  EXPECT_EQ(save_options(), 0);
+  EXPECT_EQ(test_support::read_file(tmp_.file("PA91/DE91.OPT")), "BC:\\OLD\r\n");
+}
+
+TEST_F(OptionsTest, FailedWriteKeepsTheOldFile) {
+  put("DE91.OPT", "BC:\\OLD\r\n");
+  int writes = 0;
+  disk().set_fault_hook([&writes](platform::DiskOp op, const std::string&) {
+    return op == platform::DiskOp::write && ++writes == 5 ? ENOSPC : 0;
+  });
+  EXPECT_LT(save_options(), 0);
+  EXPECT_EQ(test_support::read_file(tmp_.file("PA91/DE91.OPT")), "BC:\\OLD\r\n");
+  EXPECT_FALSE(test_support::file_exists(tmp_.file("PA91/DE91OPT.$$$")));
+}
+
+TEST_F(OptionsTest, WorkFileMode) {
+  std::strcpy(opts().ReturnDir, "C:\\RET");
+  std::strcpy(opts().TempDir, "C:\\TMP");
+  derive_work_file_mode();
+  EXPECT_EQ(data().options.WorkFileMode, 2);  // plenty of room on C:
+  disk().set_fault_hook([](platform::DiskOp op, const std::string&) {
+    return op == platform::DiskOp::query ? EIO : 0;
+  });
+  derive_work_file_mode();
+  EXPECT_EQ(data().options.WorkFileMode, 1);  // a failed query counts as too little
+  std::strcpy(opts().TempDir, "D:\\");
+  derive_work_file_mode();
+  EXPECT_EQ(data().options.WorkFileMode, 2);  // different drives
+}
+
+class FederalOptionsTest : public OptionsTest {};
+
+TEST_F(FederalOptionsTest, FoundTwoLevelsDeep) {
+  put("README.TXT", "", "QUORVA");
+  put("fed91.opt",
+      "BC:\\FEDRET\r\n"
+      "E01021507111104071515\r\n"
+      "XC:\\ELSEWHERE\r\n"
+      "SZ9\r\n",
+      "QUORVA/FED91");
+  data().options.DisplayKind = 'C';
+  apply_defaults();
+  EXPECT_STREQ(opts().FederalProgramDir, "C:\\QUORVA\\FED91");
+  EXPECT_STREQ(opts().FederalDataDir, "C:\\FEDRET");
+  EXPECT_STREQ(opts().ReturnDir, "C:\\PA91");
+  EXPECT_STREQ(opts().TempDir, "C:\\PA91");
+  EXPECT_STREQ(data().options.LaserFormsDir, "C:\\PA91");
+  EXPECT_EQ(attrs().PlainTextAttr, 0x12);  // the federal colours are taken over
+  EXPECT_EQ(opts().PrinterType, 'Z');
+  EXPECT_EQ(data().options.WorkFileMode, 2);
+}
+
+TEST_F(FederalOptionsTest, NotFound) {
+  data().options.DisplayKind = 'C';
+  apply_defaults();
+  EXPECT_STREQ(opts().FederalProgramDir, "C:\\PA91");
+  EXPECT_STREQ(opts().FederalDataDir, "C:\\PA91");
+  EXPECT_STREQ(opts().ReturnDir, "C:\\PA91");
+}
+
+TEST_F(FederalOptionsTest, FoundButNotReadable) {
+  put("FED91.OPT", "BC:\\FEDRET\r\n", "FED91");
+  disk().set_fault_hook([](platform::DiskOp op, const std::string& path) {
+    return op == platform::DiskOp::open && path.find("fed91.opt") != std::string::npos ? EACCES : 0;
+  });
+  take_federal_options();
+  EXPECT_STREQ(opts().FederalProgramDir, "C:\\FED91");
+  EXPECT_STREQ(opts().FederalDataDir, "C:\\FED91");
+}
+
+TEST_F(FederalOptionsTest, StartedFromDriveA) {
+  data().frame.StartDrive = 0;
+  std::strcpy(data().frame.ProgramDir, "A:\\");
+  take_federal_options();
+  EXPECT_STREQ(opts().ReturnDir, "B:\\");
+  EXPECT_STREQ(opts().TempDir, "B:\\");
+  EXPECT_STREQ(data().options.LaserFormsDir, "B:\\");
+  EXPECT_STREQ(opts().FederalProgramDir, "A:\\");
+  EXPECT_EQ(data().options.WorkFileMode, 1);  // drive A: cannot be asked
+}
+
+TEST_F(FederalOptionsTest, FileInTheRootAndDirectoriesNotSearched) {
+  char result[26] = "unchanged";
+  put("fed91.opt", "", "");
+  EXPECT_EQ(find_file_on_drive("C:\\", "FED91.OPT", result), 0);
+  EXPECT_STREQ(result, "C:\\");
+
+  std::filesystem::remove(tmp_.file("fed91.opt"));
+  put("fed91.opt", "", "LOCKED/INNER");
+  namespace fs = std::filesystem;
+  fs::permissions(tmp_.file("LOCKED"), fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(find_file_on_drive("C:\\", "fed91.opt", result), -1);
+  fs::permissions(tmp_.file("LOCKED"), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(find_file_on_drive("C:\\", "fed91.opt", result), 0);
+  EXPECT_STREQ(result, "C:\\LOCKED\\INNER");
+  // A directory named like the file is not the file.
+  EXPECT_EQ(find_file_on_drive("C:\\", "INNER", result), -1);
+}
+
+TEST_F(FederalOptionsTest, DirectoryTooDeepForTheResultIsNotSearched) {
+  put("fed91.opt", "", "ABCDEFGH/ABCDEFGH/ABCDEFGH");  // C:\ABCDEFGH\ABCDEFGH\ABCDEFGH: 29
+  char result[26] = "";
+  EXPECT_EQ(find_file_on_drive("C:\\", "fed91.opt", result, sizeof result), -1);
+  char wide[40] = "";
+  EXPECT_EQ(find_file_on_drive("C:\\", "fed91.opt", wide, sizeof wide), 0);
+  EXPECT_STREQ(wide, "C:\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH");
+}
+
+}  // namespace
+}  // namespace config

@@ -1,0 +1,176 @@
+// The program started headless from key scripts: start-up, the main menu, the return
+// menu, help, messages and the clean end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/program_image.h"
+
+using e2e::ProgramImage;
+using test_support::file_exists;
+using test_support::last_screen;
+using test_support::screen_line;
+
+namespace {
+
+std::string first_screen(const std::string& out) {
+  size_t end = out.find("--\n");
+  return end == std::string::npos ? "" : out.substr(0, end);
+}
+
+// Columns count from 1. Screen lines are UTF-8 (box characters take several bytes),
+// so columns are counted in characters; the stretch asked for is returned as UTF-8.
+std::string cols(const std::string& line, int from, int count) {
+  std::string out;
+  int col = 1;
+  for (size_t i = 0; i < line.size();) {
+    size_t len = 1;
+    auto b = static_cast<unsigned char>(line[i]);
+    if (b >= 0xF0) len = 4;
+    else if (b >= 0xE0) len = 3;
+    else if (b >= 0xC0) len = 2;
+    if (col >= from && col < from + count) out += line.substr(i, len);
+    i += len;
+    ++col;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(MainMenu, DrawsBarClockAndEndsWithBanner) {
+  ProgramImage image;
+  auto r = image.run("screen\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string menu = first_screen(r.out);
+  EXPECT_EQ(screen_line(menu, 25), e2e::kMenuKeyBar);
+  EXPECT_EQ(cols(screen_line(menu, 1), 66, 8), "01/02/92");
+  EXPECT_EQ(cols(screen_line(menu, 1), 75, 5), "09:30");
+  std::string banner = last_screen(r.out);
+  EXPECT_EQ(cols(screen_line(banner, 10), 27, 26), "THANK YOU for using Quorva");
+  EXPECT_EQ(cols(screen_line(banner, 11), 60, 5), "17101");
+}
+
+TEST(MainMenu, EveryQuitKeyEndsTheProgram) {
+  for (const char* quit : {"type Q", "type q", "key Esc", "key F10"}) {
+    ProgramImage image;
+    auto r = image.run(std::string(quit) + "\n");
+    EXPECT_EQ(r.exit_code, 0) << quit << ": " << r.err;
+    EXPECT_NE(last_screen(r.out).find("THANK YOU for using Quorva"), std::string::npos) << quit;
+  }
+}
+
+TEST(MainMenu, KeyWithoutItemShowsInvalidValueUntilNextKey) {
+  // The menu picker itself ignores a typed key that no item starts with; a start key
+  // reaches the menu's own dispatch, where "3" (there is no item 3) is invalid.
+  ProgramImage image;
+  auto r = image.run("screen\nkey Down\nscreen\n", "3");
+  EXPECT_EQ(r.exit_code, 3) << "the script runs out while the menu waits";
+  size_t first = r.out.find("--\n");
+  ASSERT_NE(first, std::string::npos);
+  std::string with_message = r.out.substr(0, first);
+  EXPECT_EQ(cols(screen_line(with_message, 24), 3, 13), "Invalid value");
+  std::string after = r.out.substr(first + 3);
+  EXPECT_EQ(screen_line(after, 24).find("Invalid value"), std::string::npos);
+}
+
+TEST(MainMenu, StartKeyThatIsNoItemShowsMessageOnce) {
+  ProgramImage image;
+  auto r = image.run("screen\n", "x");
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(cols(screen_line(first_screen(r.out), 24), 3, 13), "Invalid value");
+}
+
+TEST(MainMenu, HelpScreenShowsTheTextsOfTheOfferedKeys) {
+  ProgramImage image;
+  auto r = image.run("key F1\nscreen\nkey Enter\nscreen\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string help = first_screen(r.out);
+  EXPECT_EQ(cols(screen_line(help, 3), 17, 32), "Display function key HELP screen");
+  EXPECT_EQ(cols(screen_line(help, 12), 17, 29), "Return to the previous screen");
+  // Keys F2..F9 are not offered: their help rows hold the one-blank text.
+  EXPECT_EQ(cols(screen_line(help, 4), 17, 1), " ");
+}
+
+TEST(MainMenu, ClockFollowsTheScript) {
+  ProgramImage image;
+  auto r = image.run("date 04/15/92\ntime 23:59:10\nscreen\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string line = screen_line(first_screen(r.out), 1);
+  EXPECT_EQ(cols(line, 66, 8), "04/15/92");
+  EXPECT_EQ(cols(line, 75, 5), "23:59");
+}
+
+TEST(ReturnMenu, OpensFromItemOneAndEscGoesBack) {
+  ProgramImage image;
+  auto r = image.run("type 1\nscreen\nkey Esc\nscreen\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(screen_line(first_screen(r.out), 25), e2e::kMenuKeyBar);
+  EXPECT_NE(last_screen(r.out).find("THANK YOU"), std::string::npos);
+}
+
+TEST(StartUp, MissingScreenFileIsAFatalStopWithMessageZero) {
+  ProgramImage image;
+  std::remove((image.home() + "/PASCRN1.S91").c_str());
+  auto r = image.run("type Q\n");
+  EXPECT_EQ(r.exit_code, 8);
+  EXPECT_NE(last_screen(r.out).find("Program disk not in B: or not installed"), std::string::npos);
+}
+
+TEST(StartUp, MissingCatalogueOrTaxFormsIsAFatalStop) {
+  for (const char* name : {"/PAFORMS.S91", "/DE91.S91"}) {
+    ProgramImage image;
+    std::remove((image.home() + name).c_str());
+    auto r = image.run("type Q\n");
+    EXPECT_EQ(r.exit_code, 8) << name;
+    EXPECT_NE(last_screen(r.out).find("Program disk not in B: or not installed"), std::string::npos)
+        << name;
+  }
+}
+
+TEST(StartUp, NotEnoughMemoryIsAFatalStopWithMessageFour) {
+  ProgramImage image;
+  auto r = image.run("memory 16\ntype Q\n");
+  EXPECT_EQ(r.exit_code, 8);
+  EXPECT_NE(last_screen(r.out).find("Not enough memory"), std::string::npos);
+}
+
+TEST(Shutdown, WritesOptionsInTheProgramsFolder) {
+  ProgramImage image;
+  auto r = image.run("type Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(file_exists(image.home() + "/DE91.OPT"));
+  std::string opt = test_support::read_file(image.home() + "/DE91.OPT");
+  EXPECT_NE(opt.find("\r\nD11NN1YNYYNN1Y\r\n"), std::string::npos);
+}
+
+namespace {
+// Attribute of row r, column c from an `attrs` dump (160 hex digits a row).
+int attr_at(const std::string& dump, int row, int col) {
+  std::string line = screen_line(dump, row);
+  return std::stoi(line.substr(static_cast<size_t>(col - 1) * 2, 2), nullptr, 16);
+}
+}  // namespace
+
+TEST(MainMenu, KeyBarColoursFollowDisplayKindAndOptions) {
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* options;  // DE91.OPT contents, or null for none
+    int title_attr, edit_field_attr;
+  } cases[] = {
+      {"colour defaults", "", nullptr, 0x1B, 0x71},
+      {"monochrome defaults", "--mono", nullptr, 0x0F, 0x70},
+      // Colour 6 (titles) 14, colour 4 (fields) 2 on background 1.
+      {"options file", "", "E01071502111404071515\r\n", 0x1E, 0x21},
+  };
+  for (const auto& c : cases) {
+    ProgramImage image;
+    if (c.options) test_support::write_file(image.home() + "/DE91.OPT", c.options);
+    auto r = image.run("attrs\ntype Q\n", c.args);
+    ASSERT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+    std::string dump = first_screen(r.out);
+    EXPECT_EQ(attr_at(dump, 25, 1), c.title_attr) << c.name;
+    EXPECT_EQ(attr_at(dump, 25, 3), c.edit_field_attr) << c.name;
+  }
+}

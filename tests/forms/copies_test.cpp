@@ -1,0 +1,487 @@
+#include "forms/copies.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/record_layouts.h"
+#include "forms/records.h"
+#include "forms/work_file.h"
+#include "platform/machine.h"
+#include "program_data.h"
+#include "screen/messages.h"
+#include "screen/video.h"
+#include "support/test_support.h"
+
+namespace forms {
+namespace {
+
+using test_support::TempDir;
+
+// Line labels of the lines that the chain table attaches forms to.
+struct LineLabel {
+  int form, field;
+  const char* label;
+  int support;
+};
+const LineLabel kLineLabels[] = {
+    {1, 29, "UE", 7}, {1, 30, "UE2", 8}, {1, 33, "A", 2},  {1, 34, "B", 3},   {1, 38, "D", 4},
+    {1, 55, "G", 5},  {1, 56, "SP", 6},  {4, 24, "DC", 9}, {6, 24, "WK", 10},
+};
+
+// A field record typed to fit its room: one byte "Y" (the PA-40's filing status
+// "B"), two "I", four "$", anything else a text filling the room.
+void append_field(std::string& out, int form, int index, const FieldLayout& room) {
+  uint8_t type = kTypeA, width = static_cast<uint8_t>(room.room - 1);
+  if (room.room == 1) {
+    type = form == 1 && index == 16 ? kTypeB : kTypeY;
+    width = 1;
+  } else if (room.room == 2) {
+    type = kTypeI;
+    width = 5;
+  } else if (room.room == 4) {
+    type = kTypeMoney;
+    width = 12;
+  }
+  out += static_cast<char>(1 + index % 20);  // row
+  out += static_cast<char>(1 + index / 20 * 10);
+  out += static_cast<char>(type);
+  out += static_cast<char>(width);
+  for (const LineLabel& l : kLineLabels) {
+    if (l.form == form && l.field == index) {
+      out += static_cast<char>(l.support);
+      out += l.label;
+      out += '\xFF';
+      return;
+    }
+  }
+  out += '\xFF';
+}
+
+// DE91.S91: the 48-byte directory, then one page of fields for each tax form.
+std::string make_tax_forms_file() {
+  std::string defs[12];
+  for (int f = 1; f <= 11; ++f) {
+    const RecordLayout* layout = record_layout(f);
+    std::string& d = defs[f];
+    d += '-';
+    d += '\0';
+    for (int i = 0; i < layout->field_count; ++i) append_field(d, f, i, layout->fields[i]);
+    d += '~';
+  }
+  std::string out(48, '\0');
+  uint32_t at = 48;
+  for (int f = 1; f <= 11; ++f) {
+    put_i32(reinterpret_cast<uint8_t*>(&out[4 * (f - 1)]), static_cast<int32_t>(at));
+    out += defs[f];
+    at += static_cast<uint32_t>(defs[f].size());
+  }
+  return out;
+}
+
+// Copies a return may hold of each form (the catalogue's fourth field).
+const uint8_t kMaxCopiesOf[12] = {0, 1, 1, 1, 1, 3, 1, 3, 3, 1, 1, 20};
+
+std::string message_row() {
+  std::string s;
+  for (int c = 3; c <= 53; ++c) s += static_cast<char>(screen::read_char(24, c));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+std::string message(int n) {
+  return screen::message_text(n) + 1;
+}
+
+int32_t little_free_space(char) {
+  return 19999;
+}
+int32_t just_enough_space(char) {
+  return 20000;
+}
+
+// A drive C: with DE91.S91, the form table as start-up leaves it, and a new return
+// with its PA-40 in CopyTable entry 0, in the work-file mode of the test.
+class CopiesTest : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    reset_program_data();
+    auto machine = std::make_unique<platform::Machine>();
+    machine->disk.mount('C', tmp_.path());
+    platform::install_machine(std::move(machine));
+    disk().set_current_drive(2);
+    screen::init_video();
+    test_support::write_file(tmp_.file("DE91.S91"), make_tax_forms_file());
+
+    const std::string de91 = test_support::read_file(tmp_.file("DE91.S91"));
+    for (int f = 0; f <= 11; ++f) {
+      FormEntry& e = form_entry(f);
+      e.record_size = kRecordSizes[f];
+      e.max_copies = kMaxCopiesOf[f];
+      if (f >= 1)
+        e.definition_offset = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (f - 1)]));
+    }
+    set_up_far_memory();
+
+    data().options.WorkFileMode = GetParam();
+    std::strcpy(data().options.options.TempDir, "C:\\");
+    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+    if (GetParam() == 2) {
+      ASSERT_GE(create_work_file(), 0);
+    }
+    start_return();
+  }
+
+  void TearDown() override {
+    delete_work_file();
+    platform::install_machine(std::make_unique<platform::Machine>());
+  }
+
+  // What starting a new return does before the editor opens.
+  void start_return() {
+    reset_return_state();
+    data().copies.last_copy_index = 0;
+    data().definitions.WorkingForm = 0;
+    data().records.resident_form = 0;
+    ASSERT_EQ(load_definition(1), 1);
+    clear_form(1);
+    CopyRecord& pa40 = data().copies.CopyTable[0];
+    pa40 = CopyRecord{};
+    pa40.form = 1;
+    pa40.ordinal = 1;
+    std::memcpy(pa40.line_label, "   ", 4);
+    std::memset(pa40.description, ' ', 20);
+    pa40.work_position = -1;
+  }
+
+  platform::Disk& disk() { return platform::machine().disk; }
+  CopyRecord& copy(int i) { return data().copies.CopyTable[i]; }
+  FieldDescriptor& field(int i) { return data().definitions.form_fields[i]; }
+  uint8_t* record() { return data().records.current_record; }
+  uint8_t* links(int form) { return data().records.link_bytes[form]; }
+
+  // Makes copy c of form f the one in the record, as the editor does.
+  void edit(int f, int c) {
+    ASSERT_EQ(load_definition(f), 1);
+    ASSERT_EQ(switch_copy(f, c), 1) << message_row();
+  }
+
+  // Gives the current Schedule G copy distinct values and LinkBytes.
+  void fill_schedule_g(char owner, const char* name, int32_t amount, uint8_t link) {
+    *field(0).storage = static_cast<uint8_t>(owner);
+    std::memset(field(1).storage, ' ', 20);
+    std::memcpy(field(1).storage, name, std::strlen(name));
+    for (int i = 2; i <= 5; ++i) put_i32(field(i).storage, amount * i);
+    for (int i = 0; i <= 5; ++i) links(5)[i] = static_cast<uint8_t>(link + i);
+  }
+  std::vector<uint8_t> g_state() {
+    std::vector<uint8_t> s(record(), record() + 38);
+    s.insert(s.end(), links(5), links(5) + 6);
+    return s;
+  }
+
+  TempDir tmp_;
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkFileModes, CopiesTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& i) {
+                           return "Mode" + std::to_string(i.param);
+                         });
+
+TEST_P(CopiesTest, ChainTableEndsWithForm255) {
+  int n = 0;
+  while (ChainTable[n].form != 255) ++n;
+  EXPECT_EQ(n, 9);
+  EXPECT_EQ(ChainTable[7].form, 9);
+  EXPECT_EQ(ChainTable[7].parent_form, 4);
+  EXPECT_EQ(ChainTable[7].parent_field, 24);
+}
+
+TEST_P(CopiesTest, WhetherAFormMayBeAdded) {
+  struct Case {
+    int form, result;
+  };
+  for (Case c : {Case{1, 25}, Case{2, 0}, Case{5, 0}, Case{7, 0}, Case{9, 0}, Case{10, 0},
+                 Case{11, 25}, Case{0, 25}}) {
+    EXPECT_EQ(can_attach(c.form), c.result) << c.form;
+  }
+  ChainParent g = find_chain_parent(5);
+  EXPECT_EQ(g.parent_form, 1);
+  EXPECT_EQ(g.field, 55);
+  EXPECT_EQ(g.field2, 55);
+  ChainParent w = find_chain_parent(10);
+  EXPECT_EQ(w.parent_form, 6);
+  EXPECT_EQ(w.field, 24);
+  EXPECT_EQ(find_chain_parent(11).parent_form, 0);
+
+  // No return open: the PA-40 is not there to attach to.
+  copy(0).form = 0;
+  form_entry(1).copy_count = 0;
+  EXPECT_EQ(can_attach(1), 23);
+  EXPECT_EQ(can_attach(5), 27);
+  EXPECT_EQ(can_attach(9), 27);
+  ChainParent none = find_chain_parent(9);
+  EXPECT_EQ(none.parent_form + none.field + none.field2, 0);
+}
+
+TEST_P(CopiesTest, ContinuationAddsScheduleDFirst) {
+  const int n = add_form(9);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(data().copies.last_copy_index, 2);
+
+  const CopyRecord& d = copy(1);
+  EXPECT_EQ(d.form, 4);
+  EXPECT_EQ(d.ordinal, 1);
+  EXPECT_EQ(d.parent_form, 1);
+  EXPECT_EQ(d.parent_ordinal, 1);
+  EXPECT_EQ(d.parent_field, 38);
+  EXPECT_EQ(d.parent_field2, 38);
+  EXPECT_STREQ(d.line_label, "D");
+  EXPECT_EQ(d.depth, 1);
+  EXPECT_EQ(d.next_copy, 1);
+  EXPECT_EQ(std::string(d.description), std::string(20, ' '));
+  EXPECT_EQ(d.work_position, -1);
+
+  const CopyRecord& c = copy(2);
+  EXPECT_EQ(c.form, 9);
+  EXPECT_EQ(c.parent_form, 4);
+  EXPECT_EQ(c.parent_field, 24);
+  EXPECT_STREQ(c.line_label, "DC");
+  EXPECT_EQ(c.depth, 2);
+
+  EXPECT_EQ(links(1)[38], 1);
+  EXPECT_EQ(links(4)[24], 2);
+  EXPECT_EQ(form_entry(4).copy_count, 1);
+  EXPECT_EQ(form_entry(9).copy_count, 1);
+  EXPECT_EQ(form_entry(9).first_copy, 2);
+  EXPECT_EQ(form_entry(9).current_copy, 2);
+  // The caller's form is current again.
+  EXPECT_EQ(data().records.current_form, 1);
+  EXPECT_EQ(data().definitions.WorkingForm, 1);
+}
+
+TEST_P(CopiesTest, NewCopyStartsClearedInItsRecord) {
+  const int n = add_form(2);
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(load_definition(2), 1);
+  for (int r = 0; r < 10; ++r) {
+    EXPECT_EQ(field(2 * r).storage[0], ' ');
+    EXPECT_EQ(field(2 * r).storage[31], 0);
+    EXPECT_EQ(get_i32(field(2 * r + 1).storage), 0);
+  }
+}
+
+TEST_P(CopiesTest, ThirdScheduleGChainsInCreationOrder) {
+  const int a = add_form(5), b = add_form(5), c = add_form(5);
+  ASSERT_EQ(a, 1);
+  ASSERT_EQ(b, 2);
+  ASSERT_EQ(c, 3) << message_row();
+  EXPECT_EQ(copy(c).ordinal, 3);
+  const FormEntry& g = form_entry(5);
+  EXPECT_EQ(g.copy_count, 3);
+  EXPECT_EQ(g.first_copy, a);
+  EXPECT_EQ(g.last_copy, c);
+  EXPECT_EQ(copy(a).next_copy, b);
+  EXPECT_EQ(copy(b).next_copy, c);
+  EXPECT_EQ(copy(c).next_copy, c);
+  EXPECT_EQ(nth_copy(5, 1), a);
+  EXPECT_EQ(nth_copy(5, 2), b);
+  EXPECT_EQ(nth_copy(5, 3), c);
+  EXPECT_EQ(nth_copy(5, 9), c);  // the chain ends at the last copy
+  EXPECT_EQ(nth_copy(1, 1), 0);
+  EXPECT_EQ(links(1)[55], c);  // the line now leads to the newest copy
+  for (int i : {a, b, c}) EXPECT_EQ(copy(i).depth, 1);
+}
+
+TEST_P(CopiesTest, SwitchingCopiesRestoresValuesAndLinkBytes) {
+  const int a = add_form(5), b = add_form(5);
+  ASSERT_EQ(b, a + 1);
+
+  edit(5, a);
+  fill_schedule_g('1', "FIRST COPY", 1000, 10);
+  const std::vector<uint8_t> first = g_state();
+  edit(5, b);
+  fill_schedule_g('2', "SECOND", 77, 40);
+  const std::vector<uint8_t> second = g_state();
+
+  edit(5, a);
+  EXPECT_EQ(g_state(), first);
+  edit(5, b);
+  EXPECT_EQ(g_state(), second);
+  // Going through another form and back changes nothing either.
+  edit(1, 0);
+  edit(5, a);
+  EXPECT_EQ(g_state(), first);
+  EXPECT_EQ(form_entry(5).current_copy, a);
+}
+
+TEST_P(CopiesTest, NeverWrittenCopyComesUpEmpty) {
+  const int a = add_form(5);
+  edit(5, a);
+  fill_schedule_g('1', "HAS VALUES", 5, 3);
+  const int b = add_form(5);
+  edit(5, b);
+  EXPECT_EQ(*field(0).storage, '_');
+  EXPECT_EQ(field(1).storage[0], ' ');
+  for (int i = 2; i <= 5; ++i) EXPECT_EQ(get_i32(field(i).storage), 0);
+  for (int i = 0; i <= 5; ++i) EXPECT_EQ(links(5)[i], 0);
+
+  // A copy entered into the table without ever having been written (as loading a
+  // return does) is cleared when it is switched to.
+  const int c = add_form(5);
+  edit(5, a);
+  copy(c).work_position = -1;
+  edit(5, c);
+  EXPECT_EQ(get_i32(field(2).storage), 0);
+}
+
+TEST_P(CopiesTest, SingleCopyFormsNeverTouchTheWorkFile) {
+  ASSERT_EQ(add_form(2), 1);
+  int touched = 0;
+  disk().set_fault_hook([&](platform::DiskOp, const std::string& p) {
+    if (p.find("TEMP!") != std::string::npos) ++touched;
+    return 0;
+  });
+  ASSERT_EQ(load_definition(2), 1);
+  EXPECT_EQ(switch_copy(2, 1), 1);
+  EXPECT_EQ(switch_copy(2, 1), 1);
+  EXPECT_EQ(touched, 0);
+  EXPECT_EQ(copy(1).work_position, -1);
+}
+
+TEST_P(CopiesTest, FailedWriteShowsMessage19AndStillSwitches) {
+  const int a = add_form(5), b = add_form(5);
+  edit(5, a);
+  fill_schedule_g('1', "KEPT", 9, 1);
+  disk().set_fault_hook([](platform::DiskOp op, const std::string& p) {
+    return op == platform::DiskOp::write && p.find("TEMP!") != std::string::npos ? ENOSPC : 0;
+  });
+  const int32_t a_position = copy(a).work_position;
+  EXPECT_EQ(switch_copy(5, b), 0);
+  EXPECT_EQ(message_row(), message(19));
+  EXPECT_EQ(form_entry(5).current_copy, b);
+  EXPECT_EQ(copy(a).work_position, a_position);
+  disk().set_fault_hook(nullptr);
+}
+
+TEST_P(CopiesTest, CopyWhoseFirstWriteFailedStaysUnwritten) {
+  const int a = add_form(5);
+  (void)a;
+  disk().set_fault_hook([](platform::DiskOp op, const std::string& p) {
+    return op == platform::DiskOp::write && p.find("TEMP!") != std::string::npos ? EIO : 0;
+  });
+  const int b = add_form(5);  // copy a is written out for the first time, and fails
+  disk().set_fault_hook(nullptr);
+  EXPECT_EQ(message_row(), message(19));
+  EXPECT_EQ(copy(1).work_position, -1);
+  // Back on copy 1: it comes up empty instead of from a slot never written whole.
+  edit(5, b);
+  fill_schedule_g('2', "B", 1, 1);
+  edit(5, 1);
+  EXPECT_EQ(get_i32(field(2).storage), 0);
+}
+
+TEST_P(CopiesTest, FullCopyTableRefusesWithMessage16) {
+  data().copies.last_copy_index = 99;
+  const FormEntry before = form_entry(5);
+  EXPECT_EQ(add_form(5), 0);
+  EXPECT_EQ(message_row(), message(16));
+  EXPECT_EQ(data().copies.last_copy_index, 99);
+  EXPECT_EQ(form_entry(5).copy_count, before.copy_count);
+  EXPECT_EQ(links(1)[55], 0);
+
+  // Room for one more copy, but the continuation needs Schedule D as well.
+  screen::clear_message_line();
+  data().copies.last_copy_index = 98;
+  EXPECT_EQ(add_form(9), 0);
+  EXPECT_EQ(message_row(), message(16));
+  EXPECT_EQ(data().copies.last_copy_index, 98);
+  EXPECT_EQ(form_entry(4).copy_count, 0);
+  EXPECT_EQ(links(1)[38], 0);
+
+  data().copies.last_copy_index = 97;
+  EXPECT_EQ(add_form(9), 99);
+  EXPECT_EQ(copy(98).form, 4);
+}
+
+TEST_P(CopiesTest, PA40AndStatementAreNotAdded) {
+  EXPECT_EQ(add_form(1), 0);
+  EXPECT_EQ(add_form(11), 0);
+  EXPECT_EQ(message_row(), message(25));
+  EXPECT_EQ(data().copies.last_copy_index, 0);
+  EXPECT_EQ(form_entry(1).copy_count, 1);
+  EXPECT_EQ(form_entry(11).copy_count, 0);
+}
+
+TEST_P(CopiesTest, LoadingAnUnwrittenCopyFails) {
+  const int a = add_form(5);
+  EXPECT_EQ(load_copy(a), 0);
+  EXPECT_EQ(message_row(), message(19));
+  EXPECT_EQ(load_copy(100), 0);
+  EXPECT_EQ(save_copy(100), 0);
+}
+
+TEST_P(CopiesTest, ShortWorkFileChangesNothingOnLoad) {
+  const int a = add_form(5), b = add_form(5);
+  edit(5, a);
+  fill_schedule_g('1', "A", 3, 1);
+  edit(5, b);  // a is written
+  fill_schedule_g('2', "B", 4, 2);
+  const std::vector<uint8_t> b_state = g_state();
+  // The slot of a is cut short behind our back.
+  std::string host;
+  ASSERT_TRUE(disk().host_path("C:\\TEMP!.S91", host));
+  std::string bytes = test_support::read_file(host);
+  ASSERT_GE(bytes.size(), static_cast<size_t>(copy(a).work_position + 44));
+  std::filesystem::resize_file(host, copy(a).work_position + 20);
+  EXPECT_EQ(load_copy(a), 0);
+  EXPECT_EQ(g_state(), b_state);
+}
+
+TEST(CopiesWorkDrive, LittleFreeSpaceInMode1GivesMessage19) {
+  TempDir tmp;
+  reset_program_data();
+  auto machine = std::make_unique<platform::Machine>();
+  machine->disk.mount('C', tmp.path());
+  platform::install_machine(std::move(machine));
+  screen::init_video();
+  data().options.WorkFileMode = 1;
+  std::strcpy(data().options.options.TempDir, "C:\\");
+  std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+  // A Schedule G in the working tables; no definition file is read.
+  FormEntry& g = form_entry(5);
+  g.record_size = 38;
+  g.max_copies = 3;
+  g.last_field = 5;
+  bind_fields(5);
+  data().definitions.WorkingForm = 5;
+  select_form(5);
+  data().copies.last_copy_index = 2;
+  data().copies.CopyTable[1].form = 5;
+  data().copies.CopyTable[2].form = 5;
+  g.current_copy = 1;
+
+  data().copies.work_drive_free_bytes = little_free_space;
+  EXPECT_EQ(switch_copy(5, 2), 0);
+  EXPECT_EQ(message_row(), message(19));
+  EXPECT_EQ(g.current_copy, 2);
+  EXPECT_EQ(data().copies.CopyTable[1].work_position, -1);
+
+  screen::clear_message_line();
+  data().copies.work_drive_free_bytes = just_enough_space;
+  EXPECT_EQ(switch_copy(5, 1), 1);
+  EXPECT_EQ(message_row(), "");
+  EXPECT_EQ(data().copies.CopyTable[2].work_position, 0);
+  EXPECT_EQ(data().frame.WorkFileHandle, -1);  // closed after the access
+  delete_work_file();
+  platform::install_machine(std::make_unique<platform::Machine>());
+}
+
+}  // namespace
+}  // namespace forms

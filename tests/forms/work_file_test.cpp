@@ -1,0 +1,193 @@
+#include "forms/work_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/machine.h"
+#include "program_data.h"
+#include "support/test_support.h"
+
+namespace forms {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+class WorkFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_program_data();
+    auto machine = std::make_unique<platform::Machine>();
+    machine->disk.mount('C', tmp_.path());
+    platform::install_machine(std::move(machine));
+    fs::create_directories(tmp_.file("WORK"));
+    std::strcpy(data().options.options.TempDir, "C:\\WORK");
+    std::strcpy(data().frame.WorkFilePath, "C:\\WORK\\TEMP!.S91");
+  }
+  void TearDown() override { platform::install_machine(std::make_unique<platform::Machine>()); }
+
+  platform::Disk& disk() { return platform::machine().disk; }
+  std::string host() const { return tmp_.file("WORK/TEMP!.S91"); }
+  int write_text(int handle, const char* text) {
+    return disk().write(handle, text, static_cast<uint32_t>(std::strlen(text)));
+  }
+  std::string read_all(int handle) {
+    char buffer[64] = {};
+    disk().seek(handle, 0, 0);
+    int n = disk().read(handle, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, n) : std::string();
+  }
+
+  TempDir tmp_;
+};
+
+TEST_F(WorkFileTest, CreatedPrivateAndHeld) {
+  const int handle = create_work_file();
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(data().frame.WorkFileHandle, handle);
+  const fs::file_status st = fs::symlink_status(host());
+  EXPECT_TRUE(fs::is_regular_file(st));
+  EXPECT_EQ(st.permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::file_size(host()), 0u);
+}
+
+// Whatever someone left at the work file's name is never written to: a file is
+// replaced, and a link's target stays as it was.
+TEST_F(WorkFileTest, PlantedEntriesAreReplacedNotReused) {
+  struct Case {
+    const char* what;
+    bool symlink;
+  };
+  for (Case c : {Case{"a file", false}, Case{"a link", true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string victim = tmp_.file("victim.txt");
+    write_file(victim, "precious");
+    fs::remove(host());
+    if (c.symlink) {
+      fs::create_symlink(victim, host());
+    } else {
+      write_file(host(), "planted");
+      fs::permissions(host(), fs::perms::all);
+    }
+    const int handle = create_work_file();
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(write_text(handle, "ours"), 4);
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(host())));
+    EXPECT_EQ(read_file(host()), "ours");
+    EXPECT_EQ(fs::status(host()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
+TEST_F(WorkFileTest, ANewReturnClosesTheEarlierHandle) {
+  const int first = create_work_file();
+  ASSERT_GE(first, 0);
+  write_text(first, "old return");
+  // Far more returns than there are handles: none is left open behind.
+  int last = -1;
+  for (int i = 0; i < 100; ++i) last = create_work_file();
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(data().frame.WorkFileHandle, last);
+  EXPECT_EQ(read_all(last), "");
+}
+
+TEST_F(WorkFileTest, Mode1ReopensItsOwnFileOnly) {
+  data().options.WorkFileMode = 1;
+  write_file(host(), "planted before the run");
+  int h = begin_work_file_access();
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(read_all(h), "");  // the planted file was not reused
+  write_text(h, "slot");
+  end_work_file_access(h);
+  EXPECT_EQ(data().frame.WorkFileHandle, -1);
+  EXPECT_LT(disk().close(h), 0);  // closed after the access
+
+  h = begin_work_file_access();
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(read_all(h), "slot");  // our own file, reopened
+  end_work_file_access(h);
+
+  // Gone between two accesses: made afresh.
+  fs::remove(host());
+  h = open_work_file();
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(read_all(h), "");
+  disk().close(h);
+
+  // A link put in its place between two accesses is not followed.
+  const std::string victim = tmp_.file("victim.txt");
+  write_file(victim, "precious");
+  fs::remove(host());
+  fs::create_symlink(victim, host());
+  h = open_work_file();
+  if (h >= 0) {
+    write_text(h, "XXXX");
+    disk().close(h);
+  }
+  EXPECT_EQ(read_file(victim), "precious");
+}
+
+TEST_F(WorkFileTest, Mode2AccessUsesTheHeldHandle) {
+  data().options.WorkFileMode = 2;
+  const int held = create_work_file();
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(begin_work_file_access(), held);
+  end_work_file_access(held);
+  EXPECT_EQ(data().frame.WorkFileHandle, held);
+  EXPECT_EQ(write_text(held, "still open"), 10);
+
+  // No handle held (the work file was never created): the first access creates it.
+  delete_work_file();
+  const int fresh = begin_work_file_access();
+  ASSERT_GE(fresh, 0);
+  EXPECT_EQ(data().frame.WorkFileHandle, fresh);
+  EXPECT_TRUE(fs::exists(host()));
+}
+
+TEST_F(WorkFileTest, DeletingRemovesOnlyOurOwnFile) {
+  write_file(host(), "not ours");
+  delete_work_file();
+  EXPECT_EQ(read_file(host()), "not ours");
+
+  ASSERT_GE(create_work_file(), 0);
+  delete_work_file();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(host())));
+  EXPECT_EQ(data().frame.WorkFileHandle, -1);
+  EXPECT_EQ(data().copies.work_file_created[0], 0);
+}
+
+TEST_F(WorkFileTest, MovingTheTempFolderLeavesNoFileBehind) {
+  ASSERT_GE(create_work_file(), 0);
+  fs::create_directories(tmp_.file("OTHER"));
+  std::strcpy(data().frame.WorkFilePath, "C:\\OTHER\\TEMP!.S91");
+  ASSERT_GE(create_work_file(), 0);
+  EXPECT_FALSE(fs::exists(host()));
+  EXPECT_TRUE(fs::exists(tmp_.file("OTHER/TEMP!.S91")));
+  delete_work_file();
+  EXPECT_FALSE(fs::exists(tmp_.file("OTHER/TEMP!.S91")));
+}
+
+TEST_F(WorkFileTest, CannotBeCreatedOnAMissingFolder) {
+  std::strcpy(data().frame.WorkFilePath, "C:\\NOWHERE\\TEMP!.S91");
+  EXPECT_LT(create_work_file(), 0);
+  EXPECT_EQ(data().frame.WorkFileHandle, -1);
+  std::strcpy(data().frame.WorkFilePath, "Q:\\TEMP!.S91");  // no such drive
+  EXPECT_LT(create_work_file(), 0);
+  EXPECT_EQ(data().copies.work_file_created[0], 0);
+}
+
+TEST_F(WorkFileTest, FreeSpaceOfTheTempDrive) {
+  EXPECT_GT(work_drive_free_bytes(), 0);
+  data().copies.work_drive_free_bytes = [](char drive) { return drive == 'C' ? 1234 : -1; };
+  EXPECT_EQ(work_drive_free_bytes(), 1234);
+}
+
+}  // namespace
+}  // namespace forms

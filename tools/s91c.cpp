@@ -1,0 +1,151 @@
+// s91c: compiles page sources into .S91 definition files and DE91.S91, and the
+// catalogue source into PAFORMS.S91. See data/README.md for the source format.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "s91/catalogue.h"
+#include "s91/checks.h"
+#include "s91/compile.h"
+
+namespace {
+
+void usage() {
+  std::cerr << "usage: s91c [--out-dir DIR] [--de91] [--catalogue FILE] [-v] SOURCE...\n"
+               "  compiles screen sources (\"screens NAME\") to NAME.S91 and tax-form sources\n"
+               "  (\"form N\") to DE91.S91 in DIR (default: the current directory);\n"
+               "  --de91 writes DE91.S91 even without tax-form sources (directory only);\n"
+               "  --catalogue compiles the form catalogue source to PAFORMS.S91;\n"
+               "  -v prints how much of each table every definition uses;\n"
+               "  --check only checks, --names-from-files wants NAME.txt for NAME.S91.\n";
+}
+
+bool read_text(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream s;
+  s << f.rdbuf();
+  out = s.str();
+  return true;
+}
+
+bool write_bytes(const std::string& path, const std::string& bytes) {
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out_dir = ".", catalogue;
+  bool de91 = false, verbose = false, check_only = false, names_from_files = false;
+  std::vector<std::string> inputs;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--out-dir" && i + 1 < argc)
+      out_dir = argv[++i];
+    else if (a == "--de91")
+      de91 = true;
+    else if (a == "--catalogue" && i + 1 < argc)
+      catalogue = argv[++i];
+    else if (a == "-v")
+      verbose = true;
+    else if (a == "--check")
+      check_only = true;
+    else if (a == "--names-from-files")
+      names_from_files = true;
+    else if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    } else if (!a.empty() && a[0] == '-') {
+      usage();
+      return 2;
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (inputs.empty() && catalogue.empty() && !de91) {
+    usage();
+    return 2;
+  }
+
+  s91::Diagnostics diags;
+  std::vector<s91::SourceFile> sources;
+  for (const std::string& path : inputs) {
+    s91::SourceFile s;
+    s.name = path;
+    if (!read_text(path, s.text)) {
+      diags.error(path, 0, "cannot read the file");
+      continue;
+    }
+    sources.push_back(std::move(s));
+  }
+  s91::Compiled compiled;
+  if (diags.empty()) s91::compile_sources(sources, de91, compiled, diags);
+  if (names_from_files) {
+    // The build expects NAME.S91 from NAME.txt.
+    for (const s91::Definition& d : compiled.definitions) {
+      if (d.form != 0) continue;
+      std::string base = d.file.substr(d.file.find_last_of('/') + 1);
+      base = base.substr(0, base.find('.'));
+      for (char& c : base) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+      if (base != d.screen_file)
+        diags.error(d.file, d.line,
+                    "the file of screen file " + d.screen_file + " must be named " + d.screen_file +
+                        ".txt");
+    }
+  }
+
+  std::vector<s91::CatalogueEntry> entries;
+  if (!catalogue.empty()) {
+    std::string text;
+    if (!read_text(catalogue, text))
+      diags.error(catalogue, 0, "cannot read the file");
+    else if (s91::parse_catalogue(catalogue, text, entries, diags))
+      compiled.files["PAFORMS.S91"] = s91::write_catalogue(entries);
+  }
+
+  if (!diags.empty()) {
+    std::cerr << diags.text();
+    std::cerr << "s91c: " << diags.size() << " error(s); nothing written\n";
+    return 1;
+  }
+  if (verbose) {
+    int pool = 0, screens = 0;
+    for (const s91::Definition& d : compiled.definitions) {
+      s91::TableLimits lim = s91::limits_for(d.form);
+      std::string name = d.form == 0 ? d.screen_file : "form " + std::to_string(d.form);
+      std::printf(
+          "%-10s pages %2zu  labels %3d/%d  fields %3d/%d  label texts %4d/%d  line labels %d\n",
+          name.c_str(), d.pages.size(), s91::label_count(d), lim.labels, s91::field_count(d),
+          lim.fields, s91::string_block_size(d), lim.string_block, s91::field_strings_size(d));
+      if (d.form == 0)
+        screens = std::max(screens, s91::field_strings_size(d));
+      else
+        pool += s91::field_strings_size(d);
+    }
+    std::printf("StringPool %d/%d%s\n", screens + pool, s91::kStringPoolSize,
+                s91::have_record_layouts() ? "" : "  (record layouts not checked)");
+  }
+  if (check_only) return 0;
+  for (const auto& [name, bytes] : compiled.files) {
+    std::string path = out_dir + "/" + name;
+    if (!write_bytes(path, bytes)) {
+      std::cerr << path << ": error: cannot write the file\n";
+      return 1;
+    }
+  }
+  return 0;
+}
