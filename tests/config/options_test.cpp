@@ -281,6 +281,7 @@ TEST_F(OptionsTest, FailedWriteKeepsTheOldFile) {
   EXPECT_LT(save_options(), 0);
   EXPECT_EQ(test_support::read_file(tmp_.file("PA91/DE91.OPT")), "BC:\\OLD\r\n");
   EXPECT_FALSE(test_support::file_exists(tmp_.file("PA91/DE91OPT.$$$")));
+  disk().set_fault_hook(nullptr);  // the hook refers to this test's counter
 }
 
 TEST_F(OptionsTest, WorkFileMode) {

@@ -343,15 +343,18 @@ TEST_P(CopiesTest, NeverWrittenCopyComesUpEmpty) {
 
 TEST_P(CopiesTest, SingleCopyFormsNeverTouchTheWorkFile) {
   ASSERT_EQ(add_form(2), 1);
-  int touched = 0;
-  disk().set_fault_hook([&](platform::DiskOp, const std::string& p) {
-    if (p.find("TEMP!") != std::string::npos) ++touched;
+  // The hook outlives this test body (the fixture's tear-down still uses the disk), so
+  // the count it keeps must too.
+  auto touched = std::make_shared<int>(0);
+  disk().set_fault_hook([touched](platform::DiskOp, const std::string& p) {
+    if (p.find("TEMP!") != std::string::npos) ++*touched;
     return 0;
   });
   ASSERT_EQ(load_definition(2), 1);
   EXPECT_EQ(switch_copy(2, 1), 1);
   EXPECT_EQ(switch_copy(2, 1), 1);
-  EXPECT_EQ(touched, 0);
+  EXPECT_EQ(*touched, 0);
+  disk().set_fault_hook(nullptr);
   EXPECT_EQ(copy(1).work_position, -1);
 }
 

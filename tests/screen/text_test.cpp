@@ -151,6 +151,8 @@ TEST_F(ScreenTextStream, ReadErrorBeforeTheLineFeedEndsReading) {
   EXPECT_STREQ(buf, "first");
   EXPECT_EQ(read_line(buf, sizeof buf, stream), 0);
   EXPECT_NE(stream.error(), 0);
+  stream.close();
+  platform::machine().disk.set_fault_hook(nullptr);  // the hook refers to this test's counter
 }
 
 TEST_F(ScreenTextStream, MissingFileDoesNotOpen) {
