@@ -206,20 +206,25 @@ int save_copy(int copy) {
         load_definition(record.form) == 1) {
       auto& disk = platform::machine().disk;
       const bool fresh = record.work_position == -1;
-      int32_t position =
-          fresh ? disk.seek(handle, 0, 2) : disk.seek(handle, record.work_position, 0);
-      if (position >= 0) {
-        const int size = record_size_of(record.form);
-        const int links = loaded_field_count(record.form);
-        // Record and LinkBytes go out in one write: one system call per slot.
-        uint8_t slot[kRecordBufferSize + kScreenFields];
-        const auto& records = data().records;
-        std::memcpy(slot, records.current_record, size);
-        std::memcpy(slot + size, records.current_link_bytes, links);
-        ok = disk.write(handle, slot, static_cast<uint32_t>(size + links)) == size + links;
-        // A slot counts only once it has been written whole: a copy whose first
-        // write failed is still "never written" and comes back empty.
-        if (ok && fresh) record.work_position = position;
+      const int size = record_size_of(record.form);
+      const int links = loaded_field_count(record.form);
+      // Record and LinkBytes go out in one write: one system call per slot.
+      uint8_t slot[kRecordBufferSize + kScreenFields];
+      const auto& records = data().records;
+      std::memcpy(slot, records.current_record, size);
+      std::memcpy(slot + size, records.current_link_bytes, links);
+      if (!fresh && work_mirror_matches(record.work_position, slot, size + links)) {
+        ok = true;  // the file holds these very bytes already
+      } else {
+        int32_t position =
+            fresh ? disk.seek(handle, 0, 2) : disk.seek(handle, record.work_position, 0);
+        if (position >= 0) {
+          ok = disk.write(handle, slot, static_cast<uint32_t>(size + links)) == size + links;
+          if (ok) work_mirror_store(position, slot, size + links);
+          // A slot counts only once it has been written whole: a copy whose first
+          // write failed is still "never written" and comes back empty.
+          if (ok && fresh) record.work_position = position;
+        }
       }
     }
   }
@@ -235,14 +240,15 @@ int load_copy(int copy) {
     const CopyRecord& record = copy_table()[copy];
     handle = begin_work_file_access();
     auto& disk = platform::machine().disk;
-    if (handle >= 0 && record.work_position >= 0 &&
-        disk.seek(handle, record.work_position, 0) == record.work_position &&
-        load_definition(record.form) == 1) {
+    if (handle >= 0 && record.work_position >= 0 && load_definition(record.form) == 1) {
       // Read the whole slot first: a short read changes neither record nor links.
       uint8_t slot[kRecordBufferSize + kScreenFields];
       const int size = record_size_of(record.form);
       const int links = loaded_field_count(record.form);
-      if (disk.read(handle, slot, static_cast<uint32_t>(size + links)) == size + links) {
+      const int count = size + links;
+      if (work_mirror_read(record.work_position, slot, count) ||
+          (disk.seek(handle, record.work_position, 0) == record.work_position &&
+           disk.read(handle, slot, static_cast<uint32_t>(count)) == count)) {
         auto& records = data().records;
         std::memcpy(records.current_record, slot, size);
         std::memcpy(records.current_link_bytes, slot + size, links);

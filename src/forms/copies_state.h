@@ -1,6 +1,7 @@
 #pragma once
 // The CopyTable: the copies of the open return.
 #include <cstdint>
+#include <vector>
 
 namespace forms {
 
@@ -38,6 +39,10 @@ struct CopiesState {
   char work_file_created[80] = {};
   // Free bytes of the work drive; null means the disk's own figure. Tests set it.
   int32_t (*work_drive_free_bytes)(char drive_letter) = nullptr;
+  // While the work file stays open (WorkFileMode 2) its bytes are also kept here, as
+  // last written: reading a copy back needs no disk access, and writing a copy whose
+  // bytes have not changed is skipped. Emptied whenever the file is created or deleted.
+  std::vector<uint8_t> work_file_mirror;
 };
 
 }  // namespace forms

@@ -17,6 +17,7 @@ platform::Disk& disk() {
 // A fresh private file at WorkFilePath, remembered as this run's work file.
 int create_fresh() {
   auto& copies = data().copies;
+  copies.work_file_mirror.clear();
   const char* path = data().frame.WorkFilePath;
   // A work file left at an earlier name (the temporary folder was changed) goes.
   if (copies.work_file_created[0] != 0 && std::strcmp(copies.work_file_created, path) != 0)
@@ -71,6 +72,34 @@ void delete_work_file() {
   char* created = data().copies.work_file_created;
   if (created[0] != 0) disk().remove(created);
   created[0] = 0;
+  data().copies.work_file_mirror.clear();
+}
+
+namespace {
+bool mirror_in_use() { return data().options.WorkFileMode == 2; }
+bool mirror_covers(int32_t pos, int count) {
+  const auto& mirror = data().copies.work_file_mirror;
+  return pos >= 0 && count >= 0 && static_cast<size_t>(pos) + static_cast<size_t>(count) <= mirror.size();
+}
+}  // namespace
+
+bool work_mirror_matches(int32_t pos, const uint8_t* bytes, int count) {
+  return mirror_in_use() && mirror_covers(pos, count) &&
+         std::memcmp(data().copies.work_file_mirror.data() + pos, bytes, static_cast<size_t>(count)) == 0;
+}
+
+bool work_mirror_read(int32_t pos, uint8_t* out, int count) {
+  if (!mirror_in_use() || !mirror_covers(pos, count)) return false;
+  std::memcpy(out, data().copies.work_file_mirror.data() + pos, static_cast<size_t>(count));
+  return true;
+}
+
+void work_mirror_store(int32_t pos, const uint8_t* bytes, int count) {
+  if (!mirror_in_use() || pos < 0 || count < 0) return;
+  auto& mirror = data().copies.work_file_mirror;
+  const size_t end = static_cast<size_t>(pos) + static_cast<size_t>(count);
+  if (mirror.size() < end) mirror.resize(end);
+  std::memcpy(mirror.data() + pos, bytes, static_cast<size_t>(count));
 }
 
 int32_t work_drive_free_bytes() {

@@ -27,6 +27,13 @@ void end_work_file_access(int handle);
 // someone else's at the name is left alone). Before a new return and at shutdown.
 void delete_work_file();
 
+// The in-memory image of the work file in WorkFileMode 2 (see CopiesState).
+// matches: the image holds exactly these bytes at pos. read: copies them out when the
+// image covers them. store: records bytes just written to the file at pos.
+bool work_mirror_matches(int32_t pos, const uint8_t* bytes, int count);
+bool work_mirror_read(int32_t pos, uint8_t* out, int count);
+void work_mirror_store(int32_t pos, const uint8_t* bytes, int count);
+
 // Free bytes of the drive named by TempDir's first character (-1 when unknown).
 int32_t work_drive_free_bytes();
 

@@ -443,8 +443,15 @@ TEST_P(CopiesTest, ShortWorkFileChangesNothingOnLoad) {
   std::string bytes = test_support::read_file(host);
   ASSERT_GE(bytes.size(), static_cast<size_t>(copy(a).work_position + 44));
   std::filesystem::resize_file(host, copy(a).work_position + 20);
-  EXPECT_EQ(load_copy(a), 0);
-  EXPECT_EQ(g_state(), b_state);
+  if (GetParam() == 2) {
+    // While the file stays open its bytes are also held in memory, so the damage
+    // behind our back cannot reach the copy: a comes back whole.
+    EXPECT_EQ(load_copy(a), 1);
+    EXPECT_NE(g_state(), b_state);
+  } else {
+    EXPECT_EQ(load_copy(a), 0);
+    EXPECT_EQ(g_state(), b_state);
+  }
 }
 
 TEST(CopiesWorkDrive, LittleFreeSpaceInMode1GivesMessage19) {

@@ -265,16 +265,18 @@ TEST(TaxForms, PagesKeepToTheEditorsRowsAndColumns) {
     ASSERT_TRUE(def.ok) << def.error;
     for (const ParsedPage& page : def.pages) {
       SCOPED_TRACE("page " + std::to_string(page.number));
-      // What each cell of the page shows: -1 nothing, -2 label text, else a field.
+      // What each cell of the page shows: -1 nothing, -2 label text, -3 the one-letter
+      // label "C" (the override mark F9 turns into "O"), else a field.
       std::vector<std::vector<int>> cell(26, std::vector<int>(82, -1));
       for (const ParsedLabel& l : page.labels) {
         const int end = l.column + shown_length(l.text) - 1;
+        const bool override_mark = l.text == "C";
         EXPECT_TRUE(l.row >= 2 && l.row <= 23) << "label at row " << l.row;
         EXPECT_TRUE(l.column >= 1 && end <= 80) << "label at " << l.row << "," << l.column;
         if (l.row < 1 || l.row > 25) continue;
         for (int c = std::max(l.column, 1); c <= std::min(end, 81); ++c) {
           EXPECT_EQ(cell[l.row][c], -1) << "labels overlap at " << l.row << "," << c;
-          cell[l.row][c] = -2;
+          cell[l.row][c] = override_mark ? -3 : -2;
         }
       }
       for (int i : page.fields) {
@@ -294,8 +296,11 @@ TEST(TaxForms, PagesKeepToTheEditorsRowsAndColumns) {
         EXPECT_EQ(cell[f.row][f.column - 1], -1) << "no blank before the field";
         EXPECT_EQ(cell[f.row][f.column + f.width], -1) << "no blank after the field";
         if (f.support != 0) {
+          // The "*" of an attached copy covers the override mark, and only that.
           ASSERT_GE(f.column, 4);
-          EXPECT_EQ(cell[f.row][f.column - 3], -1) << "the line's mark would cover a text";
+          EXPECT_EQ(cell[f.row][f.column - 3], -3) << "a supported line carries its override mark";
+        } else {
+          EXPECT_NE(cell[f.row][f.column - 3], -3) << "an override mark stands only on supported lines";
         }
       }
     }
