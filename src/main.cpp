@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!platform::set_up_machine(command_line, error)) {
-    std::fprintf(stderr, "pa91: %s\n", error.c_str());
+    // Some messages already name the program ("pa91 needs a terminal of ...").
+    const bool named = error.rfind("pa91", 0) == 0;
+    std::fprintf(stderr, "%s%s\n", named ? "" : "pa91: ", error.c_str());
     return 2;
   }
   std::string own_path = platform::program_dos_path();

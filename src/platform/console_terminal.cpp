@@ -264,9 +264,9 @@ bool TerminalConsole::start(bool force_mono, std::string& error) {
     error = too_small_message(ws.ws_col, ws.ws_row);
     return false;
   }
-  // Characters by the user's locale; numbers stay in the C form the program expects.
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  // Only the character set follows the user's locale (curses needs it for UTF-8);
+  // numbers, collation and the rest stay in the C form the program expects.
+  std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   install_handlers();
@@ -278,6 +278,13 @@ bool TerminalConsole::start(bool force_mono, std::string& error) {
   active_ = true;
   g_curses_active = 1;
 
+  if (capability("cup") == nullptr) {
+    leave_curses_mode();
+    active_ = false;
+    error = std::string("pa91 cannot use this terminal (TERM=") + term +
+            "): it cannot place the cursor";
+    return false;
+  }
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
   if (rows < kScreenRows || cols < kScreenCols) {
@@ -317,6 +324,8 @@ void TerminalConsole::init_colours(bool force_mono) {
   }
   if (COLORS >= 16 && COLOR_PAIRS > 128) {
     depth_ = ColourDepth::sixteen;
+    // No cell uses pair 0: left as the terminal's own, ending an update costs no
+    // colour change back to it.
     assume_default_colors(-1, -1);
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     depth_ = ColourDepth::eight;

@@ -381,6 +381,17 @@ TEST(TerminalConsole, RefusesATerminalSmallerThan80x25) {
   }
 }
 
+TEST(TerminalConsole, RefusesATerminalThatCannotPlaceTheCursor) {
+  PtyChild child(80, 25, "dumb", "C.UTF-8", [](PtyChild& c) {
+    std::string error;
+    auto console = make_terminal_console(false, error);
+    c.say(console ? "made" : error);
+  });
+  std::string bytes;
+  EXPECT_EQ(child.next_line(bytes),
+            "pa91 cannot use this terminal (TERM=dumb): it cannot place the cursor");
+}
+
 TEST(TerminalConsole, DisplayKindFollowsTheTerminal) {
   struct K {
     const char* term;

@@ -408,6 +408,20 @@ TEST(S91Refusals, StringPoolHoldsTheLargestScreenFileAndEveryTaxForm) {
       << over.diags.text();
 }
 
+TEST(S91Refusals, LaterScreenFilesFitThePlaceOfTheFirst) {
+  // PASCRN1 is loaded first; the others are loaded over its line labels.
+  std::vector<std::string> over{screens_with_line_labels("PASCRN1", 2, 9),
+                                screens_with_line_labels("PASCRN3", 3, 9)};
+  Result r = compile(over);
+  EXPECT_NE(r.diags.text().find("src1.txt:1: error: PASCRN3 has 30 bytes of line labels; it is "
+                                "loaded into the place PASCRN1 took (20)"),
+            std::string::npos)
+      << r.diags.text();
+  std::vector<std::string> fits{screens_with_line_labels("PASCRN1", 3, 9),
+                                screens_with_line_labels("PASCRN3", 3, 9)};
+  EXPECT_EQ(compile(fits).diags.text().find("loaded into the place"), std::string::npos);
+}
+
 TEST(S91Refusals, DefinitionsMayNotBeGivenTwice) {
   Result r = compile(std::vector<std::string>{"screens TEST\npage 0\n", "screens test\npage 0\n"});
   EXPECT_NE(r.diags.text().find("src1.txt:1: error: screen file TEST is defined twice"),

@@ -359,6 +359,18 @@ void check_record_layout(const Definition& def, Diagnostics& diags) {
 void check_string_pool(const std::vector<const Definition*>& defs, Diagnostics& diags) {
   int screens = 0, forms_total = 0;
   std::string file;
+  // Start-up loads PASCRN1 first; PASCRN2 and PASCRN3 are loaded later into the same
+  // place of the StringPool, so their line labels must fit in PASCRN1's.
+  const Definition* first = nullptr;
+  for (const Definition* d : defs)
+    if (d->form == 0 && d->screen_file == "PASCRN1") first = d;
+  if (first)
+    for (const Definition* d : defs)
+      if (d->form == 0 && d != first && field_strings_size(*d) > field_strings_size(*first))
+        diags.error(d->file, d->line,
+                    d->screen_file + " has " + std::to_string(field_strings_size(*d)) +
+                        " bytes of line labels; it is loaded into the place PASCRN1 took (" +
+                        std::to_string(field_strings_size(*first)) + ")");
   for (const Definition* d : defs) {
     if (d->form == 0)
       screens = std::max(screens, field_strings_size(*d));

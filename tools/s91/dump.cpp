@@ -1,5 +1,6 @@
 #include "s91/dump.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "s91/binary.h"

@@ -1,6 +1,7 @@
 #include "s91/source.h"
 
 #include <cctype>
+#include <cstdio>
 #include <optional>
 
 #include "s91/cp437.h"
