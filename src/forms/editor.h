@@ -5,12 +5,39 @@
 
 namespace forms {
 
+// Runs the editor on CopyTable entry `copy` until the user leaves it. Returns 0 at
+// once when the copy's form cannot be loaded, 0 when the copy ceased to exist while
+// it was edited, and 1 when the user left it.
 int edit_copy(int copy);
+// The F5 menu over the editor of copy `copy` (form `form`, its `ordinal`, the current
+// `field`): 1 when the copy being edited no longer exists, else 0.
 int editor_menu(int form, int ordinal, int field, int copy);
+// The F8 menu of forms to add or open; `calling_form` is loaded and selected again
+// afterwards.
 void forms_menu(int calling_form);
+// Fills ReturnFormsList with every copy of the return (forms 1 to 11, each in chain
+// order) and blanks the 100 ListMarks. Returns the index of the last entry (-1 when
+// no return is open).
 int build_return_forms_list();
+// The marking screen over ReturnFormsList under heading page `heading_page` of form 0
+// (24 view, 11 delete, 13 print). Returns 13, 27 or 190; the marks stay in ListMarks
+// (Enter with nothing marked marks the entry under the bar).
 int choose_return_forms(int heading_page);
+// The Alt-T summary of the PA-40 (screen 9 of PASCRN3.S91).
 void info_screen();
+// Sets the 20-character description of copy `copy` of `form` from the form's record
+// (Schedule G, UE, UE2 and the Statement); 20 blanks for every other form.
 void update_copy_description(int form, int copy);
+
+// Writes a Statement copy's heading: the title of the form it supports, " Line " and
+// the line label, cut to the heading's 40 characters and ended by a NUL. Makes the
+// Statement resident; `copy` must be its current copy.
+void write_statement_heading(int copy);
+// Adds up the Statement's 45 amounts into its total (the Statement resident).
+int32_t update_statement_total();
+
+// One redraw of the editor on copy `copy` of `form` at page `page`: recalculation of
+// the chain, key context, header, page, title, page number and result line.
+void redraw_editor(int copy, int form, int page);
 
 }  // namespace forms

@@ -1,5 +1,7 @@
 #include "frame/frame.h"
 
+#include "frame/new_return.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -202,9 +204,17 @@ void return_menu() {
       case screen::kKeyF10:
         return;
       case '1':
+        if (check_work_space('1') == 1) {
+          forms::reset_return_state();
+          start_new_return(forms::kPA40);
+          return;
+        }
+        break;
       case '2':
+        // Loading a return arrives with the return files (check_work_space('2') first).
+        break;
       case '3':
-        // New, load and continue arrive with the form editor and the return files.
+        if (continue_return() == 1) return;
         break;
       case screen::kKeyF1:
         screen::show_key_help();

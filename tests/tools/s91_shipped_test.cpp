@@ -153,8 +153,13 @@ TEST(S91Shipped, CatalogueHasTwelveFormsWithTheirCopyLimits) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   const int copies[12] = {1, 1, 1, 1, 1, 2, 1, 2, 2, 1, 1, 99};
   for (int k = 0; k < 12; ++k) EXPECT_EQ(entries[k].max_copies, copies[k]) << "form " << k;
-  EXPECT_EQ(entries[1].title, "PA-40 Individual Income Tax Return");
+  EXPECT_EQ(entries[1].title, "PA-40 Individual Income Tax");
   EXPECT_EQ(entries[1].name, "PA40");
+  // A Statement's heading is the supported form's title, " Line " and a line number of
+  // up to three characters, in 40 characters: the forms whose lines take Statements
+  // keep their titles to 31.
+  for (int k : {1, 2, 3, 7})
+    EXPECT_LE(entries[k].title.size(), 31u) << "form " << k << ": " << entries[k].title;
 }
 
 TEST(S91Shipped, DumpsCompileBackToTheSameBytes) {
