@@ -299,7 +299,7 @@ TEST(TaxForms, PagesKeepToTheEditorsRowsAndColumns) {
           // The "*" of an attached copy covers the override mark, and only that.
           ASSERT_GE(f.column, 4);
           EXPECT_EQ(cell[f.row][f.column - 3], -3) << "a supported line carries its override mark";
-        } else {
+        } else if (f.column >= 4) {
           EXPECT_NE(cell[f.row][f.column - 3], -3) << "an override mark stands only on supported lines";
         }
       }
