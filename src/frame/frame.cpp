@@ -1,5 +1,6 @@
 #include "frame/frame.h"
 
+#include "frame/federal.h"
 #include "frame/new_return.h"
 
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "config/options.h"
+#include "config/setup.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -169,13 +171,13 @@ void main_menu(char start_key) {
         // Printing saved returns arrives with the print run.
         break;
       case '4':
-        // The setup menu arrives with the setup screens.
+        config::setup_menu();
         break;
       case '5':
         // Return file management arrives with the return files.
         break;
       case '6':
-        // The federal program screen arrives with the setup screens.
+        federal_program_screen();
         break;
       case screen::kKeyF1:
         screen::show_key_help();

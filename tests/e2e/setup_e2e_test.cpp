@@ -1,0 +1,190 @@
+// The setup menu (main menu "4") and the federal program (main menu "6") run by the
+// real program headless: what the user types lands in DE91.OPT, the colours change
+// the next screen, and the federal program is started in place of this one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/program_image.h"
+
+using e2e::ProgramImage;
+using test_support::file_exists;
+using test_support::last_screen;
+using test_support::read_file;
+using test_support::screen_line;
+using test_support::write_file;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> screens(const std::string& out) {
+  std::vector<std::string> list;
+  size_t at = 0;
+  for (size_t end; (end = out.find("--\n", at)) != std::string::npos; at = end + 3)
+    list.push_back(out.substr(at, end - at));
+  return list;
+}
+
+// The record of DE91.OPT with this letter, without its line end.
+std::string option_line(const std::string& file, char letter) {
+  size_t at = 0;
+  while (at < file.size()) {
+    size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) end = file.size();
+    if (file[at] == letter) return file.substr(at, end - at);
+    at = end + 2;
+  }
+  return "";
+}
+
+int attr_at(const std::string& dump, int row, int col) {
+  const std::string line = screen_line(dump, row);
+  return std::stoi(line.substr(static_cast<size_t>(col - 1) * 2, 2), nullptr, 16);
+}
+
+// The options file as a first run writes it, with one record replaced.
+void write_options_with(const ProgramImage& image, char letter, const std::string& payload) {
+  auto first = image.run("type Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const std::string path = image.home() + "/DE91.OPT";
+  std::string options = read_file(path);
+  const std::string old = option_line(options, letter);
+  ASSERT_FALSE(old.empty());
+  options.replace(options.find(old), old.size(), std::string(1, letter) + payload);
+  write_file(path, options);
+}
+
+}  // namespace
+
+TEST(SetupE2E, DirectoriesTypedInLowerCaseAreSavedInUpperCaseWithTheOthersAsHeld) {
+  ProgramImage image;
+  fs::create_directories(image.root() + "/RETURNS");
+  // A federal data directory held with trailing blanks, as another program may write it.
+  write_options_with(image, 'A', "C:\\PA91      ");
+  auto r = image.run("type 4\ntype 1\ntype c:\\returns\nkey Esc\nkey Esc\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string options = read_file(image.home() + "/DE91.OPT");
+  EXPECT_EQ(option_line(options, 'B'), "BC:\\RETURNS");
+  EXPECT_EQ(option_line(options, 'A'), "AC:\\PA91      ") << "a field not edited is kept as held";
+  EXPECT_EQ(option_line(options, 'C'), "CC:\\PA91");
+}
+
+TEST(SetupE2E, DirectoryThatDoesNotExistGivesMessage24) {
+  ProgramImage image;
+  auto r = image.run(
+      "type 4\ntype 1\ntype c:\\nowhere\nkey Esc\nscreen\nkey Ctrl-End\ntype c:\nkey Esc\n"
+      "key Esc\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto list = screens(r.out);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(screen_line(list[0], 24).substr(2, 26), "Drive and/or path invalid.");
+  EXPECT_NE(screen_line(list[0], 5).find("c:\\nowhere"), std::string::npos)
+      << "the page stays, the text as typed";
+  EXPECT_EQ(option_line(read_file(image.home() + "/DE91.OPT"), 'B'), "BC:\\");
+}
+
+// Colour 1 is the background of the ordinary screen: the main menu drawn after the
+// setup menu clears its screen in it.
+TEST(SetupE2E, ColourOneGivesTheBackgroundOfTheNextScreen) {
+  struct Case {
+    const char* typed;
+    int clear_attr;
+    const char* saved;
+  };
+  for (const Case& c :
+       {Case{"9", 0x17, "E9 071507111104071515"}, Case{"2", 0x27, "E2 071507111104071515"},
+        Case{"12", 0x47, "E12071507111104071515"}}) {
+    SCOPED_TRACE(c.typed);
+    ProgramImage image;
+    auto r = image.run(std::string("type 4\ntype 2\ntype ") + c.typed +
+                       "\nkey Esc\nkey Esc\nattrs\ntype Q\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto list = screens(r.out);
+    ASSERT_GE(list.size(), 1u);
+    EXPECT_EQ(attr_at(list[0], 2, 1), c.clear_attr);
+    EXPECT_EQ(attr_at(list[0], 23, 80), c.clear_attr);
+    EXPECT_EQ(option_line(read_file(image.home() + "/DE91.OPT"), 'E'), c.saved);
+  }
+}
+
+TEST(SetupE2E, ChangingTheTemporaryDirectoryMovesTheWorkFile) {
+  // A return holds the work file; the temporary directory changes from the editor's
+  // setup key. The script then ends inside the editor (no shutdown deletes the file).
+  ProgramImage image;
+  fs::create_directories(image.root() + "/WORK");
+  auto r = image.run(
+      "type 1\ntype 1\nkey Alt-S\ntype 1\nkey Tab\nkey Tab\nkey Ctrl-End\ntype c:\\work\n"
+      "key Esc\nkey Esc\nscreen\n");
+  EXPECT_EQ(r.exit_code, 3) << "the script ends inside the editor";
+  EXPECT_FALSE(file_exists(image.home() + "/TEMP!.S91"));
+  EXPECT_TRUE(file_exists(image.root() + "/WORK/TEMP!.S91"));
+}
+
+namespace {
+
+// FED91.EXE in dir: a script that writes what it was given and found into
+// RECORD.TXT at the drive's root.
+void install_federal_script(const ProgramImage& image, const std::string& dir) {
+  const std::string r = image.root();
+  const std::string path = r + "/" + dir + "/FED91.EXE";
+  write_file(path,
+             "#!/bin/sh\n{\n  echo \"arg0=$0\"\n  echo \"argc=$#\"\n"
+             "  test -f '" +
+                 r +
+                 "/PA91/DE91.OPT' && echo options=yes\n"
+                 "  test -f '" +
+                 r +
+                 "/PA91/TEMP!.S91' && echo work=yes\n"
+                 "  cp '" +
+                 r + "/PA91/DE91.OPT' '" + r +
+                 "/OPTSEEN.TXT'\n"
+                 "} > '" +
+                 r + "/RECORD.TXT'\nexit 0\n");
+  chmod(path.c_str(), 0755);
+}
+
+}  // namespace
+
+TEST(FederalE2E, StartsTheFederalProgramFromTheDirectoryTyped) {
+  ProgramImage image;
+  install_federal_script(image, "FED91");
+  auto r = image.run("type 6\nkey Ctrl-End\ntype c:\\fed91\nkey Enter\nscreen\n");
+  EXPECT_EQ(r.exit_code, 0) << "the script's own status: " << r.err;
+  const std::string record = read_file(image.root() + "/RECORD.TXT");
+  EXPECT_NE(record.find("arg0=" + image.root() + "/FED91/FED91.EXE\n"), std::string::npos)
+      << record;
+  EXPECT_NE(record.find("argc=0\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("options=yes\n"), std::string::npos) << "saved before the start";
+  EXPECT_EQ(option_line(read_file(image.root() + "/OPTSEEN.TXT"), 'X').substr(0, 9), "Xc:\\fed91");
+}
+
+TEST(FederalE2E, TheWorkFileOfTheOpenReturnIsLeftForTheFederalProgram) {
+  ProgramImage image;
+  install_federal_script(image, "FED91");
+  // A new return (its work file is made), back to the main menu, then item 6.
+  auto r = image.run(
+      "type 1\ntype 1\nkey Esc\ntype 6\nkey Ctrl-End\ntype c:\\fed91\nkey Enter\n"
+      "screen\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string record = read_file(image.root() + "/RECORD.TXT");
+  EXPECT_NE(record.find("work=yes\n"), std::string::npos) << record;
+  EXPECT_TRUE(file_exists(image.home() + "/TEMP!.S91"));
+}
+
+TEST(FederalE2E, MissingFederalProgramGivesMessage17AndTheScreenStays) {
+  ProgramImage image;
+  fs::create_directories(image.root() + "/FED91");
+  auto r = image.run("type 6\nkey Ctrl-End\ntype c:\\fed91\nkey Enter\nscreen\nkey Esc\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto list = screens(r.out);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(screen_line(list[0], 24).substr(2, 32), "Quorva federal program not found");
+  EXPECT_NE(screen_line(list[0], 11).find("c:\\fed91"), std::string::npos)
+      << screen_line(list[0], 11);
+  EXPECT_NE(last_screen(r.out).find("THANK YOU for using Quorva"), std::string::npos);
+  EXPECT_FALSE(file_exists(image.root() + "/RECORD.TXT"));
+}
