@@ -1,5 +1,6 @@
 #include "config/setup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -123,8 +124,9 @@ bool copy_file_bytes(int from, int to) {
 void set_work_file_created(const char* path) {
   char* created = data().copies.work_file_created;
   const size_t room = sizeof data().copies.work_file_created;
-  std::strncpy(created, path, room - 1);
-  created[room - 1] = '\0';
+  const size_t length = std::min(std::strlen(path), room - 1);
+  std::memcpy(created, path, length);
+  created[length] = '\0';
 }
 
 // After the directories page: the held work file is closed and, when it is to stay

@@ -4,6 +4,7 @@
 
 #include "compute/recalculate.h"
 #include "compute/result_line.h"
+#include "config/setup.h"
 #include "forms/calculator.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
@@ -175,7 +176,9 @@ void prime_action() {
 }
 
 void setup_action() {
-  // The setup menu arrives with the setup screens.
+  // Leaves form 0 current and the screen keys reset: the editor's redraw puts its
+  // own form and keys back.
+  config::setup_menu();
 }
 
 void return_files_action() {
