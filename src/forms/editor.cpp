@@ -17,6 +17,8 @@
 #include "forms/validation.h"
 #include "platform/machine.h"
 #include "program_data.h"
+#include "returns/delete_forms.h"
+#include "returns/return_list.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/video.h"
@@ -181,15 +183,12 @@ void setup_action() {
   config::setup_menu();
 }
 
-void return_files_action() {
-  // The return-file menu arrives with the return files.
-}
+void return_files_action() { returns::file_menu(); }
 
 // Alt-D: 1 when the copy being edited is gone afterwards.
 int delete_forms_action(int form, int ordinal, int copy) {
   update_copy_description(form, copy);
-  // Deleting forms arrives with the return files; when it reports deleted forms the
-  // return is recalculated (compute::recalculate_return).
+  if (returns::delete_forms_command() == -1) compute::recalculate_return();
   if (copy_gone(copy, form, ordinal)) return 1;
   load_definition(form);
   return 0;

@@ -18,6 +18,7 @@
 #include "forms/work_file.h"
 #include "platform/machine.h"
 #include "program_data.h"
+#include "returns/return_list.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/text.h"
@@ -174,7 +175,7 @@ void main_menu(char start_key) {
         config::setup_menu();
         break;
       case '5':
-        // Return file management arrives with the return files.
+        returns::file_menu();
         break;
       case '6':
         federal_program_screen();

@@ -1,0 +1,203 @@
+// The return file menu of the real program, run headless from key scripts: the
+// return list in its orders, copying, deleting and restoring returns.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/program_image.h"
+
+using e2e::ProgramImage;
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::screen_line;
+using test_support::write_file;
+
+namespace {
+
+// The screens of a run's standard output, in order.
+std::vector<std::string> screens(const std::string& out) {
+  std::vector<std::string> all;
+  size_t start = 0;
+  for (size_t end; (end = out.find("--\n", start)) != std::string::npos; start = end + 3)
+    all.push_back(out.substr(start, end - start));
+  return all;
+}
+
+// Columns from..from+count-1 (from 1) of a screen line, counted in characters.
+std::string cols(const std::string& line, int from, int count) {
+  std::string out;
+  int col = 1;
+  for (size_t i = 0; i < line.size();) {
+    size_t len = 1;
+    auto b = static_cast<unsigned char>(line[i]);
+    if (b >= 0xF0)
+      len = 4;
+    else if (b >= 0xE0)
+      len = 3;
+    else if (b >= 0xC0)
+      len = 2;
+    if (col >= from && col < from + count) out += line.substr(i, len);
+    i += len;
+    ++col;
+  }
+  return out;
+}
+
+std::string return_file(const std::string& taxpayer, const std::string& body = "F...S...") {
+  std::string h;
+  h += static_cast<char>(41);
+  h += '\0';
+  h += "H01/02/9209:30";
+  std::string name = taxpayer;
+  name.resize(25, '\0');
+  return h + name + body;
+}
+
+void set_stamp(const std::string& path, int year, int month, int day) {
+  struct tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const time_t when = mktime(&local);
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A drive image whose return directory (the program's own, C:\PA91, by default)
+// holds ADAMS, SMITH and STONE, the newest first by date, each with a backup.
+class ReturnFilesE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    add("SMITH", "SAM SMITH", 1992, 1, 10);
+    add("STONE", "SUE STONE", 1992, 2, 20);
+    add("ADAMS", "ANN ADAMS", 1991, 12, 30);
+    for (const char* name : {"ADAMS", "SMITH", "STONE"})
+      write_file(home(std::string(name) + ".BKI"), return_file(std::string(name) + " BACKUP"));
+  }
+  void add(const std::string& name, const std::string& taxpayer, int y, int m, int d) {
+    write_file(home(name + ".PA1"), return_file(taxpayer));
+    set_stamp(home(name + ".PA1"), y, m, d);
+  }
+  std::string home(const std::string& file) const { return image.home() + "/" + file; }
+
+  // Sets the list order and the names flag through the options file the program
+  // writes at its end.
+  void set_list_options(char order, char names) {
+    ASSERT_EQ(image.run("type Q\n").exit_code, 0);
+    std::string opt = read_file(home("DE91.OPT"));
+    const size_t f = opt.find("\nF");
+    ASSERT_NE(f, std::string::npos);
+    opt[f + 3] = order;
+    opt[f + 4] = names;
+    write_file(home("DE91.OPT"), opt);
+  }
+
+  ProgramImage image;
+};
+
+TEST_F(ReturnFilesE2E, ListByNameWithTaxpayerNamesAndLetterJumps) {
+  auto r = image.run(
+      "type 5\ntype 2\nscreen\nkey Down\ntype S\nattrs\ntype S\nattrs\ntype R\nattrs\n"
+      "key Esc\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens(r.out);
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_NE(screen_line(s[0], 1).find("DELETE TAX RETURNS"), std::string::npos);
+  EXPECT_EQ(cols(screen_line(s[0], 5), 8, 36), "ADAMS     12-30-91  12:00  ANN ADAMS");
+  EXPECT_EQ(cols(screen_line(s[0], 6), 8, 36), "SMITH     01-10-92  12:00  SAM SMITH");
+  EXPECT_EQ(cols(screen_line(s[0], 7), 8, 36), "STONE     02-20-92  12:00  SUE STONE");
+  EXPECT_EQ(cols(screen_line(s[0], 25), 1, 24), "F1 Help F2  Go  F3NewDir");
+  // The cursor row is the one whose name stands in the selection bar (70h): on SMITH,
+  // S goes to STONE, S again back to SMITH, R to SMITH (the first name after R).
+  auto cursor_row = [](const std::string& attrs) {
+    for (int row = 5; row <= 7; ++row)
+      if (screen_line(attrs, row).substr(2 * 7, 2) == "70") return row;
+    return 0;
+  };
+  EXPECT_EQ(cursor_row(s[1]), 7);
+  EXPECT_EQ(cursor_row(s[2]), 6);
+  EXPECT_EQ(cursor_row(s[3]), 6);
+  for (const char* f : {"ADAMS.PA1", "SMITH.PA1", "STONE.PA1"}) EXPECT_TRUE(file_exists(home(f)));
+}
+
+TEST_F(ReturnFilesE2E, NewestFirstWithoutNames) {
+  set_list_options('4', 'N');
+  auto r = image.run("type 5\ntype 2\nscreen\nkey Esc\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens(r.out);
+  ASSERT_GE(s.size(), 1u);
+  EXPECT_EQ(cols(screen_line(s[0], 5), 8, 8), "STONE   ");
+  EXPECT_EQ(cols(screen_line(s[0], 6), 8, 8), "SMITH   ");
+  EXPECT_EQ(cols(screen_line(s[0], 7), 8, 8), "ADAMS   ");
+  EXPECT_EQ(cols(screen_line(s[0], 5), 35, 25), std::string(25, '_'));
+}
+
+TEST_F(ReturnFilesE2E, EmptyFolderAndSixHundredReturns) {
+  for (const char* name : {"ADAMS", "SMITH", "STONE"})
+    std::filesystem::remove(home(std::string(name) + ".PA1"));
+  auto r = image.run("type 5\ntype 2\nscreen\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens(r.out);
+  ASSERT_GE(s.size(), 1u);
+  EXPECT_EQ(cols(screen_line(s[0], 24), 3, 26), "No tax returns on diskette");
+  EXPECT_NE(screen_line(s[0], 1).find("RETURN FILE MANAGEMENT"), std::string::npos)
+      << "no list: the file menu stays";
+
+  for (int i = 0; i < 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%04d.PA1", i);
+    write_file(home(name), return_file("MANY"));
+  }
+  r = image.run("type 5\ntype 2\nscreen\nkey End\nscreen\nkey Esc\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  s = screens(r.out);
+  ASSERT_GE(s.size(), 2u);
+  EXPECT_EQ(cols(screen_line(s[0], 24), 3, 28), "Max number of returns listed");
+  EXPECT_EQ(cols(screen_line(s[1], 5), 8, 8), "T0499   ") << "the first 500 found";
+}
+
+TEST_F(ReturnFilesE2E, CopyToTheSameFolderAsksAndAsksAgain) {
+  std::filesystem::create_directories(image.root() + "/OUT");
+  const std::string adams = read_file(home("ADAMS.PA1"));
+  auto r = image.run(
+      "type 5\ntype 1\nkey Enter\nscreen\ntype C:\\PA91\nkey Enter\nscreen\ntype Y\nscreen\n"
+      "type C:\\OUT\nkey Enter\nscreen\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens(r.out);
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_NE(s[0].find("Copy to"), std::string::npos);
+  EXPECT_NE(s[1].find("Cannot copy to same drive or directory. OK?"), std::string::npos);
+  EXPECT_NE(s[2].find("Copy to"), std::string::npos) << "the destination is asked again";
+  EXPECT_NE(screen_line(s[3], 1).find("RETURN FILE MANAGEMENT"), std::string::npos);
+  EXPECT_EQ(read_file(home("ADAMS.PA1")), adams);
+  EXPECT_EQ(read_file(image.root() + "/OUT/ADAMS.PA1"), adams);
+  EXPECT_FALSE(file_exists(image.root() + "/OUT/SMITH.PA1"));
+}
+
+TEST_F(ReturnFilesE2E, DeleteThenRestoreFromTheBackup) {
+  auto r = image.run(
+      "type 5\ntype 2\nkey Down\ntype +\nkey Enter\nscreen\ntype Y\n"
+      "type 3\nscreen\nkey Down\nkey Enter\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens(r.out);
+  ASSERT_GE(s.size(), 2u);
+  EXPECT_NE(s[0].find("Are you sure you want to delete tax return(s)?"), std::string::npos);
+  EXPECT_NE(screen_line(s[1], 1).find("RESTORE FROM BACKUPS"), std::string::npos);
+  // The backup list shows the names stored in the returns: SMITH's is gone.
+  EXPECT_EQ(cols(screen_line(s[1], 5), 8, 8), "ADAMS   ");
+  EXPECT_EQ(cols(screen_line(s[1], 5), 35, 9), "ANN ADAMS");
+  EXPECT_EQ(cols(screen_line(s[1], 6), 35, 9), "_________");
+  EXPECT_EQ(read_file(home("SMITH.PA1")), return_file("SMITH BACKUP"));
+  EXPECT_FALSE(file_exists(home("SMITH.BKI")));
+  EXPECT_TRUE(file_exists(home("ADAMS.BKI")));
+  EXPECT_EQ(read_file(home("STONE.PA1")), return_file("SUE STONE"));
+}
+
+}  // namespace
