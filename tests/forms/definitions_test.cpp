@@ -247,6 +247,21 @@ TEST_F(DefinitionsTest, FederalDirectoryIsTriedFirstOnceUsed) {
   EXPECT_EQ(form_entry(0).copy_count, 1);
 }
 
+TEST_F(DefinitionsTest, OneRefusedFormDoesNotLockTheOwnFileOut) {
+  // Form 2's definition is damaged (page 30); there is no federal directory. After the
+  // failed read the federal directory comes first, but the program's own file is
+  // still the second place to look, so form 3 loads.
+  put_tax_forms({{2, Def().page(30).field(3, 4, 0, 30).end().bytes},
+                 {3, Def().page(0).field(5, 6, 0, 31).end().bytes}});
+  EXPECT_EQ(load_definition(2), 0);
+  EXPECT_TRUE(defs().FederalDirFirst);
+  opened.clear();
+  ASSERT_EQ(load_definition(3), 1);
+  EXPECT_EQ(opened, (std::vector<std::string>{"C:\\FED91\\DE91.S91", "DE91.S91"}));
+  // The refused form keeps no page index of its own.
+  EXPECT_EQ(form_entry(2).last_field, 0xFF);
+}
+
 TEST_F(DefinitionsTest, ScreensFromTheFederalDirectory) {
   put("PASCRN1.S91", Def().page(0).label(2, 2, 0x0A, "menu").end().bytes, "FED91");
   ASSERT_EQ(load_definition(0), 1);

@@ -223,14 +223,23 @@ int read_definition(int form, const char* path) {
   auto& defs = data().definitions;
   // A tax form without a place in DE91.S91 is absent from the product; reading from
   // offset 0 would take the file's directory for records.
-  if (is_tax_form(form) && entry.definition_offset <= 0) return 0;
+  // A tax form that cannot be read keeps no page index of an earlier load: the shared
+  // tables may hold another form by now.
+  if (is_tax_form(form) && entry.definition_offset <= 0) {
+    forget_definition(entry);
+    return 0;
+  }
 
   platform::Disk& disk = platform::machine().disk;
   const int handle = disk.open(path, platform::OpenMode::read);
-  if (handle < 0) return 0;
+  if (handle < 0) {
+    if (is_tax_form(form)) forget_definition(entry);
+    return 0;
+  }
   const int32_t offset = form == 0 ? 0 : entry.definition_offset;
   if (disk.seek(handle, offset, 0) != offset) {
     disk.close(handle);
+    if (is_tax_form(form)) forget_definition(entry);
     return 0;
   }
   screen::show_progress("Working. Please wait...");
@@ -330,8 +339,15 @@ int load_definition(int form) {
       result = read_definition(form, kTaxFormFile);
     }
     if (!result) {
-      join_path(path, kFederalDir, kTaxFormFile, "");
-      result = read_definition(form, path);
+      // Once the federal directory comes first, the program's own file is the second
+      // place to try: a single failed read must not lock the own file out for the
+      // rest of the run.
+      if (defs.FederalDirFirst) {
+        result = read_definition(form, kTaxFormFile);
+      } else {
+        join_path(path, kFederalDir, kTaxFormFile, "");
+        result = read_definition(form, path);
+      }
       defs.FederalDirFirst = true;
     }
   }
