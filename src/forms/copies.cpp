@@ -187,9 +187,13 @@ int switch_copy(int form, int copy) {
   if (valid_copy(copy) && copy_table()[copy].work_position != -1) {
     ok = load_copy(copy) && ok;
   } else {
-    // A copy that was never written starts empty.
-    if (data().records.current_form != form) load_definition(form);
-    clear_form(form);
+    // A copy that was never written starts empty. The form's own definition must be
+    // the loaded one: a save that failed before loading it leaves the caller's form
+    // in the working tables, and clearing through those would wipe that form.
+    if (load_definition(form) == 1)
+      clear_form(form);
+    else
+      ok = 0;
   }
   entry.current_copy = static_cast<uint8_t>(copy);
   return ok;

@@ -454,6 +454,25 @@ TEST_P(CopiesTest, ShortWorkFileChangesNothingOnLoad) {
   }
 }
 
+TEST_P(CopiesTest, FailedSaveNeverClearsTheCallersForm) {
+  // With too little room on the work drive (mode 1) no Schedule G copy is ever
+  // written. A recalculation on the PA-40 then switches to a never-written copy while
+  // the PA-40's definition is the loaded one: the copy must be cleared on Schedule G's
+  // own fields, not through the PA-40's.
+  data().copies.work_drive_free_bytes = little_free_space;
+  const int a = add_form(5);
+  add_form(5);  // the second copy becomes current; the first was never written (mode 1)
+  ASSERT_EQ(load_definition(1), 1);
+  std::memcpy(field(0).storage, "TAXPAYER", 8);
+  select_form(5);  // as the computation does: Schedule G current, the PA-40's tables loaded
+  switch_copy(5, a);
+  data().copies.work_drive_free_bytes = nullptr;
+  EXPECT_EQ(std::memcmp(data().records.pa40_record + record_layout(1)->fields[0].offset,
+                        "TAXPAYER", 8),
+            0);
+  EXPECT_EQ(form_entry(5).current_copy, a);
+}
+
 TEST(CopiesWorkDrive, LittleFreeSpaceInMode1GivesMessage19) {
   TempDir tmp;
   reset_program_data();
