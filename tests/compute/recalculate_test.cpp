@@ -274,8 +274,10 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
 
   // What row 24 shows while the work is done.
   std::vector<std::string> shown;
+  std::vector<int> attrs_shown;  // the attributes of columns 1 to 54 meanwhile
   platform::machine().disk.set_fault_hook([&](platform::DiskOp, const std::string&) {
     shown.push_back(row24(1, 20));
+    for (int col = 1; col <= 54; ++col) attrs_shown.push_back(screen::read_attr(24, col));
     return 0;
   });
   data().options.attrs.MessageAttr = 0x13;
@@ -285,6 +287,8 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
 
   ASSERT_FALSE(shown.empty());
   for (const std::string& row : shown) EXPECT_EQ(row, "  Re-calculating... ");
+  // The message attribute with the intensity bit.
+  for (int attr : attrs_shown) EXPECT_EQ(attr, 0x1B);
   EXPECT_EQ(row24(1, 54), std::string(54, ' '));
   for (int col = 1; col <= 54; ++col) EXPECT_EQ(screen::read_attr(24, col), 0x17);
   // The copy left current is the last one computed.
@@ -311,6 +315,55 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
   EXPECT_EQ(results[5], 80000);
   EXPECT_EQ(std::string(copy(ue1).description), "TAXPAYER, TERRY     ");
   EXPECT_EQ(std::string(copy(ue2).description), "SPOUSE, SAM         ");
+}
+
+// One return per supporting form: the form's value reaches its own PA-40 line, and
+// only that line, whether the whole return or the chain from the copy is computed.
+TEST_P(RecalculateTest, EachSupportingFormFeedsItsOwnPa40Line) {
+  const struct {
+    int form, field;
+    Money value;
+    int line;
+    Money expected;
+  } cases[] = {
+      {kScheduleA, 1, 500, 33, 500},
+      {kScheduleB, 1, 600, 34, 600},
+      {kScheduleD, 4, 700, 38, 700},              // a row's price; blank date, no cost
+      {kScheduleDContinuation, 4, 800, 38, 800},  // through slot 8 and Schedule D
+      {kScheduleG, 2, 100000, 55, 2100},          // the tax on it, entered credit larger
+      {kScheduleUE, 6, 50000, 29, 50000},         // expenses, nothing reimbursed
+      {kScheduleUE2, 6, 1234, 30, 1234},
+  };
+  const int lines[] = {27, 29, 30, 33, 34, 38, 55};
+  for (const auto& c : cases) {
+    for (bool whole_return : {true, false}) {
+      TearDown();
+      SetUp();
+      pa40().set_money(26, 1000000);
+      const int n = add_form(c.form);
+      ASSERT_GT(n, 0);
+      RecordFields r = edit(n);
+      r.set_money(c.field, c.value);
+      if (c.form == kScheduleG) r.set_money(3, 999999);
+      if (whole_return) {
+        compute::recalculate_return();
+      } else {
+        edit(n);
+        compute::recalculate_chain(n);
+        EXPECT_EQ(data().records.current_form, c.form);
+        EXPECT_EQ(form_entry(c.form).current_copy, n);
+      }
+      for (int line : lines)
+        EXPECT_EQ(pa40().money(line), line == c.line ? c.expected : 0)
+            << "form " << c.form << " line " << line << (whole_return ? " return" : " chain");
+      // Lines 33, 34 and 38 add to the income, lines 29 and 30 take from it; line 55
+      // is a credit.
+      Money income = 1000000;
+      if (c.line == 33 || c.line == 34 || c.line == 38) income += c.expected;
+      if (c.line == 29 || c.line == 30) income -= c.expected;
+      EXPECT_EQ(pa40().money(45), income) << "form " << c.form;
+    }
+  }
 }
 
 TEST_P(RecalculateTest, FirstScheduleSpComputationAddsTheWorksheet) {

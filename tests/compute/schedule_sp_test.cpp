@@ -116,6 +116,24 @@ TEST_F(ScheduleSPTest, AnEmptyWorksheetOnAnEmptyReturnGivesNoShare) {
   EXPECT_EQ(sp27(), "NO ");
 }
 
+TEST_F(ScheduleSPTest, AnEmptyWorksheetStillCarriesLine45) {
+  // W 1 is PA-40 line 45, so on a return with income a worksheet with nothing entered
+  // already shows the whole income as the share (10000) and the return qualifies.
+  P().set_money(45, 500000);
+  P().set_money(46, 10500);
+  worksheet();
+  EXPECT_EQ(W().i16(0), 1);
+  EXPECT_EQ(W().money(63), 500000);
+  EXPECT_EQ(W().money(64), 500000);
+  EXPECT_EQ(W().money(65), 500000);
+  EXPECT_EQ(W().money(66), 10000);
+  schedule();
+  EXPECT_EQ(sp27(), "");
+  EXPECT_EQ(S().money(42), 500000);
+  EXPECT_EQ(S().money(46), 10000);
+  EXPECT_EQ(P().money(56), 10500);
+}
+
 TEST_F(ScheduleSPTest, ShareTestAndDisqualifyingAnswers) {
   const struct {
     Money share;
