@@ -115,8 +115,11 @@ struct Calculator {
     if (!std::isfinite(next) || next > kHighest || next < kLowest) {
       show_message(kMessageLimits);
     } else {
-      // To the nearest cent, halves away from zero, negative results alike.
-      set_accumulator(static_cast<int32_t>(std::round(next)));
+      // Plus one half, then the whole cents at or below it. Dropping the fraction
+      // toward zero, as the adding machine did, is right for positive results only:
+      // -2.3 would come out as -1. Taking the floor gives the same cents wherever
+      // that was right and the nearest cent where it was not (a half still goes up).
+      set_accumulator(static_cast<int32_t>(std::floor(next + 0.5)));
     }
     blank_entry();
   }
@@ -252,10 +255,16 @@ CalculatorResult run_calculator() {
       case kKeyF7:
         calc.recall_memory();
         break;
-      case kKeyF1:
+      case kKeyF1: {
+        // The page under the help is put back, then the calculator drawn over it.
+        constexpr int kTop = 2, kBottom = 23;
+        uint8_t saved[(kBottom - kTop + 1) * 80 * 2];
+        save_rectangle(kTop, 1, kBottom, 80, saved);
         show_key_help();
+        restore_rectangle(kTop, 1, kBottom, 80, saved);
         fresh = true;
         break;
+      }
       case kKeyF9:
         return leave(1);
       case kKeyEsc:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "compute/prime.h"
 #include "compute/recalculate.h"
 #include "compute/result_line.h"
 #include "config/setup.h"
@@ -19,6 +20,7 @@
 #include "program_data.h"
 #include "returns/delete_forms.h"
 #include "returns/return_list.h"
+#include "returns/save_dialog.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/video.h"
@@ -44,8 +46,9 @@ constexpr int kEditorMenuScreen = 16;
 constexpr int kInfoScreen = 9;
 constexpr int kMsgInvalidValue = 2;
 
-// Rows 3 to 22 under the editor menu.
-constexpr int kSavedTop = 3, kSavedBottom = 22;
+// The rows under the editor menu: rows 3 to 22, and rows 2 and 23 as well, so that
+// the help frame (which may reach row 2) leaves nothing when the menu comes back.
+constexpr int kSavedTop = 2, kSavedBottom = 23;
 constexpr int kSavedBytes = (kSavedBottom - kSavedTop + 1) * 80 * 2;
 
 const config::ScreenAttributes& attrs() {
@@ -116,13 +119,41 @@ void write_number(int row, int col, int value) {
   put_text(row, col, text);
 }
 
-// The result line again, once a message that stood over it has been cleared.
+// The result line again, once a message that stood over it has been cleared: one
+// that stood there before the edit, or one shown and cleared while the user typed
+// (message 29 on a line a schedule fills). Nothing is written while it is in place.
 void restore_result_line() {
   auto& editor = data().editor;
-  if (editor.result_line_hidden && !data().screen.MessageShown) {
-    compute::show_result_line();
-    editor.result_line_hidden = 0;
+  if (data().screen.MessageShown) return;
+  static constexpr char kLead[] = "TAX = ";
+  bool in_place = true;
+  for (int i = 0; kLead[i] != '\0'; ++i)
+    in_place = in_place && read_char(24, 4 + i) == static_cast<uint8_t>(kLead[i]);
+  if (editor.result_line_hidden || !in_place) compute::show_result_line();
+  editor.result_line_hidden = 0;
+}
+
+// The field's normal colour, as the page draws it.
+uint8_t field_attr(const FieldDescriptor& field) {
+  return (field.type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+}
+
+// Checks the field; a value the check corrected ("EE" blank to "1", upper case) is
+// shown as it is now stored, not as it was typed.
+int check_field(int form, int field) {
+  const auto& records = data().records;
+  if (records.current_fields == nullptr || field < 0 || field >= loaded_field_count(form))
+    return validate_field(form, field);
+  char before[kFieldBufferSize], after[kFieldBufferSize];
+  format_field(field, before);
+  const int ok = validate_field(form, field);
+  format_field(field, after);
+  if (std::strcmp(before, after) != 0) {
+    const FieldDescriptor& fd = records.current_fields[field];
+    set_attr(field_attr(fd));
+    put_text(fd.row, fd.column, after);
   }
+  return ok;
 }
 
 void show_statement_total() {
@@ -162,9 +193,9 @@ void calculator_action(int form, int field) {
   load_definition(form);
 }
 
+// The save dialog; its result becomes the return-saved flag.
 void save_action() {
-  // The save dialog arrives with the return files; its result then becomes the
-  // return-saved flag.
+  data().records.ReturnSaved = static_cast<uint8_t>(returns::save_return_dialog());
 }
 
 void print_action(int form) {
@@ -173,9 +204,7 @@ void print_action(int form) {
   load_definition(form);
 }
 
-void prime_action() {
-  // Priming from a federal return arrives with the federal return reader.
-}
+void prime_action() { compute::prime_command(); }
 
 void setup_action() {
   // Leaves form 0 current and the screen keys reset: the editor's redraw puts its
@@ -381,7 +410,7 @@ int edit_copy(int copy) {
       if (data().screen.MessageShown) data().editor.result_line_hidden = 1;
       key = edit_field(field);
       restore_result_line();
-      if (key == -kKeyF1 || validate_field(form, field) == 1) break;
+      if (key == -kKeyF1 || check_field(form, field) == 1) break;
     }
     if (form == kStatement) show_statement_total();
 

@@ -120,6 +120,28 @@ int check_screen_field(int field, int page) {
   return 1;
 }
 
+namespace {
+
+// The screen rules; a directory they completed ("c" to "c:\") is shown as it is now
+// stored, not as it was typed.
+int check_and_show(int field, int page) {
+  if (field < 0 || field >= loaded_field_count(kScreens)) return check_screen_field(field, page);
+  char before[kFieldBufferSize], after[kFieldBufferSize];
+  format_field(field, before);
+  const int ok = check_screen_field(field, page);
+  format_field(field, after);
+  if (std::strcmp(before, after) != 0) {
+    const FieldDescriptor& f = data().definitions.screen_fields[field];
+    const auto& a = data().options.attrs;
+    data().screen.CurrentAttr =
+        (f.type & kFieldAlternate) != 0 ? a.HighlightBrightAttr : a.FieldAttr;
+    put_text(f.row, f.column, after);
+  }
+  return ok;
+}
+
+}  // namespace
+
 int run_entry_screen(int form, int page) {
   select_form(form);
   int current_page = page;
@@ -137,7 +159,7 @@ int run_entry_screen(int form, int page) {
 
     const int key = edit_field(field);
     const bool help = key == -kKeyF1 || key == -226 || key == -kKeyAlt1;
-    if (!help && form == kScreens && !check_screen_field(field, current_page)) continue;
+    if (!help && form == kScreens && !check_and_show(field, current_page)) continue;
 
     switch (key) {
       case kKeyTab:

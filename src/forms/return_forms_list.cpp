@@ -100,6 +100,8 @@ void draw_list(int top, int heading_page) {
 }
 
 // The mark of the entry on row `row`, with a blank on each side when highlighted.
+// Shown plain, it takes the colour the page gives the field (HighlightBrightAttr for
+// a field of bit 6, FieldAttr otherwise), so the bar leaves no trace of itself.
 void show_mark(int row, int entry, bool highlighted) {
   const FieldDescriptor* field = list_field(row * kFieldsPerRow);
   if (field == nullptr) return;
@@ -107,8 +109,19 @@ void show_mark(int row, int entry, bool highlighted) {
   s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().ClearAttr;
   put_char(field->row, field->column - 1, ' ');
   put_char(field->row, field->column + 1, ' ');
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().HighlightBrightAttr;
+  const uint8_t plain =
+      (field->type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
   put_char(field->row, field->column, static_cast<uint8_t>(data().editor.ListMarks[entry]));
+}
+
+// Help over the list: the rows it covers are put back before the list is drawn again.
+void help_over_list() {
+  constexpr int kTop = 2, kBottom = 23;
+  uint8_t saved[(kBottom - kTop + 1) * 80 * 2];
+  save_rectangle(kTop, 1, kBottom, 80, saved);
+  show_key_help();
+  restore_rectangle(kTop, 1, kBottom, 80, saved);
 }
 
 }  // namespace
@@ -197,7 +210,7 @@ int choose_return_forms(int heading_page) {
         }
         break;
       case kKeyF1:
-        show_key_help();
+        help_over_list();
         redraw = true;
         break;
       default:

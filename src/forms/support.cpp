@@ -63,7 +63,14 @@ FieldDescriptor* copies_field(int k) {
   return &data().definitions.screen_fields[i];
 }
 
-void draw_copies_list(int form, const CopiesList& list, int top) {
+// The places of "PGUP" and "PGDN" on row 22 lie outside the list's box: what the
+// screen showed there before the list is kept and shows where a marker is not.
+constexpr int kMarkerRow = 22, kMarkerLeft = 22, kMarkerRight = 31;
+struct UnderMarkers {
+  uint8_t cells[(kMarkerRight - kMarkerLeft + 1) * 2] = {};
+};
+
+void draw_copies_list(int form, const CopiesList& list, int top, const UnderMarkers& under) {
   auto& editor = data().editor;
   reset_screen_keys();
   data().screen.FunctionKeyBar[0] = 1;
@@ -93,11 +100,10 @@ void draw_copies_list(int form, const CopiesList& list, int top) {
   draw_key_bar();
   draw_page(0, kCopiesScreen, 1);
   auto& s = data().screen;
-  s.CurrentAttr = attrs().ClearAttr;
-  clear_window(22, 22, 22, 31);
+  restore_rectangle(kMarkerRow, kMarkerLeft, kMarkerRow, kMarkerRight, under.cells);
   s.CurrentAttr = attrs().HighlightTextAttr;
-  if (top > 0) put_text(22, 22, "PGUP");
-  if (top + kCopiesRows < list.count) put_text(22, 28, "PGDN");
+  if (top > 0) put_text(kMarkerRow, 22, "PGUP");
+  if (top + kCopiesRows < list.count) put_text(kMarkerRow, 28, "PGDN");
 }
 
 // The entry on row `row` as the bar shows it (a blank on each side) or plain.
@@ -113,7 +119,10 @@ void show_entry(int row, bool highlighted) {
   s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().HighlightTextAttr;
   put_char(field->row, field->column - 1, ' ');
   put_char(field->row, field->column + field->width, ' ');
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().FieldAttr;
+  // Plain, the entry takes the colour the page gives the field.
+  const uint8_t plain =
+      (field->type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
   put_text(field->row, field->column, text);
 }
 
@@ -122,9 +131,11 @@ int run_copies_list(int form, const CopiesList& list, int parent, int field) {
   int top = 0, current = 0;
   bool redraw = true;
   const int last = list.count - 1;
+  UnderMarkers under;
+  save_rectangle(kMarkerRow, kMarkerLeft, kMarkerRow, kMarkerRight, under.cells);
   for (;;) {
     if (redraw) {
-      draw_copies_list(form, list, top);
+      draw_copies_list(form, list, top, under);
       redraw = false;
     }
     if (last >= 0) show_entry(current - top, true);
@@ -153,10 +164,16 @@ int run_copies_list(int form, const CopiesList& list, int parent, int field) {
           redraw = true;
         }
         break;
-      case kKeyF1:
+      case kKeyF1: {
+        // The rows under the help are put back before the list is drawn again.
+        constexpr int kTop = 2, kBottom = 23;
+        uint8_t saved[(kBottom - kTop + 1) * 80 * 2];
+        save_rectangle(kTop, 1, kBottom, 80, saved);
         show_key_help();
+        restore_rectangle(kTop, 1, kBottom, 80, saved);
         redraw = true;
         break;
+      }
       case kKeyEsc:
       case kKeyF10:
         return -1;

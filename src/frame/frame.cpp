@@ -19,6 +19,7 @@
 #include "platform/machine.h"
 #include "program_data.h"
 #include "returns/return_list.h"
+#include "returns/return_reader.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/text.h"
@@ -214,7 +215,16 @@ void return_menu() {
         }
         break;
       case '2':
-        // Loading a return arrives with the return files (check_work_space('2') first).
+        if (check_work_space('2') == 1) {
+          forms::reset_return_state();
+          const int loaded = returns::load_return_command();
+          if (loaded == 1) {
+            // The editor on entry 0; message 12 when the file held no PA-40.
+            continue_return();
+            return;
+          }
+          if (loaded != 0) return;
+        }
         break;
       case '3':
         if (continue_return() == 1) return;

@@ -121,13 +121,21 @@ TEST_F(Calculator, Sequences) {
       {"-5\n", -500},      // negative results to the nearest cent too
       {"-10/3\n", -333},   //
       {"-2/3\n", -67},     //
-      {"1+2+3\n", 600},    // each operator applies the one pending
-      {"1+2+", 300},       // the transfer is the result after the last operator
-      {"", 0},             // Save R before any operator
-      {"   4\n", 400},     // blanks before the number
-      {"4x\n", 400},       // the number stops at a character that is none
-      {"abc\n", 0},        // no number: 0
-      {"1e2\n", 10000},    // the standard conversion reads an exponent
+      // Half a cent goes up, for negative results too (plus one half, then the
+      // whole cents at or below).
+      {"0.05*0.5\n", 3},     // 2.5 hundredths
+      {"-0.05*0.5\n", -2},   // -2.5
+      {"-0.05*0.7\n", -3},   // -3.5
+      {"-0.05*0.9\n", -4},   // -4.5
+      {"-0.05*0.3\n", -1},   // -1.5
+      {"-0.05*0.62\n", -3},  // -3.1
+      {"1+2+3\n", 600},      // each operator applies the one pending
+      {"1+2+", 300},         // the transfer is the result after the last operator
+      {"", 0},               // Save R before any operator
+      {"   4\n", 400},       // blanks before the number
+      {"4x\n", 400},         // the number stops at a character that is none
+      {"abc\n", 0},          // no number: 0
+      {"1e2\n", 10000},      // the standard conversion reads an exponent
   };
   for (const auto& c : cases) {
     const CalculatorResult r = run(c.keys);
@@ -283,6 +291,24 @@ TEST_F(Calculator, HelpRedrawsAndGoesOn) {
   EXPECT_EQ(run_calculator().result, 500);
   EXPECT_EQ(help, "Display function key HELP screen");
   EXPECT_EQ(row_text(9, 30, 39), "Calculator");
+}
+
+// The help screen goes away again: the page under the calculator and outside its box
+// is back as it was, with the calculator drawn over it.
+TEST_F(Calculator, HelpLeavesNothingBehind) {
+  data().screen.CurrentAttr = 0x17;
+  for (int row = 2; row <= 23; ++row) screen::put_repeated(row, 1, 'x', 80);
+  std::string in_help, beside_box, box;
+  console->keys.push_back(kBiosF1);
+  then_look([&] { in_help = row_text(3, 17, 48); }, {kBiosEnter});  // the help closes
+  then_look([&] {
+    beside_box = row_text(2, 1, 80) + row_text(5, 1, 80) + row_text(12, 1, 26) + row_text(23);
+    box = row_text(9, 30, 39);
+  });
+  EXPECT_EQ(run_calculator().transfer, 1);
+  EXPECT_EQ(in_help, "Display function key HELP screen");
+  EXPECT_EQ(beside_box, std::string(80 + 80 + 26 + 80, 'x'));
+  EXPECT_EQ(box, "Calculator");
 }
 
 TEST_F(Calculator, AScreenWithoutTheFieldsDoesNotCrash) {

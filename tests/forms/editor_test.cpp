@@ -463,6 +463,62 @@ TEST_F(EditorTest, SupportKeyOpensCreatesAndRefusesWithAVisibleMessage) {
       << "the result line comes back once the message is gone: " << result_after_key;
 }
 
+// Message 29 stands where the result line was while the user types into a line that a
+// schedule fills; once it is gone the result line is back.
+TEST_F(EditorTest, ResultLineComesBackAfterAMessageShownWhileTyping) {
+  std::string during, after;
+  // Line 2 (field 33) gets its Schedule A, left at once; then a digit on line 2.
+  keys({kPgDn, kTab, kTab, kTab, kF6, kEsc, ch('5')});
+  then([&] { during = row_text(24, 1, 53); }, {kTab});
+  then([&] { after = row_text(24, 1, 53); }, {kEsc});
+  run_new_return();
+  EXPECT_NE(during.find(message(29)), std::string::npos) << during;
+  EXPECT_NE(after.find("TAX = "), std::string::npos) << after;
+  EXPECT_NE(after.find("BALANCE DUE = "), std::string::npos) << after;
+}
+
+// A check that corrects the stored value ("X" and "P4" to upper case, "EE" blank to
+// "1") shows the corrected value in the field at once.
+TEST_F(EditorTest, AValueTheCheckCorrectsIsShownCorrected) {
+  struct Case {
+    const char* name;
+    int tabs;  // from field 0 to the field
+    int field;
+    std::string typed;  // then Tab, unless the field is full and moves on itself
+    bool tab;
+    std::string shown;
+  } cases[] = {
+      {"P4: the social security field", 2, 2, "decedent", true, "DECEDENT___"},
+      {"X: the extension mark", 15, 15, "x", false, "X"},
+  };
+  for (const Case& c : cases) {
+    std::string shown_after;
+    for (int i = 0; i < c.tabs; ++i) keys({kTab});
+    type(c.typed);
+    if (c.tab) keys({kTab});
+    then([&] { shown_after = shown(c.field); }, {kEsc, ch('Y')});
+    run_new_return();
+    EXPECT_EQ(shown_after, c.shown) << c.name;
+  }
+}
+
+// Help from the editor menu leaves nothing of its frame when the menu comes back.
+TEST_F(EditorTest, EditorMenuHelpLeavesNoFrameBehind) {
+  std::vector<std::string> before, after;
+  auto look = [](std::vector<std::string>& into) {
+    for (int row = 2; row <= 23; ++row) into.push_back(row_text(row));
+  };
+  then([&] { look(before); }, {kF5, kF1, kEnter});
+  then([&] { look(after); }, {kEsc, kEsc});
+  run_new_return();
+  // The menu covers the middle of the rows; the columns beside it are the page's.
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i].substr(0, 16), before[i].substr(0, 16)) << "row " << i + 2;
+    EXPECT_EQ(after[i].substr(64), before[i].substr(64)) << "row " << i + 2;
+  }
+}
+
 TEST_F(EditorTest, CalculatorResultGoesIntoTheField) {
   keys({kPgDn, ch('+')});
   type("12.5+7.25");

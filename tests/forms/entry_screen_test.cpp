@@ -190,6 +190,23 @@ TEST_F(DirectoryField, CompletesDriveLettersAndKeepsTheirCase) {
   }
 }
 
+// The completed directory is what the field shows once the cursor has left it.
+TEST_F(DirectoryField, TheCompletionIsShownInTheField) {
+  build_fields({{1, 5, 20, kTypeA, 25, "DIR"}, {1, 6, 20, kTypeA, 8}});
+  bind(0, dir);
+  char other[9] = "        ";
+  bind(1, other);
+  data().line_editor.finish_key = 0;
+  set("c");
+  std::string shown;
+  console->idle_actions.push_back([&] {
+    shown = row_text(5, 20, 22);
+    console->keys.push_back(kBiosEsc);
+  });
+  EXPECT_EQ(run(1, {kBiosTab}), kKeyEsc);
+  EXPECT_EQ(shown, "c:\\");
+}
+
 TEST_F(DirectoryField, AnEmptyValueIsAccepted) {
   set("");
   EXPECT_EQ(run(1, {kBiosEnter}), kKeyEnter);

@@ -181,6 +181,39 @@ TEST_F(ReturnFormsListTest, MarkingKeys) {
   }
 }
 
+// The bar leaves each entry's mark, and the blanks beside it, in the colours the page
+// drew them in, whatever the mark field's type gives.
+TEST_F(ReturnFormsListTest, TheBarLeavesEachMarkAsThePageDrewIt) {
+  for (int i = 0; i < 3; ++i) attach(forms::kStatement, 0, 44);
+  const forms::FormEntry& screens = forms::form_entry(0);
+  for (bool alternate : {false, true}) {
+    // Field colours: the bit-6 fields in HighlightBrightAttr, the others in FieldAttr.
+    for (int row = 0; row < 14; ++row) {
+      uint8_t& type = data().definitions.screen_fields[screens.page_first_field[10] + 5 * row].type;
+      type = static_cast<uint8_t>(alternate ? type | 0x40 : type & ~0x40);
+    }
+    const forms::FieldDescriptor& mark =
+        data().definitions.screen_fields[screens.page_first_field[10] + 5 * 1];
+    uint8_t drawn[3] = {}, after[3] = {};
+    auto look = [&](uint8_t* into) {
+      for (int k = 0; k < 3; ++k) into[k] = screen_test::attr_at(mark.row, mark.column - 1 + k);
+    };
+    forms::build_return_forms_list();
+    console->idle_actions.push_back([&] {
+      look(drawn);
+      console->keys.push_back(kDown);  // the bar onto entry 1
+      console->keys.push_back(kDown);  // and on to entry 2
+    });
+    console->idle_actions.push_back([&] {
+      look(after);
+      console->keys.push_back(kEsc);
+    });
+    EXPECT_EQ(forms::choose_return_forms(24), 27);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(after[k], drawn[k]) << "column " << mark.column - 1 + k << " bit 6 " << alternate;
+  }
+}
+
 TEST_F(ReturnFormsListTest, PagesOfFourteen) {
   for (int i = 0; i < 15; ++i) attach(forms::kStatement, 0, 44);  // 16 entries
   forms::build_return_forms_list();

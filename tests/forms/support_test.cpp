@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
@@ -271,6 +272,8 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
     ASSERT_EQ(statement_on(44, text), i);
   }
   std::string first_row, last_row, pgup, pgdn, after_first, after_second, after_pgup, after_pgdn;
+  // Where no marker is shown, the screen under the list shows (here the PA-40 page).
+  const std::string under = row_text(22, 22, 31);
   console->idle_actions.push_back([&] {
     first_row = row_of_list(1);
     last_row = row_of_list(13);
@@ -290,12 +293,12 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
   EXPECT_EQ(forms::form_copies_list(forms::kStatement), 13);
   EXPECT_EQ(first_row, "Statement 01        ");
   EXPECT_EQ(last_row, "Statement 13        ");
-  EXPECT_EQ(pgup, "    ");
+  EXPECT_EQ(pgup, under.substr(0, 4));
   EXPECT_EQ(pgdn, "PGDN");
   EXPECT_EQ(after_first, "Statement 14        ");
   EXPECT_EQ(after_second, std::string(20, ' '));
   EXPECT_EQ(after_pgup, "PGUP");
-  EXPECT_EQ(after_pgdn, "    ");
+  EXPECT_EQ(after_pgdn, under.substr(6, 4));
 
   // PgUp comes back to the first page; moving down past row 13 starts the next page.
   std::string top_after_moves;
@@ -310,6 +313,66 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
 
   console->keys = {kF10};
   EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
+}
+
+// The places of "PGUP" and "PGDN" lie outside the list's box: where a marker is not
+// shown, the screen under the list shows through, as it was before the list.
+TEST_F(SupportTest, PageMarkersLeaveTheScreenUnderThemAlone) {
+  for (int i = 1; i <= 14; ++i) ASSERT_EQ(statement_on(44, "Rents"), i);
+  data().screen.CurrentAttr = 0x17;
+  screen::put_text(22, 1, std::string(80, 'x').c_str());
+  std::string first, second, third;
+  console->idle_actions.push_back([&] {
+    first = row_text(22, 20, 33);
+    console->keys.push_back(kPgDn);
+  });
+  console->idle_actions.push_back([&] {
+    second = row_text(22, 20, 33);
+    console->keys.push_back(kPgUp);
+  });
+  console->idle_actions.push_back([&] {
+    third = row_text(22, 20, 33);
+    console->keys.push_back(kEsc);
+  });
+  EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
+  EXPECT_EQ(first, "xxxxxxxxPGDNxx");
+  EXPECT_EQ(second, "xxPGUPxxxxxxxx");
+  EXPECT_EQ(third, "xxxxxxxxPGDNxx");
+  EXPECT_EQ(screen_test::attr_at(22, 22), 0x17) << "the colour under the marker too";
+}
+
+// The bar leaves each entry in the colours the page drew it in.
+TEST_F(SupportTest, TheBarLeavesEachEntryAsThePageDrewIt) {
+  statement_on(44, "Rents");
+  statement_on(44, "Royalties");
+  const forms::FormEntry& screens = forms::form_entry(0);
+  for (bool alternate : {false, true}) {
+    for (int k = 1; k <= 13; ++k) {
+      uint8_t& type = data().definitions.screen_fields[screens.page_first_field[12] + k].type;
+      type = static_cast<uint8_t>(alternate ? type | 0x40 : type & ~0x40);
+    }
+    // The bar starts on row 1: the first look sees row 2 as the page drew it, the
+    // second after the bar has been there and gone back.
+    const forms::FieldDescriptor& row2 =
+        data().definitions.screen_fields[screens.page_first_field[12] + 2];
+    std::vector<uint8_t> drawn, after;
+    auto look2 = [&](std::vector<uint8_t>& into) {
+      into.clear();
+      for (int c = row2.column - 1; c <= row2.column + row2.width; ++c)
+        into.push_back(screen_test::attr_at(row2.row, c));
+    };
+    console->idle_actions.push_back([&] {
+      look2(drawn);
+      console->keys.push_back(kDown);
+      console->keys.push_back(kUp);
+    });
+    console->idle_actions.push_back([&] {
+      look2(after);
+      console->keys.push_back(kEsc);
+    });
+    EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
+    EXPECT_EQ(after, drawn) << "bit 6 " << alternate;
+  }
 }
 
 TEST_F(SupportTest, CopiesListTitleIsTheFormsTitle) {

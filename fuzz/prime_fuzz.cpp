@@ -1,0 +1,158 @@
+// Priming from federal return files of any bytes. The program's own data files come
+// from the build's drive image (the folder "c" beside this program's folder, or
+// PA91_DRIVE_C); the work file goes to a private temporary drive D:.
+//
+// An input is one byte that shapes the open return (bit 0: a Schedule UE, bit 1: a
+// second one, bit 2: a Schedule UE2, bit 3: a Schedule A, bit 4: a full CopyTable),
+// then the bytes of the federal file.
+//
+// After each input: no PA-40 copy beyond entry 0, no form with more copies than it
+// may have, a CopyTable inside its 100 entries, and a refused file leaves the PA-40
+// and the copies as they were.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "compute/prime.h"
+#include "forms/copies.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/support.h"
+#include "forms/work_file.h"
+#include "frame/frame.h"
+#include "platform/console_headless.h"
+#include "platform/key_script.h"
+#include "platform/machine.h"
+#include "program_data.h"
+
+namespace {
+
+std::string drive_image() {
+  if (const char* dir = std::getenv("PA91_DRIVE_C")) return dir;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (exe.parent_path().parent_path() / "c").string();
+}
+
+bool set_up() {
+  static std::string temp_dir;
+  temp_dir =
+      (std::filesystem::temp_directory_path() / ("pa91-prime-fuzz-" + std::to_string(getpid())))
+          .string();
+  std::filesystem::create_directories(temp_dir);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(temp_dir, ec);
+  });
+
+  const std::string image = drive_image();
+  if (!std::filesystem::exists(image + "/PA91/DE91.S91")) {
+    std::fprintf(stderr, "prime_fuzz: no drive image at %s (set PA91_DRIVE_C)\n", image.c_str());
+    std::abort();
+  }
+  auto machine = std::make_unique<platform::Machine>();
+  machine->console = std::make_unique<platform::HeadlessConsole>(
+      platform::KeyScript{}, machine->clock, machine->memory, false, [](const std::string&) {},
+      [] {});
+  machine->disk.mount('C', image);
+  machine->disk.mount('D', temp_dir);
+  platform::install_machine(std::move(machine));
+  platform::machine().disk.set_current_drive(2);
+  frame::start_up("C:\\PA91\\PA91");
+  auto& o = data().options.options;
+  std::strcpy(o.TempDir, "D:\\");
+  std::strcpy(o.FederalDataDir, "D:\\");
+  std::strcpy(data().frame.WorkFilePath, "D:\\TEMP!.S91");
+  data().options.WorkFileMode = 2;
+  return true;
+}
+
+void add(int form) {
+  if (forms::add_form(form) <= 0) std::abort();
+}
+
+void new_return(uint8_t shape) {
+  forms::delete_work_file();
+  if (forms::create_work_file() < 0) std::abort();
+  forms::reset_return_state();
+  data().copies.last_copy_index = 0;
+  data().definitions.WorkingForm = 0;
+  data().records.resident_form = 0;
+  if (forms::load_definition(forms::kPA40) != 1) std::abort();
+  forms::clear_form(forms::kPA40);
+  forms::CopyRecord& pa40 = data().copies.CopyTable[0];
+  pa40 = forms::CopyRecord{};
+  pa40.form = forms::kPA40;
+  pa40.ordinal = 1;
+  std::memcpy(pa40.line_label, "   ", 4);
+  std::memset(pa40.description, ' ', 20);
+  pa40.work_position = -1;
+
+  if (shape & 1) add(forms::kScheduleUE);
+  if (shape & 2) add(forms::kScheduleUE);
+  if (shape & 4) add(forms::kScheduleUE2);
+  if ((shape & 8) || (shape & 16)) add(forms::kScheduleA);
+  if (shape & 16) {
+    const int schedule_a = forms::form_entry(forms::kScheduleA).first_copy;
+    while (data().copies.last_copy_index < forms::kMaxCopies - 1)
+      if (forms::create_supporting_copy(forms::kStatement, schedule_a, 1) <= 0) std::abort();
+  }
+  forms::load_definition(forms::kPA40);
+}
+
+struct Snapshot {
+  uint8_t pa40[forms::kPA40RecordSize];
+  uint8_t last_copy_index;
+  uint8_t counts[forms::kFormCount];
+  char taxpayer[26];
+};
+
+Snapshot take() {
+  Snapshot s;
+  std::memcpy(s.pa40, data().records.pa40_record, sizeof s.pa40);
+  s.last_copy_index = data().copies.last_copy_index;
+  for (int f = 0; f < forms::kFormCount; ++f) s.counts[f] = forms::form_entry(f).copy_count;
+  std::memcpy(s.taxpayer, data().frame.TaxpayerName, sizeof s.taxpayer);
+  return s;
+}
+
+bool same(const Snapshot& a, const Snapshot& b) {
+  return std::memcmp(a.pa40, b.pa40, sizeof a.pa40) == 0 &&
+         a.last_copy_index == b.last_copy_index &&
+         std::memcmp(a.counts, b.counts, sizeof a.counts) == 0 &&
+         std::memcmp(a.taxpayer, b.taxpayer, sizeof a.taxpayer) == 0;
+}
+
+void check_invariants() {
+  const auto& copies = data().copies;
+  if (copies.last_copy_index >= forms::kMaxCopies) std::abort();
+  for (int i = 1; i <= copies.last_copy_index; ++i)
+    if (copies.CopyTable[i].form == forms::kPA40) std::abort();
+  for (int f = 2; f < forms::kFormCount; ++f) {
+    const forms::FormEntry& e = forms::form_entry(f);
+    const int limit = e.max_copies < 1 ? 1 : e.max_copies;
+    if (f != forms::kStatement && e.copy_count > limit) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  static const bool ready = set_up();
+  (void)ready;
+  if (size == 0) return 0;
+  new_return(bytes[0]);
+  const Snapshot before = take();
+  bool changed = false;
+  const int result = compute::prime_records(bytes + 1, size - 1, changed);
+  check_invariants();
+  if (result == 0 && !changed && !same(before, take())) std::abort();
+  return 0;
+}

@@ -1,0 +1,308 @@
+#include "returns/return_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "forms/copies.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "platform/machine.h"
+#include "program_data.h"
+#include "returns/save_dialog.h"
+#include "screen/messages.h"
+#include "screen/video.h"
+
+namespace returns {
+
+namespace {
+
+constexpr int kOk = 255;
+constexpr int kMsgDiskFull = 5;
+constexpr int kMsgInvalidFilename = 6;
+constexpr int kMsgDiskError = 10;
+constexpr int kMsgCannotWrite = 11;
+constexpr int kMsgLoading = 28;
+
+platform::Disk& disk() {
+  return platform::machine().disk;
+}
+
+uint8_t& critical_code() {
+  return data().frame.CriticalErrorCode;
+}
+
+int append(ReturnOutput& out, const uint8_t* bytes, int count) {
+  if (out.failed) return kMsgDiskFull;
+  if (out.used + count > static_cast<int>(sizeof out.buffer) && flush_output(out) != kOk)
+    return kMsgDiskFull;
+  std::memcpy(out.buffer + out.used, bytes, static_cast<size_t>(count));
+  out.used += count;
+  return kOk;
+}
+
+// A field's value is written only from its place in the record: a field the binding
+// left on the scratch area (it does not fit its room) has no value in the return.
+bool has_record_storage(const forms::FieldDescriptor& field) {
+  return field.storage != nullptr && field.storage != data().records.field_scratch;
+}
+
+// The message after a failed rename, link or removal: a critical error is a disk
+// error; anything else means the file could not be put in place.
+int placing_message() {
+  return critical_code() != 0xFF ? kMsgDiskError : kMsgCannotWrite;
+}
+
+}  // namespace
+
+void encode_copy_record(const forms::CopyRecord& copy, uint8_t* bytes) {
+  bytes[0] = copy.form;
+  bytes[1] = copy.ordinal;
+  bytes[2] = copy.parent_form;
+  bytes[3] = copy.parent_ordinal;
+  bytes[4] = copy.parent_field;
+  bytes[5] = copy.parent_field2;
+  std::memcpy(bytes + 6, copy.line_label, 4);
+  bytes[10] = copy.next_copy;
+  bytes[11] = copy.depth;
+  std::memcpy(bytes + 12, copy.description, 20);
+  std::memcpy(bytes + 32, copy.reserved, 2);
+  forms::put_i32(bytes + 34, copy.work_position);
+}
+
+forms::CopyRecord decode_copy_record(const uint8_t* bytes) {
+  forms::CopyRecord copy;
+  copy.form = bytes[0];
+  copy.ordinal = bytes[1];
+  copy.parent_form = bytes[2];
+  copy.parent_ordinal = bytes[3];
+  copy.parent_field = bytes[4];
+  copy.parent_field2 = bytes[5];
+  std::memcpy(copy.line_label, bytes + 6, 4);
+  copy.next_copy = bytes[10];
+  copy.depth = bytes[11];
+  std::memcpy(copy.description, bytes + 12, 20);
+  copy.description[20] = 0;
+  std::memcpy(copy.reserved, bytes + 32, 2);
+  copy.work_position = forms::get_i32(bytes + 34);
+  return copy;
+}
+
+void encode_results(const int32_t* results, uint8_t* bytes) {
+  for (int slot = 0; slot < kResultsBytes / 4; ++slot)
+    forms::put_i32(bytes + 4 * slot, results[slot]);
+}
+
+int flush_output(ReturnOutput& out) {
+  if (out.failed) return kMsgDiskFull;
+  if (out.used > 0) {
+    const int written = disk().write(out.handle, out.buffer, static_cast<uint32_t>(out.used));
+    if (written != out.used) {
+      out.failed = true;
+      return kMsgDiskFull;
+    }
+  }
+  out.used = 0;
+  return kOk;
+}
+
+int write_header_record(ReturnOutput& out) {
+  uint8_t record[kHeaderLength];
+  forms::put_i16(record, kHeaderLength);
+  record[2] = 'H';
+  char date[9] = {}, time[9] = {};
+  platform::machine().clock.date_text(date);
+  // The time last shown on row 1; the clock's own when nothing was shown yet.
+  const char* shown = data().screen.last_time;
+  if (std::strlen(shown) == 5)
+    std::memcpy(time, shown, 5);
+  else
+    platform::machine().clock.time_text(time);
+  std::memcpy(record + 3, date, 8);
+  std::memcpy(record + 11, time, 5);
+  std::memcpy(record + 16, data().frame.TaxpayerName, 25);
+  return append(out, record, kHeaderLength);
+}
+
+int write_copy_record(ReturnOutput& out, int copy) {
+  if (copy < 0 || copy >= forms::kMaxCopies) return kMsgCannotWrite;
+  const forms::CopyRecord& entry = data().copies.CopyTable[copy];
+  uint8_t record[kCopyLength];
+  forms::put_i16(record, kCopyLength);
+  record[2] = 'F';
+  encode_copy_record(entry, record + 3);
+  if (append(out, record, kCopyLength) != kOk) return kMsgDiskFull;
+
+  const int form = entry.form;
+  if (form < 1 || form > 11 || forms::load_definition(form) != 1) return kMsgCannotWrite;
+  if (forms::switch_copy(form, copy) != 1) return kMsgLoading;
+  return kOk;
+}
+
+int write_field_record(ReturnOutput& out, int field) {
+  auto& records = data().records;
+  const int form = records.current_form;
+  if (field < 0 || field >= forms::loaded_field_count(form) || records.current_fields == nullptr)
+    return kOk;
+  const forms::FieldDescriptor& descriptor = records.current_fields[field];
+  const uint8_t link = records.current_link_bytes ? records.current_link_bytes[field] : 0;
+  const uint8_t* value = descriptor.storage;
+  int size = 0;
+  bool empty = true;
+  if (has_record_storage(descriptor)) {
+    switch (descriptor.type & 0x0F) {
+      case forms::kTypeY:
+        empty = value[0] == '_';
+        size = 1;
+        break;
+      case forms::kTypeB:
+        empty = value[0] == ' ';
+        size = 1;
+        break;
+      case forms::kTypeA: {
+        // All blanks (wherever they stand) up to the terminator make an empty text.
+        const int room = descriptor.width + 1;
+        const void* nul = std::memchr(value, 0, static_cast<size_t>(room));
+        const uint8_t* end = nul != nullptr ? static_cast<const uint8_t*>(nul) : value + room;
+        empty = std::count(value, end, static_cast<uint8_t>(' ')) >= descriptor.width;
+        size = empty ? 0 : descriptor.width + 1;
+        break;
+      }
+      case forms::kTypeI:
+        empty = forms::get_i16(value) == 0;
+        size = 2;
+        break;
+      default:
+        empty = forms::get_i32(value) == 0;
+        size = 4;
+        break;
+    }
+  }
+  if (empty && link == 0) return kOk;
+
+  // Built in place in the output buffer: a return has thousands of these.
+  const int length = kFieldHeaderLength + size;
+  if (out.failed) return kMsgDiskFull;
+  if (out.used + length > static_cast<int>(sizeof out.buffer) && flush_output(out) != kOk)
+    return kMsgDiskFull;
+  uint8_t* record = out.buffer + out.used;
+  forms::put_i16(record, static_cast<int16_t>(length));
+  record[2] = 'D';
+  forms::put_i16(record + 3, static_cast<int16_t>(field));
+  record[5] = descriptor.type;
+  record[6] = link;
+  if (size > 0) std::memcpy(record + kFieldHeaderLength, value, static_cast<size_t>(size));
+  out.used += length;
+  return kOk;
+}
+
+int write_end_record(ReturnOutput& out) {
+  uint8_t record[kEndLength + kResultsBytes];
+  forms::put_i16(record, kEndLength);
+  record[2] = 'S';
+  encode_results(data().results.ResultsTable, record + kEndLength);
+  return append(out, record, static_cast<int>(sizeof record));
+}
+
+int write_return_file(const char* temp_path) {
+  critical_code() = 0xFF;
+  ReturnOutput out;
+  out.handle = disk().create(temp_path);
+  if (out.handle < 0) {
+    screen::show_message(critical_code() != 0xFF ? kMsgDiskError : kMsgInvalidFilename);
+    return 0;
+  }
+  data().screen.CurrentAttr = data().options.attrs.MessageAttr;
+  screen::put_text(24, 3, "Saving tax return...");
+
+  int result = write_header_record(out);
+  const int last = data().copies.last_copy_index;
+  for (int copy = 0; result == kOk && copy <= last && copy < forms::kMaxCopies; ++copy) {
+    result = write_copy_record(out, copy);
+    const int fields = forms::loaded_field_count(data().records.current_form);
+    for (int field = 0; result == kOk && field < fields; ++field)
+      result = write_field_record(out, field);
+  }
+  if (result == kOk) result = write_end_record(out);
+  if (result == kOk) result = flush_output(out);
+  // The file counts as written only once it is on stable storage and closed.
+  if (result == kOk && disk().flush(out.handle) != 0) result = kMsgDiskFull;
+  if (disk().close(out.handle) != 0 && result == kOk) result = kMsgDiskFull;
+  if (result != kOk) {
+    screen::show_message(result);
+    return 0;
+  }
+  return 1;
+}
+
+int save_return(const char* dir) {
+  auto& frame = data().frame;
+  char pa1[96], temp[96], backup[96];
+  forms::join_path(pa1, dir, frame.ReturnName, ".PA1");
+  forms::join_path(temp, dir, frame.ReturnName, ".$$$");
+  forms::join_path(backup, dir, frame.ReturnName, ".BKI");
+
+  // The dialog runs on form 0; the form the editor had is the one in the tax tables.
+  const int shown_form = data().records.current_form;
+  const int tax_form = shown_form != 0 ? shown_form : data().definitions.WorkingForm;
+  // Writing makes every copy current in turn; afterwards each form has the copy it
+  // had in its record again, the editor's form last.
+  uint8_t current_copies[forms::kFormCount];
+  for (int f = 0; f < forms::kFormCount; ++f) current_copies[f] = forms::form_entry(f).current_copy;
+
+  critical_code() = 0xFF;
+  int answer = 0;
+  const int probe = disk().open(pa1, platform::OpenMode::read_write);
+  if (probe >= 0) {
+    disk().close(probe);
+    answer = ask_replace();
+  } else if (critical_code() != 0xFF ||
+             (probe != -platform::kErrFileNotFound && probe != -platform::kErrPathNotFound &&
+              probe != -platform::kErrInvalidDrive)) {
+    // A file that is there but cannot be replaced (read-only, a directory, a disk
+    // error) is never taken for a new name.
+    screen::show_message(kMsgDiskError);
+    return 0;
+  }
+
+  int result = 0;
+  if (answer == 0 || answer == '1' || answer == '2') {
+    if (write_return_file(temp) == 1) {
+      int failed = 0;
+      critical_code() = 0xFF;
+      if (answer == '1') {
+        // The backup is a second name for the old file: the ".PA1" itself is never
+        // removed, so a crash at any moment leaves it whole.
+        const int removed = disk().remove(backup);
+        if (removed != 0 && removed != -platform::kErrFileNotFound)
+          failed = placing_message();
+        else if (disk().link(pa1, backup) != 0)
+          failed = placing_message();
+      }
+      if (failed == 0 && disk().rename(temp, pa1) != 0) {
+        failed = placing_message();
+        if (answer == '1') disk().remove(backup);
+      }
+      // Success is reported only once the new name is on stable storage too.
+      if (failed == 0 && disk().flush_directory(pa1) != 0) failed = placing_message();
+      if (failed != 0)
+        screen::show_message(failed);
+      else
+        result = 1;
+    }
+  }
+
+  disk().remove(temp);
+  for (int f = 1; f <= 11; ++f) {
+    if (f == tax_form || forms::form_entry(f).current_copy == current_copies[f]) continue;
+    if (forms::load_definition(f) == 1) forms::switch_copy(f, current_copies[f]);
+  }
+  if (tax_form >= 1 && tax_form <= 11) {
+    forms::load_definition(tax_form);
+    forms::switch_copy(tax_form, current_copies[tax_form]);
+  }
+  if (shown_form == 0) forms::select_form(0);
+  return result;
+}
+
+}  // namespace returns
