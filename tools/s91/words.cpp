@@ -1,62 +1,20 @@
 #include "s91/words.h"
 
-#include <array>
+#include "forms/definitions/page.h"
 
 namespace s91 {
 
 namespace {
 
-constexpr std::array<std::string_view, 49> kWords{{
-    "==>",
-    "line",
-    "from",
-    "the",
-    "tax",
-    "Form",
-    "you",
-    "able",
-    "Add",
-    "income",
-    "amount",
-    "instruction",
-    "tion",
-    "in",
-    "Subtract",
-    "Total",
-    "nter",
-    "loss",
-    "redit",
-    "pouse",
-    "employ",
-    "child",
-    "Amount",
-    "ent",
-    "Schedule",
-    "heck",
-    "en",
-    "ed",
-    "Orlith Software",
-    "are",
-    "all",
-    "total",
-    "er",
-    "on",
-    "or",
-    "of",
-    "is",
-    "and",
-    "re",
-    "PART",
-    "es",
-    "through",
-    "",
-    "",
-    "ate",
-    "age",
-    "to",
-    "ecurity",
-    "with",
-}};
+// The program's own word table is the one source: the compiler packs with exactly the
+// words the page drawing expands. Codes A9h and AAh stand for themselves.
+std::string_view table_word(size_t index) {
+  const unsigned char code = static_cast<unsigned char>(kFirstWordCode + index);
+  if (code == 0xA9 || code == 0xAA) return {};
+  return forms::WordTable[index];
+}
+
+constexpr size_t kWordCount = forms::kWordCount;
 
 constexpr int kRepeatMinimum = 4;    // "<", count, byte pays off from four bytes on
 constexpr int kRepeatMaximum = 254;  // a count byte is never FFh
@@ -65,13 +23,13 @@ constexpr int kRepeatMaximum = 254;  // a count byte is never FFh
 
 std::string_view word_of(unsigned char code) {
   if (code < kFirstWordCode || code > kLastWordCode) return {};
-  return kWords[code - kFirstWordCode];
+  return table_word(code - kFirstWordCode);
 }
 
 int code_of_word(std::string_view word) {
   if (word.empty()) return -1;
-  for (size_t i = 0; i < kWords.size(); ++i)
-    if (kWords[i] == word) return static_cast<int>(kFirstWordCode + i);
+  for (size_t i = 0; i < kWordCount; ++i)
+    if (table_word(i) == word) return static_cast<int>(kFirstWordCode + i);
   return -1;
 }
 
@@ -97,8 +55,8 @@ std::string pack_text(std::string_view plain, bool repeats, bool words) {
     if (words) {
       size_t best = 0;
       int best_code = -1;
-      for (size_t k = 0; k < kWords.size(); ++k) {
-        std::string_view w = kWords[k];
+      for (size_t k = 0; k < kWordCount; ++k) {
+        std::string_view w = table_word(k);
         if (!w.empty() && w.size() > best && plain.substr(i, w.size()) == w) {
           best = w.size();
           best_code = static_cast<int>(kFirstWordCode + k);
