@@ -43,4 +43,7 @@ static void BM_StartUpToMainMenu(benchmark::State& state) {
   posix_spawn_file_actions_destroy(&actions);
   unlink(script);
 }
-BENCHMARK(BM_StartUpToMainMenu)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartUpToMainMenu)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string own_path = platform::program_dos_path();
-  frame::run_program(own_path.c_str(),
-                     command_line.has_start_argument ? command_line.start_argument.c_str() : nullptr);
+  frame::run_program(own_path.c_str(), command_line.has_start_argument
+                                           ? command_line.start_argument.c_str()
+                                           : nullptr);
 }

@@ -7,7 +7,9 @@ namespace {
 ProgramData* g_data = new ProgramData();
 }  // namespace
 
-ProgramData& data() { return *g_data; }
+ProgramData& data() {
+  return *g_data;
+}
 
 void reset_program_data() {
   g_data->~ProgramData();

@@ -204,7 +204,9 @@ void print_action(int form) {
   load_definition(form);
 }
 
-void prime_action() { compute::prime_command(); }
+void prime_action() {
+  compute::prime_command();
+}
 
 void setup_action() {
   // Leaves form 0 current and the screen keys reset: the editor's redraw puts its
@@ -212,7 +214,9 @@ void setup_action() {
   config::setup_menu();
 }
 
-void return_files_action() { returns::file_menu(); }
+void return_files_action() {
+  returns::file_menu();
+}
 
 // Alt-D: 1 when the copy being edited is gone afterwards.
 int delete_forms_action(int form, int ordinal, int copy) {

@@ -76,16 +76,20 @@ void delete_work_file() {
 }
 
 namespace {
-bool mirror_in_use() { return data().options.WorkFileMode == 2; }
+bool mirror_in_use() {
+  return data().options.WorkFileMode == 2;
+}
 bool mirror_covers(int32_t pos, int count) {
   const auto& mirror = data().copies.work_file_mirror;
-  return pos >= 0 && count >= 0 && static_cast<size_t>(pos) + static_cast<size_t>(count) <= mirror.size();
+  return pos >= 0 && count >= 0 &&
+         static_cast<size_t>(pos) + static_cast<size_t>(count) <= mirror.size();
 }
 }  // namespace
 
 bool work_mirror_matches(int32_t pos, const uint8_t* bytes, int count) {
   return mirror_in_use() && mirror_covers(pos, count) &&
-         std::memcmp(data().copies.work_file_mirror.data() + pos, bytes, static_cast<size_t>(count)) == 0;
+         std::memcmp(data().copies.work_file_mirror.data() + pos, bytes,
+                     static_cast<size_t>(count)) == 0;
 }
 
 bool work_mirror_read(int32_t pos, uint8_t* out, int count) {

@@ -1,8 +1,5 @@
 #include "frame/frame.h"
 
-#include "frame/federal.h"
-#include "frame/new_return.h"
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +13,8 @@
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
+#include "frame/federal.h"
+#include "frame/new_return.h"
 #include "platform/machine.h"
 #include "program_data.h"
 #include "returns/return_list.h"
@@ -31,7 +30,9 @@ namespace {
 // Field 0 of the screen definitions shows this when a screen does not bind it.
 uint8_t g_blank_text[2] = {' ', 0};
 
-const config::ScreenAttributes& attrs() { return data().options.attrs; }
+const config::ScreenAttributes& attrs() {
+  return data().options.attrs;
+}
 
 // The key context every menu of this frame sets before it reads keys.
 void set_menu_keys(bool with_help) {
@@ -47,7 +48,8 @@ void set_menu_keys(bool with_help) {
 
 bool same_text_ignoring_case(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+    if (std::toupper(static_cast<unsigned char>(*a)) !=
+        std::toupper(static_cast<unsigned char>(*b)))
       return false;
   return *a == *b;
 }

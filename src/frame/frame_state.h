@@ -8,7 +8,7 @@ namespace frame {
 struct FrameState {
   uint8_t StartKey = ' ';
   uint8_t CriticalErrorCode = 0xFF;
-  uint16_t StartDrive = 0;  // 0 = A
+  uint16_t StartDrive = 0;   // 0 = A
   char ProgramDir[25] = {};  // "C:\PA91", at most 24 characters
   char ReturnName[9] = "        ";
   char TaxpayerName[26] = "                         ";

@@ -26,9 +26,12 @@ std::string cols(const std::string& line, int from, int count) {
   for (size_t i = 0; i < line.size();) {
     size_t len = 1;
     auto b = static_cast<unsigned char>(line[i]);
-    if (b >= 0xF0) len = 4;
-    else if (b >= 0xE0) len = 3;
-    else if (b >= 0xC0) len = 2;
+    if (b >= 0xF0)
+      len = 4;
+    else if (b >= 0xE0)
+      len = 3;
+    else if (b >= 0xC0)
+      len = 2;
     if (col >= from && col < from + count) out += line.substr(i, len);
     i += len;
     ++col;

@@ -10,8 +10,8 @@ namespace e2e {
 class ProgramImage {
  public:
   ProgramImage() { test_support::make_drive_image(dir_.path()); }
-  const std::string& root() const { return dir_.path(); }          // drive C:
-  std::string home() const { return dir_.path() + "/PA91"; }        // C:\PA91
+  const std::string& root() const { return dir_.path(); }     // drive C:
+  std::string home() const { return dir_.path() + "/PA91"; }  // C:\PA91
   std::string binary() const { return home() + "/pa91"; }
   test_support::RunResult run(const std::string& script, const std::string& args = "") const {
     return test_support::run_program(binary(), script, args);

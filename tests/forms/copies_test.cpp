@@ -467,9 +467,9 @@ TEST_P(CopiesTest, FailedSaveNeverClearsTheCallersForm) {
   select_form(5);  // as the computation does: Schedule G current, the PA-40's tables loaded
   switch_copy(5, a);
   data().copies.work_drive_free_bytes = nullptr;
-  EXPECT_EQ(std::memcmp(data().records.pa40_record + record_layout(1)->fields[0].offset,
-                        "TAXPAYER", 8),
-            0);
+  EXPECT_EQ(
+      std::memcmp(data().records.pa40_record + record_layout(1)->fields[0].offset, "TAXPAYER", 8),
+      0);
   EXPECT_EQ(form_entry(5).current_copy, a);
 }
 

@@ -300,7 +300,8 @@ TEST(TaxForms, PagesKeepToTheEditorsRowsAndColumns) {
           ASSERT_GE(f.column, 4);
           EXPECT_EQ(cell[f.row][f.column - 3], -3) << "a supported line carries its override mark";
         } else if (f.column >= 4) {
-          EXPECT_NE(cell[f.row][f.column - 3], -3) << "an override mark stands only on supported lines";
+          EXPECT_NE(cell[f.row][f.column - 3], -3)
+              << "an override mark stands only on supported lines";
         }
       }
     }
@@ -410,7 +411,7 @@ TEST(TaxForms, ComputedTextsFillTheirFields) {
     int form, field, width;
   };
   const Text texts[] = {{1, 21, 8}, {1, 22, 8},  {1, 35, 4},  {1, 37, 4}, {1, 40, 4},
-                        {1, 42, 4}, {2, 18, 30}, {3, 18, 30}, {6, 27, 3},  {7, 24, 25}};
+                        {1, 42, 4}, {2, 18, 30}, {3, 18, 30}, {6, 27, 3}, {7, 24, 25}};
   for (const Text& t : texts) {
     const ParsedForm& def = tax_form(t.form);
     ASSERT_TRUE(def.ok) << def.error;

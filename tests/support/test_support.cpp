@@ -38,7 +38,9 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-bool file_exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+bool file_exists(const std::string& path) {
+  return fs::exists(fs::symlink_status(path));
+}
 
 void make_drive_image(const std::string& root) {
   fs::create_directories(root + "/PA91");
@@ -46,8 +48,9 @@ void make_drive_image(const std::string& root) {
   // work file left there by running the program by hand must not leak into a test.
   for (const auto& entry : fs::directory_iterator(PA91_HOME)) {
     const std::string name = entry.path().filename().string();
-    const bool shipped = name == "pa91" || (name.size() > 4 && name.substr(name.size() - 4) == ".S91" &&
-                                            name != "TEMP!.S91");
+    const bool shipped =
+        name == "pa91" ||
+        (name.size() > 4 && name.substr(name.size() - 4) == ".S91" && name != "TEMP!.S91");
     if (entry.is_regular_file() && shipped)
       fs::copy_file(entry.path(), root + "/PA91/" + entry.path().filename().string(),
                     fs::copy_options::overwrite_existing);
