@@ -195,8 +195,10 @@ void main_menu(char start_key) {
 }
 
 void return_menu() {
-  set_menu_keys(true);
   for (;;) {
+    // Set again every round: a load that ends on the return list leaves the list's
+    // keys (Go, NewDir) behind, and the bar drawn next must be the menu's own.
+    set_menu_keys(true);
     forms::select_form(0);
     screen::draw_key_bar();
     forms::draw_page(0, 1, 1);

@@ -177,3 +177,17 @@ TEST(MainMenu, KeyBarColoursFollowDisplayKindAndOptions) {
     EXPECT_EQ(attr_at(dump, 25, 3), c.edit_field_attr) << c.name;
   }
 }
+
+TEST(ReturnMenu, LeavingTheReturnListPutsTheMenusKeysBack) {
+  // Save a return so that the load list has something to show, then leave the list
+  // with Esc: the return menu's key bar must not keep the list's Go and NewDir.
+  ProgramImage image;
+  auto r = image.run(
+      "type 1\ntype 1\nkey F2\nkey Tab\ntype ADAMS\nkey F2\nkey Esc\n"
+      "type 1\ntype 2\nscreen\nkey Esc\nscreen\n");
+  EXPECT_EQ(r.exit_code, 3);
+  std::string list = first_screen(r.out);
+  EXPECT_NE(screen_line(list, 5).find("ADAMS"), std::string::npos);
+  EXPECT_EQ(cols(screen_line(list, 25), 1, 24), "F1 Help F2  Go  F3NewDir");
+  EXPECT_EQ(screen_line(last_screen(r.out), 25), e2e::kMenuKeyBar);
+}
