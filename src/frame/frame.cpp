@@ -144,12 +144,18 @@ void main_menu(char start_key) {
   for (;;) {
     set_menu_keys(true);
     if (redraw) {
+      // A message still pending from the menu just left (a failed load's "Error
+      // loading tax return") survives the redraw until the next key.
+      uint8_t message_row[80 * 2];
+      const bool keep_message = s.MessageShown;
+      if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
       clear_whole_screen(attrs().ClearAttr);
       s.last_time[0] = '\0';
       screen::draw_key_bar();
       forms::select_form(0);
       forms::draw_page(0, 1, 1);
       forms::draw_page(0, 2, 1);
+      if (keep_message) screen::restore_rectangle(24, 1, 24, 80, message_row);
     }
     int key;
     if (start_key != ' ') {

@@ -132,11 +132,13 @@ bool copy_file_bytes(int from, int to) {
 
 void file_menu() {
   int menu_position = 0;
-  uint8_t saved[20 * 80 * 2];
+  // Lines 2 to 22: the lists clear line 2 too, where the form editor's page heading
+  // stands when the menu is opened from the editor.
+  uint8_t saved[21 * 80 * 2];
   for (;;) {
     // The key context is put back every round: the commands install their own.
     install_menu_keys();
-    save_rectangle(3, 1, 22, 80, saved);
+    save_rectangle(2, 1, 22, 80, saved);
     draw_key_bar();
     set_attr(attrs().PlainTextAttr);
     forms::draw_page(0, kHeaderScreen, 1);
@@ -153,7 +155,7 @@ void file_menu() {
         if (key == '1') copy_returns();
         if (key == '2') delete_returns();
         if (key == '3') restore_backups();
-        restore_rectangle(3, 1, 22, 80, saved);
+        restore_rectangle(2, 1, 22, 80, saved);
         break;
       case kKeyEsc:
       case kKeyF10:
@@ -175,6 +177,10 @@ int copy_returns() {
   s.ReturnListStale = true;
   if (result != 1) return result;
 
+  // The list as the user left it, to put back under the destination dialog when the
+  // question about the same folder has covered it.
+  uint8_t list_screen[20 * 80 * 2];
+  save_rectangle(3, 1, 22, 80, list_screen);
   bool asked = false;
   for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
     if (s.Marks[i] != '+') continue;
@@ -191,6 +197,7 @@ int copy_returns() {
 
     if (same_file(source, target)) {
       ask_yes_no("Cannot copy to same drive or directory. OK?");
+      restore_rectangle(3, 1, 22, 80, list_screen);
       asked = false;
       i = -1;  // from the first marked entry again, with a new destination
       continue;

@@ -165,7 +165,8 @@ void bind_rows(int top, int last, char mode, char* marks) {
 
 // Every page is drawn on cleared lines: rows past the last entry show empty texts,
 // which would otherwise leave the previous page's entries (or the help screen)
-// standing.
+// standing. Line 2 is cleared too: the federal list is opened over the form editor,
+// whose page heading stands there.
 void draw_list_page(int top, int last, char mode, char* marks) {
   ScreenState& s = data().screen;
   reset_screen_keys();
@@ -174,7 +175,7 @@ void draw_list_page(int top, int last, char mode, char* marks) {
   s.FunctionKeyBar[2] = 3;  // F3 "NewDir"
   s.FunctionKeyBar[9] = 4;  // F10 "Return"
   s.CurrentAttr = attrs().ClearAttr;
-  clear_window(3, 1, 22, 80);
+  clear_window(2, 1, 22, 80);
   bind_rows(top, last, mode, marks);
   forms::select_form(0);
   draw_key_bar();

@@ -191,3 +191,20 @@ TEST(ReturnMenu, LeavingTheReturnListPutsTheMenusKeysBack) {
   EXPECT_EQ(cols(screen_line(list, 25), 1, 24), "F1 Help F2  Go  F3NewDir");
   EXPECT_EQ(screen_line(last_screen(r.out), 25), e2e::kMenuKeyBar);
 }
+
+TEST(ReturnMenu, AFailedLoadsMessageIsStillShownOnTheMainMenu) {
+  // A return file that breaks off after its header: loading it fails with message 28,
+  // the return menu ends, and the main menu's redraw keeps the message until the
+  // next key.
+  ProgramImage image;
+  std::string header(41, ' ');
+  header[0] = 'H';
+  header[1] = 41;
+  header[2] = 0;
+  test_support::write_file(image.home() + "/BROKEN.PA1", header + std::string("\x02\x00", 2));
+  auto r = image.run("type 1\ntype 2\nkey Enter\nscreen\n");
+  EXPECT_EQ(r.exit_code, 3);
+  std::string menu = first_screen(r.out);
+  EXPECT_EQ(screen_line(menu, 25), e2e::kMenuKeyBar);
+  EXPECT_EQ(cols(screen_line(menu, 24), 3, 24), "Error loading tax return");
+}

@@ -201,3 +201,52 @@ TEST_F(ReturnFilesE2E, DeleteThenRestoreFromTheBackup) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the same-folder question the destination dialog comes back on the list as it
+// was: nothing of the wider question panel is left around it.
+TEST_F(ReturnFilesE2E, SameFolderQuestionLeavesNoTraceAroundTheDialog) {
+  auto r = image.run(
+      "type 5\ntype 1\nkey Enter\nscreen\ntype C:\\PA91\nkey Enter\ntype Y\nscreen\n"
+      "key Esc\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens(r.out);
+  ASSERT_GE(s.size(), 2u);
+  for (int row = 3; row <= 22; ++row) {
+    EXPECT_EQ(cols(screen_line(s[1], row), 1, 13), cols(screen_line(s[0], row), 1, 13))
+        << "row " << row;
+    EXPECT_EQ(cols(screen_line(s[1], row), 67, 14), cols(screen_line(s[0], row), 67, 14))
+        << "row " << row;
+  }
+}
+
+// The federal list opened from the form editor (F3) covers the editor's page: no
+// heading of the page is left above the list.
+TEST_F(ReturnFilesE2E, FederalListOverTheEditorLeavesNoPageHeading) {
+  write_file(home("FED.R91"), return_file("FRED FEDERAL", ""));
+  auto r = image.run("type 1\ntype 1\nscreen\nkey F3\nscreen\nkey Esc\nkey Esc\ntype Y\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens(r.out);
+  ASSERT_GE(s.size(), 2u);
+  ASSERT_NE(screen_line(s[0], 2), std::string(80, ' ')) << "the editor's page has a heading";
+  EXPECT_NE(screen_line(s[1], 1).find("PRIME FROM A FEDERAL RETURN"), std::string::npos);
+  EXPECT_EQ(cols(screen_line(s[1], 5), 8, 8), "FED     ");
+  EXPECT_EQ(screen_line(s[1], 2), std::string(80, ' '));
+}
+
+// The file menu opened from the form editor (Alt-F) puts the page back as it was
+// after a list: the list, which covers line 2 as well, leaves the heading restored.
+TEST_F(ReturnFilesE2E, FileMenuOverTheEditorRestoresThePageHeading) {
+  auto r = image.run(
+      "type 1\ntype 1\nkey Alt-F\nscreen\ntype 2\nkey Esc\nscreen\ntype q\nkey Esc\ntype Y\n"
+      "type Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens(r.out);
+  ASSERT_GE(s.size(), 2u);
+  ASSERT_NE(s[0].find("Return Files"), std::string::npos);
+  for (int row = 2; row <= 22; ++row)
+    EXPECT_EQ(screen_line(s[1], row), screen_line(s[0], row)) << "row " << row;
+}
+
+}  // namespace
