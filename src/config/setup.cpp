@@ -31,8 +31,10 @@ constexpr int kDirectoriesPage = 3;
 constexpr int kColoursPage = 4;
 constexpr int kTextsPage = 5;
 
-// The part of the screen the setup menu keeps while a page is shown.
-constexpr int kKeptTop = 4, kKeptLeft = 7, kKeptBottom = 22, kKeptRight = 74;
+// The part of the screen the setup menu keeps while a page is shown: all that a page
+// clears, so that the form editor's screen around the menu comes back whole when the
+// menu was opened over it.
+constexpr int kKeptTop = 3, kKeptLeft = 1, kKeptBottom = 22, kKeptRight = 80;
 constexpr int kKeptBytes = (kKeptBottom - kKeptTop + 1) * (kKeptRight - kKeptLeft + 1) * 2;
 
 Options& options() {
@@ -147,8 +149,6 @@ void reopen_work_file() {
 // The menu as it was before a page: what the page drew outside the kept part (its
 // frame may reach past it) goes too.
 void put_back(const uint8_t* kept) {
-  data().screen.CurrentAttr = attrs().ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
   screen::restore_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
 }
 
@@ -222,6 +222,8 @@ void setup_menu() {
   if (!load_screen_file("PASCRN3.S91")) {
     load_screen_file("PASCRN1.S91");
     screen::show_message(kMessageProgramDisk);
+    // The caller redraws the whole screen at once; the message must be seen first.
+    screen::read_key();
     return;
   }
 

@@ -44,6 +44,8 @@ void federal_program_screen() {
   if (!config::load_screen_file("PASCRN3.S91")) {
     config::load_screen_file("PASCRN1.S91");
     screen::show_message(kMessageProgramDisk);
+    // The caller redraws the whole screen at once; the message must be seen first.
+    screen::read_key();
     return;
   }
 

@@ -240,7 +240,12 @@ void return_menu() {
         if (continue_return() == 1) return;
         break;
       case screen::kKeyF1:
+        // The help frame covers more than the return menu's panel: put the main menu
+        // back under it first.
         screen::show_key_help();
+        data().screen.CurrentAttr = attrs().ClearAttr;
+        screen::clear_window(2, 1, 23, 80);
+        forms::draw_page(0, 2, 1);
         break;
       default:
         screen::show_message(2);

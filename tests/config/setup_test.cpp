@@ -387,8 +387,11 @@ TEST_F(SetupProgram, LeavingPutsBackTheProgramsMenus) {
 
 TEST_F(SetupProgram, MissingSetupScreensGiveMessageZeroAndKeepTheMenus) {
   fs::remove(root_.file("PA91/PASCRN3.S91"));
+  // The message waits for a key, since the caller redraws the whole screen; that it is
+  // seen on row 24 meanwhile is checked end to end (ScreensE2E).
+  keys({kBiosEsc});
   setup_menu();
-  EXPECT_EQ(row_text(24, 3, 41), "Program disk not in B: or not installed");
+  EXPECT_TRUE(console_->keys.empty()) << "the message did not wait for a key";
   EXPECT_STREQ(data().definitions.ScreenFile, "PASCRN1.S91");
   EXPECT_EQ(forms::form_entry(0).copy_count, 1);
 }

@@ -208,3 +208,15 @@ TEST(ReturnMenu, AFailedLoadsMessageIsStillShownOnTheMainMenu) {
   EXPECT_EQ(screen_line(menu, 25), e2e::kMenuKeyBar);
   EXPECT_EQ(cols(screen_line(menu, 24), 3, 24), "Error loading tax return");
 }
+
+TEST(ReturnMenu, HelpLeavesNothingOfItsFrameBehind) {
+  ProgramImage image;
+  auto r = image.run("type 1\nkey F1\nscreen\nkey Enter\nscreen\n");
+  EXPECT_EQ(r.exit_code, 3);
+  std::string help = first_screen(r.out), after = last_screen(r.out);
+  EXPECT_NE(help.find("Display function key HELP screen"), std::string::npos);
+  EXPECT_EQ(after.find("Display function key HELP screen"), std::string::npos);
+  EXPECT_EQ(after.find("Return to the previous screen"), std::string::npos);
+  // The main menu stands under the return menu again.
+  EXPECT_NE(after.find("Tax return menu"), std::string::npos);
+}

@@ -25,6 +25,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The program runs from a private copy of its folder: it writes DE91.OPT there, and the
+# build's own drive image (the one `make run` uses) must not keep a test's options.
+mkdir -p "$work/c/PA91"
+cp "$(dirname "$binary")/$(basename "$binary")" "$(dirname "$binary")"/*.S91 "$work/c/PA91/" ||
+  { echo "FAIL: cannot copy the program's folder"; exit 1; }
+binary=$work/c/PA91/$(basename "$binary")
+
 fail() {
   echo "FAIL: $1"
   if [ -s "$work/pane.txt" ]; then
