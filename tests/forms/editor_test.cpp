@@ -19,6 +19,7 @@
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
+#include "forms/started_program.h"
 #include "forms/support.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
@@ -32,8 +33,10 @@
 
 namespace {
 
+using forms_test::g_free_bytes;
+using forms_test::StrictConsole;
+
 using screen_test::ch;
-using screen_test::FakeConsole;
 using screen_test::row_text;
 using screen_test::scan;
 
@@ -47,20 +50,6 @@ constexpr uint16_t alt_page(int n) {  // Alt-1 .. Alt-9, Alt-0, Alt-minus, Alt-e
   return scan(static_cast<uint8_t>(119 + n));
 }
 
-class StrictConsole : public FakeConsole {
- public:
-  uint16_t read_key() override {
-    if (keys.empty() && ++dry_reads > 200) {
-      std::fprintf(stderr, "the code under test keeps asking for keys\n");
-      std::abort();
-    }
-    return FakeConsole::read_key();
-  }
-  int dry_reads = 0;
-};
-
-int32_t g_free_bytes = 1 << 30;
-
 const uint8_t* pa40() {
   return data().records.pa40_record;
 }
@@ -69,25 +58,12 @@ int32_t pa40_amount(int field) {
 }
 
 // The program started on a private drive C: image (start-up as the program runs it).
-class EditorTest : public ::testing::Test {
+class EditorTest : public forms_test::StartedProgram {
  protected:
   void SetUp() override {
-    reset_program_data();
-    test_support::make_drive_image(tmp_.path());
-    auto machine = std::make_unique<platform::Machine>();
-    auto fake = std::make_unique<StrictConsole>();
-    console = fake.get();
-    machine->console = std::move(fake);
-    machine->disk.mount('C', tmp_.path());
-    platform::install_machine(std::move(machine));
-    auto& disk = platform::machine().disk;
-    disk.set_current_drive(2);
-    ASSERT_EQ(disk.change_directory("C:\\PA91"), 0);
-    frame::start_up("C:\\PA91\\PA91");
-    g_free_bytes = 1 << 30;
-    data().copies.work_drive_free_bytes = [](char) { return g_free_bytes; };
+    StartedProgram::SetUp();
+    if (HasFatalFailure()) return;
   }
-  void TearDown() override { platform::install_machine(std::make_unique<platform::Machine>()); }
 
   // A new return as the return menu's "1" starts it; the editor runs on the keys
   // queued and the looks scheduled, and returns when they leave it.
@@ -125,9 +101,6 @@ class EditorTest : public ::testing::Test {
     const forms::FieldDescriptor& f = data().definitions.form_fields[field];
     return static_cast<char>(screen::read_char(f.row, f.column - 3));
   }
-
-  test_support::TempDir tmp_;
-  StrictConsole* console = nullptr;
 };
 
 // --- the work-space check and the new return ---

@@ -14,6 +14,7 @@
 #include "forms/editor.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/started_program.h"
 #include "forms/support.h"
 #include "frame/frame.h"
 #include "frame/new_return.h"
@@ -24,8 +25,10 @@
 
 namespace {
 
+using forms_test::g_free_bytes;
+using forms_test::StrictConsole;
+
 using screen_test::ch;
-using screen_test::FakeConsole;
 using screen_test::row_text;
 using screen_test::scan;
 
@@ -34,41 +37,17 @@ constexpr uint16_t kEnter = screen_test::kBiosEnter, kEsc = screen_test::kBiosEs
                    kTab = screen_test::kBiosTab, kShiftTab = screen_test::kBiosShiftTab,
                    kF10 = screen_test::kBiosF10, kPgDn = scan(81), kPgUp = scan(73);
 
-class StrictConsole : public FakeConsole {
- public:
-  uint16_t read_key() override {
-    if (keys.empty() && ++dry_reads > 200) {
-      std::fprintf(stderr, "the code under test keeps asking for keys\n");
-      std::abort();
-    }
-    return FakeConsole::read_key();
-  }
-  int dry_reads = 0;
-};
-
-class ReturnFormsListTest : public ::testing::Test {
+class ReturnFormsListTest : public forms_test::StartedProgram {
  protected:
   void SetUp() override {
-    reset_program_data();
-    test_support::make_drive_image(tmp_.path());
-    auto machine = std::make_unique<platform::Machine>();
-    auto fake = std::make_unique<StrictConsole>();
-    console = fake.get();
-    machine->console = std::move(fake);
-    machine->disk.mount('C', tmp_.path());
-    platform::install_machine(std::move(machine));
-    auto& disk = platform::machine().disk;
-    disk.set_current_drive(2);
-    ASSERT_EQ(disk.change_directory("C:\\PA91"), 0);
-    frame::start_up("C:\\PA91\\PA91");
-    data().copies.work_drive_free_bytes = [](char) { return int32_t{1} << 30; };
+    StartedProgram::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(frame::check_work_space('1'), 1);
     forms::reset_return_state();
     console->keys.push_back(kEsc);
     frame::start_new_return(forms::kPA40);
     ASSERT_EQ(forms::load_definition(forms::kPA40), 1);
   }
-  void TearDown() override { platform::install_machine(std::make_unique<platform::Machine>()); }
 
   // A supporting copy of `form` on field `field` of copy `parent`.
   static int attach(int form, int parent, int field) {
@@ -90,9 +69,6 @@ class ReturnFormsListTest : public ::testing::Test {
     const auto& e = data().editor;
     return std::vector<int>(e.ReturnFormsList, e.ReturnFormsList + e.return_forms_last + 1);
   }
-
-  test_support::TempDir tmp_;
-  StrictConsole* console = nullptr;
 };
 
 TEST_F(ReturnFormsListTest, FormsInFormOrderEachInChainOrder) {

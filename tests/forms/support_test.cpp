@@ -16,6 +16,7 @@
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/started_program.h"
 #include "frame/frame.h"
 #include "frame/new_return.h"
 #include "platform/machine.h"
@@ -26,8 +27,10 @@
 
 namespace {
 
+using forms_test::g_free_bytes;
+using forms_test::StrictConsole;
+
 using screen_test::ch;
-using screen_test::FakeConsole;
 using screen_test::row_text;
 using screen_test::scan;
 
@@ -35,41 +38,13 @@ constexpr uint16_t kEnter = screen_test::kBiosEnter, kEsc = screen_test::kBiosEs
                    kDown = screen_test::kBiosDown, kUp = screen_test::kBiosUp,
                    kF10 = screen_test::kBiosF10, kPgDn = scan(81), kPgUp = scan(73);
 
-// A console that gives up loudly instead of answering Esc for ever: a test whose keys
-// ran out inside a loop that Esc does not end would otherwise hang.
-class StrictConsole : public FakeConsole {
- public:
-  uint16_t read_key() override {
-    if (keys.empty() && ++dry_reads > 200) {
-      std::fprintf(stderr, "the code under test keeps asking for keys\n");
-      std::abort();
-    }
-    return FakeConsole::read_key();
-  }
-  int dry_reads = 0;
-};
-
-int32_t g_free_bytes = 1 << 30;
-
 // The program started on a private drive C: image, with a new return open (entry 0 the
 // PA-40, loaded and selected), as the return menu's "1" leaves it before the editor.
-class SupportTest : public ::testing::Test {
+class SupportTest : public forms_test::StartedProgram {
  protected:
   void SetUp() override {
-    reset_program_data();
-    test_support::make_drive_image(tmp_.path());
-    auto machine = std::make_unique<platform::Machine>();
-    auto fake = std::make_unique<StrictConsole>();
-    console = fake.get();
-    machine->console = std::move(fake);
-    machine->disk.mount('C', tmp_.path());
-    platform::install_machine(std::move(machine));
-    auto& disk = platform::machine().disk;
-    disk.set_current_drive(2);
-    ASSERT_EQ(disk.change_directory("C:\\PA91"), 0);
-    frame::start_up("C:\\PA91\\PA91");
-    g_free_bytes = 1 << 30;
-    data().copies.work_drive_free_bytes = [](char) { return g_free_bytes; };
+    StartedProgram::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(frame::check_work_space('1'), 1);
     forms::reset_return_state();
     console->keys.push_back(kEsc);  // leave the editor at once
@@ -77,7 +52,6 @@ class SupportTest : public ::testing::Test {
     ASSERT_EQ(data().copies.CopyTable[0].form, forms::kPA40);
     ASSERT_EQ(forms::load_definition(forms::kPA40), 1);
   }
-  void TearDown() override { platform::install_machine(std::make_unique<platform::Machine>()); }
 
   // The text on the screen at field k of screen `page` of form 0, its width long.
   static std::string field_text(int page, int k) {
@@ -102,9 +76,6 @@ class SupportTest : public ::testing::Test {
     }
     return n;
   }
-
-  test_support::TempDir tmp_;
-  StrictConsole* console = nullptr;
 };
 
 TEST_F(SupportTest, CreatedStatementIsLinkedToItsLineAndChain) {
