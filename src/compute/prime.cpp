@@ -272,6 +272,14 @@ constexpr Category kCategories[] = {
     {"BOOKS", &PrimeTotals::books},
 };
 
+// Adds `v` to `total`; false when the sum is beyond what a 32-bit amount holds.
+bool add_amount(Money& total, int64_t v) {
+  const int64_t sum = total + v;
+  if (sum < INT32_MIN || sum > INT32_MAX) return false;
+  total = static_cast<Money>(sum);
+  return true;
+}
+
 bool any_category(const PrimeTotals& t) {
   for (const Category& c : kCategories)
     if (t.*c.total != 0) return true;
@@ -289,6 +297,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
   char state_code[2] = {};
   char category[kNameLength + 1] = {};
   int last_form = -1, last_field = -1;  // the field the copy's last step wrote
+  Money run_total = 0;                  // what that field holds after the step
 
   while (size - at >= 2) {
     const int length = bytes[at] | bytes[at + 1] << 8;
@@ -338,7 +347,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
         PrimeTotals& t = out.totals;
         switch (r.action) {
           case P::business:
-            t.business_income = money_sum(t.business_income, forms::get_i32(value));
+            if (!add_amount(t.business_income, forms::get_i32(value))) return kMsgBadFile;
             break;
           case P::category_name:
             screen::copy_text(category, reinterpret_cast<const char*>(value),
@@ -357,14 +366,15 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
             state_code[1] = value_length > 1 && value[0] != 0 ? static_cast<char>(value[1]) : 0;
             break;
           case P::wages:
-            if (pennsylvania_code(state_code))
-              t.pa_wages = money_sum(t.pa_wages, forms::get_i32(value));
-            else
-              t.other_wages = money_sum(t.other_wages, forms::get_i32(value));
+            if (!add_amount(pennsylvania_code(state_code) ? t.pa_wages : t.other_wages,
+                            forms::get_i32(value)))
+              return kMsgBadFile;
+            // The PA-40 may take both together.
+            if (Money both = t.pa_wages; !add_amount(both, t.other_wages)) return kMsgBadFile;
             break;
           case P::withheld:
-            if (pennsylvania_code(state_code))
-              t.pa_withheld = money_sum(t.pa_withheld, forms::get_i32(value));
+            if (pennsylvania_code(state_code) && !add_amount(t.pa_withheld, forms::get_i32(value)))
+              return kMsgBadFile;
             break;
           default: {
             // An empty text or character (a field that only carries a link) has no
@@ -378,6 +388,14 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
             // run's first field is missing: priming twice never doubles a sum.
             step.adds =
                 continues_run(row) && last_form == r.state_form && last_field == r.state_field;
+            // A sum its field cannot hold is refused, never wrapped into another number.
+            if (r.action == P::amount || r.action == P::number) {
+              const Money v = r.action == P::amount ? forms::get_i32(value) : forms::get_i16(value);
+              if (!step.adds) run_total = 0;
+              if (!add_amount(run_total, v)) return kMsgBadFile;
+              if (r.action == P::number && (run_total < INT16_MIN || run_total > INT16_MAX))
+                return kMsgBadFile;
+            }
             step.value_at = static_cast<uint32_t>(payload_at + kFieldPayload);
             step.value_length = static_cast<uint16_t>(value_length);
             out.steps.push_back(step);
@@ -390,6 +408,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
       }
     }
   }
+  if (Money both = out.totals.insurance; !add_amount(both, out.totals.license)) return kMsgBadFile;
   return 0;
 }
 

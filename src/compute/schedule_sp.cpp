@@ -79,11 +79,15 @@ void compute_schedule_sp_record(uint8_t* schedule, uint8_t* pa40, const Money* s
   s.set_money(26, slot[32]);
 
   if (s.ch(0) == 'Y' || s.ch(1) == 'Y' || s.ch(2) == 'Y' || slot[33] < 5000) {
-    // Not qualified: the PA-40 keeps whatever forgiveness it had.
+    // Not qualified: no forgiveness, none of an earlier computation either.
     s.set_text(27, "NO ");
     s.clear_money(28, 47);
+    p.set_money(56, 0);
+    p.set_i16(57, 0);
+    p.set_money(58, 0);
     return;
   }
+  s.set_text(27, "");
   s.set_money(28, slot[9]);
   s.set_money(29, slot[10]);
   s.set_money(30, slot[13]);

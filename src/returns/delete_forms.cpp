@@ -134,6 +134,7 @@ int delete_marked_copies(const char* marks) {
   if (deleted) {
     compact_copy_table();
     screen::clear_message_line();
+    data().records.ReturnSaved = 0;  // quitting now asks
   }
   return deleted ? 1 : 0;
 }

@@ -515,6 +515,50 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
        Federal().copy(15, 1).amount(2, 1).copy(15, 2).amount(2, 1).copy(15, 3).amount(2, 1).bytes,
        22},
       {"a second Schedule A", Federal().copy(3, 1).amount(0, 1).copy(3, 2).amount(0, 1).bytes, 22},
+      // Sums a 32-bit amount cannot hold are not wrapped into another number.
+      {"a run of amounts beyond 32 bits",
+       Federal().copy(1).amount(89, 2000000000).amount(90, 2000000000).bytes, 28},
+      {"a negative run beyond 32 bits",
+       Federal().copy(1).amount(89, -2000000000).amount(92, -2000000000).bytes, 28},
+      {"business income beyond 32 bits",
+       Federal().copy(1).amount(88, 2000000000).amount(100, 2000000000).bytes, 28},
+      {"Pennsylvania wages beyond 32 bits",
+       Federal()
+           .copy(43)
+           .field(12, "PA")
+           .amount(13, 2000000000)
+           .field(15, "PA")
+           .amount(16, 2000000000)
+           .bytes,
+       28},
+      {"wages of two states beyond 32 bits together",
+       Federal()
+           .copy(43)
+           .field(12, "NY")
+           .amount(13, 2000000000)
+           .field(15, "PA")
+           .amount(16, 2000000000)
+           .bytes,
+       28},
+      {"tax withheld beyond 32 bits",
+       Federal()
+           .copy(43)
+           .field(12, "PA")
+           .amount(14, 2000000000)
+           .copy(44)
+           .field(6, "PA")
+           .amount(7, 2000000000)
+           .bytes,
+       28},
+      {"insurance and license beyond 32 bits together",
+       Federal()
+           .copy(2)
+           .text(28, "LICENSE")
+           .amount(29, 2000000000)
+           .text(31, "INSURANCE")
+           .amount(32, 2000000000)
+           .bytes,
+       28},
   };
   set_taxpayer("ORIGINAL NAME");
   pa40().set_text(0, "ORIGINAL");

@@ -167,19 +167,19 @@ TEST_F(ScheduleSPTest, ShareTestAndDisqualifyingAnswers) {
     } else {
       EXPECT_EQ(sp27(), "NO ") << c.share << c.answers;
       for (int f = 28; f <= 47; ++f) EXPECT_EQ(S().money(f), 0) << f;
-      // The PA-40 keeps the forgiveness it had.
-      EXPECT_EQ(P().money(56), 123);
-      EXPECT_EQ(P().i16(57), 4);
-      EXPECT_EQ(P().money(58), 456);
+      // A return that stops qualifying gives no forgiveness: none of an earlier one stays.
+      EXPECT_EQ(P().money(56), 0);
+      EXPECT_EQ(P().i16(57), 0);
+      EXPECT_EQ(P().money(58), 0);
     }
   }
 }
 
-TEST_F(ScheduleSPTest, AQualifyingReturnKeepsAnEarlierNo) {
+TEST_F(ScheduleSPTest, AQualifyingReturnNoLongerReadsAnEarlierNo) {
   S().set_text(27, "NO ");
   qualifying_slots(100000);
   schedule();
-  EXPECT_EQ(sp27(), "NO ");
+  EXPECT_EQ(sp27(), "");
   EXPECT_EQ(S().money(46), 10000);
 }
 

@@ -1,0 +1,121 @@
+// Faults a careful user or a hostile file could provoke, end to end: the real
+// program run headless from key scripts on its own copy of the drive image.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/program_image.h"
+
+using e2e::ProgramImage;
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::screen_line;
+using test_support::write_file;
+
+namespace {
+
+struct Script {
+  std::string text;
+  Script& type(const std::string& t) {
+    text += "type " + t + "\n";
+    return *this;
+  }
+  Script& key(const std::string& name, int times = 1) {
+    text += "key " + name + (times > 1 ? " x" + std::to_string(times) : "") + "\n";
+    return *this;
+  }
+  Script& screen() {
+    text += "screen\n";
+    return *this;
+  }
+  // Main menu "1", return menu "1": the PA-40 of a new return.
+  Script& new_return() { return type("1").type("1"); }
+  // F2, then in the dialog: the name, the taxpayer, F2 (the directory stays).
+  Script& save_as(const std::string& name, const std::string& taxpayer) {
+    return key("F2").key("Tab").type(name).key("Tab").type(taxpayer).key("F2");
+  }
+};
+
+std::vector<std::string> screens_of(const std::string& out) {
+  std::vector<std::string> screens;
+  size_t start = 0;
+  for (size_t end; (end = out.find("--\n", start)) != std::string::npos; start = end + 3)
+    screens.push_back(out.substr(start, end - start));
+  return screens;
+}
+
+// Columns from..from+count-1 of a row, counted in characters.
+std::string cols(const std::string& screen, int row, int from, int count) {
+  const std::string line = screen_line(screen, row);
+  std::string out;
+  int col = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++col;
+    if (col >= from && col < from + count) out += line[i];
+  }
+  return out;
+}
+
+std::string trimmed(std::string s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const size_t last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+// The amount column of the tax form pages (fields at column 68, 11 wide).
+std::string amount_on_row(const std::string& screen, int row) {
+  return trimmed(cols(screen, row, 68, 11));
+}
+
+bool has(const std::string& screen, const std::string& text) {
+  return screen.find(text) != std::string::npos;
+}
+
+class FaultsE2E : public ::testing::Test {
+ protected:
+  std::vector<std::string> run(const Script& s, int expected_exit = 0,
+                               const std::string& args = "") {
+    last_ = image_.run(s.text, args);
+    EXPECT_EQ(last_.exit_code, expected_exit) << last_.err << "\n" << last_.out;
+    return screens_of(last_.out);
+  }
+  ProgramImage image_;
+  test_support::RunResult last_;
+};
+
+TEST_F(FaultsE2E, AnAmountBeyond32BitsIsRefusedAndTheCursorStays) {
+  Script s;
+  s.new_return().key("PgDn").type("99999999").key("Tab").screen();
+  // Still in line 1a: the typed digits go, the new amount goes into the same line.
+  s.key("Backspace", 8).type("20000").key("Tab").key("F4").screen();
+  s.key("Esc").type("Y").type("Q");
+  auto screens = run(s);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_TRUE(has(screen_line(screens[0], 24), "Invalid value")) << screens[0];
+  EXPECT_EQ(amount_on_row(screens[1], 3), "20000.00") << screens[1];  // line 1a
+  EXPECT_EQ(amount_on_row(screens[1], 4), "") << "line 1b got nothing";
+  EXPECT_EQ(cols(screens[1], 24, 4, 21), "TAX =          420.00");
+}
+
+TEST_F(FaultsE2E, DeletingFormsMarksTheReturnUnsaved) {
+  for (const std::string how : {"Alt-D", "menu 2"}) {
+    SCOPED_TRACE(how);
+    Script s;
+    // A Schedule A, then the return saved: leaving now would ask nothing.
+    s.new_return().key("F8").key("Down").key("Enter").key("Esc").key("Esc");
+    s.save_as(how == "Alt-D" ? "KEEP1" : "KEEP2", "SMITH JOHN");
+    if (how == "Alt-D")
+      s.key("Alt-D");
+    else
+      s.key("F5").type("2");
+    s.key("Down").type("+").key("Enter").type("Y");
+    s.key("Esc").screen().type("Y").type("Q");
+    auto screens = run(s);
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_TRUE(has(screens[0], "OK to quit without saving tax return?")) << screens[0];
+  }
+}
+
+}  // namespace
