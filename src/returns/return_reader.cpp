@@ -234,6 +234,8 @@ int read_return_records(ReturnBytes& in, bool& recalculate) {
     }
   }
   if (error == 0) error = check_links(load);
+  // A file without the return's PA-40 (empty, a header alone) holds no return.
+  if (error == 0 && load.next == 0) error = kMsgBadReturn;
   recalculate = load.recalculate;
   return error;
 }
