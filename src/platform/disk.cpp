@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -445,7 +446,7 @@ int Disk::open(const char* path, OpenMode mode) {
   return impl_->adopt(fd, dos);
 }
 
-int Disk::create(const char* path) {
+int Disk::create(const char* path, bool secret) {
   const std::string dos = path ? path : "";
   if (int e = impl_->injected(DiskOp::create, dos)) return impl_->failure(e, DiskOp::create);
   Resolved r;
@@ -453,10 +454,11 @@ int Disk::create(const char* path) {
   if (r.is_root() || (r.exists && S_ISDIR(r.st.st_mode))) return -kErrAccessDenied;
   if (r.exists && S_ISREG(r.st.st_mode) && read_only(r.st)) return -kErrAccessDenied;
   if (impl_->free_slot() < 0) return -kErrTooManyOpen;
-  const int fd =
-      ::open(r.host().c_str(),
-             O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd = ::open(r.host().c_str(),
+                        O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                        secret ? 0600 : 0666);
   if (fd < 0) return impl_->failure(errno, DiskOp::create);
+  if (secret) ::fchmod(fd, 0600);  // an emptied file too, whatever the umask
   return impl_->adopt(fd, dos);
 }
 
@@ -662,6 +664,26 @@ int Disk::link(const char* existing, const char* new_path) {
   if (!err) return 0;
   if (err == ENOSPC || err == EDQUOT) return -kErrAccessDenied;
   return impl_->failure(err, DiskOp::write);
+}
+
+int Disk::lock_directory(const char* path_in_directory, int wait_ms) {
+  Resolved r;
+  if (int err = impl_->locate(path_in_directory, r, {true, true})) return err;
+  const int fd = ::open(r.parent_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return impl_->failure(errno, DiskOp::query);
+  for (int waited = 0;; waited += 10) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (waited >= wait_ms) break;
+    const timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::close(fd);
+  return -kErrAccessDenied;
+}
+
+void Disk::unlock_directory(int token) {
+  if (token >= 0) ::close(token);  // closing drops the lock
 }
 
 int Disk::flush_directory(const char* path_in_directory) {

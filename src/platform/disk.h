@@ -131,8 +131,9 @@ class Disk {
   // the final name.
   int open(const char* path, OpenMode mode);
   // Creates or empties the file (upper-case name when new), open for reading and
-  // writing. Never follows a symbolic link at the final name (access denied).
-  int create(const char* path);
+  // writing. Never follows a symbolic link at the final name (access denied). A
+  // `secret` file (one that holds a return) is made readable by the user alone, 0600.
+  int create(const char* path, bool secret = false);
   // Creates a fresh file only: an existing entry of any kind at that name is removed
   // first (never reused), the new file has mode 0600.
   int create_private(const char* path);
@@ -157,6 +158,13 @@ class Disk {
   int link(const char* existing, const char* new_path);
   // Flushes the directory that holds (or would hold) the named entry.
   int flush_directory(const char* path_in_directory);
+  // An exclusive lock on the directory that holds (or would hold) the named entry,
+  // shared with every other program on the host that asks for it; the system drops
+  // it when the program dies. Waits up to `wait_ms` for another holder to let go.
+  // Returns a token (0 or more) for unlock_directory, or -kErrAccessDenied when the
+  // directory stayed locked, or another negative error. Asks no fault hook.
+  int lock_directory(const char* path_in_directory, int wait_ms);
+  void unlock_directory(int token);
   int make_directory(const char* path);
   // Attribute byte of a file or directory, or a negative error. Files carry
   // kAttrArchive; read-only is the owner's write permission missing (and is

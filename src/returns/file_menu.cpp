@@ -207,7 +207,7 @@ int copy_returns() {
       show_message(kMsgCantOpen);
       return result;
     }
-    const int to = disk().create(target);
+    const int to = disk().create(target, true);
     if (to < 0) {
       disk().close(from);
       show_message(kMsgCantCreate);
