@@ -364,7 +364,8 @@ int find_file_on_drive(const char* start_dir, const char* name, char* result, si
 
 int save_options() {
   platform::Disk& disk = platform::machine().disk;
-  const int handle = disk.create(kOptionsScratchFile);
+  // Created fresh, as a return's temporary file is: nothing planted at the name is used.
+  const int handle = disk.create_private(kOptionsScratchFile);
   if (handle < 0) return 0;
 
   const Options& o = options();
@@ -422,6 +423,8 @@ int save_options() {
   write_line('V', payload, 111);
   write_text('X', o.FederalProgramDir);
 
+  // On stable storage before it takes the old file's name.
+  if (written && disk.flush(handle) != 0) written = false;
   const int closed = disk.close(handle);
   if (!written || closed < 0) {
     disk.remove(kOptionsScratchFile);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -282,6 +283,30 @@ TEST_F(OptionsTest, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(test_support::read_file(tmp_.file("PA91/DE91.OPT")), "BC:\\OLD\r\n");
   EXPECT_FALSE(test_support::file_exists(tmp_.file("PA91/DE91OPT.$$$")));
   disk().set_fault_hook(nullptr);  // the hook refers to this test's counter
+}
+
+// The new options reach stable storage before they take the old file's name; a
+// flush that fails keeps the old file.
+TEST_F(OptionsTest, TheNewFileIsFlushedBeforeItTakesTheName) {
+  put("DE91.OPT", "BC:\\OLD\r\n");
+  std::vector<platform::DiskOp> ops;
+  bool fail_flush = false;
+  disk().set_fault_hook([&](platform::DiskOp op, const std::string&) {
+    ops.push_back(op);
+    return op == platform::DiskOp::flush && fail_flush ? EIO : 0;
+  });
+  EXPECT_EQ(save_options(), 0);
+  const auto flushed = std::find(ops.begin(), ops.end(), platform::DiskOp::flush);
+  const auto renamed = std::find(ops.begin(), ops.end(), platform::DiskOp::rename);
+  EXPECT_NE(flushed, ops.end()) << "never flushed";
+  EXPECT_LT(flushed, renamed);
+  const std::string saved = test_support::read_file(tmp_.file("PA91/DE91.OPT"));
+  opts().AutoAdvance = opts().AutoAdvance == 'Y' ? 'N' : 'Y';
+  fail_flush = true;
+  EXPECT_LT(save_options(), 0);
+  EXPECT_EQ(test_support::read_file(tmp_.file("PA91/DE91.OPT")), saved);
+  EXPECT_FALSE(test_support::file_exists(tmp_.file("PA91/DE91OPT.$$$")));
+  disk().set_fault_hook(nullptr);  // the hook refers to this test's variables
 }
 
 TEST_F(OptionsTest, WorkFileMode) {
