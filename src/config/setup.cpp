@@ -368,6 +368,7 @@ int move_work_file() {
   frame.WorkFileHandle = static_cast<int16_t>(new_handle);
   std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
   set_work_file_created(new_path);
+  forms::keep_work_file(new_handle);
   return 1;
 }
 

@@ -14,6 +14,16 @@ platform::Disk& disk() {
   return platform::machine().disk;
 }
 
+}  // namespace
+
+void keep_work_file(int handle) {
+  auto& copies = data().copies;
+  disk().release(copies.work_file_kept);
+  copies.work_file_kept = handle >= 0 ? disk().keep_open(handle) : -1;
+}
+
+namespace {
+
 // A fresh private file at WorkFilePath, remembered as this run's work file.
 int create_fresh() {
   auto& copies = data().copies;
@@ -25,6 +35,7 @@ int create_fresh() {
   copies.work_file_created[0] = 0;
   int handle = disk().create_private(path);
   if (handle >= 0) {
+    keep_work_file(handle);
     std::strncpy(copies.work_file_created, path, sizeof copies.work_file_created - 1);
     copies.work_file_created[sizeof copies.work_file_created - 1] = 0;
   }
@@ -49,8 +60,14 @@ int create_work_file() {
 
 int open_work_file() {
   if (created_this_run()) {
+    // Gone or replaced, it no longer holds the copies: a fresh file in its place would
+    // give them back empty, another's would give them another's values.
     int handle = disk().open(data().frame.WorkFilePath, platform::OpenMode::read_write);
-    if (handle != -platform::kErrFileNotFound) return handle;
+    if (handle >= 0 && !disk().same_file(handle, data().copies.work_file_kept)) {
+      disk().close(handle);
+      return -platform::kErrAccessDenied;
+    }
+    return handle;
   }
   return create_fresh();
 }
@@ -72,6 +89,7 @@ void delete_work_file() {
   char* created = data().copies.work_file_created;
   if (created[0] != 0) disk().remove(created);
   created[0] = 0;
+  keep_work_file(-1);
   data().copies.work_file_mirror.clear();
 }
 

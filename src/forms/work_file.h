@@ -13,10 +13,15 @@ namespace forms {
 // about to be started or loaded in WorkFileMode 2.
 int create_work_file();
 
-// Opens the work file for one access: the file this run created when it is still
-// there, else a freshly created one. Returns a handle or a negative DOS error; the
-// caller closes it. Used for every access in WorkFileMode 1.
+// Opens the work file for one access: the file this run created, or a freshly
+// created one when this run has none yet. A file of this run that has gone or been
+// replaced is an error, never made afresh. Returns a handle or a negative DOS error;
+// the caller closes it. Used for every access in WorkFileMode 1.
 int open_work_file();
+
+// Remembers the file the handle has open as the work file this run made (the file
+// itself, whatever its name: a file put at the name later is another); -1 forgets it.
+void keep_work_file(int handle);
 
 // The handle for one access in the current WorkFileMode (mode 2: the held handle,
 // created first when none is held), and the end of that access (mode 1 closes).

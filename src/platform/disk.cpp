@@ -541,6 +541,21 @@ int Disk::flush(int handle) {
   return 0;
 }
 
+int Disk::keep_open(int handle) {
+  Impl::Handle* h = impl_->handle(handle);
+  if (!h) return -kErrInvalidHandle;
+  const int fd = ::fcntl(h->fd, F_DUPFD_CLOEXEC, 0);
+  return fd >= 0 ? fd : impl_->failure(errno, DiskOp::open);
+}
+
+bool Disk::same_file(int handle, int token) const {
+  Impl::Handle* h = impl_->handle(handle);
+  struct stat a {
+  }, b{};
+  return h && token >= 0 && ::fstat(h->fd, &a) == 0 && ::fstat(token, &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 int Disk::close(int handle) {
   Impl::Handle* h = impl_->handle(handle);
   if (!h) return -kErrInvalidHandle;
@@ -682,8 +697,38 @@ int Disk::lock_directory(const char* path_in_directory, int wait_ms) {
   return -kErrAccessDenied;
 }
 
-void Disk::unlock_directory(int token) {
-  if (token >= 0) ::close(token);  // closing drops the lock
+void Disk::release(int token) {
+  if (token >= 0) ::close(token);  // closing drops a lock
+}
+
+int Disk::lock_file(const char* path) {
+  Resolved r;
+  if (int err = impl_->locate(path, r)) return err;
+  if (r.is_root()) return -kErrAccessDenied;
+  const std::string host = r.exists ? r.host() : join_host(r.parent_host, r.names.back());
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return impl_->failure(errno, DiskOp::create);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return -kErrAccessDenied;
+    }
+    // The holder before us may have removed the file after we opened it.
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && ::lstat(host.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  return -kErrAccessDenied;
+}
+
+void Disk::remove_lock_file(const char* path, int token) {
+  if (token < 0) return;
+  std::string host;
+  if (host_path(path, host)) ::unlink(host.c_str());
+  ::close(token);
 }
 
 int Disk::flush_directory(const char* path_in_directory) {

@@ -144,6 +144,11 @@ class Disk {
   // whence 0 start, 1 current, 2 end. Returns the new position or a negative error.
   int32_t seek(int handle, int32_t offset, int whence);
   int flush(int handle);  // to stable storage
+  // Keeps the handle's file open beyond the handle (so that no other file can ever
+  // take its identity); a token for same_file and release, or a negative error.
+  int keep_open(int handle);
+  // Whether the handle has the file open that the keep_open token keeps.
+  bool same_file(int handle, int token) const;
   // Frees the handle even when the host reports an error (which is still returned).
   int close(int handle);
   void close_all();
@@ -161,10 +166,17 @@ class Disk {
   // An exclusive lock on the directory that holds (or would hold) the named entry,
   // shared with every other program on the host that asks for it; the system drops
   // it when the program dies. Waits up to `wait_ms` for another holder to let go.
-  // Returns a token (0 or more) for unlock_directory, or -kErrAccessDenied when the
+  // Returns a token (0 or more) for release, or -kErrAccessDenied when the
   // directory stayed locked, or another negative error. Asks no fault hook.
   int lock_directory(const char* path_in_directory, int wait_ms);
-  void unlock_directory(int token);
+  // Gives up a token of keep_open or a lock; a negative token is ignored.
+  void release(int token);
+  // The same kind of lock held through a file of its own at `path` (created 0600 when
+  // missing); never waits. The token is given up with release; a holder
+  // may remove the file first (remove_lock_file), and a lock taken on a file that was
+  // removed meanwhile is taken again on the file now at the name.
+  int lock_file(const char* path);
+  void remove_lock_file(const char* path, int token);
   int make_directory(const char* path);
   // Attribute byte of a file or directory, or a negative error. Files carry
   // kAttrArchive; read-only is the owner's write permission missing (and is

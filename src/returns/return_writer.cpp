@@ -301,7 +301,7 @@ int save_return(const char* dir) {
   }
 
   if (saving && !busy) disk().remove(temp);
-  disk().unlock_directory(lock);
+  disk().release(lock);
   for (int f = 1; f <= 11; ++f) {
     if (f == tax_form || forms::form_entry(f).current_copy == current_copies[f]) continue;
     if (forms::load_definition(f) == 1) forms::switch_copy(f, current_copies[f]);

@@ -291,7 +291,7 @@ TEST_F(ReturnWriterTest, ASaveHoldsTheFolderUntilItsFileIsInPlace) {
   platform::machine().disk.set_fault_hook([&](platform::DiskOp op, const std::string& path) {
     const int token = other.lock_directory("C:\\RETURNS\\X", 0);
     if (token >= 0)
-      other.unlock_directory(token);
+      other.release(token);
     else if (op == platform::DiskOp::write || op == platform::DiskOp::rename)
       busy_during.push_back(path);
     return 0;
@@ -303,7 +303,7 @@ TEST_F(ReturnWriterTest, ASaveHoldsTheFolderUntilItsFileIsInPlace) {
   for (const std::string& p : busy_during) EXPECT_NE(p.find("TURNS"), std::string::npos) << p;
   const int token = other.lock_directory("C:\\RETURNS\\X", 0);
   EXPECT_GE(token, 0) << "the save gave the folder back";
-  other.unlock_directory(token);
+  other.release(token);
 }
 
 }  // namespace
