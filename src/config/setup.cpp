@@ -282,7 +282,15 @@ void setup_directories() {
   to_upper_case(o.ReturnDir);
   to_upper_case(o.FederalDataDir);
   data().return_list.ReturnListStale = true;
-  if (!same_ignoring_case(o.TempDir, old_temp)) move_work_file();
+  if (!same_ignoring_case(o.TempDir, old_temp)) {
+    if (!forms::lock_temp_folder(o.TempDir)) {
+      // Another program's temporary folder: its work file would be ours too.
+      std::memcpy(o.TempDir, old_temp, sizeof old_temp);
+      screen::show_message(kMessageTempStorage);
+    } else if (move_work_file() == 0) {
+      forms::lock_temp_folder(old_temp);  // the work file stays in the old folder
+    }
+  }
   const int old_mode = data().options.WorkFileMode;
   derive_work_file_mode();
   // The in-memory image of the work file is kept up only in mode 2: after a spell in

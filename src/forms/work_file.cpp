@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "forms/definitions/definitions.h"
 #include "platform/machine.h"
 #include "program_data.h"
 #include "screen/text.h"
@@ -122,6 +123,31 @@ void work_mirror_store(int32_t pos, const uint8_t* bytes, int count) {
   const size_t end = static_cast<size_t>(pos) + static_cast<size_t>(count);
   if (mirror.size() < end) mirror.resize(end);
   std::memcpy(mirror.data() + pos, bytes, static_cast<size_t>(count));
+}
+
+namespace {
+// The lock belongs to the running program, not to one return: it is kept outside the
+// program's data.
+int g_temp_lock = -1;
+char g_temp_lock_path[96] = {};
+}  // namespace
+
+bool lock_temp_folder(const char* temp_dir) {
+  char path[sizeof g_temp_lock_path];
+  join_path(path, temp_dir, "TEMP!", ".LCK");
+  if (g_temp_lock >= 0 && std::strcmp(path, g_temp_lock_path) == 0) return true;
+  const int token = disk().lock_file(path);
+  if (token < 0) return false;
+  unlock_temp_folder();
+  g_temp_lock = token;
+  std::memcpy(g_temp_lock_path, path, sizeof path);
+  return true;
+}
+
+void unlock_temp_folder() {
+  disk().remove_lock_file(g_temp_lock_path, g_temp_lock);
+  g_temp_lock = -1;
+  g_temp_lock_path[0] = 0;
 }
 
 int32_t work_drive_free_bytes() {

@@ -39,6 +39,15 @@ bool work_mirror_matches(int32_t pos, const uint8_t* bytes, int count);
 bool work_mirror_read(int32_t pos, uint8_t* out, int count);
 void work_mirror_store(int32_t pos, const uint8_t* bytes, int count);
 
+// The lock of a temporary folder: two programs whose temporary folders are the same
+// would share one work file. Takes the lock of `temp_dir` (held through its file
+// TEMP!.LCK, which the system lets go when the program dies) and gives up the one
+// held before; true at once when `temp_dir` is the folder already held. False when
+// another program holds it: the lock held before is then kept.
+bool lock_temp_folder(const char* temp_dir);
+// Gives up the lock and removes its file (at shutdown).
+void unlock_temp_folder();
+
 // Free bytes of the drive named by TempDir's first character (-1 when unknown).
 int32_t work_drive_free_bytes();
 

@@ -134,6 +134,15 @@ void start_up(const char* program_path) {
   }
 
   forms::join_path(fr.WorkFilePath, data().options.options.TempDir, "TEMP!", ".S91");
+  if (!forms::lock_temp_folder(data().options.options.TempDir)) {
+    // Its work file would be this program's too.
+    m.console->release(data().screen.cells);
+    std::fprintf(stderr,
+                 "pa91: another copy of the program is using the temporary folder %s; "
+                 "end it first, or give this one another folder\n",
+                 data().options.options.TempDir);
+    std::exit(8);
+  }
 }
 
 void main_menu(char start_key) {
@@ -259,6 +268,7 @@ void shut_down() {
   clear_whole_screen(attrs().PlainTextAttr);
   config::save_options();
   forms::delete_work_file();
+  forms::unlock_temp_folder();
   disk.close_all();
 }
 

@@ -119,3 +119,30 @@ TEST_F(FaultsE2E, DeletingFormsMarksTheReturnUnsaved) {
 }
 
 }  // namespace
+
+#include "platform/disk.h"
+
+namespace {
+
+// Two programs with one temporary folder would share one work file: the second is
+// refused at start-up, naming the folder. The lock goes with the program that held
+// it, however it ended.
+TEST_F(FaultsE2E, ASecondProgramOnTheSameTemporaryFolderIsRefused) {
+  platform::Disk other;  // stands for a first program that holds the folder
+  other.mount('C', image_.root());
+  const int held = other.lock_file("C:\\PA91\\TEMP!.LCK");
+  ASSERT_GE(held, 0);
+  Script s;
+  s.screen().type("Q");
+  auto r = image_.run(s.text);
+  EXPECT_EQ(r.exit_code, 8) << r.out;
+  EXPECT_NE(r.err.find("C:\\PA91"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("temporary folder"), std::string::npos) << r.err;
+  other.release(held);
+
+  r = image_.run(s.text);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(file_exists(image_.home() + "/TEMP!.LCK")) << "a normal end removes the lock";
+}
+
+}  // namespace
