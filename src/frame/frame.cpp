@@ -15,10 +15,12 @@
 #include "forms/work_file.h"
 #include "frame/federal.h"
 #include "frame/new_return.h"
+#include "platform/end_signals.h"
 #include "platform/machine.h"
 #include "program_data.h"
 #include "returns/return_list.h"
 #include "returns/return_reader.h"
+#include "returns/return_writer.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/text.h"
@@ -57,6 +59,44 @@ bool same_text_ignoring_case(const char* a, const char* b) {
 void clear_whole_screen(uint8_t attr) {
   data().screen.CurrentAttr = attr;
   screen::clear_window(1, 1, 25, 80);
+}
+
+// An unsaved return in memory goes to the first free name of SAVED01 to SAVED99 in
+// the return folder, never over a file that is there: the new ".PA1" is a second
+// name of the fully written temporary file, and a name that is taken refuses it.
+void keep_unsaved_return() {
+  if (data().copies.CopyTable[0].form != forms::kPA40 || data().records.ReturnSaved == 1) return;
+  auto& disk = platform::machine().disk;
+  const char* dir = data().options.options.ReturnDir;
+  for (int n = 1; n <= 99; ++n) {
+    char name[9], pa1[96], temp[96];
+    std::snprintf(name, sizeof name, "SAVED%02d ", n);
+    forms::join_path(pa1, dir, name, ".PA1");
+    forms::join_path(temp, dir, name, ".$$$");
+    if (disk.attributes(pa1) >= 0) continue;
+    const int lock = disk.lock_directory(temp, 2000);
+    if (lock < 0) return;
+    std::memcpy(data().frame.ReturnName, name, sizeof name);
+    const bool written = returns::write_return_file(temp) == 1;
+    const int linked = written ? disk.link(temp, pa1) : -1;
+    disk.remove(temp);
+    if (linked == 0) disk.flush_directory(pa1);
+    disk.release(lock);
+    if (!written || linked == 0 || disk.attributes(pa1) < 0) return;  // done, or no disk
+  }
+}
+
+// SIGTERM or SIGHUP: the return kept, then the end quitting makes.
+void end_on_signal() {
+  keep_unsaved_return();
+  shut_down();
+  screen::end_program(0);
+}
+
+// However the run ends (a key script run out, a fatal stop), the work file goes.
+void remove_work_file_at_exit() {
+  forms::delete_work_file();
+  forms::unlock_temp_folder();
 }
 
 }  // namespace
@@ -143,6 +183,9 @@ void start_up(const char* program_path) {
                  data().options.options.TempDir);
     std::exit(8);
   }
+  static const bool at_exit = std::atexit(remove_work_file_at_exit) == 0;
+  (void)at_exit;
+  platform::install_end_signals(end_on_signal);
 }
 
 void main_menu(char start_key) {

@@ -18,6 +18,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/end_signals.h"
 #include "platform/key_decoder.h"
 
 namespace platform {
@@ -444,6 +445,7 @@ int TerminalConsole::console_flags() const {
 }
 
 bool TerminalConsole::key_waiting() {
+  act_on_end_signal();
   if (decoder_.has_key()) return true;
   if (!active_) resume();
   if (linux_console_) {

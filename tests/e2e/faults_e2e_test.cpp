@@ -2,6 +2,7 @@
 // program run headless from key scripts on its own copy of the drive image.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,74 @@ TEST_F(FaultsE2E, ASecondProgramOnTheSameTemporaryFolderIsRefused) {
   r = image_.run(s.text);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(file_exists(image_.home() + "/TEMP!.LCK")) << "a normal end removes the lock";
+}
+
+}  // namespace
+
+namespace {
+
+bool well_formed_return(const std::string& file) {
+  size_t at = 0;
+  bool pa40 = false;
+  while (at + 3 <= file.size()) {
+    const size_t length = static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8;
+    if (length < 3 || at + length > file.size()) return false;
+    if (file[at + 2] == 'F') pa40 = true;
+    if (file[at + 2] == 'S') return pa40 && at + length + 136 == file.size();
+    at += length;
+  }
+  return false;
+}
+
+// SIGTERM and SIGHUP end the program as quitting does (options written, work file
+// and lock gone), and an unsaved return is first written to the first free name
+// SAVED01 ... SAVED99 in the return folder, overwriting nothing.
+TEST_F(FaultsE2E, ASignalKeepsTheUnsavedReturnAndEndsAsQuittingDoes) {
+  const std::string home = image_.home();
+  write_file(home + "/SAVED01.PA1", "someone's own file");
+  for (const char* sig : {"TERM", "HUP"}) {
+    SCOPED_TRACE(sig);
+    std::remove((home + "/DE91.OPT").c_str());
+    Script s;
+    s.new_return().key("PgDn").type("20000").key("Tab");
+    s.text += std::string("signal ") + sig + "\n";
+    s.key("F10").type("Q");  // never reached
+    run(s, 0);
+    EXPECT_TRUE(file_exists(home + "/DE91.OPT")) << "the options are written";
+    EXPECT_FALSE(file_exists(home + "/TEMP!.S91")) << "the work file is removed";
+    EXPECT_FALSE(file_exists(home + "/TEMP!.LCK"));
+  }
+  EXPECT_EQ(read_file(home + "/SAVED01.PA1"), "someone's own file");
+  for (const char* name : {"SAVED02.PA1", "SAVED03.PA1"}) {
+    ASSERT_TRUE(file_exists(home + "/" + name)) << name;
+    EXPECT_TRUE(well_formed_return(read_file(home + "/" + name))) << name;
+    EXPECT_FALSE(file_exists(home + "/" + std::string(name).substr(0, 7) + ".$$$"));
+  }
+  // The kept return loads like any other: the list's second entry is SAVED02.
+  Script load;
+  load.type("1").type("2").key("Down").key("Enter").key("PgDn").screen();
+  load.key("Esc").type("Q");
+  auto screens = run(load);
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_EQ(amount_on_row(screens[0], 3), "20000.00") << screens[0];
+}
+
+TEST_F(FaultsE2E, ASignalWithoutAReturnOnlyEnds) {
+  Script s;
+  s.text += "signal TERM\n";
+  s.type("1");  // never reached
+  run(s, 0);
+  EXPECT_FALSE(file_exists(image_.home() + "/SAVED01.PA1"));
+  EXPECT_TRUE(file_exists(image_.home() + "/DE91.OPT"));
+}
+
+// A key script that runs out leaves no work file behind.
+TEST_F(FaultsE2E, AScriptThatRunsOutRemovesTheWorkFile) {
+  Script s;
+  s.new_return().key("F8").key("Down").key("Enter").type("First Bank");
+  run(s, 3);
+  EXPECT_FALSE(file_exists(image_.home() + "/TEMP!.S91"));
+  EXPECT_FALSE(file_exists(image_.home() + "/SAVED01.PA1")) << "only a signal keeps a return";
 }
 
 }  // namespace
