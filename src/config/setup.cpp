@@ -179,14 +179,14 @@ PageBinding::PageBinding(int page, const OptionSlot* slots, int count) {
         std::memcpy(copy.data(), slot.target, n);
       }
     }
-    bound_.push_back({i, fields[i].storage, slot});
-    fields[i].storage = copy.data();
+    bound_.push_back({i, forms::binding_of(fields[i]), slot});
+    forms::bind_storage(fields[i], copy.data(), static_cast<int>(copy.size()));
   }
 }
 
 PageBinding::~PageBinding() {
   forms::FieldDescriptor* fields = data().definitions.screen_fields;
-  for (const Bound& b : bound_) fields[b.field].storage = b.previous;
+  for (const Bound& b : bound_) forms::rebind(fields[b.field], b.previous);
 }
 
 void PageBinding::store() const {

@@ -616,14 +616,15 @@ void info_screen() {
     const RecordLayout* layout = record_layout(kPA40);
     // The bindings are put back afterwards: the screen file loaded next keeps the
     // storage of its fields, and no other screen may show the PA-40 by accident.
-    uint8_t* previous[8] = {};
+    Binding previous[8];
     int bound = 0;
     for (; bound < 8; ++bound) {
       const int i = first + bound;
       if (i >= count || i >= screens.page_first_field[kInfoScreen + 1]) break;
-      previous[bound] = defs.screen_fields[i].storage;
-      defs.screen_fields[i].storage =
-          data().records.pa40_record + layout->fields[kLines[bound]].offset;
+      previous[bound] = binding_of(defs.screen_fields[i]);
+      bind_storage(defs.screen_fields[i],
+                   data().records.pa40_record + layout->fields[kLines[bound]].offset,
+                   layout->fields[kLines[bound]].room);
     }
     reset_screen_keys();
     data().screen.FunctionKeyBar[9] = 4;
@@ -632,7 +633,7 @@ void info_screen() {
     select_form(0);
     draw_page(0, kInfoScreen, 1);
     read_key();
-    for (int k = 0; k < bound; ++k) defs.screen_fields[first + k].storage = previous[k];
+    for (int k = 0; k < bound; ++k) rebind(defs.screen_fields[first + k], previous[k]);
   }
   std::strcpy(defs.ScreenFile, "PASCRN1.S91");
   form_entry(0).copy_count = 0;

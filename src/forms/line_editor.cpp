@@ -220,8 +220,12 @@ bool value_fits(const FieldDescriptor& field, const char* buffer, int width) {
 // Step 4 of the edit: the buffer turned into the stored value. The buffer keeps the
 // normalised text for the screen; a field without storage only shows it.
 void store_field(const FieldDescriptor& field, char* buffer, int width) {
-  uint8_t* storage = field.storage;
   const int t = type_code(field.type);
+  // Only a value its storage has room for is stored; a text is cut to the room.
+  const int wanted = t == kTypeA ? width + 1 : t == kTypeB || t == kTypeY ? 1 : t == kTypeI ? 2 : 4;
+  const int room = room_for(field, wanted);
+  uint8_t* storage = t == kTypeA ? (room >= 1 ? field.storage : nullptr)
+                                 : (room >= wanted ? field.storage : nullptr);
   if (is_amount(t)) {
     normalise_amount(buffer, width, field.type);
     if (storage != nullptr) put_i32(storage, parse_amount(buffer, field.type));
@@ -230,7 +234,10 @@ void store_field(const FieldDescriptor& field, char* buffer, int width) {
   switch (t) {
     case kTypeA:
       trailing_underscores_to_blanks(buffer, width);
-      if (storage != nullptr) std::memcpy(storage, buffer, static_cast<size_t>(width) + 1);
+      if (storage != nullptr) {
+        std::memcpy(storage, buffer, static_cast<size_t>(room - 1));
+        storage[room - 1] = 0;
+      }
       return;
     case kTypeB:
     case kTypeY:

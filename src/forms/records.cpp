@@ -37,10 +37,14 @@ int value_size(uint8_t type, uint8_t width) {
 void clear_value(const FieldDescriptor& field) {
   uint8_t* p = field.storage;
   if (p == nullptr) return;  // a form-0 field its screen has not bound
+  const int wanted = value_size(field.type, field.width);
+  const int room = room_for(field, wanted);
+  if ((field.type & 0x0F) != kTypeA && room < wanted) return;  // no room for the value
   switch (field.type & 0x0F) {
     case kTypeA:
-      std::memset(p, ' ', field.width);
-      p[field.width] = 0;
+      if (room < 1) return;
+      std::memset(p, ' ', static_cast<size_t>(room - 1));
+      p[room - 1] = 0;
       break;
     case kTypeB:
       *p = ' ';
@@ -73,9 +77,12 @@ void bind_fields(int form) {
   const RecordLayout* layout = record_layout(form);
   uint8_t* base = record_base(form);
   FieldDescriptor* fields = data().definitions.form_fields;
-  for (int i = 0; i < kFormFields; ++i)
-    fields[i].storage =
-        i < layout->field_count ? base + layout->fields[i].offset : data().records.field_scratch;
+  for (int i = 0; i < kFormFields; ++i) {
+    if (i < layout->field_count)
+      bind_storage(fields[i], base + layout->fields[i].offset, layout->fields[i].room);
+    else
+      bind_storage(fields[i], data().records.field_scratch, sizeof data().records.field_scratch);
+  }
 }
 
 int check_field_storage(int form) {
@@ -89,7 +96,7 @@ int check_field_storage(int form) {
     FieldDescriptor& field = fields[i];
     if (field.storage == scratch) continue;
     if (check_field_fits(field.type, field.width, layout->fields[i]) != nullptr) {
-      field.storage = scratch;
+      bind_storage(field, scratch, sizeof data().records.field_scratch);
       ++moved;
     }
   }

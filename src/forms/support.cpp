@@ -81,7 +81,7 @@ void draw_copies_list(int form, const CopiesList& list, int top, const UnderMark
   const char* title = form_entry(form).title;
   if (title != nullptr) std::strncpy(editor.copies_title, title, kTitleRoom - 1);
   if (FieldDescriptor* f = copies_field(0))
-    f->storage = reinterpret_cast<uint8_t*>(editor.copies_title);
+    bind_storage(*f, editor.copies_title, sizeof editor.copies_title);
   for (int row = 0; row < kCopiesRows; ++row) {
     char* text = editor.copies_texts[row];
     std::memset(text, 0, sizeof editor.copies_texts[row]);
@@ -93,7 +93,8 @@ void draw_copies_list(int form, const CopiesList& list, int top, const UnderMark
       else
         std::strcpy(text, "Unused");
     }
-    if (FieldDescriptor* f = copies_field(row + 1)) f->storage = reinterpret_cast<uint8_t*>(text);
+    if (FieldDescriptor* f = copies_field(row + 1))
+      bind_storage(*f, text, sizeof editor.copies_texts[row]);
   }
 
   select_form(0);

@@ -161,7 +161,7 @@ void start_up(const char* program_path) {
 
   screen::fill_text(fr.ReturnName, ' ', 8);
   screen::fill_text(fr.TaxpayerName, ' ', 25);
-  data().definitions.screen_fields[0].storage = g_blank_text;
+  forms::bind_storage(data().definitions.screen_fields[0], g_blank_text, sizeof g_blank_text);
 
   forms::set_up_far_memory();
 

@@ -152,6 +152,8 @@ int read_field(const uint8_t* record, int length, Loading& load) {
   // value to take.
   uint8_t* storage = descriptor.storage;
   if (storage == nullptr || storage == records.field_scratch || size == 0) return 0;
+  const int room = value_room(descriptor);
+  if (forms::room_for(descriptor, room) < room) return 0;
   std::memcpy(storage, value, static_cast<size_t>(size));
   if (type == forms::kTypeA) storage[descriptor.width] = 0;
   return 0;
