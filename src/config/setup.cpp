@@ -210,7 +210,10 @@ int load_screen_file(const char* name) {
   std::strncpy(defs.ScreenFile, name, sizeof defs.ScreenFile - 1);
   defs.ScreenFile[sizeof defs.ScreenFile - 1] = '\0';
   forms::form_entry(forms::kScreens).copy_count = 0;
-  return forms::load_definition(forms::kScreens);
+  const int loaded = forms::load_definition(forms::kScreens);
+  // A screen file that is there but lacks screens the code needs is no program disk.
+  if (loaded == 1 && !forms::screens_complete()) screen::fatal_stop(kMessageProgramDisk);
+  return loaded;
 }
 
 void setup_menu() {

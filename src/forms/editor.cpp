@@ -607,7 +607,9 @@ void info_screen() {
   auto& defs = data().definitions;
   std::strcpy(defs.ScreenFile, "PASCRN3.S91");
   form_entry(0).copy_count = 0;
-  if (load_definition(0) == 1) {
+  const int loaded = load_definition(0);
+  if (loaded == 1 && !screens_complete()) fatal_stop(0);
+  if (loaded == 1) {
     // PA-40 lines 1c, 9, 10, 22, 24, 25, 28 and 23.
     static constexpr int kLines[8] = {28, 45, 46, 60, 62, 64, 63, 61};
     const FormEntry& screens = form_entry(0);

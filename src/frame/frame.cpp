@@ -172,6 +172,7 @@ void start_up(const char* program_path) {
     config::apply_defaults();
     if (!forms::load_definition(0)) screen::fatal_stop(0);
   }
+  if (!forms::screens_complete()) screen::fatal_stop(0);
 
   forms::join_path(fr.WorkFilePath, data().options.options.TempDir, "TEMP!", ".S91");
   if (!forms::lock_temp_folder(data().options.options.TempDir)) {

@@ -215,3 +215,42 @@ TEST_F(FaultsE2E, AScriptThatRunsOutRemovesTheWorkFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen file that is there but holds nothing the code needs (empty, two bytes, cut
+// short between two records) is no program disk: the fatal stop, never a blank menu
+// that Q cannot leave.
+TEST_F(FaultsE2E, AScreenFileWithoutItsScreensIsTheFatalStop) {
+  const std::string home = image_.home();
+  const std::string pascrn1 = read_file(home + "/PASCRN1.S91");
+  const size_t screen12 = pascrn1.find(std::string("-\x0c", 2));
+  ASSERT_NE(screen12, std::string::npos);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    const char* keys;  // what reaches the file
+  } cases[] = {
+      {"empty PASCRN1", "PASCRN1.S91", "", ""},
+      {"two-byte PASCRN1", "PASCRN1.S91", std::string("-\0", 2), ""},
+      {"PASCRN1 cut before screen 12", "PASCRN1.S91", pascrn1.substr(0, screen12), ""},
+      {"empty PASCRN3", "PASCRN3.S91", "", "type 4\n"},
+      {"two-byte PASCRN3", "PASCRN3.S91", "~~", "type 4\n"},
+  };
+  const std::string pascrn3 = read_file(home + "/PASCRN3.S91");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(home + "/PASCRN1.S91", pascrn1);
+    write_file(home + "/PASCRN3.S91", pascrn3);
+    write_file(home + "/" + c.file, c.bytes);
+    Script s;
+    s.text = c.keys;
+    s.type("Q").type("Q").type("Q");
+    auto r = image_.run(s.text);
+    EXPECT_EQ(r.exit_code, 8) << r.out;
+    EXPECT_NE(r.out.find("Program disk not in B: or not installed"), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
