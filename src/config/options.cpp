@@ -123,6 +123,15 @@ void apply_record(const Line& line) {
   for (int i = 0; i < n; ++i) {
     if (texts[i].letter == letter) {
       screen::copy_text(texts[i].field, line.text + 1, texts[i].width);
+      // A directory is taken without the blanks around it: "C:\ " would give paths
+      // with a doubled backslash.
+      if (letter == 'A' || letter == 'B' || letter == 'C' || letter == 'X') {
+        char* dir = texts[i].field;
+        screen::trim_trailing_blanks(dir);
+        size_t lead = 0;
+        while (dir[lead] == ' ') ++lead;
+        if (lead > 0) std::memmove(dir, dir + lead, std::strlen(dir + lead) + 1);
+      }
       return;
     }
   }

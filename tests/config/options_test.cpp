@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/defs/def_builder.h"
+#include "forms/definitions/definitions.h"
 #include "program_data.h"
 #include "screen/text.h"
 
@@ -130,8 +131,9 @@ TEST_F(OptionsTest, SaveThenLoadGivesTheSameSettings) {
   data().frame.StartDrive = 2;
   load_text(first);
   const Options& o = opts();
-  EXPECT_STREQ(o.FederalDataDir, "C:\\FED91\\DATA  ");
-  EXPECT_STREQ(o.ReturnDir, "C:\\RETURNS ");
+  // Directories come back without their blanks; every other text as it was.
+  EXPECT_STREQ(o.FederalDataDir, "C:\\FED91\\DATA");
+  EXPECT_STREQ(o.ReturnDir, "C:\\RETURNS");
   EXPECT_STREQ(o.TextK, "K text     ");
   EXPECT_STREQ(o.TextQ, "Q     ");
   EXPECT_STREQ(o.PrinterSetupString, "\\27\\64   ");
@@ -143,7 +145,11 @@ TEST_F(OptionsTest, SaveThenLoadGivesTheSameSettings) {
   EXPECT_EQ(o.ManualCodes[10][4], 255);
   EXPECT_EQ(o.CopyCount, '3');
   EXPECT_EQ(o.colours[9], 5);
-  EXPECT_EQ(saved(), first);
+  const std::string second = saved();
+  reset_program_data();
+  data().frame.StartDrive = 2;
+  load_text(second);
+  EXPECT_EQ(saved(), second);
 }
 
 TEST_F(OptionsTest, ManualCodesOfZeroAreBlanks) {
@@ -249,6 +255,22 @@ TEST_F(OptionsTest, OverlongAndShortRecords) {
   const std::vector<std::string> lines = crlf_lines(saved());
   EXPECT_EQ(lines[3], "D12Y          ");
   EXPECT_EQ(lines[18], "SZ ");
+}
+
+// Directories with blanks around them (an options file edited by hand, or the
+// federal program's) are taken trimmed: a path made from one never holds "\\".
+TEST_F(OptionsTest, DirectoryTextsAreTrimmed) {
+  load_text("AC:\\FED91\\DATA  \r\nB  C:\\RET \r\nCC:\\   \r\nXC:\\FED91     \r\n");
+  EXPECT_STREQ(opts().FederalDataDir, "C:\\FED91\\DATA");
+  EXPECT_STREQ(opts().ReturnDir, "C:\\RET");
+  EXPECT_STREQ(opts().TempDir, "C:\\");
+  EXPECT_STREQ(opts().FederalProgramDir, "C:\\FED91");
+  char path[96];
+  forms::join_path(path, opts().TempDir, "TEMP!", ".S91");
+  EXPECT_STREQ(path, "C:\\TEMP!.S91");
+  // Other texts keep their blanks.
+  load_text("GESC  \r\n");
+  EXPECT_STREQ(opts().PrinterSetupString, "ESC  ");
 }
 
 TEST_F(OptionsTest, OffsetTexts) {

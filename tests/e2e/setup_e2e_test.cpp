@@ -69,7 +69,7 @@ TEST(SetupE2E, DirectoriesTypedInLowerCaseAreSavedInUpperCaseWithTheOthersAsHeld
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string options = read_file(image.home() + "/DE91.OPT");
   EXPECT_EQ(option_line(options, 'B'), "BC:\\RETURNS");
-  EXPECT_EQ(option_line(options, 'A'), "AC:\\PA91      ") << "a field not edited is kept as held";
+  EXPECT_EQ(option_line(options, 'A'), "AC:\\PA91") << "a field not edited is kept, trimmed";
   EXPECT_EQ(option_line(options, 'C'), "CC:\\PA91");
 }
 
