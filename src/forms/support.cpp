@@ -63,14 +63,11 @@ FieldDescriptor* copies_field(int k) {
   return &data().definitions.screen_fields[i];
 }
 
-// The places of "PGUP" and "PGDN" on row 22 lie outside the list's box: what the
-// screen showed there before the list is kept and shows where a marker is not.
-constexpr int kMarkerRow = 22, kMarkerLeft = 22, kMarkerRight = 31;
-struct UnderMarkers {
-  uint8_t cells[(kMarkerRight - kMarkerLeft + 1) * 2] = {};
-};
+// "PGUP" and "PGDN" stand on the last row inside the list's box (rows 3 to 21), which
+// the page draws afresh each time; the form beneath is never written on.
+constexpr int kMarkerRow = 20;
 
-void draw_copies_list(int form, const CopiesList& list, int top, const UnderMarkers& under) {
+void draw_copies_list(int form, const CopiesList& list, int top) {
   auto& editor = data().editor;
   reset_screen_keys();
   data().screen.FunctionKeyBar[0] = 1;
@@ -101,7 +98,6 @@ void draw_copies_list(int form, const CopiesList& list, int top, const UnderMark
   draw_key_bar();
   draw_page(0, kCopiesScreen, 1);
   auto& s = data().screen;
-  restore_rectangle(kMarkerRow, kMarkerLeft, kMarkerRow, kMarkerRight, under.cells);
   s.CurrentAttr = attrs().HighlightTextAttr;
   if (top > 0) put_text(kMarkerRow, 22, "PGUP");
   if (top + kCopiesRows < list.count) put_text(kMarkerRow, 28, "PGDN");
@@ -132,11 +128,9 @@ int run_copies_list(int form, const CopiesList& list, int parent, int field) {
   int top = 0, current = 0;
   bool redraw = true;
   const int last = list.count - 1;
-  UnderMarkers under;
-  save_rectangle(kMarkerRow, kMarkerLeft, kMarkerRow, kMarkerRight, under.cells);
   for (;;) {
     if (redraw) {
-      draw_copies_list(form, list, top, under);
+      draw_copies_list(form, list, top);
       redraw = false;
     }
     if (last >= 0) show_entry(current - top, true);
