@@ -137,7 +137,10 @@ bool lock_temp_folder(const char* temp_dir) {
   join_path(path, temp_dir, "TEMP!", ".LCK");
   if (g_temp_lock >= 0 && std::strcmp(path, g_temp_lock_path) == 0) return true;
   const int token = disk().lock_file(path);
-  if (token < 0) return false;
+  if (token == -platform::kErrSharingViolation) return false;
+  // A folder that takes no lock file (missing, read-only) holds no work file either:
+  // making one there fails on its own, with its message.
+  if (token < 0) return true;
   unlock_temp_folder();
   g_temp_lock = token;
   std::memcpy(g_temp_lock_path, path, sizeof path);

@@ -42,8 +42,9 @@ void work_mirror_store(int32_t pos, const uint8_t* bytes, int count);
 // The lock of a temporary folder: two programs whose temporary folders are the same
 // would share one work file. Takes the lock of `temp_dir` (held through its file
 // TEMP!.LCK, which the system lets go when the program dies) and gives up the one
-// held before; true at once when `temp_dir` is the folder already held. False when
-// another program holds it: the lock held before is then kept.
+// held before; true at once when `temp_dir` is the folder already held, and true
+// (nothing held) for a folder that can take no lock file. False when another program
+// holds it: the lock held before is then kept.
 bool lock_temp_folder(const char* temp_dir);
 // Gives up the lock and removes its file (at shutdown).
 void unlock_temp_folder();

@@ -688,13 +688,17 @@ int Disk::lock_directory(const char* path_in_directory, int wait_ms) {
   if (fd < 0) return impl_->failure(errno, DiskOp::query);
   for (int waited = 0;; waited += 10) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      const int err = errno;  // a folder that takes no lock at all
+      ::close(fd);
+      return impl_->failure(err, DiskOp::query);
+    }
     if (waited >= wait_ms) break;
     const timespec pause{0, 10 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
   }
   ::close(fd);
-  return -kErrAccessDenied;
+  return -kErrSharingViolation;
 }
 
 void Disk::release(int token) {
@@ -710,8 +714,9 @@ int Disk::lock_file(const char* path) {
     const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) return impl_->failure(errno, DiskOp::create);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
       ::close(fd);
-      return -kErrAccessDenied;
+      return err == EWOULDBLOCK ? -kErrSharingViolation : impl_->failure(err, DiskOp::create);
     }
     // The holder before us may have removed the file after we opened it.
     struct stat held {
@@ -721,7 +726,7 @@ int Disk::lock_file(const char* path) {
       return fd;
     ::close(fd);
   }
-  return -kErrAccessDenied;
+  return -kErrSharingViolation;
 }
 
 void Disk::remove_lock_file(const char* path, int token) {

@@ -23,7 +23,8 @@ enum DosError : int {
   kErrInvalidDrive = 15,
   kErrNotSameDevice = 17,  // rename or link across drives
   kErrNoMoreFiles = 18,
-  kErrCritical = 83,  // failed through the critical-error handler
+  kErrSharingViolation = 32,  // a lock another program holds
+  kErrCritical = 83,          // failed through the critical-error handler
 };
 
 // Critical-error codes handed to the handler (low 4 bits of the DOS code).
@@ -166,15 +167,15 @@ class Disk {
   // An exclusive lock on the directory that holds (or would hold) the named entry,
   // shared with every other program on the host that asks for it; the system drops
   // it when the program dies. Waits up to `wait_ms` for another holder to let go.
-  // Returns a token (0 or more) for release, or -kErrAccessDenied when the
+  // Returns a token (0 or more) for release, or -kErrSharingViolation when the
   // directory stayed locked, or another negative error. Asks no fault hook.
   int lock_directory(const char* path_in_directory, int wait_ms);
   // Gives up a token of keep_open or a lock; a negative token is ignored.
   void release(int token);
   // The same kind of lock held through a file of its own at `path` (created 0600 when
-  // missing); never waits. The token is given up with release; a holder
-  // may remove the file first (remove_lock_file), and a lock taken on a file that was
-  // removed meanwhile is taken again on the file now at the name.
+  // missing); never waits: -kErrSharingViolation while another holds it. The token is given up with
+  // release; a holder may remove the file first (remove_lock_file), and a lock taken on a file that
+  // was removed meanwhile is taken again on the file now at the name.
   int lock_file(const char* path);
   void remove_lock_file(const char* path, int token);
   int make_directory(const char* path);

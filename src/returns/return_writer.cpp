@@ -272,7 +272,7 @@ int save_return(const char* dir) {
   // share the temporary file: the file in place is the one whose save said so.
   const bool saving = answer == 0 || answer == '1' || answer == '2';
   const int lock = saving ? disk().lock_directory(temp, kSaveLockWaitMs) : -1;
-  const bool busy = lock == -platform::kErrAccessDenied;
+  const bool busy = lock == -platform::kErrSharingViolation;
   if (busy) screen::show_message(kMsgDiskError);
   if (saving && !busy) {
     if (write_return_file(temp) == 1) {

@@ -254,3 +254,18 @@ TEST_F(FaultsE2E, AScreenFileWithoutItsScreensIsTheFatalStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A temporary folder that can hold no lock (it does not exist) stops nothing at
+// start-up: only another program's lock refuses the start.
+TEST_F(FaultsE2E, ATemporaryFolderThatIsMissingDoesNotStopTheStart) {
+  write_file(image_.home() + "/DE91.OPT", "CC:\\NOWHERE\r\n");
+  Script s;
+  s.screen().type("Q");
+  auto screens = run(s, 0);
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_TRUE(has(screens[0], "MAIN MENU")) << screens[0];
+}
+
+}  // namespace
