@@ -21,9 +21,15 @@ void check_directory(const char* dir, size_t size) {
   check(std::memchr(dir, '\0', size) != nullptr, "a directory runs past its field");
   const size_t n = std::strlen(dir);
   check(n == 0 || dir[n - 1] != ' ', "a directory taken over keeps a trailing blank");
-  // A directory written with its own "\\" or a closing backslash is the file's text;
-  // any other gives a path without a doubled one.
-  if (std::strstr(dir, "\\\\") != nullptr || (n > 3 && dir[n - 1] == '\\')) return;
+  // A directory written with its own "\\" (blanks inside it are dropped from paths) or
+  // a closing backslash is the file's text; any other gives a path without a doubled
+  // one.
+  std::string squeezed;
+  for (size_t i = 0; i < n; ++i)
+    if (dir[i] != ' ') squeezed += dir[i];
+  if (squeezed.find("\\\\") != std::string::npos ||
+      (n > 3 && !squeezed.empty() && squeezed.back() == '\\'))
+    return;
   char path[96];
   forms::join_path(path, dir, "TEMP!", ".S91");
   check(std::strstr(path, "\\\\") == nullptr, "a path made from a directory has a doubled \\");
