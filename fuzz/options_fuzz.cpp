@@ -32,7 +32,7 @@ std::string read_back(const char* dos_path) {
 
 // Every text of the settings still ends inside its field.
 void check_texts_end() {
-  const config::Options& o = data().options.options;
+  const config::Options& o = config::options_state().options;
   struct Text {
     const char* text;
     size_t size;
@@ -68,7 +68,7 @@ void load(const char* dos_path) {
   config::load_options(stream);
   check(!stream.is_open(), "load_options left the options file open");
   check_texts_end();
-  const int mode = data().options.WorkFileMode;
+  const int mode = config::options_state().WorkFileMode;
   check(mode == 1 || mode == 2, "WorkFileMode is neither 1 nor 2");
 }
 

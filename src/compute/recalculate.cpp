@@ -5,10 +5,11 @@
 #include "compute/schedule_ue.h"
 #include "compute/schedules.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "program_data.h"
+#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace compute {
@@ -23,7 +24,7 @@ bool tax_form(int form) {
 }
 
 void select_and_compute(int copy) {
-  int form = data().copies.CopyTable[copy].form;
+  int form = forms::copies_state().CopyTable[copy].form;
   if (!tax_form(form)) return;
   forms::select_form(form);
   forms::switch_copy(form, copy);
@@ -34,7 +35,7 @@ void select_and_compute(int copy) {
 
 void compute_copy(int copy) {
   if (!valid_copy(copy)) return;
-  const forms::CopyRecord& entry = data().copies.CopyTable[copy];
+  const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
   switch (entry.form) {
     case forms::kPA40:
       compute_pa40();
@@ -76,7 +77,7 @@ void compute_copy(int copy) {
 
 void recalculate_chain(int copy) {
   if (!valid_copy(copy)) return;
-  const auto& table = data().copies.CopyTable;
+  const auto& table = forms::copies_state().CopyTable;
   int j = copy;
   // Every step climbs one level; a chain longer than the table can only be a loop
   // in damaged parent links, and ends there.
@@ -98,15 +99,15 @@ void recalculate_chain(int copy) {
 }
 
 void recalculate_return() {
-  auto& screen = data().screen;
-  const auto& attrs = data().options.attrs;
+  auto& screen = screen::screen_state();
+  const auto& attrs = screen::screen_state().attrs;
   screen.CurrentAttr = static_cast<uint8_t>(attrs.MessageAttr | 0x08);
   screen::clear_window(24, 1, 24, 54);
   screen::put_text(24, 3, "Re-calculating...");
 
-  for (int i = data().copies.last_copy_index; i >= 0; --i) select_and_compute(i);
+  for (int i = forms::copies_state().last_copy_index; i >= 0; --i) select_and_compute(i);
   // A worksheet added by the Schedule SP computation is taken in by this pass.
-  for (int i = 1; i <= data().copies.last_copy_index && i < forms::kMaxCopies; ++i)
+  for (int i = 1; i <= forms::copies_state().last_copy_index && i < forms::kMaxCopies; ++i)
     select_and_compute(i);
 
   screen.CurrentAttr = attrs.ClearAttr;

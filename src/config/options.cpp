@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "forms/definitions/definitions.h"
+#include "config/options_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
+#include "screen/text.h"
+#include "screen/video.h"
 
 namespace config {
 
@@ -18,10 +19,10 @@ constexpr const char* kFederalOptionsFile = "fed91.opt";
 constexpr int32_t kWorkFileSpace = 2000000;
 
 OptionsState& state() {
-  return data().options;
+  return config::options_state();
 }
 Options& options() {
-  return data().options.options;
+  return config::options_state().options;
 }
 
 // The text records: letter, field and the field's width.
@@ -188,7 +189,7 @@ void set_blanks(char* field, int width) {
 // Directory and name joined; false when the result would not fit `size` bytes.
 bool join_fits(char* dest, size_t size, const char* dir, const char* name) {
   if (std::strlen(dir) + std::strlen(name) + 2 > size) return false;
-  forms::join_path(dest, dir, name, "");
+  screen::join_path(dest, dir, name, "");
   return true;
 }
 
@@ -220,7 +221,7 @@ int search_directory(const char* dir, const char* name, char* result, size_t res
 
 // The default attribute bytes are set as they are, not derived: they differ from the
 // rule in SelectionBarAttr (colour) and ClearAttr (monochrome).
-void set_default_attributes(ScreenAttributes& a, bool mono) {
+void set_default_attributes(screen::ScreenAttributes& a, bool mono) {
   a.PanelBackground = mono ? 0x00 : 0x10;
   a.PlainTextAttr = mono ? 0x07 : 0x17;
   a.BrightTextAttr = mono ? 0x0F : 0x1F;
@@ -242,7 +243,7 @@ void derive_attributes() {
   Options& o = options();
   for (int i = 0; i < 10; ++i) o.colours[i] = static_cast<uint8_t>(decimal(o.ColourScheme[i], 2));
   const uint8_t* c = o.colours;
-  ScreenAttributes& a = state().attrs;
+  screen::ScreenAttributes a;
   auto background = [](uint8_t colour) {
     return static_cast<uint8_t>((colour > 7 ? colour - 8 : colour) << 4);
   };
@@ -263,6 +264,7 @@ void derive_attributes() {
   a.SelectionBarAttr = a.HighlightBackground == 0
                            ? 0x70
                            : static_cast<uint8_t>(a.HighlightBrightAttr - a.HighlightBackground);
+  screen::set_attributes(a);
 }
 
 void derive_work_file_mode() {
@@ -282,13 +284,12 @@ void load_options(screen::TextStream& stream) {
 
 void apply_defaults() {
   Options& o = options();
-  OptionsState& s = state();
   o.RoundWholeDollars = 'N';
   o.ReturnListOrder = '2';
   o.ShowNamesInList = 'Y';
   o.AutoAdvance = 'Y';
 
-  const bool mono = s.DisplayKind == 'M';
+  const bool mono = screen::screen_state().DisplayKind == 'M';
   static const char* const kColour[10] = {"01", "07", "15", "07", "11",
                                           "11", "04", "07", "15", "15"};
   static const char* const kMono[10] = {"00", "07", "15", "07", "07", "15", "00", "07", "15", "15"};
@@ -298,7 +299,9 @@ void apply_defaults() {
   }
   // The default attribute bytes are set as they are, not derived: they differ from the
   // rule in SelectionBarAttr (colour) and ClearAttr (monochrome).
-  set_default_attributes(s.attrs, mono);
+  screen::ScreenAttributes a;
+  set_default_attributes(a, mono);
+  screen::set_attributes(a);
 
   const char kPrintFlags[] = "11NN1YNYYNN1Y";
   for (int i = 0; i < 13; ++i) *print_flag(i) = kPrintFlags[i];
@@ -328,7 +331,7 @@ void apply_defaults() {
 void take_federal_options() {
   Options& o = options();
   OptionsState& s = state();
-  const auto& frame = data().frame;
+  const auto& frame = state();
   const char root[4] = {static_cast<char>('A' + frame.StartDrive), ':', '\\', '\0'};
 
   if (find_file_on_drive(root, kFederalOptionsFile, o.FederalProgramDir,
@@ -337,7 +340,7 @@ void take_federal_options() {
     set_text(o.FederalDataDir, frame.ProgramDir, 25);
   } else {
     char path[64];
-    forms::join_path(path, o.FederalProgramDir, kFederalOptionsFile, "");
+    screen::join_path(path, o.FederalProgramDir, kFederalOptionsFile, "");
     screen::TextStream federal;
     if (!federal.open(path)) {
       set_text(o.FederalDataDir, o.FederalProgramDir, 25);

@@ -1,25 +1,8 @@
 #pragma once
-// The Options record (the settings kept in DE91.OPT) and the attribute bytes the
-// screen writes with.
+// The Options record (the settings kept in DE91.OPT).
 #include <cstdint>
 
 namespace config {
-
-struct ScreenAttributes {
-  uint8_t PanelBackground = 0x10;
-  uint8_t PlainTextAttr = 0x17;
-  uint8_t BrightTextAttr = 0x1F;
-  uint8_t FieldAttr = 0x17;
-  uint8_t MessageAttr = 0x1B;
-  uint8_t TitleAttr = 0x1B;
-  uint8_t ClearAttr = 0x17;
-  uint8_t HighlightBackground = 0x40;
-  uint8_t HighlightTextAttr = 0x47;
-  uint8_t HighlightBrightAttr = 0x4F;
-  uint8_t HighlightAccentAttr = 0x4F;
-  uint8_t EditFieldAttr = 0x71;
-  uint8_t SelectionBarAttr = 0x70;
-};
 
 // Texts are NUL-ended; the array sizes leave room for the terminator.
 struct Options {
@@ -58,10 +41,14 @@ struct Options {
 
 struct OptionsState {
   Options options;
-  ScreenAttributes attrs;
-  char DisplayKind = 'C';  // "M" monochrome, "C" colour; set by start-up
-  int WorkFileMode = 2;    // 1: opened for each access; 2: stays open
+  int WorkFileMode = 2;  // 1: opened for each access; 2: stays open
   char LaserFormsDir[26] = {};
+  // Where the program runs, set by start-up: the options and the defaults live there.
+  uint16_t StartDrive = 0;   // 0 = A
+  char ProgramDir[25] = {};  // "C:\PA91", at most 24 characters
 };
+
+// This room's part of the program-wide data area (program_data.h).
+OptionsState& options_state();
 
 }  // namespace config

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
 #include "forms/work_file.h"
 #include "platform/machine.h"
-#include "program_data.h"
 #include "screen/messages.h"
 
 namespace forms {
@@ -29,7 +32,7 @@ constexpr int kMsgUseF6 = 25;
 constexpr int kMsgCannotAttach = 27;
 
 CopyRecord* copy_table() {
-  return data().copies.CopyTable;
+  return forms::copies_state().CopyTable;
 }
 
 bool has_chain_entry(int form) {
@@ -62,7 +65,7 @@ int record_size_of(int form) {
 }
 
 bool valid_copy(int copy) {
-  return copy >= 0 && copy <= data().copies.last_copy_index;
+  return copy >= 0 && copy <= forms::copies_state().last_copy_index;
 }
 
 // A copy in use whose form has a record to write or read.
@@ -104,13 +107,13 @@ int add_form(int form) {
     return 0;
   }
   // A full table refuses the whole addition, before anything is changed.
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   if (copies.last_copy_index + copies_needed(form) >= kMaxCopies) {
     screen::show_message(kMsgNoMoreForms);
     return 0;
   }
 
-  const int remembered_form = data().records.current_form;
+  const int remembered_form = forms::records_state().current_form;
   const int remembered_copy = form_entry(remembered_form).current_copy;
 
   if (form_entry(parent).copy_count == 0 && add_form(parent) == 0) return 0;
@@ -134,7 +137,7 @@ int add_form(int form) {
   record.parent_field2 = chain.field2;
   std::memset(record.line_label, 0, sizeof record.line_label);
   const char* label =
-      parent_loaded ? data().definitions.form_fields[chain.field].line_label : nullptr;
+      parent_loaded ? forms::definition_state().form_fields[chain.field].line_label : nullptr;
   if (label != nullptr) std::strncpy(record.line_label, label, 3);
   record.next_copy = static_cast<uint8_t>(n);
   const int parent_copy = form_entry(parent).current_copy;
@@ -144,8 +147,8 @@ int add_form(int form) {
   record.description[20] = 0;
   record.work_position = -1;
 
-  data().records.link_bytes[parent][chain.field] = static_cast<uint8_t>(n);
-  data().records.link_bytes[parent][chain.field2] = static_cast<uint8_t>(n);
+  forms::records_state().link_bytes[parent][chain.field] = static_cast<uint8_t>(n);
+  forms::records_state().link_bytes[parent][chain.field2] = static_cast<uint8_t>(n);
 
   if (had_copies && valid_copy(entry.last_copy))
     copy_table()[entry.last_copy].next_copy = static_cast<uint8_t>(n);
@@ -204,7 +207,7 @@ int save_copy(int copy) {
   int handle = -1;
   if (copy_with_record(copy)) {
     CopyRecord& record = copy_table()[copy];
-    const bool mode1 = data().options.WorkFileMode == 1;
+    const bool mode1 = config::options_state().WorkFileMode == 1;
     handle = begin_work_file_access();
     if (handle >= 0 && (!mode1 || work_drive_free_bytes() >= kWorkFileSpaceNeeded) &&
         load_definition(record.form) == 1) {
@@ -214,7 +217,7 @@ int save_copy(int copy) {
       const int links = loaded_field_count(record.form);
       // Record and LinkBytes go out in one write: one system call per slot.
       uint8_t slot[kRecordBufferSize + kScreenFields];
-      const auto& records = data().records;
+      const auto& records = forms::records_state();
       std::memcpy(slot, records.current_record, size);
       std::memcpy(slot + size, records.current_link_bytes, links);
       if (!fresh && work_mirror_matches(record.work_position, slot, size + links)) {
@@ -253,7 +256,7 @@ int load_copy(int copy) {
       if (work_mirror_read(record.work_position, slot, count) ||
           (disk.seek(handle, record.work_position, 0) == record.work_position &&
            disk.read(handle, slot, static_cast<uint32_t>(count)) == count)) {
-        auto& records = data().records;
+        auto& records = forms::records_state();
         std::memcpy(records.current_record, slot, size);
         std::memcpy(records.current_link_bytes, slot + size, links);
         ok = true;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "forms/form_table_state.h"
 #include "forms/records.h"
 #include "platform/machine.h"
-#include "program_data.h"
 #include "screen/messages.h"
 #include "screen/text.h"
 
@@ -55,7 +55,7 @@ uint8_t decimal_low_byte(const char* text, size_t length) {
 }
 
 void fill_entry(int k, const char* line) {
-  FormTableState& table = data().form_table;
+  FormTableState& table = forms::form_table_state();
   FormEntry& entry = table.entries[k];
   size_t at = 0;
   const char* start;
@@ -118,7 +118,7 @@ int read_form_catalogue() {
 FormEntry& form_entry(int form) {
   // Every caller passes a form number; an impossible one lands on form 0 rather than
   // outside the table.
-  return data().form_table.entries[form >= 0 && form < kFormCount ? form : 0];
+  return forms::form_table_state().entries[form >= 0 && form < kFormCount ? form : 0];
 }
 
 }  // namespace forms

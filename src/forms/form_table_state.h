@@ -57,4 +57,7 @@ struct FormTableState {
   char title_pool[12 * 48] = {};
 };
 
+// This room's part of the program-wide data area (program_data.h).
+FormTableState& form_table_state();
+
 }  // namespace forms

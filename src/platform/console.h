@@ -52,6 +52,10 @@ class Console {
 class Clock;
 class Memory;
 
+// The console of a machine nobody set one up for: it shows nothing and every key it
+// gives is Esc.
+std::unique_ptr<Console> make_silent_console();
+
 // The terminal backend (ncursesw). Null, with `error` set to a message for the user,
 // when standard input/output is no usable terminal or it is smaller than 80x25.
 // `force_mono` gives display kind "M" whatever the terminal can do.

@@ -3,15 +3,19 @@
 #include <cstring>
 
 #include "compute/recalculate.h"
+#include "compute/results_state.h"
+#include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
-#include "returns/return_list.h"
 #include "returns/return_writer.h"
 #include "screen/messages.h"
+#include "screen/screen_state.h"
 #include "screen/text.h"
 
 namespace returns {
@@ -94,7 +98,8 @@ struct Loading {
 int read_header(const uint8_t* record, int length, Loading& load) {
   if (length < kHeaderLength - 2) return kMsgBadReturn;
   if (equal_ignoring_case(record + 1, "TAX", 3)) load.recalculate = true;
-  screen::copy_text(data().frame.TaxpayerName, reinterpret_cast<const char*>(record + 14), 25);
+  screen::copy_text(forms::work_file_state().TaxpayerName,
+                    reinterpret_cast<const char*>(record + 14), 25);
   return 0;
 }
 
@@ -112,7 +117,7 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
   copy.work_position = -1;
 
   const int n = load.next;
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   copies.CopyTable[n] = copy;
   copies.last_copy_index = static_cast<uint8_t>(n);
   load.next = n + 1;
@@ -132,7 +137,7 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
 }
 
 int read_field(const uint8_t* record, int length, Loading& load) {
-  auto& records = data().records;
+  auto& records = forms::records_state();
   if (load.form == 0 || length < 5 || records.current_form != load.form) return kMsgBadReturn;
   const int field = record[1] | record[2] << 8;
   if (field >= forms::loaded_field_count(load.form)) return kMsgBadReturn;
@@ -161,7 +166,7 @@ int read_results(ReturnBytes& in) {
   uint8_t bytes[kResultsBytes];
   if (in.read(bytes, kResultsBytes) != kResultsBytes) return kMsgBadReturn;
   for (int slot = 0; slot < kResultsBytes / 4; ++slot)
-    data().results.ResultsTable[slot] = forms::get_i32(bytes + 4 * slot);
+    compute::results_state().ResultsTable[slot] = forms::get_i32(bytes + 4 * slot);
   return 0;
 }
 
@@ -180,7 +185,7 @@ int skip_block(ReturnBytes& in) {
 int check_links(const Loading& load) {
   const int last = load.next - 1;
   if (load.highest_link > last && load.highest_link != 0) return kMsgBadReturn;
-  const auto& copies = data().copies;
+  const auto& copies = forms::copies_state();
   for (int i = 0; i <= last; ++i)
     if (copies.CopyTable[i].next_copy > last) return kMsgBadReturn;
   return 0;
@@ -196,8 +201,8 @@ void start_loading() {
     entry.last_copy = 0;
     entry.current_copy = 0;
   }
-  data().screen.MessageShown = false;
-  auto& copies = data().copies;
+  screen::screen_state().MessageShown = false;
+  auto& copies = forms::copies_state();
   copies.last_copy_index = 0;
   copies.CopyTable[0] = forms::CopyRecord{};
 }
@@ -240,14 +245,15 @@ int read_return_records(ReturnBytes& in, bool& recalculate) {
 
 void discard_return() {
   forms::reset_return_state();
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   copies.last_copy_index = 0;
   copies.CopyTable[0] = forms::CopyRecord{};
 }
 
 int load_return() {
   char path[96];
-  forms::join_path(path, data().options.options.ReturnDir, data().frame.ReturnName, ".PA1");
+  screen::join_path(path, config::options_state().options.ReturnDir,
+                    forms::work_file_state().ReturnName, ".PA1");
   start_loading();
 
   int error = kMsgDiskError;
@@ -265,36 +271,6 @@ int load_return() {
     return 0;
   }
   if (recalculate) compute::recalculate_return();
-  return 1;
-}
-
-int load_return_command() {
-  auto& list = data().return_list;
-  const int chosen = choose_returns(data().options.options.ReturnDir, ".PA1", 'C', list.Marks);
-  if (chosen != 1) {
-    if (chosen == 27) screen::clear_message_line();
-    return chosen;
-  }
-  int entry = -1;
-  for (int i = 0; i < list.ReturnListCount && i < kMaxListed; ++i) {
-    if (list.Marks[i] == '+') {
-      entry = i;
-      break;
-    }
-  }
-  if (entry < 0) {
-    screen::clear_message_line();
-    return 27;
-  }
-  auto& frame = data().frame;
-  screen::copy_text(frame.ReturnName, list.ReturnList[entry].name, 8);
-  for (int n = static_cast<int>(std::strlen(frame.ReturnName)); n < 8; ++n)
-    frame.ReturnName[n] = ' ';
-  frame.ReturnName[8] = 0;
-
-  screen::show_progress("Loading tax return...");
-  if (load_return() != 1) return 27;  // its message stays on row 24
-  screen::clear_message_line();
   return 1;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Numbered messages and progress texts on row 24, the yes/no question, the fatal stop.
+// Numbered messages and progress texts on row 24, the fatal stop.
 namespace screen {
 
 constexpr int kMessageCount = 43;
@@ -9,10 +9,10 @@ extern const char* const MessageTable[kMessageCount];
 // Text of message n with its class digit first; null for 8, 38 and out of range.
 const char* message_text(int n);
 void show_message(int n);
+// Rings the console's bell.
+void bell();
 void show_progress(const char* text);
 void clear_message_line();
-// Asks on screen 6 of form 0: 1 for yes (Y, y, F9), 0 for anything else.
-int ask_yes_no(const char* question);
 [[noreturn]] void fatal_stop(int n);
 
 }  // namespace screen

@@ -120,4 +120,18 @@ int32_t disk_total_bytes(char drive_letter) {
   return drive == 0 ? -1 : platform::machine().disk.total_bytes(drive);
 }
 
+void join_path(char* dest, const char* dir, const char* name, const char* ext) {
+  char* out = dest;
+  auto append = [&out](const char* text) {
+    if (text == nullptr) return;
+    for (; *text != '\0'; ++text)
+      if (*text != ' ') *out++ = *text;
+  };
+  append(dir);
+  if (dir != nullptr && std::strlen(dir) > 3) *out++ = '\\';
+  append(name);
+  append(ext);
+  *out = '\0';
+}
+
 }  // namespace screen

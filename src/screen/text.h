@@ -12,6 +12,11 @@ void copy_text(char* dest, const char* source, int n);
 int count_blanks(const char* text);
 void trim_trailing_blanks(char* text);
 
+// Directory (blanks removed, a backslash only when the directory as passed is
+// longer than three characters), name and extension, blanks removed. dest must hold
+// the three texts and a backslash.
+void join_path(char* dest, const char* dir, const char* name, const char* ext);
+
 // A file opened for reading through the disk layer, read one byte at a time through
 // a buffer. Closed by close() or the destructor.
 class TextStream {

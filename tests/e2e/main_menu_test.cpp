@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "e2e/program_image.h"
+#include "support/program_image.h"
 
 using e2e::ProgramImage;
 using test_support::file_exists;

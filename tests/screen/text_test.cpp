@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/fake_console.h"
+#include "support/fake_console.h"
 #include "support/test_support.h"
 
 namespace screen_test {

@@ -75,4 +75,7 @@ struct DefinitionState {
   char ScreenFile[13] = "PASCRN1.S91";
 };
 
+// This room's part of the program-wide data area (program_data.h).
+DefinitionState& definition_state();
+
 }  // namespace forms
