@@ -82,7 +82,7 @@ class Pa40 {
     copy.form = kPA40;
     copy.ordinal = 1;
     form_entry(kPA40).copy_count = 1;
-    screen::screen_state().page_keys = true;
+    screen::screen_state().keys.page_keys = true;
     redraw();
   }
   ~Pa40() { platform::install_machine(std::make_unique<platform::Machine>()); }

@@ -611,7 +611,7 @@ bool apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
 void redraw_editor_key_bar() {
   // Help Save Prime Recalc Menu Supp Print Forms Ovride Return.
   static constexpr uint8_t kEditorLabels[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
-  std::memcpy(screen::screen_state().FunctionKeyBar, kEditorLabels, sizeof kEditorLabels);
+  screen::set_key_bar(kEditorLabels);
   screen::draw_key_bar();
 }
 

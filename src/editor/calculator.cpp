@@ -154,13 +154,10 @@ int bound_field_count(int& first) {
 }
 
 void install_keys() {
-  reset_screen_keys();
-  auto& s = screen::screen_state();
-  std::memcpy(s.FunctionKeyBar, kKeyBar, sizeof kKeyBar);
-  for (size_t i = 0; i < sizeof kExitKeys / sizeof kExitKeys[0]; ++i)
-    s.ExitKeyList[i] = kExitKeys[i];
-  screen::screen_state().finish_key = 0;
-  screen::screen_state().page_keys = false;
+  screen::KeyContext keys;
+  std::memcpy(keys.FunctionKeyBar, kKeyBar, sizeof kKeyBar);
+  std::memcpy(keys.ExitKeyList, kExitKeys, sizeof kExitKeys);
+  screen::set_key_context(keys);
   draw_key_bar();
 }
 
@@ -169,9 +166,8 @@ void install_keys() {
 CalculatorResult run_calculator() {
   CalculatorResult outcome;
   auto& options = config::options_state().options;
-  auto& keys = screen::screen_state();
-  const uint16_t saved_finish_key = keys.finish_key;
-  const bool saved_page_keys = keys.page_keys;
+  const uint16_t saved_finish_key = screen::key_context().finish_key;
+  const bool saved_page_keys = screen::key_context().page_keys;
 
   // Num Lock on, so that the numeric keypad types digits while the calculator runs.
   platform::Console* console = platform::machine().console.get();
@@ -206,8 +202,10 @@ CalculatorResult run_calculator() {
     if (num_lock_switched) console->set_numeric_keypad(false);
     // The fields must not keep pointing at this call's values.
     for (int k = 0; k < bound; ++k) fields[first + k].storage = saved_storage[k];
+    screen::KeyContext keys = screen::key_context();
     keys.finish_key = saved_finish_key;
     keys.page_keys = saved_page_keys;
+    screen::set_key_context(keys);
     outcome.transfer = transfer;
     if (transfer) outcome.result = compute::round_to_whole_dollars(calc.transfer);
     return outcome;

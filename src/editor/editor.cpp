@@ -79,39 +79,26 @@ bool copy_gone(int copy, int form, int ordinal) {
          copy_record(copy).ordinal != ordinal;
 }
 
-void add_exit_key(int& n, uint16_t key) {
-  if (n < static_cast<int>(sizeof screen::screen_state().ExitKeyList / sizeof(uint16_t)))
-    screen::screen_state().ExitKeyList[n++] = key;
+void add_exit_key(screen::KeyContext& keys, int& n, uint16_t key) {
+  if (n < static_cast<int>(sizeof keys.ExitKeyList / sizeof keys.ExitKeyList[0]))
+    keys.ExitKeyList[n++] = key;
 }
 
 // F1 Help, F2 Save, F3 Prime, F4 Recalc, F5 Menu, F6 Supp, F7 Print, F8 Forms,
 // F9 Ovride, F10 Return; the editor's shortcut keys end input; PgUp and PgDn turn
 // the page.
 void install_editor_keys() {
-  reset_screen_keys();
-  static constexpr uint8_t kLabels[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
-  std::memcpy(screen::screen_state().FunctionKeyBar, kLabels, sizeof kLabels);
+  screen::KeyContext keys{.FunctionKeyBar = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4}, .page_keys = true};
   int n = 0;
-  add_exit_key(n, kKeyEsc);
-  add_exit_key(n, kKeyAltT);
-  for (uint16_t k = kKeyAlt1; k <= kKeyAltEquals; ++k) add_exit_key(n, k);
-  add_exit_key(n, kKeyAltD);
-  add_exit_key(n, kKeyPlus);
-  add_exit_key(n, kKeyAltF);
-  add_exit_key(n, kKeyAltS);
-  add_exit_key(n, kKeyAltR);
-  auto& le = screen::screen_state();
-  le.page_keys = true;
-  le.run_past_key = 0;
-  le.finish_key = 0;
-}
-
-// The form menus and lists offer Help and Return only.
-void install_menu_keys() {
-  reset_screen_keys();
-  screen::screen_state().FunctionKeyBar[0] = 1;
-  screen::screen_state().FunctionKeyBar[9] = 4;
-  screen::screen_state().page_keys = false;
+  add_exit_key(keys, n, kKeyEsc);
+  add_exit_key(keys, n, kKeyAltT);
+  for (uint16_t k = kKeyAlt1; k <= kKeyAltEquals; ++k) add_exit_key(keys, n, k);
+  add_exit_key(keys, n, kKeyAltD);
+  add_exit_key(keys, n, kKeyPlus);
+  add_exit_key(keys, n, kKeyAltF);
+  add_exit_key(keys, n, kKeyAltS);
+  add_exit_key(keys, n, kKeyAltR);
+  screen::set_key_context(keys);
 }
 
 void write_number(int row, int col, int value) {
@@ -540,11 +527,10 @@ int editor_menu(int form, int ordinal, int field, int copy) {
   auto restore = [&saved] { restore_rectangle(kSavedTop, 1, kSavedBottom, 80, saved); };
 
   for (;;) {
-    install_menu_keys();
-    int n = 0;
-    for (uint16_t k : {kKeyEnter, kKeyEsc, kKeyF8, kKeyAltD, kKeyF2, kKeyF7, kKeyPlus, kKeyAltT,
-                       kKeyAltS, kKeyAltF, kKeyF3, kKeyAltR})
-      add_exit_key(n, k);
+    screen::set_key_context(
+        {.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+         .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF8, kKeyAltD, kKeyF2, kKeyF7, kKeyPlus, kKeyAltT,
+                         kKeyAltS, kKeyAltF, kKeyF3, kKeyAltR}});
     select_form(0);
     draw_key_bar();
     draw_page(0, kEditorMenuScreen, 1);
@@ -627,9 +613,7 @@ void info_screen() {
       defs.screen_fields[i].storage =
           forms::records_state().pa40_record + layout->fields[kLines[bound]].offset;
     }
-    reset_screen_keys();
-    screen::screen_state().FunctionKeyBar[9] = 4;
-    screen::screen_state().page_keys = false;
+    screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
     draw_key_bar();
     select_form(0);
     draw_page(0, kInfoScreen, 1);

@@ -79,20 +79,14 @@ int copy_to_open(int form) {
 void forms_menu(int calling_form) {
   auto& editor = forms::editor_state();
   for (;;) {
-    reset_screen_keys();
-    auto& s = screen::screen_state();
-    s.FunctionKeyBar[0] = 1;
-    s.FunctionKeyBar[9] = 4;
-    s.ExitKeyList[0] = kKeyEnter;
-    s.ExitKeyList[1] = kKeyEsc;
-    s.ExitKeyList[2] = kKeyF10;
-    screen::screen_state().finish_key = 0;
-    screen::screen_state().page_keys = false;
+    screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+                             .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF10}});
     select_form(0);
 
     int form_of[kScreenLabels] = {};
     const int first = lay_out_forms(form_of, kScreenLabels);
     draw_key_bar();
+    auto& s = screen::screen_state();
     s.CurrentAttr = screen::screen_state().attrs.HighlightTextAttr;
     draw_page(0, kFormsScreen, 1);
     s.MenuPosition = editor.forms_menu_position;

@@ -88,10 +88,7 @@ void bind_rows(int top) {
 void draw_list(int top, int heading_page) {
   bind_rows(top);
   select_form(0);
-  reset_screen_keys();
-  screen::screen_state().FunctionKeyBar[0] = 1;
-  screen::screen_state().FunctionKeyBar[9] = 4;
-  screen::screen_state().page_keys = false;
+  screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
   draw_key_bar();
   screen::screen_state().CurrentAttr = attrs().ClearAttr;
   clear_window(3, 1, 22, 80);

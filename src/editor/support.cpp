@@ -75,10 +75,7 @@ struct UnderMarkers {
 
 void draw_copies_list(int form, const CopiesList& list, int top, const UnderMarkers& under) {
   auto& editor = forms::editor_state();
-  reset_screen_keys();
-  screen::screen_state().FunctionKeyBar[0] = 1;
-  screen::screen_state().FunctionKeyBar[9] = 4;
-  screen::screen_state().page_keys = false;
+  screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
 
   std::memset(editor.copies_title, 0, sizeof editor.copies_title);
   const char* title = form_entry(form).title;

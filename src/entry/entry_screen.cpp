@@ -167,7 +167,7 @@ int run_entry_screen(int form, int page) {
       case kKeyTab:
       case kKeyEnter: {
         const int next = next_field(form, current_page, field);
-        const uint16_t finish = screen::screen_state().finish_key;
+        const uint16_t finish = screen::key_context().finish_key;
         if (next == first_field(form, current_page) && finish != 0) return finish;
         field = next;
         break;

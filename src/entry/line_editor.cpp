@@ -66,7 +66,7 @@ KeyClass classify(uint16_t key) {
       return KeyClass::navigation;
     case kKeyPgUp:
     case kKeyPgDn:
-      return screen::screen_state().page_keys ? KeyClass::navigation : KeyClass::editing;
+      return screen::key_context().page_keys ? KeyClass::navigation : KeyClass::editing;
     default:
       return KeyClass::editing;
   }

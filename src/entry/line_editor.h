@@ -27,7 +27,7 @@ int previous_page(int form, int page);
 int page_of_field(int form, int field);
 
 // The data-entry screen loop on page `page` of `form`; returns the KeyCode that
-// ended it (positive). screen::screen_state().finish_key, when not 0, is returned when
+// ended it (positive). The key context's finish_key, when not 0, is returned when
 // the user leaves the page's last field forward. The page is not drawn first: the
 // caller has drawn it; the loop draws a page only when the cursor moves to another.
 int run_entry_screen(int form, int page);

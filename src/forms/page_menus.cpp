@@ -367,10 +367,8 @@ int ask_yes_no(const char* question) {
     l.column = static_cast<uint8_t>(column < 1 ? 1 : column);
   }
 
-  reset_screen_keys();
-  s.FunctionKeyBar[8] = 11;  // F9 "  Yes "
-  s.FunctionKeyBar[9] = 12;  // F10 "  No  "
-  screen::screen_state().page_keys = false;
+  // F9 "  Yes ", F10 "  No  ".
+  set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 11, 12}});
   draw_key_bar();
   select_form(0);
   draw_page(0, kQuestionScreen, 1);

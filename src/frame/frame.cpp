@@ -40,14 +40,11 @@ using screen::attrs;
 
 // The key context every menu of this frame sets before it reads keys.
 void set_menu_keys(bool with_help) {
-  screen::reset_screen_keys();
-  auto& s = screen::screen_state();
-  if (with_help) s.FunctionKeyBar[0] = 1;  // " Help "
-  s.FunctionKeyBar[9] = 4;                 // "Return"
-  s.ExitKeyList[0] = screen::kKeyEnter;
-  s.ExitKeyList[1] = screen::kKeyEsc;
-  screen::screen_state().run_past_key = 0;
-  screen::screen_state().page_keys = false;
+  // F1 " Help " (when asked for), F10 "Return".
+  screen::KeyContext keys{.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+                          .ExitKeyList = {screen::kKeyEnter, screen::kKeyEsc}};
+  if (!with_help) keys.FunctionKeyBar[0] = 0;
+  screen::set_key_context(keys);
 }
 
 bool same_text_ignoring_case(const char* a, const char* b) {

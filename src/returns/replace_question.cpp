@@ -18,11 +18,7 @@ int ask_replace() {
   const int menu_position = s.MenuPosition;
   int answer = 0;
   while (answer == 0) {
-    screen::reset_screen_keys();
-    s.ExitKeyList[0] = screen::kKeyEsc;
-    s.ExitKeyList[1] = screen::kKeyEnter;
-    screen::screen_state().finish_key = 0;
-    screen::screen_state().page_keys = false;
+    screen::set_key_context({.ExitKeyList = {screen::kKeyEsc, screen::kKeyEnter}});
     screen::draw_key_bar();
     s.CurrentAttr = screen::screen_state().attrs.PlainTextAttr;
     forms::select_form(0);

@@ -104,13 +104,20 @@ uint16_t read_key() {
   return key_code_from_bios(c->read_key());
 }
 
-void reset_screen_keys() {
-  std::memset(state().ExitKeyList, 0, sizeof state().ExitKeyList);
-  std::memset(state().FunctionKeyBar, 0, sizeof state().FunctionKeyBar);
+void set_key_context(const KeyContext& keys) {
+  state().keys = keys;
+}
+
+void set_key_bar(const uint8_t (&labels)[10]) {
+  std::memcpy(state().keys.FunctionKeyBar, labels, sizeof labels);
+}
+
+const KeyContext& key_context() {
+  return state().keys;
 }
 
 int key_bar_label(int key_index) {
-  const uint8_t n = key_index >= 0 && key_index < 10 ? state().FunctionKeyBar[key_index] : 0;
+  const uint8_t n = key_index >= 0 && key_index < 10 ? state().keys.FunctionKeyBar[key_index] : 0;
   return n < 24 ? n : 0;
 }
 
@@ -166,10 +173,10 @@ int show_insert_mode(bool insert_off) {
 
 bool is_exit_key(uint16_t key) {
   if (key == 0 || is_digit_letter_or_blank(key)) return false;
-  for (uint16_t k : state().ExitKeyList) {
+  for (uint16_t k : state().keys.ExitKeyList) {
     if (k == key) return true;
   }
-  return key >= kKeyF1 && key <= kKeyF10 && state().FunctionKeyBar[key - kKeyF1] != 0;
+  return key >= kKeyF1 && key <= kKeyF10 && state().keys.FunctionKeyBar[key - kKeyF1] != 0;
 }
 
 }  // namespace screen

@@ -3,6 +3,8 @@
 // function-key bar.
 #include <cstdint>
 
+#include "screen/screen_state.h"
+
 namespace screen {
 
 // KeyCodes the program uses.
@@ -54,7 +56,12 @@ uint16_t read_key();
 // lock indicators and the clock are brought up to date and the screen is presented;
 // a message shown on row 24 is cleared once the key is there.
 void wait_for_key();
-void reset_screen_keys();
+// The key context of the screen about to read keys, replacing the whole context
+// before it (the bar is drawn by draw_key_bar).
+void set_key_context(const KeyContext& keys);
+// Only the labels of F1..F10, the rest of the context kept.
+void set_key_bar(const uint8_t (&labels)[10]);
+const KeyContext& key_context();
 void draw_key_bar();
 // The KeyLabels number offered on F1..F10 (key_index 0..9); 0 when none.
 int key_bar_label(int key_index);

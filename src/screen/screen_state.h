@@ -23,6 +23,15 @@ struct ScreenAttributes {
   uint8_t SelectionBarAttr = 0x70;
 };
 
+// What the active screen offers: the labels of F1..F10, the keys that end an entry or
+// a menu, and how the line editor ends an entry. Set whole by set_key_context.
+struct KeyContext {
+  uint8_t FunctionKeyBar[10] = {};  // KeyLabels number on F1..F10; 0: not offered
+  uint16_t ExitKeyList[20] = {};
+  bool page_keys = false;   // PgUp/PgDn end input (the form editor's pages)
+  uint16_t finish_key = 0;  // returned when the last field of a dialog is left forward
+};
+
 struct ScreenState {
   // The text buffer: character then attribute per cell, row by row (as at B800h).
   uint8_t cells[platform::kScreenBytes] = {};
@@ -33,12 +42,7 @@ struct ScreenState {
   uint16_t VideoSegment = 0xB800;
   bool SnowCheck = false;
 
-  uint16_t ExitKeyList[20] = {};
-  uint8_t FunctionKeyBar[10] = {};
-  // How the line editor ends an entry on the active screen.
-  uint16_t run_past_key = 0;  // key that moves past the last field; 0 = none
-  bool page_keys = false;     // PgUp/PgDn end input (the form editor's pages)
-  uint16_t finish_key = 0;    // returned when the last field of a dialog is left forward
+  KeyContext keys;
   int MenuPosition = 0;
 
   char last_time[6] = {};         // "HH:MM" last shown; empty forces a redraw

@@ -42,7 +42,6 @@ platform::ExecError check_program(const char* dos_path, std::string& host) {
 }  // namespace
 
 void federal_program_screen() {
-  auto& s = screen::screen_state();
   forms::select_form(forms::kScreens);
   if (!config::load_screen_file("PASCRN3.S91")) {
     config::load_screen_file("PASCRN1.S91");
@@ -52,14 +51,8 @@ void federal_program_screen() {
     return;
   }
 
-  screen::reset_screen_keys();
-  s.FunctionKeyBar[9] = 4;  // "Return"
-  s.ExitKeyList[0] = screen::kKeyEnter;
-  s.ExitKeyList[1] = screen::kKeyEsc;
-  auto& editor = screen::screen_state();
-  editor.run_past_key = 0;
-  editor.page_keys = false;
-  editor.finish_key = 0;
+  screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4},  // F10 "Return"
+                           .ExitKeyList = {screen::kKeyEnter, screen::kKeyEsc}});
 
   {
     const config::OptionSlot slot{

@@ -74,25 +74,15 @@ bool same_file(const char* source, const char* destination) {
 }
 
 void install_menu_keys() {
-  ScreenState& s = screen::screen_state();
-  reset_screen_keys();
-  s.FunctionKeyBar[0] = 1;  // F1 " Help "
-  s.FunctionKeyBar[9] = 4;  // F10 "Return"
-  s.ExitKeyList[0] = kKeyEsc;
-  screen::screen_state().finish_key = 0;
-  screen::screen_state().page_keys = false;
+  // F1 " Help ", F10 "Return".
+  set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}, .ExitKeyList = {kKeyEsc}});
   forms::select_form(0);
 }
 
 // The destination dialog (screen 15): the key that ended it.
 int ask_destination(char* destination) {
-  ScreenState& s = screen::screen_state();
-  reset_screen_keys();
-  s.FunctionKeyBar[9] = 4;  // F10 "Return"
-  s.ExitKeyList[0] = kKeyEsc;
-  s.ExitKeyList[1] = kKeyEnter;
-  screen::screen_state().finish_key = 0;
-  screen::screen_state().page_keys = false;
+  set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4},  // F10 "Return"
+                   .ExitKeyList = {kKeyEsc, kKeyEnter}});
   draw_key_bar();
   forms::select_form(0);
   const forms::FormEntry& screens = forms::form_entry(0);

@@ -173,11 +173,8 @@ void bind_rows(int top, int last, char mode, char* marks) {
 // whose page heading stands there.
 void draw_list_page(int top, int last, char mode, char* marks) {
   ScreenState& s = screen::screen_state();
-  reset_screen_keys();
-  s.FunctionKeyBar[0] = 1;  // F1 " Help "
-  s.FunctionKeyBar[1] = 2;  // F2 "  Go  "
-  s.FunctionKeyBar[2] = 3;  // F3 "NewDir"
-  s.FunctionKeyBar[9] = 4;  // F10 "Return"
+  // F1 " Help ", F2 "  Go  ", F3 "NewDir", F10 "Return".
+  set_key_context({.FunctionKeyBar = {1, 2, 3, 0, 0, 0, 0, 0, 0, 4}});
   s.CurrentAttr = attrs().ClearAttr;
   clear_window(2, 1, 22, 80);
   bind_rows(top, last, mode, marks);

@@ -33,7 +33,7 @@ using screen::bell;
 // Ovride Return.
 void redraw_editor_key_bar() {
   static constexpr uint8_t kEditorLabels[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
-  std::memcpy(screen::screen_state().FunctionKeyBar, kEditorLabels, sizeof kEditorLabels);
+  screen::set_key_bar(kEditorLabels);
   screen::draw_key_bar();
 }
 
@@ -69,14 +69,10 @@ void complete_directory(char* dir) {
 
 void draw_save_screen() {
   auto& s = screen::screen_state();
-  screen::reset_screen_keys();
-  s.FunctionKeyBar[0] = 1;  // " Help "
-  s.FunctionKeyBar[1] = 2;  // "  Go  "
-  s.FunctionKeyBar[9] = 4;  // "Return"
-  s.ExitKeyList[0] = screen::kKeyEsc;
-  s.ExitKeyList[1] = screen::kKeyPlus;
-  screen::screen_state().finish_key = screen::kKeyPlus;
-  screen::screen_state().page_keys = false;
+  // F1 " Help ", F2 "  Go  ", F10 "Return"; "+" (and F2) leave the last field.
+  screen::set_key_context({.FunctionKeyBar = {1, 2, 0, 0, 0, 0, 0, 0, 0, 4},
+                           .ExitKeyList = {screen::kKeyEsc, screen::kKeyPlus},
+                           .finish_key = screen::kKeyPlus});
   screen::draw_key_bar();
   s.CurrentAttr = screen::screen_state().attrs.PlainTextAttr;
   forms::select_form(0);

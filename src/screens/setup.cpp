@@ -86,14 +86,9 @@ OptionSlot flag_slot(char& flag) {
 // offers it); any other key that ends the entry shows the key help first.
 void edit_page(int page) {
   auto& s = screen::screen_state();
-  auto& editor = screen::screen_state();
   s.CurrentAttr = attrs().ClearAttr;
   screen::clear_window(3, 1, 22, 80);
-  screen::reset_screen_keys();
-  s.ExitKeyList[0] = screen::kKeyEsc;
-  editor.run_past_key = 0;
-  editor.page_keys = false;
-  editor.finish_key = 0;
+  screen::set_key_context({.ExitKeyList = {screen::kKeyEsc}});
   for (;;) {
     forms::select_form(forms::kScreens);
     s.CurrentAttr = attrs().PlainTextAttr;
@@ -221,8 +216,7 @@ int load_screen_file(const char* name) {
 
 void setup_menu() {
   auto& s = screen::screen_state();
-  screen::reset_screen_keys();
-  s.ExitKeyList[0] = screen::kKeyEsc;
+  screen::set_key_context({.ExitKeyList = {screen::kKeyEsc}});
   // The bar shows what this menu offers (no function keys), not the caller's keys.
   screen::draw_key_bar();
   if (!load_screen_file("PASCRN3.S91")) {

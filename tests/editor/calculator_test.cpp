@@ -252,8 +252,8 @@ TEST_F(Calculator, ScreenKeysAndBox) {
   screen::screen_state().CurrentAttr = 0x70;
   screen::put_repeated(8, 1, 'x', 80);
   screen::put_repeated(20, 1, 'x', 80);
-  screen::screen_state().page_keys = true;
-  screen::screen_state().finish_key = 13;
+  screen::screen_state().keys.page_keys = true;
+  screen::screen_state().keys.finish_key = 13;
   std::string bar, top, bottom, op;
   then_look([&] {
     bar = row_text(25);
@@ -269,8 +269,8 @@ TEST_F(Calculator, ScreenKeysAndBox) {
   EXPECT_EQ(attr_at(8, 27), 0x47);
   EXPECT_EQ(op, "+");
   // The dialog settings of the caller are as they were, the fields unbound again.
-  EXPECT_TRUE(screen::screen_state().page_keys);
-  EXPECT_EQ(screen::screen_state().finish_key, 13);
+  EXPECT_TRUE(screen::screen_state().keys.page_keys);
+  EXPECT_EQ(screen::screen_state().keys.finish_key, 13);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(forms::definition_state().screen_fields[i].storage, nullptr);
 }

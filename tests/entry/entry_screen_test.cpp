@@ -38,10 +38,10 @@ class EntryScreen : public ScreenTest {
                    {3, 3, 2, false, 0, "preferences"},
                    {4, 3, 2, false, 0, "colours"}});
     config::options_state().options.AutoAdvance = 'N';
-    reset_screen_keys();
-    screen::screen_state().ExitKeyList[0] = kKeyEsc;
-    screen::screen_state().FunctionKeyBar[0] = 1;  // F1 " Help "
-    screen::screen_state().ExitKeyList[1] = 226;   // Alt-F1
+    screen::set_key_context({});
+    screen::screen_state().keys.ExitKeyList[0] = kKeyEsc;
+    screen::screen_state().keys.FunctionKeyBar[0] = 1;  // F1 " Help "
+    screen::screen_state().keys.ExitKeyList[1] = 226;   // Alt-F1
   }
 
   void build_fields(std::initializer_list<TestField> list) {
@@ -95,7 +95,7 @@ class DialogLoop : public EntryScreen {
 };
 
 TEST_F(DialogLoop, EnterOnTheLastFieldReturnsTheFinishKey) {
-  screen::screen_state().finish_key = kKeyEnter;
+  screen::screen_state().keys.finish_key = kKeyEnter;
   console->type("JOHN");
   console->keys.push_back(kBiosEnter);
   console->type("12");
@@ -128,7 +128,7 @@ TEST_F(DialogLoop, MovesWithinThePage) {
 }
 
 TEST_F(DialogLoop, PageDownDrawsTheOtherPage) {
-  screen::screen_state().page_keys = true;
+  screen::screen_state().keys.page_keys = true;
   screen::screen_state().CurrentAttr = 0x70;
   put_repeated(10, 1, 'x', 80);
   console->keys.push_back(kBiosPgDn);
@@ -155,7 +155,7 @@ class DirectoryField : public EntryScreen {
     EntryScreen::SetUp();
     build_fields({{1, 5, 20, kTypeA, 25, "DIR"}});
     bind(0, dir);
-    screen::screen_state().finish_key = kKeyEnter;
+    screen::screen_state().keys.finish_key = kKeyEnter;
     platform::machine().disk.mount('C', drive_.path());
     auto& disk = platform::machine().disk;
     ASSERT_EQ(disk.make_directory("C:\\DATA"), 0);
@@ -196,7 +196,7 @@ TEST_F(DirectoryField, TheCompletionIsShownInTheField) {
   bind(0, dir);
   char other[9] = "        ";
   bind(1, other);
-  screen::screen_state().finish_key = 0;
+  screen::screen_state().keys.finish_key = 0;
   set("c");
   std::string shown;
   console->idle_actions.push_back([&] {

@@ -305,9 +305,9 @@ TEST_F(TextField, NumbersAndCharacters) {
 
 TEST_F(MoneyField, ExitKeysComeBackNegativeNavigationKeysPositive) {
   auto& s = screen::screen_state();
-  s.ExitKeyList[0] = kKeyEsc;
-  s.ExitKeyList[1] = '+';
-  s.FunctionKeyBar[1] = 5;  // F2 " Save "
+  s.keys.ExitKeyList[0] = kKeyEsc;
+  s.keys.ExitKeyList[1] = '+';
+  s.keys.FunctionKeyBar[1] = 5;  // F2 " Save "
   EXPECT_EQ(edit(0, {kBiosEsc}), -kKeyEsc);
   EXPECT_EQ(edit(0, {ch('+')}), -'+');
   EXPECT_EQ(edit(0, {kBiosF2}), -kKeyF2);
@@ -325,7 +325,7 @@ TEST_F(MoneyField, ExitKeysComeBackNegativeNavigationKeysPositive) {
 TEST_F(MoneyField, PageKeysAreNavigationOnlyWhileTheFlagIsSet) {
   EXPECT_EQ(edit(0, {kBiosPgDn, kBiosPgUp, kBiosEnter}), kKeyEnter);
   EXPECT_EQ(console->bells, 2);
-  screen::screen_state().page_keys = true;
+  screen::screen_state().keys.page_keys = true;
   EXPECT_EQ(edit(0, {kBiosPgDn}), kKeyPgDn);
   EXPECT_EQ(edit(0, {kBiosPgUp}), kKeyPgUp);
 }

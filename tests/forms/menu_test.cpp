@@ -50,9 +50,9 @@ class ScreenMenu : public ScreenTest {
         {kRepeats, 7, 40, true, 3, "<\x03-X"},
         {kRepeats, 8, 40, true, 3, "Zed"},
     });
-    reset_screen_keys();
-    screen::screen_state().FunctionKeyBar[0] = 1;  // " Help "
-    screen::screen_state().FunctionKeyBar[9] = 4;  // "Return"
+    screen::set_key_context({});
+    screen::screen_state().keys.FunctionKeyBar[0] = 1;  // " Help "
+    screen::screen_state().keys.FunctionKeyBar[9] = 4;  // "Return"
   }
 
   static int index_of(const char* text) {
@@ -205,7 +205,7 @@ TEST_F(ScreenMenu, OfferedFunctionKeyIsReturnedToTheCaller) {
 TEST_F(ScreenMenu, EscAndF10EndTheMenu) {
   keys({kBiosF10});
   EXPECT_EQ(forms::select_menu_item(kMain), kKeyF10);
-  screen::screen_state().FunctionKeyBar[9] = 0;  // also when F10 is not offered
+  screen::screen_state().keys.FunctionKeyBar[9] = 0;  // also when F10 is not offered
   keys({kBiosF10});
   EXPECT_EQ(forms::select_menu_item(kMain), kKeyF10);
   keys({kBiosEsc});
@@ -215,7 +215,7 @@ TEST_F(ScreenMenu, EscAndF10EndTheMenu) {
 TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
   const uint16_t exit_keys[] = {kKeyEnter, kKeyEsc,  kKeyF8,   kKeyF2, kKeyAltD, kKeyF7, kKeyPlus,
                                 kKeyAltT,  kKeyAltS, kKeyAltF, kKeyF3, kKeyAltR, 133};
-  std::memcpy(screen::screen_state().ExitKeyList, exit_keys, sizeof exit_keys);
+  std::memcpy(screen::screen_state().keys.ExitKeyList, exit_keys, sizeof exit_keys);
   struct Case {
     uint16_t bios;
     int result;
@@ -239,7 +239,7 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
 }
 
 TEST_F(ScreenMenu, TranslatedDigitWithoutAnItemIsIgnored) {
-  screen::screen_state().ExitKeyList[0] = kKeyAltR;  // "9": the main menu has no such item
+  screen::screen_state().keys.ExitKeyList[0] = kKeyAltR;  // "9": the main menu has no such item
   keys({kBiosAltR, kBiosEnter});
   EXPECT_EQ(forms::select_menu_item(kMain), '1');
 }

@@ -237,9 +237,9 @@ TEST_F(ScreenKeyboard, InsertIndicator) {
 }
 
 TEST_F(ScreenKeyboard, KeyBarFillsRow25AndShowsF10AsF0) {
-  reset_screen_keys();
-  screen::screen_state().FunctionKeyBar[0] = 1;
-  screen::screen_state().FunctionKeyBar[9] = 4;
+  screen::set_key_context({});
+  screen::screen_state().keys.FunctionKeyBar[0] = 1;
+  screen::screen_state().keys.FunctionKeyBar[9] = 4;
   draw_key_bar();
   EXPECT_EQ(row_text(25),
             "F1 Help F2      F3      F4      F5      F6      F7      F8      F9      F0Return");
@@ -258,19 +258,19 @@ TEST_F(ScreenKeyboard, KeyLabelsAreSixCharacters) {
 }
 
 TEST_F(ScreenKeyboard, ResetScreenKeysEmptiesBarAndExitKeys) {
-  screen::screen_state().ExitKeyList[19] = kKeyF3;
-  screen::screen_state().FunctionKeyBar[4] = 9;
-  reset_screen_keys();
-  for (uint16_t k : screen::screen_state().ExitKeyList) EXPECT_EQ(k, 0);
-  for (uint8_t l : screen::screen_state().FunctionKeyBar) EXPECT_EQ(l, 0);
+  screen::screen_state().keys.ExitKeyList[19] = kKeyF3;
+  screen::screen_state().keys.FunctionKeyBar[4] = 9;
+  screen::set_key_context({});
+  for (uint16_t k : screen::screen_state().keys.ExitKeyList) EXPECT_EQ(k, 0);
+  for (uint8_t l : screen::screen_state().keys.FunctionKeyBar) EXPECT_EQ(l, 0);
 }
 
 TEST_F(ScreenKeyboard, ExitKeysAreListedKeysAndOfferedFunctionKeys) {
-  reset_screen_keys();
-  screen::screen_state().ExitKeyList[0] = kKeyEnter;
-  screen::screen_state().ExitKeyList[1] = '1';  // a digit is never an exit key
-  screen::screen_state().ExitKeyList[2] = kKeyPlus;
-  screen::screen_state().FunctionKeyBar[0] = 1;
+  screen::set_key_context({});
+  screen::screen_state().keys.ExitKeyList[0] = kKeyEnter;
+  screen::screen_state().keys.ExitKeyList[1] = '1';  // a digit is never an exit key
+  screen::screen_state().keys.ExitKeyList[2] = kKeyPlus;
+  screen::screen_state().keys.FunctionKeyBar[0] = 1;
   struct Case {
     uint16_t key;
     bool exit;
@@ -282,9 +282,9 @@ TEST_F(ScreenKeyboard, ExitKeysAreListedKeysAndOfferedFunctionKeys) {
 
 TEST_F(ScreenKeyboard, KeyHelpListsTheOfferedKeysAndReturnsTheRawKey) {
   build_screens({{0, 2, 10, false, 0, "help frame"}, {1, 1, 20, false, 0, "title"}});
-  reset_screen_keys();
-  screen::screen_state().FunctionKeyBar[0] = 1;
-  screen::screen_state().FunctionKeyBar[9] = 4;
+  screen::set_key_context({});
+  screen::screen_state().keys.FunctionKeyBar[0] = 1;
+  screen::screen_state().keys.FunctionKeyBar[9] = 4;
   put_text(12, 17, "left over from the menu");
   console->keys = {kBiosF10};
   EXPECT_EQ(forms::show_key_help(), 68);  // the scan code, not 190

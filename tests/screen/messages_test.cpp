@@ -192,15 +192,15 @@ TEST_F(ScreenQuestion, AnswersByKey) {
 }
 
 TEST_F(ScreenQuestion, SetsUpItsOwnKeys) {
-  screen::screen_state().ExitKeyList[0] = kKeyF3;
-  screen::screen_state().FunctionKeyBar[0] = 1;
-  screen::screen_state().page_keys = true;
+  screen::screen_state().keys.ExitKeyList[0] = kKeyF3;
+  screen::screen_state().keys.FunctionKeyBar[0] = 1;
+  screen::screen_state().keys.page_keys = true;
   console->keys = {kBiosF3, kBiosF1, kBiosEsc};  // neither is an exit key here
   EXPECT_EQ(forms::ask_yes_no("Shall I reset printer codes to default values?"), 0);
   EXPECT_EQ(console->keys_read, 3);
-  EXPECT_FALSE(screen::screen_state().page_keys);
-  EXPECT_EQ(screen::screen_state().FunctionKeyBar[8], 11);
-  EXPECT_EQ(screen::screen_state().FunctionKeyBar[9], 12);
+  EXPECT_FALSE(screen::screen_state().keys.page_keys);
+  EXPECT_EQ(screen::screen_state().keys.FunctionKeyBar[8], 11);
+  EXPECT_EQ(screen::screen_state().keys.FunctionKeyBar[9], 12);
   EXPECT_EQ(row_text(25, 65, 80), "F9  Yes F0  No  ");
 }
 
