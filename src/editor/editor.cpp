@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "compute/prime.h"
 #include "compute/recalculate.h"
 #include "compute/result_line.h"
 #include "editor/calculator.h"
@@ -27,9 +26,6 @@
 #include "screen/messages.h"
 #include "screen/screen_state.h"
 #include "screen/video.h"
-#include "screens/return_list.h"
-#include "screens/save_dialog.h"
-#include "screens/setup.h"
 
 namespace forms {
 
@@ -77,28 +73,6 @@ bool valid_copy(int copy) {
 bool copy_gone(int copy, int form, int ordinal) {
   return !valid_copy(copy) || copy_record(copy).form != form ||
          copy_record(copy).ordinal != ordinal;
-}
-
-void add_exit_key(screen::KeyContext& keys, int& n, uint16_t key) {
-  if (n < static_cast<int>(sizeof keys.ExitKeyList / sizeof keys.ExitKeyList[0]))
-    keys.ExitKeyList[n++] = key;
-}
-
-// F1 Help, F2 Save, F3 Prime, F4 Recalc, F5 Menu, F6 Supp, F7 Print, F8 Forms,
-// F9 Ovride, F10 Return; the editor's shortcut keys end input; PgUp and PgDn turn
-// the page.
-void install_editor_keys() {
-  screen::KeyContext keys{.FunctionKeyBar = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4}, .page_keys = true};
-  int n = 0;
-  add_exit_key(keys, n, kKeyEsc);
-  add_exit_key(keys, n, kKeyAltT);
-  for (uint16_t k = kKeyAlt1; k <= kKeyAltEquals; ++k) add_exit_key(keys, n, k);
-  add_exit_key(keys, n, kKeyAltD);
-  add_exit_key(keys, n, kKeyPlus);
-  add_exit_key(keys, n, kKeyAltF);
-  add_exit_key(keys, n, kKeyAltS);
-  add_exit_key(keys, n, kKeyAltR);
-  screen::set_key_context(keys);
 }
 
 void write_number(int row, int col, int value) {
@@ -184,27 +158,13 @@ void calculator_action(int form, int field) {
 
 // The save dialog; its result becomes the return-saved flag.
 void save_action() {
-  forms::records_state().ReturnSaved = static_cast<uint8_t>(returns::save_return_dialog());
+  forms::records_state().ReturnSaved = static_cast<uint8_t>(forms::editor_state().actions.save());
 }
 
 void print_action(int form) {
   // The print menu, the printer-ready test and the print run arrive with printing
   // (an unnamed return is printed as "TAX").
   load_definition(form);
-}
-
-void prime_action() {
-  compute::prime_command();
-}
-
-void setup_action() {
-  // Leaves form 0 current and the screen keys reset: the editor's redraw puts its
-  // own form and keys back.
-  config::setup_menu();
-}
-
-void return_files_action() {
-  returns::file_menu();
 }
 
 // Alt-D: 1 when the copy being edited is gone afterwards.
@@ -261,6 +221,157 @@ bool may_leave(int form) {
   if (yes != 1) return false;
   clear_message_line();
   return true;
+}
+
+// The copy the editor works on, as a command sees it.
+struct EditorCall {
+  int form, ordinal, field, copy;
+};
+
+// What a command leaves the editor to do.
+enum class Outcome { redraw, leave, gone };
+
+// One command of the editor: its key in the editor (and the KeyLabels number the key
+// bar shows for it, 0 for a key that is not an F-key), its item on the editor menu
+// (0: none), and what it does. `recalculate`: the editor recalculates the chain
+// before the command; `restore`: the menu puts back the rows under it first;
+// `reload`: the menu loads the form again afterwards (the forms menu and the delete
+// command end the menu at once).
+struct EditorCommand {
+  uint16_t key;
+  uint8_t label;
+  char menu_item;
+  bool recalculate, restore, reload;
+  Outcome (*run)(const EditorCall& call);
+};
+
+constexpr EditorCommand kCommands[] = {
+    {kKeyF1, 1, 0, false, false, false,
+     [](const EditorCall&) {
+       forms::show_key_help();
+       return Outcome::redraw;
+     }},
+    {kKeyF2, 5, '3', true, true, true,
+     [](const EditorCall&) {
+       save_action();
+       return Outcome::redraw;
+     }},
+    {kKeyF3, 22, 'P', false, false, true,
+     [](const EditorCall&) {
+       forms::editor_state().actions.prime();
+       return Outcome::redraw;
+     }},
+    {kKeyF4, 8, 0, false, false, false, [](const EditorCall&) { return Outcome::redraw; }},
+    {kKeyF5, 9, 0, false, false, false,
+     [](const EditorCall& c) {
+       return editor_menu(c.form, c.ordinal, c.field, c.copy) == 1 ? Outcome::gone
+                                                                   : Outcome::redraw;
+     }},
+    {kKeyF6, 7, 0, true, false, false,
+     [](const EditorCall& c) {
+       update_copy_description(c.form, c.copy);
+       const int supporting = open_supporting(c.copy, c.field);
+       if (supporting >= 1) {
+         edit_copy(supporting);
+         load_definition(c.form);
+       }
+       return Outcome::redraw;
+     }},
+    {kKeyF7, 21, '4', false, false, true,
+     [](const EditorCall& c) {
+       print_action(c.form);
+       return Outcome::redraw;
+     }},
+    {kKeyF8, 6, '1', true, false, false,
+     [](const EditorCall& c) {
+       forms_menu(c.form);
+       return Outcome::redraw;
+     }},
+    {kKeyF9, 10, 0, false, false, false,
+     [](const EditorCall& c) {
+       override_toggle(c.field);
+       return Outcome::redraw;
+     }},
+    {kKeyF10, 4, 0, true, false, false,
+     [](const EditorCall& c) {
+       update_copy_description(c.form, c.copy);
+       return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
+     }},
+    {kKeyEsc, 0, 0, true, false, false,
+     [](const EditorCall& c) {
+       update_copy_description(c.form, c.copy);
+       return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
+     }},
+    {kKeyPlus, 0, '5', false, true, true,
+     [](const EditorCall& c) {
+       calculator_action(c.form, c.field);
+       return Outcome::redraw;
+     }},
+    {kKeyAltD, 0, '2', false, false, false,
+     [](const EditorCall& c) {
+       return delete_forms_action(c.form, c.ordinal, c.copy) == 1 ? Outcome::gone : Outcome::redraw;
+     }},
+    {kKeyAltT, 0, '6', false, true, true,
+     [](const EditorCall&) {
+       info_screen();
+       return Outcome::redraw;
+     }},
+    {kKeyAltS, 0, '7', false, true, true,
+     [](const EditorCall&) {
+       // Leaves form 0 current and the screen keys reset: the editor's redraw puts
+       // its own form and keys back.
+       forms::editor_state().actions.setup();
+       return Outcome::redraw;
+     }},
+    {kKeyAltF, 0, '8', false, true, true,
+     [](const EditorCall&) {
+       forms::editor_state().actions.files();
+       return Outcome::redraw;
+     }},
+    {kKeyAltR, 0, '9', false, false, true,
+     [](const EditorCall& c) {
+       view_action(c.form);
+       return Outcome::redraw;
+     }},
+};
+
+const EditorCommand* command_of_key(uint16_t key) {
+  for (const EditorCommand& c : kCommands)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+const EditorCommand* command_of_item(int item) {
+  if (item >= 'a' && item <= 'z') item -= 'a' - 'A';
+  for (const EditorCommand& c : kCommands)
+    if (c.menu_item != 0 && c.menu_item == item) return &c;
+  return nullptr;
+}
+
+// The key bar from the table; its keys other than F-keys and the page keys Alt-1 ..
+// Alt-equals end input; PgUp and PgDn turn the page.
+void install_editor_keys() {
+  screen::KeyContext keys{.page_keys = true};
+  int n = 0;
+  for (const EditorCommand& c : kCommands) {
+    if (c.key >= kKeyF1 && c.key <= kKeyF10)
+      keys.FunctionKeyBar[c.key - kKeyF1] = c.label;
+    else
+      keys.ExitKeyList[n++] = c.key;
+  }
+  for (uint16_t k = kKeyAlt1; k <= kKeyAltEquals; ++k) keys.ExitKeyList[n++] = k;
+  screen::set_key_context(keys);
+}
+
+// The editor menu's keys: Help and Return on the bar; Enter, Esc and the shortcut
+// keys of its items end the choice.
+void install_editor_menu_keys() {
+  screen::KeyContext keys{.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+                          .ExitKeyList = {kKeyEnter, kKeyEsc}};
+  int n = 2;
+  for (const EditorCommand& c : kCommands)
+    if (c.menu_item != 0) keys.ExitKeyList[n++] = c.key;
+  screen::set_key_context(keys);
 }
 
 }  // namespace
@@ -419,103 +530,42 @@ int edit_copy(int copy) {
       case kKeyTab:
       case kKeyEnter:
         field = next_field(form, page, field);
-        break;
+        continue;
       case kKeyShiftTab:
       case kKeyUp:
         field = previous_field(form, page, field);
-        break;
+        continue;
       case kKeyDown:
         field = next_line(form, page, field);
-        break;
+        continue;
       case kKeyHome:
         field = first_field(form, page);
-        break;
+        continue;
       case kKeyEnd:
         field = last_field_of_page(form, page);
-        break;
+        continue;
       case kKeyPgUp:
         field = previous_page(form, page);
-        break;
+        continue;
       case kKeyPgDn:
         field = next_page(form, page);
-        break;
-      case kKeyEsc:
-      case kKeyF10:
-        compute::recalculate_chain(copy);
-        update_copy_description(form, copy);
-        if (may_leave(form)) return 1;
-        redraw = true;
-        break;
-      case kKeyPlus:
-        calculator_action(form, field);
-        redraw = true;
-        break;
-      case kKeyF1:
-        forms::show_key_help();
-        redraw = true;
-        break;
-      case kKeyF2:
-        compute::recalculate_chain(copy);
-        save_action();
-        redraw = true;
-        break;
-      case kKeyF3:
-        prime_action();
-        redraw = true;
-        break;
-      case kKeyF4:
-        redraw = true;
-        break;
-      case kKeyF5:
-        if (editor_menu(form, ordinal, field, copy) == 1) return 0;
-        redraw = true;
-        break;
-      case kKeyF6: {
-        compute::recalculate_chain(copy);
-        update_copy_description(form, copy);
-        const int supporting = open_supporting(copy, field);
-        if (supporting >= 1) {
-          edit_copy(supporting);
-          load_definition(form);
-        }
-        redraw = true;
-        break;
-      }
-      case kKeyF7:
-        print_action(form);
-        redraw = true;
-        break;
-      case kKeyF8:
-        compute::recalculate_chain(copy);
-        forms_menu(form);
-        redraw = true;
-        break;
-      case kKeyF9:
-        override_toggle(field);
-        redraw = true;
-        break;
-      case kKeyAltD:
-        if (delete_forms_action(form, ordinal, copy) == 1) return 0;
-        redraw = true;
-        break;
-      case kKeyAltF:
-        return_files_action();
-        redraw = true;
-        break;
-      case kKeyAltR:
-        view_action(form);
-        redraw = true;
-        break;
-      case kKeyAltS:
-        setup_action();
-        redraw = true;
-        break;
-      case kKeyAltT:
-        info_screen();
-        redraw = true;
-        break;
+        continue;
       default:
-        bell();
+        break;
+    }
+    const EditorCommand* command = command_of_key(static_cast<uint16_t>(k));
+    if (command == nullptr) {
+      bell();
+      continue;
+    }
+    if (command->recalculate) compute::recalculate_chain(copy);
+    switch (command->run({form, ordinal, field, copy})) {
+      case Outcome::leave:
+        return 1;
+      case Outcome::gone:
+        return 0;
+      case Outcome::redraw:
+        redraw = true;
         break;
     }
   }
@@ -527,68 +577,40 @@ int editor_menu(int form, int ordinal, int field, int copy) {
   auto restore = [&saved] { restore_rectangle(kSavedTop, 1, kSavedBottom, 80, saved); };
 
   for (;;) {
-    screen::set_key_context(
-        {.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
-         .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF8, kKeyAltD, kKeyF2, kKeyF7, kKeyPlus, kKeyAltT,
-                         kKeyAltS, kKeyAltF, kKeyF3, kKeyAltR}});
+    install_editor_menu_keys();
     select_form(0);
     draw_key_bar();
     draw_page(0, kEditorMenuScreen, 1);
     screen::screen_state().MenuPosition = 0;
 
-    switch (forms::select_menu_item(kEditorMenuScreen)) {
-      case '1':
-        forms_menu(form);
-        return 0;
-      case '2':
-        return delete_forms_action(form, ordinal, copy);
-      case '3':
-        restore();
-        save_action();
-        break;
-      case '4':
-        print_action(form);
-        break;
-      case '5':
-        restore();
-        calculator_action(form, field);
-        break;
-      case '6':
-        restore();
-        info_screen();
-        break;
-      case '7':
-        restore();
-        setup_action();
-        break;
-      case '8':
-        restore();
-        return_files_action();
-        break;
-      case '9':
-        view_action(form);
-        break;
-      case 'P':
-      case 'p':
-      case kKeyF3:
-        prime_action();
-        break;
-      case kKeyEsc:
-      case 'Q':
-      case 'q':
-      case kKeyF10:
-        break;
-      case kKeyF1:
-        forms::show_key_help();
-        restore();
-        continue;
-      default:
-        show_message(kMsgInvalidValue);
-        continue;
+    const int choice = forms::select_menu_item(kEditorMenuScreen, editor_menu_item_of_key);
+    if (choice == kKeyF1) {
+      forms::show_key_help();
+      restore();
+      continue;
+    }
+    const EditorCommand* command =
+        choice == kKeyF3 ? command_of_key(kKeyF3) : command_of_item(choice);
+    if (command != nullptr) {
+      if (command->restore) restore();
+      const Outcome outcome = command->run({form, ordinal, field, copy});
+      if (!command->reload) return outcome == Outcome::gone ? 1 : 0;
+    } else if (choice != kKeyEsc && choice != 'Q' && choice != 'q' && choice != kKeyF10) {
+      show_message(kMsgInvalidValue);
+      continue;
     }
     load_definition(form);
     return 0;
   }
+}
+
+uint16_t editor_menu_item_of_key(uint16_t key) {
+  const EditorCommand* c = command_of_key(key);
+  return c != nullptr && c->menu_item >= '1' && c->menu_item <= '9' ? c->menu_item : key;
+}
+
+void set_editor_actions(const EditorActions& actions) {
+  forms::editor_state().actions = actions;
 }
 
 void info_screen() {

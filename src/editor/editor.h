@@ -5,6 +5,21 @@
 
 namespace forms {
 
+// What the editor does through rooms it does not include: the save dialog (1 when the
+// return was written), the setup menu, priming from a federal return and the return
+// file menu. The frame hands them over at start-up; until then they do nothing.
+struct EditorActions {
+  int (*save)() = [] { return 0; };
+  void (*setup)() = [] {};
+  int (*prime)() = [] { return 0; };
+  void (*files)() = [] {};
+};
+void set_editor_actions(const EditorActions& actions);
+
+// On the editor menu the shortcut key of a numbered item picks that item: its hot
+// key, or the key itself for any other key.
+uint16_t editor_menu_item_of_key(uint16_t key);
+
 // Runs the editor on CopyTable entry `copy` until the user leaves it. Returns 0 at
 // once when the copy's form cannot be loaded, 0 when the copy ceased to exist while
 // it was edited, and 1 when the user left it.

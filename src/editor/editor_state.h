@@ -4,6 +4,8 @@
 // lists bind to the fields and labels of form 0 while they are shown.
 #include <cstdint>
 
+#include "editor/editor.h"
+
 namespace forms {
 
 constexpr int kListRows = 14;          // rows of the return forms list (screen 10)
@@ -31,6 +33,7 @@ struct EditorState {
   // 1 while a message stands on row 24 over the result line of the editor: the result
   // line is written again once the message is gone.
   uint8_t result_line_hidden = 0;
+  EditorActions actions;  // set by the frame
 };
 
 // This room's part of the program-wide data area (program_data.h).

@@ -105,33 +105,6 @@ void draw_item_plain(int i) {
   }
 }
 
-// The form editor's shortcut keys, turned into the digits of its menu items.
-uint16_t translate_exit_key(uint16_t k) {
-  switch (k) {
-    case kKeyF8:
-      return '1';
-    case kKeyAltD:
-      return '2';
-    case kKeyF2:
-      return '3';
-    case kKeyF7:
-      return '4';
-    case kKeyPlus:
-    case 133:
-      return '5';
-    case kKeyAltT:
-      return '6';
-    case kKeyAltS:
-      return '7';
-    case kKeyAltF:
-      return '8';
-    case kKeyAltR:
-      return '9';
-    default:
-      return k;
-  }
-}
-
 // The starting item of a picker: the remembered one when it belongs to this screen.
 int start_item(int s) {
   const int remembered = state().MenuPosition;
@@ -219,14 +192,14 @@ int previous_on_row(int s, int i) {
   return i;
 }
 
-int select_menu_item(int s) {
+int select_menu_item(int s, uint16_t (*item_of_key)(uint16_t key)) {
   int i = start_item(s);
   for (;;) {
     draw_item(i, attrs().SelectionBarAttr);
     uint16_t k = read_key();
     const bool exit_key = is_exit_key(k);
     const uint16_t key = k;
-    if (exit_key) k = translate_exit_key(k);
+    if (exit_key && item_of_key != nullptr) k = item_of_key(k);
     if (k != kKeyEnter) draw_item_plain(i);
 
     switch (k) {

@@ -8,9 +8,10 @@ namespace forms {
 // Draws the help screen (screen 0 of form 0, form 0 made current) and returns the
 // key that closed it as it came: its character, or its scan code.
 uint16_t show_key_help();
-// Returns the chosen item's hot key, Esc, F10, or an exit key (the form editor's
-// shortcut keys turned into the digits of its menu). MenuPosition is left on the item.
-int select_menu_item(int screen);
+// Returns the chosen item's hot key, Esc, F10, or an exit key. `item_of_key`, when
+// given, turns an exit key into the hot key of an item, which is then chosen as if
+// typed (the form editor's shortcut keys on its menu). MenuPosition is left on the item.
+int select_menu_item(int screen, uint16_t (*item_of_key)(uint16_t key) = nullptr);
 // Returns the chosen label's index, or -1 for Esc and F10.
 int pick_item(int screen);
 

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "compute/prime.h"
 #include "config/options.h"
 #include "config/options_state.h"
+#include "editor/editor.h"
 #include "entry/line_editor_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
@@ -28,6 +30,7 @@
 #include "screen/video.h"
 #include "screens/federal.h"
 #include "screens/return_list.h"
+#include "screens/save_dialog.h"
 #include "screens/setup.h"
 
 namespace frame {
@@ -133,6 +136,10 @@ void start_up(const char* program_path) {
     if (!forms::load_definition(0)) screen::fatal_stop(0);
   }
 
+  forms::set_editor_actions({.save = returns::save_return_dialog,
+                             .setup = config::setup_menu,
+                             .prime = compute::prime_command,
+                             .files = returns::file_menu});
   screen::join_path(fr.WorkFilePath, opt.options.TempDir, "TEMP!", ".S91");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
 #include "forms/page_menus.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
@@ -223,14 +224,15 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
   };
   const Case cases[] = {
       {kBiosF8, '1', "F8"},      {kBiosAltD, '2', "Alt-D"}, {kBiosF2, '3', "F2"},
-      {kBiosF7, '4', "F7"},      {0x0D2B, '5', "+"},        {scan(133), '5', "F11"},
+      {kBiosF7, '4', "F7"},      {0x0D2B, '5', "+"},        {scan(133), 133, "F11, no shortcut"},
       {scan(20), '6', "Alt-T"},  {scan(31), '7', "Alt-S"},  {scan(33), '8', "Alt-F"},
       {kBiosAltR, '9', "Alt-R"}, {kBiosF3, kKeyF3, "F3"},   {kBiosF1, kKeyF1, "F1"},
   };
   for (const Case& c : cases) {
     screen::screen_state().MenuPosition = 0;
     console->keys = {c.bios};
-    EXPECT_EQ(forms::select_menu_item(kEditorMenu), c.result) << c.key;
+    EXPECT_EQ(forms::select_menu_item(kEditorMenu, forms::editor_menu_item_of_key), c.result)
+        << c.key;
     if (c.result >= '1' && c.result <= '9') {
       const int item = index_of("1 Forms") + (c.result - '1');
       EXPECT_EQ(screen::screen_state().MenuPosition, item) << c.key;
@@ -241,7 +243,7 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
 TEST_F(ScreenMenu, TranslatedDigitWithoutAnItemIsIgnored) {
   screen::screen_state().keys.ExitKeyList[0] = kKeyAltR;  // "9": the main menu has no such item
   keys({kBiosAltR, kBiosEnter});
-  EXPECT_EQ(forms::select_menu_item(kMain), '1');
+  EXPECT_EQ(forms::select_menu_item(kMain, forms::editor_menu_item_of_key), '1');
 }
 
 TEST_F(ScreenMenu, ItemsExpandRepeatSequences) {
