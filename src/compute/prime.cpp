@@ -171,12 +171,6 @@ const PrimeRow PrimeMap[kPrimeRows + 1] = {
 
 namespace {
 
-constexpr int kMsgDiskError = 10;
-constexpr int kMsgNoReturn = 12;
-constexpr int kMsgNoMoreForms = 16;
-constexpr int kMsgMaxCopies = 22;
-constexpr int kMsgBadFile = 28;
-
 // Record framing: a length word counting the whole record, 3 to 258 bytes.
 constexpr int kShortestRecord = 3;
 constexpr int kLongestRecord = 258;
@@ -299,7 +293,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
     const int length = bytes[at] | bytes[at + 1] << 8;
     if (length < kShortestRecord || length > kLongestRecord ||
         size - at < static_cast<size_t>(length))
-      return kMsgBadFile;
+      return screen::kMsgLoadError;
     const uint8_t type = bytes[at + 2];
     const uint8_t* payload = bytes + at + 3;
     const int payload_length = length - 3;
@@ -308,22 +302,22 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
 
     switch (type) {
       case 'H':
-        if (payload_length < kHeaderPayload) return kMsgBadFile;
+        if (payload_length < kHeaderPayload) return screen::kMsgLoadError;
         screen::copy_text(out.taxpayer, reinterpret_cast<const char*>(payload + kNameAt),
                           kNameLength);
         out.has_name = true;
         break;
       case 'S':
-        if (size - at < kEndBlock) return kMsgBadFile;
+        if (size - at < kEndBlock) return screen::kMsgLoadError;
         at += kEndBlock;
         break;
       case 'I':
       case 'B':
-        if (size - at < kSkippedBlock) return kMsgBadFile;
+        if (size - at < kSkippedBlock) return screen::kMsgLoadError;
         at += kSkippedBlock;
         break;
       case 'F':
-        if (payload_length < kCopyPayload) return kMsgBadFile;
+        if (payload_length < kCopyPayload) return screen::kMsgLoadError;
         federal_form = static_cast<int8_t>(payload[0]);
         federal_copy = static_cast<int8_t>(payload[1]);
         in_copy = true;
@@ -333,13 +327,13 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
         last_form = last_field = -1;
         break;
       default: {
-        if (payload_length < kFieldPayload || !in_copy) return kMsgBadFile;
+        if (payload_length < kFieldPayload || !in_copy) return screen::kMsgLoadError;
         const int row = find_prime_row(federal_form, payload[0] | payload[1] << 8);
         if (row < 0) break;
         const PrimeRow& r = PrimeMap[row];
         const uint8_t* value = payload + kFieldPayload;
         const int value_length = payload_length - kFieldPayload;
-        if (value_length < value_needed(r.action)) return kMsgBadFile;
+        if (value_length < value_needed(r.action)) return screen::kMsgLoadError;
         PrimeTotals& t = out.totals;
         switch (r.action) {
           case P::business:
@@ -412,7 +406,7 @@ int check_copies(const FederalReturn& f) {
     count[form] = forms::form_entry(form).copy_count;
   int added = 0;
   auto add = [&](int form) {
-    if (count[form] >= copy_limit(form)) return kMsgMaxCopies;
+    if (count[form] >= copy_limit(form)) return screen::kMsgMaxCopies;
     if (const int refusal = forms::can_attach(form)) return refusal;
     ++count[form];
     ++added;
@@ -432,7 +426,8 @@ int check_copies(const FederalReturn& f) {
       if (const int refusal = add(kScheduleUE2)) return refusal;
     }
   }
-  if (forms::copies_state().last_copy_index + added >= forms::kMaxCopies) return kMsgNoMoreForms;
+  if (forms::copies_state().last_copy_index + added >= forms::kMaxCopies)
+    return screen::kMsgNoMoreForms;
   return 0;
 }
 
@@ -507,7 +502,7 @@ bool select_step_copy(const PrimeRow& r, int n) {
   if (form != kPA40 && forms::form_entry(form).copy_count < n && forms::add_form(form) == 0)
     return false;
   if (forms::load_definition(form) != 1) {
-    screen::show_message(kMsgBadFile);
+    screen::show_message(screen::kMsgLoadError);
     return false;
   }
   if (form == kPA40) return true;
@@ -522,7 +517,7 @@ bool select_step_copy(const PrimeRow& r, int n) {
 // message has been shown).
 bool make_first_copy_current(int form) {
   if (forms::load_definition(form) != 1) {
-    screen::show_message(kMsgBadFile);
+    screen::show_message(screen::kMsgLoadError);
     return false;
   }
   forms::FormEntry& entry = forms::form_entry(form);
@@ -623,7 +618,7 @@ int prime_federal_file(bool& changed) {
   auto& disk = platform::machine().disk;
   const int handle = disk.open(path, platform::OpenMode::read);
   if (handle < 0) {
-    screen::show_message(kMsgDiskError);
+    screen::show_message(screen::kMsgDiskError);
     return 0;
   }
   std::vector<uint8_t> bytes;
@@ -633,11 +628,11 @@ int prime_federal_file(bool& changed) {
     bytes.insert(bytes.end(), buffer, buffer + got);
   disk.close(handle);
   if (got < 0) {
-    screen::show_message(kMsgDiskError);
+    screen::show_message(screen::kMsgDiskError);
     return 0;
   }
   if (bytes.size() > kLargestFile) {
-    screen::show_message(kMsgBadFile);
+    screen::show_message(screen::kMsgLoadError);
     return 0;
   }
   return prime_records(bytes.data(), bytes.size(), changed);
@@ -657,11 +652,12 @@ int find_prime_row(int federal_form, int federal_field) {
 int prime_records(const uint8_t* bytes, size_t size, bool& changed) {
   changed = false;
   if (forms::copies_state().CopyTable[0].form != kPA40) {
-    screen::show_message(kMsgNoReturn);
+    screen::show_message(screen::kMsgNoReturn);
     return 0;
   }
   FederalReturn federal;
-  int refusal = size > kLargestFile ? kMsgBadFile : read_federal_return(bytes, size, federal);
+  int refusal =
+      size > kLargestFile ? screen::kMsgLoadError : read_federal_return(bytes, size, federal);
   if (refusal == 0) refusal = check_copies(federal);
   if (refusal != 0) {
     screen::show_message(refusal);

@@ -27,7 +27,6 @@ namespace {
 using namespace screen;
 
 constexpr int kCalculatorScreen = 7;
-constexpr int kMessageLimits = 42;
 constexpr uint16_t kNumLockBit = 0x20;
 constexpr uint16_t kAltBit = 0x08;
 constexpr int kEntryWidth = 10;
@@ -117,7 +116,7 @@ struct Calculator {
         break;
     }
     if (!std::isfinite(next) || next > kHighest || next < kLowest) {
-      show_message(kMessageLimits);
+      show_message(screen::kMsgCalculatorLimits);
     } else {
       // Plus one half, then the whole cents at or below it. Dropping the fraction
       // toward zero, as the adding machine did, is right for positive results only:
@@ -133,7 +132,7 @@ struct Calculator {
     const int64_t m =
         static_cast<int64_t>(memory_value()) + sign * static_cast<int64_t>(accumulator_value());
     if (m > INT32_MAX || m < INT32_MIN) {
-      show_message(kMessageLimits);
+      show_message(screen::kMsgCalculatorLimits);
       return;
     }
     set_memory(static_cast<int32_t>(m));

@@ -13,7 +13,6 @@ namespace forms {
 
 namespace {
 constexpr int kDeleteHeading = 11;
-constexpr int kMsgMainForm = 9;
 }  // namespace
 
 int delete_forms_command() {
@@ -32,7 +31,7 @@ int delete_marked_copies(const char* marks) {
   const int first_copy = editor.ReturnFormsList[0];
   if (marks[0] == '+' && first_copy <= copies_state().last_copy_index && first_copy < kMaxCopies &&
       copies_state().CopyTable[first_copy].form == kPA40) {
-    screen::show_message(kMsgMainForm);
+    screen::show_message(screen::kMsgCantDeleteMainForm);
     return 0;
   }
   bool any = false;

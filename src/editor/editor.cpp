@@ -46,7 +46,6 @@ constexpr int kDescriptionLength = 20;
 constexpr int kViewHeading = 24;
 constexpr int kEditorMenuScreen = 16;
 constexpr int kInfoScreen = 9;
-constexpr int kMsgInvalidValue = 2;
 
 // The rows under the editor menu: rows 3 to 22, and rows 2 and 23 as well, so that
 // the help frame (which may reach row 2) leaves nothing when the menu comes back.
@@ -596,7 +595,7 @@ int editor_menu(int form, int ordinal, int field, int copy) {
       const Outcome outcome = command->run({form, ordinal, field, copy});
       if (!command->reload) return outcome == Outcome::gone ? 1 : 0;
     } else if (choice != kKeyEsc && choice != 'Q' && choice != 'q' && choice != kKeyF10) {
-      show_message(kMsgInvalidValue);
+      show_message(screen::kMsgInvalidValue);
       continue;
     }
     load_definition(form);

@@ -27,11 +27,6 @@ using namespace screen;
 
 constexpr int kCopiesScreen = 12;
 constexpr int kMaxDepth = 9;
-constexpr int kMsgNoSupport = 15;
-constexpr int kMsgNoTempSpace = 3;
-constexpr int kMsgTableFull = 16;
-constexpr int kMsgTooDeep = 20;
-constexpr int kMsgNotAvailable = 30;
 
 using screen::attrs;
 
@@ -197,12 +192,12 @@ int open_supporting(int copy, int field) {
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr || field < 0 ||
       field >= loaded_field_count(records.current_form)) {
-    show_message(kMsgNoSupport);
+    show_message(screen::kMsgNoSupport);
     return -1;
   }
   const int form = records.current_fields[field].support_form;
   if (form < 1 || form > 11) {
-    show_message(kMsgNoSupport);
+    show_message(screen::kMsgNoSupport);
     return -1;
   }
   const int attached = records.current_link_bytes[field] & 0x7F;
@@ -247,11 +242,11 @@ int create_supporting_copy(int form, int parent_copy, int field) {
   FormEntry& entry = form_entry(form);
   // Each failing test replaces the message: the last one's is shown.
   int message = 0;
-  if (entry.definition_offset == 0) message = kMsgNotAvailable;
+  if (entry.definition_offset == 0) message = screen::kMsgNotAvailable;
   if (!single_copy(form) && work_drive_free_bytes() < kWorkFileSpaceNeeded)
-    message = kMsgNoTempSpace;
-  if (copies.last_copy_index >= kMaxCopies - 1) message = kMsgTableFull;
-  if (copy_record(parent_copy).depth >= kMaxDepth) message = kMsgTooDeep;
+    message = screen::kMsgNoTempSpace;
+  if (copies.last_copy_index >= kMaxCopies - 1) message = screen::kMsgNoMoreForms;
+  if (copy_record(parent_copy).depth >= kMaxDepth) message = screen::kMsgTooDeep;
   if (message != 0) {
     show_message(message);
     return -1;

@@ -20,9 +20,6 @@ namespace {
 
 using namespace screen;
 
-constexpr int kMessageInvalidValue = 2;
-constexpr int kMessageBadPath = 24;
-
 bool on_page(int form, int page, int field) {
   if (page < 0 || page >= kPageSlots - 1) return false;
   const FormEntry& e = form_entry(form);
@@ -57,7 +54,7 @@ int check_directory(const FieldDescriptor& f) {
   char drive = text[0];
   if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
   if (drive < 'A' || drive > 'Z') {
-    show_message(kMessageBadPath);
+    show_message(screen::kMsgBadPath);
     return 0;
   }
   if (n == 1) {
@@ -67,12 +64,12 @@ int check_directory(const FieldDescriptor& f) {
     std::memcpy(text + 2, "\\", 2);
     n = 3;
   } else if (platform::machine().disk.attributes(text) < 0) {
-    show_message(kMessageBadPath);
+    show_message(screen::kMsgBadPath);
     return 0;
   }
   // A field too narrow for the completed text cannot hold the directory.
   if (n > f.width) {
-    show_message(kMessageBadPath);
+    show_message(screen::kMsgBadPath);
     return 0;
   }
   std::memcpy(f.storage, text, static_cast<size_t>(n) + 1);
@@ -98,7 +95,7 @@ int check_colour(const FieldDescriptor& f) {
     value = get_i16(f.storage);
   }
   if (value >= 0 && value <= 15) return 1;
-  show_message(kMessageInvalidValue);
+  show_message(screen::kMsgInvalidValue);
   return 0;
 }
 
@@ -114,7 +111,7 @@ int check_screen_field(int field, int page) {
     const int first = form_entry(kScreens).page_first_field[page];
     if (page == 3 && field == first + 6) {
       if (f.storage[0] >= '1' && f.storage[0] <= '4') return 1;
-      show_message(kMessageInvalidValue);
+      show_message(screen::kMsgInvalidValue);
       return 0;
     }
     if (page == 4 && field >= first && field < first + 10) return check_colour(f);

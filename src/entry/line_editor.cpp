@@ -379,7 +379,7 @@ int edit_field(int field) {
     const uint8_t link =
         records.current_link_bytes != nullptr ? records.current_link_bytes[field] : 0;
     if (link >= 1 && link <= 127) {
-      show_message(29);
+      show_message(kMsgSupportPresent);
       continue;
     }
     if (width == 0) continue;

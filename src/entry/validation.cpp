@@ -13,12 +13,6 @@ namespace forms {
 
 namespace {
 
-constexpr int kMessageInvalidValue = 2;
-constexpr int kMessageNotJoint = 21;
-constexpr int kMessageBadDate = 31;
-constexpr int kMessageBefore91 = 35;
-constexpr int kMessageBefore92 = 36;
-
 constexpr int kFilingStatusField = 16;  // of the PA-40: "2" is a joint return
 
 constexpr int kMaxText = 127;
@@ -92,12 +86,12 @@ int date_check(const FieldDescriptor& f, const FieldText& v, bool year_zero) {
   for (int i = 0; i < v.length && all_blank; ++i) all_blank = v.text[i] == ' ';
   if (all_blank) return 1;
   if (std::memchr(v.text, ' ', static_cast<size_t>(v.length)) != nullptr)
-    return fail(kMessageBadDate);
+    return fail(screen::kMsgBadDate);
   const int month = two_digit_number(v, 0);
   const int day = two_digit_number(v, 3);
   const int year = two_digit_number(v, 6);
   if (month < 1 || month > 12 || day < 1 || day > 31 || year < (year_zero ? 0 : 1) || year > 99)
-    return fail(kMessageBadDate);
+    return fail(screen::kMsgBadDate);
   return 1;
 }
 
@@ -117,15 +111,15 @@ int check_ee(const FieldDescriptor& f) {
     return 1;
   }
   if (c == '1') return 1;
-  if (c != '2') return fail(kMessageInvalidValue);
-  return filing_status() == '2' ? 1 : fail(kMessageNotJoint);
+  if (c != '2') return fail(screen::kMsgInvalidValue);
+  return filing_status() == '2' ? 1 : fail(screen::kMsgNotJoint);
 }
 
 // Upper-cases the one stored character and accepts it when it is one of `allowed`.
 int check_upper_char(const FieldDescriptor& f, const char* allowed) {
   const char c = upper(static_cast<char>(f.storage[0]));
   f.storage[0] = static_cast<uint8_t>(c);
-  return c != '\0' && std::strchr(allowed, c) != nullptr ? 1 : fail(kMessageInvalidValue);
+  return c != '\0' && std::strchr(allowed, c) != nullptr ? 1 : fail(screen::kMsgInvalidValue);
 }
 
 int check_p4(const FieldDescriptor& f) {
@@ -146,7 +140,7 @@ int check_p4(const FieldDescriptor& f) {
   if (leading_blanks) return 1;
   for (int i = 0; i < v.length; ++i) {
     const char c = v.text[i];
-    if (c != ' ' && c != '-' && !is_digit(c)) return fail(kMessageInvalidValue);
+    if (c != ' ' && c != '-' && !is_digit(c)) return fail(screen::kMsgInvalidValue);
   }
   return 1;
 }
@@ -167,27 +161,27 @@ int validate_field(int form, int field) {
   if (is("EE")) {
     if (!check_ee(f)) return 0;
   } else if (is("mm")) {
-    return field_number(f) <= 12 ? 1 : fail(kMessageInvalidValue);
+    return field_number(f) <= 12 ? 1 : fail(screen::kMsgInvalidValue);
   } else if (is("dd")) {
-    return field_number(f) <= 31 ? 1 : fail(kMessageInvalidValue);
+    return field_number(f) <= 31 ? 1 : fail(screen::kMsgInvalidValue);
   } else if (is("MDY")) {
     return date_check(f, FieldText(f), false);
   } else if (is("X")) {
     return check_upper_char(f, "X _");
   } else if (is("T")) {
     const char c = static_cast<char>(f.storage[0]);
-    return c != '\0' && std::strchr(" _123", c) != nullptr ? 1 : fail(kMessageInvalidValue);
+    return c != '\0' && std::strchr(" _123", c) != nullptr ? 1 : fail(screen::kMsgInvalidValue);
   } else if (is("P4")) {
     if (!check_p4(f)) return 0;
   }
 
-  if (is("DT1") && !dated_from(f, 91, kMessageBefore91)) return 0;
-  if (is("DT2") && !dated_from(f, 92, kMessageBefore92)) return 0;
+  if (is("DT1") && !dated_from(f, 91, screen::kMsgBefore91)) return 0;
+  if (is("DT2") && !dated_from(f, 92, screen::kMsgBefore92)) return 0;
 
   int answer = 1;
   if (form == kPA40 && is("F1")) {
     const char status = filing_status();
-    answer = status >= '1' && status <= '5' ? 1 : fail(kMessageInvalidValue);
+    answer = status >= '1' && status <= '5' ? 1 : fail(screen::kMsgInvalidValue);
   }
   if (is("METH") && !check_upper_char(f, "ASPX ")) return 0;
   return answer;

@@ -25,12 +25,6 @@ const ChainEntry ChainTable[] = {
 
 namespace {
 
-constexpr int kMsgNoMoreForms = 16;
-constexpr int kMsgWorkFile = 19;
-constexpr int kMsgStartNewReturn = 23;
-constexpr int kMsgUseF6 = 25;
-constexpr int kMsgCannotAttach = 27;
-
 CopyRecord* copy_table() {
   return forms::copies_state().CopyTable;
 }
@@ -78,11 +72,11 @@ bool copy_with_record(int copy) {
 }  // namespace
 
 int can_attach(int form) {
-  if (form == kPA40 && form_entry(kPA40).copy_count == 0) return kMsgStartNewReturn;
-  if (!has_chain_entry(form)) return kMsgUseF6;
+  if (form == kPA40 && form_entry(kPA40).copy_count == 0) return screen::kMsgStartNewReturn;
+  if (!has_chain_entry(form)) return screen::kMsgUseF6;
   for (const ChainEntry* e = ChainTable; e->form != 255; ++e)
     if (e->form == form && leads_to_root(e->parent_form)) return 0;
-  return kMsgCannotAttach;
+  return screen::kMsgCannotAttach;
 }
 
 ChainParent find_chain_parent(int form) {
@@ -103,13 +97,13 @@ int add_form(int form) {
   const ChainParent chain = find_chain_parent(form);
   const int parent = chain.parent_form;
   if (parent == 0) {
-    screen::show_message(can_attach(form) ? can_attach(form) : kMsgUseF6);
+    screen::show_message(can_attach(form) ? can_attach(form) : screen::kMsgUseF6);
     return 0;
   }
   // A full table refuses the whole addition, before anything is changed.
   auto& copies = forms::copies_state();
   if (copies.last_copy_index + copies_needed(form) >= kMaxCopies) {
-    screen::show_message(kMsgNoMoreForms);
+    screen::show_message(screen::kMsgNoMoreForms);
     return 0;
   }
 
@@ -236,7 +230,7 @@ int save_copy(int copy) {
     }
   }
   end_work_file_access(handle);
-  if (!ok) screen::show_message(kMsgWorkFile);
+  if (!ok) screen::show_message(screen::kMsgTempStorage);
   return ok ? 1 : 0;
 }
 
@@ -264,7 +258,7 @@ int load_copy(int copy) {
     }
   }
   end_work_file_access(handle);
-  if (!ok) screen::show_message(kMsgWorkFile);
+  if (!ok) screen::show_message(screen::kMsgTempStorage);
   return ok ? 1 : 0;
 }
 

@@ -85,7 +85,8 @@ int read_form_catalogue() {
   screen::TextStream catalogue;
   char path[32];
   std::snprintf(path, sizeof path, "%s%s", kFederalPrefix, kCatalogueFile);
-  if (!catalogue.open(kCatalogueFile) && !catalogue.open(path)) screen::fatal_stop(0);
+  if (!catalogue.open(kCatalogueFile) && !catalogue.open(path))
+    screen::fatal_stop(screen::kMsgProgramDisk);
   // A line of the catalogue is four short fields; anything longer is cut by the
   // line reader and the fields are cut to their pools.
   char line[256];
@@ -97,7 +98,7 @@ int read_form_catalogue() {
   std::snprintf(path, sizeof path, "%s%s", kFederalPrefix, kTaxFormFile);
   int handle = disk.open(kTaxFormFile, platform::OpenMode::read);
   if (handle < 0) handle = disk.open(path, platform::OpenMode::read);
-  if (handle < 0) screen::fatal_stop(0);
+  if (handle < 0) screen::fatal_stop(screen::kMsgProgramDisk);
   uint8_t directory[48] = {};
   // A directory cut short leaves the forms it does not reach at offset 0: not available.
   uint32_t got = 0;

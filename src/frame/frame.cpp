@@ -133,7 +133,7 @@ void start_up(const char* program_path) {
   std::strcpy(forms::definition_state().ScreenFile, "PASCRN1.S91");
   if (!forms::load_definition(0)) {
     config::apply_defaults();
-    if (!forms::load_definition(0)) screen::fatal_stop(0);
+    if (!forms::load_definition(0)) screen::fatal_stop(screen::kMsgProgramDisk);
   }
 
   forms::set_editor_actions({.save = returns::save_return_dialog,
@@ -201,7 +201,7 @@ void main_menu(char start_key) {
         break;
       default:
         redraw = false;
-        screen::show_message(2);
+        screen::show_message(screen::kMsgInvalidValue);
         break;
     }
   }
@@ -255,7 +255,7 @@ void return_menu() {
         forms::draw_page(0, 2, 1);
         break;
       default:
-        screen::show_message(2);
+        screen::show_message(screen::kMsgInvalidValue);
         break;
     }
   }

@@ -24,10 +24,6 @@ namespace {
 constexpr int32_t kNewReturnSpace = 20000;
 constexpr int32_t kLoadReturnSpace = 12000;
 constexpr uint8_t kNoCriticalError = 0xFF;
-constexpr int kMsgInvalidTempDrive = 1;
-constexpr int kMsgNoTempSpace = 3;
-constexpr int kMsgTempDriveNotReady = 7;
-constexpr int kMsgNoReturn = 12;
 
 }  // namespace
 
@@ -40,12 +36,12 @@ int check_work_space(char kind) {
   if (config::options_state().WorkFileMode == 1) return 1;
 
   if (forms::create_work_file() < 0) {
-    screen::show_message(fr.CriticalErrorCode != kNoCriticalError ? kMsgTempDriveNotReady
-                                                                  : kMsgInvalidTempDrive);
+    screen::show_message(fr.CriticalErrorCode != kNoCriticalError ? screen::kMsgTempDriveNotReady
+                                                                  : screen::kMsgInvalidTempDrive);
     return 0;
   }
   if (forms::work_drive_free_bytes() >= needed) return 1;
-  screen::show_message(kMsgNoTempSpace);
+  screen::show_message(screen::kMsgNoTempSpace);
   return 0;
 }
 
@@ -80,7 +76,7 @@ int start_new_return(int form) {
 
 int continue_return() {
   if (forms::copies_state().CopyTable[0].form != forms::kPA40) {
-    screen::show_message(kMsgNoReturn);
+    screen::show_message(screen::kMsgNoReturn);
     return 0;
   }
   forms::edit_copy(0);

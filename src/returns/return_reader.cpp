@@ -22,10 +22,6 @@ namespace returns {
 
 namespace {
 
-constexpr int kMsgDiskError = 10;
-constexpr int kMsgWorkFile = 19;
-constexpr int kMsgBadReturn = 28;
-
 // The record buffer holds a record after its length word: 3 to 258 bytes in all.
 constexpr int kRecordRoom = 256;
 // An "I" or "B" record is followed by this many bytes that the loader skips.
@@ -96,7 +92,7 @@ struct Loading {
 };
 
 int read_header(const uint8_t* record, int length, Loading& load) {
-  if (length < kHeaderLength - 2) return kMsgBadReturn;
+  if (length < kHeaderLength - 2) return screen::kMsgLoadError;
   if (equal_ignoring_case(record + 1, "TAX", 3)) load.recalculate = true;
   screen::copy_text(forms::work_file_state().TaxpayerName,
                     reinterpret_cast<const char*>(record + 14), 25);
@@ -104,7 +100,7 @@ int read_header(const uint8_t* record, int length, Loading& load) {
 }
 
 int read_copy(const uint8_t* record, int length, Loading& load) {
-  if (length < kCopyLength - 2 || load.next >= forms::kMaxCopies) return kMsgBadReturn;
+  if (length < kCopyLength - 2 || load.next >= forms::kMaxCopies) return screen::kMsgLoadError;
   forms::CopyRecord copy = decode_copy_record(record + 1);
   const int form = copy.form;
   // Entry 0 is the PA-40 and only entry 0: everything that walks the return relies
@@ -112,7 +108,7 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
   if (form < 1 || form > 11 || (form == forms::kPA40) != (load.next == 0) ||
       copy.parent_form > 11 || copy.parent_field >= forms::kFormFields ||
       copy.parent_field2 >= forms::kFormFields)
-    return kMsgBadReturn;
+    return screen::kMsgLoadError;
   copy.line_label[3] = 0;
   copy.work_position = -1;
 
@@ -122,13 +118,13 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
   copies.last_copy_index = static_cast<uint8_t>(n);
   load.next = n + 1;
   load.form = 0;
-  if (forms::load_definition(form) != 1) return kMsgBadReturn;
+  if (forms::load_definition(form) != 1) return screen::kMsgLoadError;
   forms::FormEntry& entry = forms::form_entry(form);
   if (form != forms::kPA40) ++entry.copy_count;
   if (entry.first_copy == 0)
     entry.first_copy = static_cast<uint8_t>(n);
   else if (forms::save_copy(entry.last_copy) != 1)
-    return kMsgWorkFile;
+    return screen::kMsgTempStorage;
   forms::clear_form(form);
   entry.last_copy = static_cast<uint8_t>(n);
   entry.current_copy = static_cast<uint8_t>(n);
@@ -138,18 +134,19 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
 
 int read_field(const uint8_t* record, int length, Loading& load) {
   auto& records = forms::records_state();
-  if (load.form == 0 || length < 5 || records.current_form != load.form) return kMsgBadReturn;
+  if (load.form == 0 || length < 5 || records.current_form != load.form)
+    return screen::kMsgLoadError;
   const int field = record[1] | record[2] << 8;
-  if (field >= forms::loaded_field_count(load.form)) return kMsgBadReturn;
+  if (field >= forms::loaded_field_count(load.form)) return screen::kMsgLoadError;
   const forms::FieldDescriptor& descriptor = records.current_fields[field];
   const uint8_t saved = record[3] & 0x0F;
   const uint8_t type = descriptor.type & 0x0F;
-  if (compared_type(saved) && saved != type) return kMsgBadReturn;
+  if (compared_type(saved) && saved != type) return screen::kMsgLoadError;
   const uint8_t link = record[4];
   const uint8_t* value = record + 5;
   const int size = length - 5;
   const bool one_byte = type == forms::kTypeY || type == forms::kTypeB;
-  if (one_byte ? size != 1 : size > value_room(descriptor)) return kMsgBadReturn;
+  if (one_byte ? size != 1 : size > value_room(descriptor)) return screen::kMsgLoadError;
 
   records.current_link_bytes[field] = link;
   if ((link & 0x7F) > load.highest_link) load.highest_link = link & 0x7F;
@@ -164,7 +161,7 @@ int read_field(const uint8_t* record, int length, Loading& load) {
 
 int read_results(ReturnBytes& in) {
   uint8_t bytes[kResultsBytes];
-  if (in.read(bytes, kResultsBytes) != kResultsBytes) return kMsgBadReturn;
+  if (in.read(bytes, kResultsBytes) != kResultsBytes) return screen::kMsgLoadError;
   for (int slot = 0; slot < kResultsBytes / 4; ++slot)
     compute::results_state().ResultsTable[slot] = forms::get_i32(bytes + 4 * slot);
   return 0;
@@ -174,7 +171,7 @@ int skip_block(ReturnBytes& in) {
   uint8_t bytes[512];
   for (int left = kSkippedBlock; left > 0;) {
     const int take = left < static_cast<int>(sizeof bytes) ? left : static_cast<int>(sizeof bytes);
-    if (in.read(bytes, take) != take) return kMsgBadReturn;
+    if (in.read(bytes, take) != take) return screen::kMsgLoadError;
     left -= take;
   }
   return 0;
@@ -184,10 +181,10 @@ int skip_block(ReturnBytes& in) {
 // copies; the lists, the printing and the deleting follow them without looking.
 int check_links(const Loading& load) {
   const int last = load.next - 1;
-  if (load.highest_link > last && load.highest_link != 0) return kMsgBadReturn;
+  if (load.highest_link > last && load.highest_link != 0) return screen::kMsgLoadError;
   const auto& copies = forms::copies_state();
   for (int i = 0; i <= last; ++i)
-    if (copies.CopyTable[i].next_copy > last) return kMsgBadReturn;
+    if (copies.CopyTable[i].next_copy > last) return screen::kMsgLoadError;
   return 0;
 }
 
@@ -216,7 +213,7 @@ int read_return_records(ReturnBytes& in, bool& recalculate) {
     if (in.read(word, 2) != 2) break;
     const int length = (word[0] | word[1] << 8) - 2;
     if (length < 1 || length > kRecordRoom || in.read(record, length) != length) {
-      error = kMsgBadReturn;
+      error = screen::kMsgLoadError;
       break;
     }
     switch (record[0]) {
@@ -256,7 +253,7 @@ int load_return() {
                     forms::work_file_state().ReturnName, ".PA1");
   start_loading();
 
-  int error = kMsgDiskError;
+  int error = screen::kMsgDiskError;
   bool recalculate = false;
   auto& disk = platform::machine().disk;
   const int handle = disk.open(path, platform::OpenMode::read);

@@ -24,11 +24,6 @@ namespace returns {
 namespace {
 
 constexpr int kOk = 255;
-constexpr int kMsgDiskFull = 5;
-constexpr int kMsgInvalidFilename = 6;
-constexpr int kMsgDiskError = 10;
-constexpr int kMsgCannotWrite = 11;
-constexpr int kMsgLoading = 28;
 
 platform::Disk& disk() {
   return platform::machine().disk;
@@ -39,9 +34,9 @@ uint8_t& critical_code() {
 }
 
 int append(ReturnOutput& out, const uint8_t* bytes, int count) {
-  if (out.failed) return kMsgDiskFull;
+  if (out.failed) return screen::kMsgDiskFull;
   if (out.used + count > static_cast<int>(sizeof out.buffer) && flush_output(out) != kOk)
-    return kMsgDiskFull;
+    return screen::kMsgDiskFull;
   std::memcpy(out.buffer + out.used, bytes, static_cast<size_t>(count));
   out.used += count;
   return kOk;
@@ -56,7 +51,7 @@ bool has_record_storage(const forms::FieldDescriptor& field) {
 // The message after a failed rename, link or removal: a critical error is a disk
 // error; anything else means the file could not be put in place.
 int placing_message() {
-  return critical_code() != 0xFF ? kMsgDiskError : kMsgCannotWrite;
+  return critical_code() != 0xFF ? screen::kMsgDiskError : screen::kMsgCannotWrite;
 }
 
 }  // namespace
@@ -100,12 +95,12 @@ void encode_results(const int32_t* results, uint8_t* bytes) {
 }
 
 int flush_output(ReturnOutput& out) {
-  if (out.failed) return kMsgDiskFull;
+  if (out.failed) return screen::kMsgDiskFull;
   if (out.used > 0) {
     const int written = disk().write(out.handle, out.buffer, static_cast<uint32_t>(out.used));
     if (written != out.used) {
       out.failed = true;
-      return kMsgDiskFull;
+      return screen::kMsgDiskFull;
     }
   }
   out.used = 0;
@@ -131,17 +126,17 @@ int write_header_record(ReturnOutput& out) {
 }
 
 int write_copy_record(ReturnOutput& out, int copy) {
-  if (copy < 0 || copy >= forms::kMaxCopies) return kMsgCannotWrite;
+  if (copy < 0 || copy >= forms::kMaxCopies) return screen::kMsgCannotWrite;
   const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
   uint8_t record[kCopyLength];
   forms::put_i16(record, kCopyLength);
   record[2] = 'F';
   encode_copy_record(entry, record + 3);
-  if (append(out, record, kCopyLength) != kOk) return kMsgDiskFull;
+  if (append(out, record, kCopyLength) != kOk) return screen::kMsgDiskFull;
 
   const int form = entry.form;
-  if (form < 1 || form > 11 || forms::load_definition(form) != 1) return kMsgCannotWrite;
-  if (forms::switch_copy(form, copy) != 1) return kMsgLoading;
+  if (form < 1 || form > 11 || forms::load_definition(form) != 1) return screen::kMsgCannotWrite;
+  if (forms::switch_copy(form, copy) != 1) return screen::kMsgLoadError;
   return kOk;
 }
 
@@ -188,9 +183,9 @@ int write_field_record(ReturnOutput& out, int field) {
 
   // Built in place in the output buffer: a return has thousands of these.
   const int length = kFieldHeaderLength + size;
-  if (out.failed) return kMsgDiskFull;
+  if (out.failed) return screen::kMsgDiskFull;
   if (out.used + length > static_cast<int>(sizeof out.buffer) && flush_output(out) != kOk)
-    return kMsgDiskFull;
+    return screen::kMsgDiskFull;
   uint8_t* record = out.buffer + out.used;
   forms::put_i16(record, static_cast<int16_t>(length));
   record[2] = 'D';
@@ -215,7 +210,8 @@ int write_return_file(const char* temp_path) {
   ReturnOutput out;
   out.handle = disk().create(temp_path);
   if (out.handle < 0) {
-    screen::show_message(critical_code() != 0xFF ? kMsgDiskError : kMsgInvalidFilename);
+    screen::show_message(critical_code() != 0xFF ? screen::kMsgDiskError
+                                                 : screen::kMsgInvalidFilename);
     return 0;
   }
   screen::screen_state().CurrentAttr = screen::screen_state().attrs.MessageAttr;
@@ -232,8 +228,8 @@ int write_return_file(const char* temp_path) {
   if (result == kOk) result = write_end_record(out);
   if (result == kOk) result = flush_output(out);
   // The file counts as written only once it is on stable storage and closed.
-  if (result == kOk && disk().flush(out.handle) != 0) result = kMsgDiskFull;
-  if (disk().close(out.handle) != 0 && result == kOk) result = kMsgDiskFull;
+  if (result == kOk && disk().flush(out.handle) != 0) result = screen::kMsgDiskFull;
+  if (disk().close(out.handle) != 0 && result == kOk) result = screen::kMsgDiskFull;
   if (result != kOk) {
     screen::show_message(result);
     return 0;
@@ -267,7 +263,7 @@ int save_return(const char* dir) {
               probe != -platform::kErrInvalidDrive)) {
     // A file that is there but cannot be replaced (read-only, a directory, a disk
     // error) is never taken for a new name.
-    screen::show_message(kMsgDiskError);
+    screen::show_message(screen::kMsgDiskError);
     return 0;
   }
 

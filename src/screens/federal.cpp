@@ -25,9 +25,6 @@ namespace frame {
 namespace {
 
 constexpr int kFederalPage = 7;
-constexpr int kMessageProgramDisk = 0;
-constexpr int kMessageNoMemory = 4;
-constexpr int kMessageNoFederalProgram = 17;
 
 // Why the federal program cannot be started, as far as the disk can tell before the
 // terminal is given away: a missing file or a directory cannot be run.
@@ -45,7 +42,7 @@ void federal_program_screen() {
   forms::select_form(forms::kScreens);
   if (!config::load_screen_file("PASCRN3.S91")) {
     config::load_screen_file("PASCRN1.S91");
-    screen::show_message(kMessageProgramDisk);
+    screen::show_message(screen::kMsgProgramDisk);
     // The caller redraws the whole screen at once; the message must be seen first.
     screen::read_key();
     return;
@@ -94,10 +91,10 @@ void run_federal_program() {
   switch (error) {
     case platform::ExecError::not_found:
     case platform::ExecError::not_a_program:
-      screen::show_message(kMessageNoFederalProgram);
+      screen::show_message(screen::kMsgNoFederalProgram);
       break;
     case platform::ExecError::no_memory:
-      screen::show_message(kMessageNoMemory);
+      screen::show_message(screen::kMsgNoMemory);
       break;
     default:
       break;

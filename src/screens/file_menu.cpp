@@ -34,12 +34,6 @@ constexpr int kDestinationLength = 25;
 constexpr int kPathSize = 160;
 constexpr int kCopyChunk = 512;
 
-constexpr int kMsgInvalidValue = 2;
-constexpr int kMsgDiskFull = 5;
-constexpr int kMsgDiskError = 10;
-constexpr int kMsgCantOpen = 37;
-constexpr int kMsgCantCreate = 39;
-
 ReturnListState& list() {
   return returns::return_list_state();
 }
@@ -112,11 +106,11 @@ bool copy_file_bytes(int from, int to) {
     const int n = disk().read(from, buffer, sizeof buffer);
     if (n == 0) return true;
     if (n < 0) {
-      show_message(kMsgDiskError);
+      show_message(screen::kMsgDiskError);
       return false;
     }
     if (disk().write(to, buffer, static_cast<uint32_t>(n)) != n) {
-      show_message(kMsgDiskFull);
+      show_message(screen::kMsgDiskFull);
       return false;
     }
   }
@@ -157,7 +151,7 @@ void file_menu() {
       case 'q':
         return;
       default:
-        show_message(kMsgInvalidValue);
+        show_message(screen::kMsgInvalidValue);
         break;
     }
   }
@@ -198,13 +192,13 @@ int copy_returns() {
     }
     const int from = disk().open(source, platform::OpenMode::read);
     if (from < 0) {
-      show_message(kMsgCantOpen);
+      show_message(screen::kMsgCantOpen);
       return result;
     }
     const int to = disk().create(target);
     if (to < 0) {
       disk().close(from);
-      show_message(kMsgCantCreate);
+      show_message(screen::kMsgCantCreate);
       return result;
     }
     const bool copied = copy_file_bytes(from, to);

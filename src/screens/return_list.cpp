@@ -36,10 +36,6 @@ constexpr int kHeaderNameOffset = 16;
 constexpr int kPathSize = 160;
 constexpr uint8_t kNoCriticalError = 0xFF;
 
-constexpr int kMsgDiskError = 10;
-constexpr int kMsgNoReturns = 13;
-constexpr int kMsgMaxListed = 26;
-
 ReturnListState& list() {
   return returns::return_list_state();
 }
@@ -294,7 +290,7 @@ void read_list_name(int index, int row, char mode) {
     }
     disk().close(handle);
   }
-  if (critical_error_recorded()) show_message(kMsgDiskError);
+  if (critical_error_recorded()) show_message(screen::kMsgDiskError);
 }
 
 int read_return_list(const char* dir, const char* ext) {
@@ -346,11 +342,11 @@ int read_return_list(const char* dir, const char* ext) {
 
   clear_message_line();
   if (critical_error_recorded()) {
-    show_message(kMsgDiskError);
+    show_message(screen::kMsgDiskError);
   } else if (count == 0) {
-    show_message(kMsgNoReturns);
+    show_message(screen::kMsgNoReturns);
   } else if (count >= kMaxListed) {
-    show_message(kMsgMaxListed);
+    show_message(screen::kMsgMaxListed);
   }
   return count;
 }

@@ -30,10 +30,6 @@ namespace config {
 
 namespace {
 
-constexpr int kMessageInvalidValue = 2;
-constexpr int kMessageTempStorage = 19;
-constexpr int kMessageProgramDisk = 0;
-
 constexpr int kMenuPage = 2;
 constexpr int kDirectoriesPage = 3;
 constexpr int kColoursPage = 4;
@@ -221,7 +217,7 @@ void setup_menu() {
   screen::draw_key_bar();
   if (!load_screen_file("PASCRN3.S91")) {
     load_screen_file("PASCRN1.S91");
-    screen::show_message(kMessageProgramDisk);
+    screen::show_message(screen::kMsgProgramDisk);
     // The caller redraws the whole screen at once; the message must be seen first.
     screen::read_key();
     return;
@@ -259,7 +255,7 @@ void setup_menu() {
         s.MenuPosition = 0;
         return;
       default:
-        screen::show_message(kMessageInvalidValue);
+        screen::show_message(screen::kMsgInvalidValue);
         break;
     }
   }
@@ -361,7 +357,7 @@ int move_work_file() {
       disk().remove(new_path);
     }
     if (!held) disk().close(old_handle);
-    screen::show_message(kMessageTempStorage);
+    screen::show_message(screen::kMsgTempStorage);
     return 0;
   }
   disk().close(old_handle);

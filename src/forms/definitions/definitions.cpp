@@ -406,7 +406,7 @@ void set_up_far_memory() {
   uint32_t request = home_units;
   if (home_units + kCacheUnits < memory.largest_free_units()) request += kCacheUnits;
   uint8_t* block = memory.allocate_units(request);
-  if (block == nullptr) screen::fatal_stop(4);
+  if (block == nullptr) screen::fatal_stop(screen::kMsgNoMemory);
 
   uint8_t* home = block;
   for (int f = 2; f <= 11; ++f) {
