@@ -16,16 +16,9 @@ namespace compute {
 
 namespace {
 
-bool valid_copy(int copy) {
-  return copy >= 0 && copy < forms::kMaxCopies;
-}
-bool tax_form(int form) {
-  return form >= forms::kPA40 && form < forms::kFormCount;
-}
-
 void select_and_compute(int copy) {
   int form = forms::copies_state().CopyTable[copy].form;
-  if (!tax_form(form)) return;
+  if (!forms::is_tax_form(form)) return;
   forms::select_form(form);
   forms::switch_copy(form, copy);
   compute_copy(copy);
@@ -34,7 +27,7 @@ void select_and_compute(int copy) {
 }  // namespace
 
 void compute_copy(int copy) {
-  if (!valid_copy(copy)) return;
+  if (!forms::is_copy_index(copy)) return;
   const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
   switch (entry.form) {
     case forms::kPA40:
@@ -76,7 +69,7 @@ void compute_copy(int copy) {
 }
 
 void recalculate_chain(int copy) {
-  if (!valid_copy(copy)) return;
+  if (!forms::is_copy_index(copy)) return;
   const auto& table = forms::copies_state().CopyTable;
   int j = copy;
   // Every step climbs one level; a chain longer than the table can only be a loop
@@ -84,12 +77,12 @@ void recalculate_chain(int copy) {
   for (int steps = 0; steps <= forms::kMaxCopies; ++steps) {
     select_and_compute(j);
     const forms::CopyRecord& entry = table[j];
-    if (entry.form == forms::kPA40 || !tax_form(entry.form)) break;
+    if (entry.form == forms::kPA40 || !forms::is_tax_form(entry.form)) break;
     j = forms::nth_copy(entry.parent_form, entry.parent_ordinal);
-    if (!valid_copy(j)) break;
+    if (!forms::is_copy_index(j)) break;
   }
   int form = table[copy].form;
-  if (!tax_form(form)) return;
+  if (!forms::is_tax_form(form)) return;
   // Loaded, not only selected: a computation on the way (the first Schedule SP adds
   // its worksheet) may have left another form's definition in the working tables, and
   // the editor draws the page from them. With the form's own definition loaded this

@@ -64,13 +64,9 @@ CopyRecord& copy_record(int copy) {
   return forms::copies_state().CopyTable[copy];
 }
 
-bool valid_copy(int copy) {
-  return copy >= 0 && copy <= forms::copies_state().last_copy_index && copy < kMaxCopies;
-}
-
 // The copy is gone when its CopyTable entry no longer holds its form and ordinal.
 bool copy_gone(int copy, int form, int ordinal) {
-  return !valid_copy(copy) || copy_record(copy).form != form ||
+  return !copy_in_use(copy) || copy_record(copy).form != form ||
          copy_record(copy).ordinal != ordinal;
 }
 
@@ -376,7 +372,7 @@ void install_editor_menu_keys() {
 }  // namespace
 
 void write_statement_heading(int copy) {
-  if (!valid_copy(copy)) return;
+  if (!copy_in_use(copy)) return;
   const CopyRecord& record = copy_record(copy);
   // The text and its NUL, the rest of the room zero: a protected heading shows no
   // blanks turned into underscores. A text longer than the heading's 40 characters
@@ -406,7 +402,7 @@ int32_t update_statement_total() {
 }
 
 void update_copy_description(int form, int copy) {
-  if (!valid_copy(copy)) return;
+  if (!copy_in_use(copy)) return;
   char* description = copy_record(copy).description;
   std::memset(description, ' ', kDescriptionLength);
   description[kDescriptionLength] = '\0';
@@ -479,7 +475,7 @@ void redraw_editor(int copy, int form, int page) {
 }
 
 int edit_copy(int copy) {
-  if (!valid_copy(copy)) return 0;
+  if (!copy_in_use(copy)) return 0;
   const int form = copy_record(copy).form;
   set_attr(attrs().ClearAttr);
   clear_window(1, 1, 25, 80);

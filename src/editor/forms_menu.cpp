@@ -25,12 +25,10 @@ using namespace screen;
 
 constexpr int kFormsScreen = 17;
 constexpr int kFixedLabels = 3;
-constexpr uint8_t kSelectable = 0x20;
-constexpr uint8_t kRowBits = 0x1F;
 
 void set_label(LabelDescriptor& label, bool selectable, int colour_class) {
-  label.position = static_cast<uint8_t>((label.position & kRowBits) |
-                                        (selectable ? kSelectable : 0) | colour_class << 6);
+  label.position = static_cast<uint8_t>((label.position & kLabelRowBits) |
+                                        (selectable ? kLabelSelectable : 0) | colour_class << 6);
 }
 
 // Lays the forms onto the menu's labels; `form_of` receives the form of each label

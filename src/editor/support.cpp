@@ -34,10 +34,6 @@ CopyRecord& copy_record(int copy) {
   return forms::copies_state().CopyTable[copy];
 }
 
-bool valid_copy(int copy) {
-  return copy >= 0 && copy <= forms::copies_state().last_copy_index && copy < kMaxCopies;
-}
-
 bool single_copy(int form) {
   return form_entry(form).max_copies <= 1;
 }
@@ -209,13 +205,13 @@ int open_supporting(int copy, int field) {
 }
 
 int line_copies_list(int form, int parent_copy, int field) {
-  if (form < 1 || form > 11 || !valid_copy(parent_copy)) return -1;
+  if (form < 1 || form > 11 || !copy_in_use(parent_copy)) return -1;
   const CopyRecord& parent = copy_record(parent_copy);
   const FormEntry& entry = form_entry(form);
   CopiesList list;
   for (int n = 1; n <= entry.copy_count; ++n) {
     const int c = nth_copy(form, n);
-    if (!valid_copy(c)) continue;
+    if (!copy_in_use(c)) continue;
     const CopyRecord& r = copy_record(c);
     if (r.parent_form == parent.form && r.parent_ordinal == parent.ordinal &&
         (r.parent_field == field || r.parent_field2 == field))
@@ -231,13 +227,13 @@ int form_copies_list(int form) {
   CopiesList list;
   for (int n = 1; n <= form_entry(form).copy_count; ++n) {
     const int c = nth_copy(form, n);
-    if (valid_copy(c)) list.add(c);
+    if (copy_in_use(c)) list.add(c);
   }
   return run_copies_list(form, list, 0, 0);
 }
 
 int create_supporting_copy(int form, int parent_copy, int field) {
-  if (form < 1 || form > 11 || !valid_copy(parent_copy)) return -1;
+  if (form < 1 || form > 11 || !copy_in_use(parent_copy)) return -1;
   auto& copies = forms::copies_state();
   FormEntry& entry = form_entry(form);
   // Each failing test replaces the message: the last one's is shown.
@@ -290,7 +286,7 @@ int create_supporting_copy(int form, int parent_copy, int field) {
   records.current_link_bytes[chain.field] = static_cast<uint8_t>(n);
   records.current_link_bytes[chain.field2] = static_cast<uint8_t>(n);
 
-  if (had_copies && valid_copy(entry.last_copy))
+  if (had_copies && copy_in_use(entry.last_copy))
     copy_record(entry.last_copy).next_copy = static_cast<uint8_t>(n);
   if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
   entry.last_copy = static_cast<uint8_t>(n);

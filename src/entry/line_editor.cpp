@@ -20,9 +20,6 @@ namespace {
 
 using namespace screen;
 
-constexpr uint8_t kProtected = 0x80;
-constexpr uint8_t kAlternate = 0x40;
-
 bool is_digit(int c) {
   return c >= '0' && c <= '9';
 }
@@ -222,7 +219,9 @@ struct FormView {
     entry = &form_entry(form);
     count = loaded_field_count(form);
   }
-  bool enterable(int i) const { return i >= 0 && i < count && (fields[i].type & kProtected) == 0; }
+  bool enterable(int i) const {
+    return i >= 0 && i < count && (fields[i].type & kFieldProtected) == 0;
+  }
   bool valid_page(int page) const {
     return entry != nullptr && page >= 0 && page <= entry->page_count && page < kPageSlots - 1;
   }
@@ -344,7 +343,7 @@ int edit_field(int field) {
   const FieldDescriptor& f = records.current_fields[field];
   const int row = f.row, col = f.column;
   const int width = f.width < kMaxEditWidth ? f.width : kMaxEditWidth;
-  const bool alternate = (f.type & kAlternate) != 0;
+  const bool alternate = (f.type & kFieldAlternate) != 0;
   const auto& a = attrs();
   auto& editor = forms::line_editor_state();
 

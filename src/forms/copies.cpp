@@ -58,18 +58,18 @@ int record_size_of(int form) {
   return size < kRecordBufferSize ? size : kRecordBufferSize;
 }
 
-bool valid_copy(int copy) {
-  return copy >= 0 && copy <= forms::copies_state().last_copy_index;
-}
-
 // A copy in use whose form has a record to write or read.
 bool copy_with_record(int copy) {
-  if (!valid_copy(copy)) return false;
+  if (!copy_in_use(copy)) return false;
   const int form = copy_table()[copy].form;
   return form >= 1 && form <= 11;
 }
 
 }  // namespace
+
+bool copy_in_use(int copy) {
+  return is_copy_index(copy) && copy <= forms::copies_state().last_copy_index;
+}
 
 int can_attach(int form) {
   if (form == kPA40 && form_entry(kPA40).copy_count == 0) return screen::kMsgStartNewReturn;
@@ -136,7 +136,7 @@ int add_form(int form) {
   record.next_copy = static_cast<uint8_t>(n);
   const int parent_copy = form_entry(parent).current_copy;
   record.depth =
-      static_cast<uint8_t>((valid_copy(parent_copy) ? copy_table()[parent_copy].depth : 0) + 1);
+      static_cast<uint8_t>((copy_in_use(parent_copy) ? copy_table()[parent_copy].depth : 0) + 1);
   std::memset(record.description, ' ', 20);
   record.description[20] = 0;
   record.work_position = -1;
@@ -144,7 +144,7 @@ int add_form(int form) {
   forms::records_state().link_bytes[parent][chain.field] = static_cast<uint8_t>(n);
   forms::records_state().link_bytes[parent][chain.field2] = static_cast<uint8_t>(n);
 
-  if (had_copies && valid_copy(entry.last_copy))
+  if (had_copies && copy_in_use(entry.last_copy))
     copy_table()[entry.last_copy].next_copy = static_cast<uint8_t>(n);
   if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
   entry.last_copy = static_cast<uint8_t>(n);
@@ -164,7 +164,7 @@ int nth_copy(int form, int n) {
   if (form < 0 || form > 11) return 0;
   int copy = form_entry(form).first_copy;
   // The chain ends at a copy that links to itself; never walk past it.
-  for (int i = 1; i < n && valid_copy(copy); ++i) {
+  for (int i = 1; i < n && copy_in_use(copy); ++i) {
     int next = copy_table()[copy].next_copy;
     if (next == copy) break;
     copy = next;
@@ -181,7 +181,7 @@ int switch_copy(int form, int copy) {
   }
   if (entry.current_copy == copy) return 1;
   int ok = save_copy(entry.current_copy);
-  if (valid_copy(copy) && copy_table()[copy].work_position != -1) {
+  if (copy_in_use(copy) && copy_table()[copy].work_position != -1) {
     ok = load_copy(copy) && ok;
   } else {
     // A copy that was never written starts empty. The form's own definition must be

@@ -26,6 +26,11 @@ enum FormNumber : uint8_t {
   kStatement = 11,
 };
 
+// Forms 1 (the PA-40) to 11 (the Statement); form 0 is the program's screens.
+constexpr bool is_tax_form(int form) {
+  return form >= kPA40 && form <= kStatement;
+}
+
 struct FormEntry {
   const char* name = nullptr;
   const char* title = nullptr;

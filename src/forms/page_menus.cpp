@@ -17,7 +17,6 @@ using namespace screen;
 
 namespace {
 
-constexpr uint8_t kSelectableBit = 0x20;
 // More steps than form 0 can have labels: a walk that has not ended by then is going
 // round a table without the label it looks for.
 constexpr int kMaxSteps = kScreenLabels + 1;
@@ -54,7 +53,7 @@ const LabelDescriptor& label(int i) {
 }
 
 bool selectable(int i) {
-  return i >= 0 && i < kScreenLabels && (label(i).position & kSelectableBit) != 0;
+  return i >= 0 && i < kScreenLabels && (label(i).position & kLabelSelectable) != 0;
 }
 
 const char* label_text(int i) {
@@ -63,7 +62,7 @@ const char* label_text(int i) {
 }
 
 int label_row(int i) {
-  return label(i).position & 0x1F;
+  return label(i).position & kLabelRowBits;
 }
 int label_class(int i) {
   return label(i).position >> 6;

@@ -12,10 +12,6 @@ namespace forms {
 
 namespace {
 
-bool is_tax_form(int form) {
-  return form >= 1 && form <= 11;
-}
-
 uint8_t* record_base(int form) {
   auto& records = forms::records_state();
   return form == kPA40 ? records.pa40_record : records.FormRecordBuffer;

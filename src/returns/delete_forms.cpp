@@ -25,9 +25,6 @@ int last_used() {
   const int last = forms::copies_state().last_copy_index;
   return last < forms::kMaxCopies ? last : forms::kMaxCopies - 1;
 }
-bool tax_form(int form) {
-  return form >= forms::kPA40 && form <= forms::kStatement;
-}
 }  // namespace
 
 bool deletable(int copy) {
@@ -39,14 +36,14 @@ bool deletable(int copy) {
 namespace {
 
 void clear_link(int form, int field) {
-  if (tax_form(form) && field >= 0 && field < kNoLink)
+  if (forms::is_tax_form(form) && field >= 0 && field < kNoLink)
     forms::records_state().link_bytes[form][field] = 0;
 }
 
 // The copy `ordinal` of `form`, when the form has such a copy in use.
 int parent_copy(int form, int ordinal) {
   if (form == forms::kPA40) return 0;
-  if (!tax_form(form) || forms::form_entry(form).copy_count == 0) return -1;
+  if (!forms::is_tax_form(form) || forms::form_entry(form).copy_count == 0) return -1;
   const int p = forms::nth_copy(form, ordinal);
   if (p < 1 || p > last_used() || table()[p].form != form) return -1;
   return p;
@@ -109,7 +106,7 @@ void unlink_copy(int c) {
   if (c < 0 || c > last_used()) return;
   forms::CopyRecord* t = table();
   const int f = t[c].form;
-  if (!tax_form(f)) return;
+  if (!forms::is_tax_form(f)) return;
   const int o = t[c].ordinal;
   forms::FormEntry& entry = forms::form_entry(f);
   const int last = last_used();

@@ -39,8 +39,6 @@ struct ScreenState {
   uint8_t cursor_start = 6, cursor_end = 7;  // shape; start 20h = hidden
   uint8_t saved_cursor_start = 6, saved_cursor_end = 7;
   uint8_t CurrentAttr = 0x07;
-  uint16_t VideoSegment = 0xB800;
-  bool SnowCheck = false;
 
   KeyContext keys;
   int MenuPosition = 0;

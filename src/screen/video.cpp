@@ -43,8 +43,6 @@ void init_video() {
     s.cells[i] = ' ';
     s.cells[i + 1] = 0x07;
   }
-  s.VideoSegment = 0xB800;
-  s.SnowCheck = false;
 }
 
 // A cell outside 1..25 / 1..80 is never written; the cursor, which the PC could not

@@ -11,7 +11,7 @@
 namespace screen {
 
 // Sets up the text screen: this platform always has 80x25 colour text, so the cells
-// become blanks in 07h, VideoSegment stays B800h and SnowCheck off.
+// become blanks in 07h.
 void init_video();
 // The attribute bytes every screen writes with, and their replacement (the options
 // set them from the colour scheme).

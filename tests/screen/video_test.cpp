@@ -19,8 +19,6 @@ const uint8_t* cells() {
 }
 
 TEST_F(ScreenVideo, StartsAsAFreshColourTextMode) {
-  EXPECT_EQ(screen::screen_state().VideoSegment, 0xB800);
-  EXPECT_FALSE(screen::screen_state().SnowCheck);
   for (int i = 0; i < platform::kScreenBytes; i += 2) {
     ASSERT_EQ(cells()[i], ' ') << i;
     ASSERT_EQ(cells()[i + 1], 0x07) << i;

@@ -19,10 +19,6 @@ constexpr const char* kFederalDir = "C:\\FED91";
 constexpr const char* kTaxFormFile = "DE91.S91";
 constexpr uint32_t kUnit = 16;
 
-bool is_tax_form(int form) {
-  return form >= 1 && form <= 11;
-}
-
 // Number of entries behind an 8-bit "last" index: 255 is what an empty table leaves
 // (0 - 1), so it counts as none; never more than the working table holds.
 int table_count(uint8_t last, int capacity) {

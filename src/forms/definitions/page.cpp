@@ -205,7 +205,7 @@ void draw_labels(int form, int page) {
   for (int i = first; i < end; ++i) {
     const LabelDescriptor& label = labels[i];
     if (label.text == nullptr) continue;
-    const int row = label.position & 0x1F;
+    const int row = label.position & kLabelRowBits;
     const int colour_class = label.position >> 6;
     const bool selectable = (label.position & 0x20) != 0;
     int c = label.column;
