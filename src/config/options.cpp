@@ -35,21 +35,11 @@ struct TextRecord {
 int text_records(TextRecord* out) {
   Options& o = options();
   const TextRecord records[] = {
-      {'A', o.FederalDataDir, 25},
-      {'B', o.ReturnDir, 25},
-      {'C', o.TempDir, 25},
-      {'G', o.PrinterSetupString, 40},
-      {'K', o.TextK, 11},
-      {'L', o.TextL, 30},
-      {'M', o.TextM, 30},
-      {'N', o.TextN, 20},
-      {'O', o.TextO, 10},
-      {'P', o.TextP, 11},
-      {'Q', o.TextQ, 6},
-      {'R', o.TextR, 12},
-      {'T', o.TextT, 2},
-      {'U', o.TextU, 30},
-      {'X', o.FederalProgramDir, 25},
+      {'A', o.FederalDataDir, 25},     {'B', o.ReturnDir, 25}, {'C', o.TempDir, 25},
+      {'G', o.PrinterSetupString, 40}, {'K', o.FreeText7, 11}, {'L', o.PrintedTextP9, 30},
+      {'M', o.FreeText2, 30},          {'N', o.FreeText3, 20}, {'O', o.FreeText5, 10},
+      {'P', o.FreeText6, 11},          {'Q', o.FreeText8, 6},  {'R', o.PrintedTextP10, 12},
+      {'T', o.FreeText4, 2},           {'U', o.FreeText1, 30}, {'X', o.FederalProgramDir, 25},
   };
   const int n = static_cast<int>(sizeof records / sizeof records[0]);
   for (int i = 0; i < n; ++i) out[i] = records[i];
@@ -59,9 +49,9 @@ int text_records(TextRecord* out) {
 // The thirteen print flags of record D in file order.
 char* print_flag(int i) {
   Options& o = options();
-  char* flags[13] = {&o.FormChoice,     &o.PrintMode,   &o.PauseEachPage, &o.RunFlag4,
-                     &o.SubstituteMode, &o.Reserved6,   &o.UnderlineFlag, &o.Reserved8,
-                     &o.Reserved9,      &o.PrintToFile, &o.DataFileFlag,  &o.CopyCount,
+  char* flags[13] = {&o.FormChoice,     &o.PrintMode,      &o.PauseEachPage, &o.RunFlag4,
+                     &o.SubstituteMode, &o.KeptPrintFlag6, &o.UnderlineFlag, &o.KeptPrintFlag8,
+                     &o.KeptPrintFlag9, &o.PrintToFile,    &o.DataFileFlag,  &o.CopyCount,
                      &o.CollateCopies};
   return flags[i];
 }
@@ -155,7 +145,7 @@ void apply_record(const Line& line) {
       o.AutoAdvance = line.at(4);
       break;
     case 'J':
-      o.TextJ = line.at(1);
+      o.FreeFlag = line.at(1);
       break;
     case 'S':
       // The driver is not reloaded here; record V loads it.
@@ -309,22 +299,22 @@ void apply_defaults() {
   o.ColumnOffset = 0;
   set_blanks(o.LineOffsetText, 3);
   o.LineOffset = 0;
-  o.TextJ = 'X';
-  set_blanks(o.TextK, 11);
-  set_blanks(o.TextU, 30);
-  set_blanks(o.TextL, 30);
-  set_blanks(o.TextM, 30);
-  set_blanks(o.TextN, 20);
-  set_blanks(o.TextT, 2);
-  set_blanks(o.TextO, 10);
-  set_blanks(o.TextP, 11);
+  o.FreeFlag = 'X';
+  set_blanks(o.FreeText7, 11);
+  set_blanks(o.FreeText1, 30);
+  set_blanks(o.PrintedTextP9, 30);
+  set_blanks(o.FreeText2, 30);
+  set_blanks(o.FreeText3, 20);
+  set_blanks(o.FreeText4, 2);
+  set_blanks(o.FreeText5, 10);
+  set_blanks(o.FreeText6, 11);
   o.CodeMode = 'D';
   o.PrinterType = '1';
   // The printer driver for PrinterType is loaded here once printer drivers exist.
   o.PrinterPort = '1';
   set_blanks(o.PrinterSetupString, 40);
-  set_blanks(o.TextQ, 6);
-  set_blanks(o.TextR, 12);
+  set_blanks(o.FreeText8, 6);
+  set_blanks(o.PrintedTextP10, 12);
   take_federal_options();
 }
 
@@ -411,14 +401,14 @@ int save_options() {
   write_text('G', o.PrinterSetupString);
   write_text('H', o.ColumnOffsetText);
   write_text('I', o.LineOffsetText);
-  payload[0] = flag_or_blank(o.TextJ);
+  payload[0] = flag_or_blank(o.FreeFlag);
   write_line('J', payload, 1);
   for (char letter : {'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R'}) write_text(letter, text_of(letter));
   payload[0] = flag_or_blank(o.PrinterType);
   payload[1] = flag_or_blank(o.PrinterPort);
   write_line('S', payload, 2);
-  write_text('T', o.TextT);
-  write_text('U', o.TextU);
+  write_text('T', o.FreeText4);
+  write_text('U', o.FreeText1);
   payload[0] = flag_or_blank(o.CodeMode);
   for (int i = 0; i < 11; ++i)
     for (int k = 0; k < 5; ++k) put_code(payload + 1 + 10 * i + 2 * k, o.ManualCodes[i][k]);

@@ -175,7 +175,7 @@ int16_t convert_i16(const char* text, int width) {
   return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value) : value);
 }
 
-// Step 4 of the edit: the buffer turned into the stored value. The buffer keeps the
+// The buffer turned into the stored value. The buffer keeps the
 // normalised text for the screen; a field without storage only shows it.
 void store_field(const FieldDescriptor& field, char* buffer, int width) {
   uint8_t* storage = field.storage;

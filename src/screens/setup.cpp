@@ -304,10 +304,11 @@ void setup_colours() {
 
 void setup_texts() {
   Options& o = options();
-  const OptionSlot slots[] = {flag_slot(o.TextJ), text_slot(o.TextL), text_slot(o.TextU),
-                              text_slot(o.TextM), text_slot(o.TextN), text_slot(o.TextT),
-                              text_slot(o.TextO), text_slot(o.TextP), text_slot(o.TextK),
-                              text_slot(o.TextR), text_slot(o.TextQ)};
+  const OptionSlot slots[] = {
+      flag_slot(o.FreeFlag),       text_slot(o.PrintedTextP9), text_slot(o.FreeText1),
+      text_slot(o.FreeText2),      text_slot(o.FreeText3),     text_slot(o.FreeText4),
+      text_slot(o.FreeText5),      text_slot(o.FreeText6),     text_slot(o.FreeText7),
+      text_slot(o.PrintedTextP10), text_slot(o.FreeText8)};
   PageBinding binding(kTextsPage, slots, static_cast<int>(std::size(slots)));
   edit_page(kTextsPage);
   binding.store();

@@ -65,9 +65,10 @@ void fill_every_setting() {
   std::strcpy(o.ReturnDir, "C:\\RETURNS ");
   std::strcpy(o.TempDir, "D:\\");
   const char flags[] = "24YY2NYNNYY3N";
-  char* d[] = {&o.FormChoice,   &o.PrintMode,     &o.PauseEachPage, &o.RunFlag4,  &o.SubstituteMode,
-               &o.Reserved6,    &o.UnderlineFlag, &o.Reserved8,     &o.Reserved9, &o.PrintToFile,
-               &o.DataFileFlag, &o.CopyCount,     &o.CollateCopies};
+  char* d[] = {&o.FormChoice,     &o.PrintMode,      &o.PauseEachPage, &o.RunFlag4,
+               &o.SubstituteMode, &o.KeptPrintFlag6, &o.UnderlineFlag, &o.KeptPrintFlag8,
+               &o.KeptPrintFlag9, &o.PrintToFile,    &o.DataFileFlag,  &o.CopyCount,
+               &o.CollateCopies};
   for (int i = 0; i < 13; ++i) *d[i] = flags[i];
   const char* colours[10] = {"02", "14", "15", "03", "12", "10", "09", "01", "11", " 5"};
   for (int i = 0; i < 10; ++i) std::strcpy(o.ColourScheme[i], colours[i]);
@@ -78,19 +79,19 @@ void fill_every_setting() {
   std::strcpy(o.PrinterSetupString, "\\27\\64   ");
   std::strcpy(o.ColumnOffsetText, " -2");
   std::strcpy(o.LineOffsetText, "+3 ");
-  o.TextJ = 'Q';
-  std::strcpy(o.TextK, "K text     ");
-  std::strcpy(o.TextL, "Preparer name  ");
-  std::strcpy(o.TextM, "M");
-  std::strcpy(o.TextN, "N text ");
-  std::strcpy(o.TextO, "O  ");
-  std::strcpy(o.TextP, "P");
-  std::strcpy(o.TextQ, "Q     ");
-  std::strcpy(o.TextR, "123-45-6789 ");
+  o.FreeFlag = 'Q';
+  std::strcpy(o.FreeText7, "K text     ");
+  std::strcpy(o.PrintedTextP9, "Preparer name  ");
+  std::strcpy(o.FreeText2, "M");
+  std::strcpy(o.FreeText3, "N text ");
+  std::strcpy(o.FreeText5, "O  ");
+  std::strcpy(o.FreeText6, "P");
+  std::strcpy(o.FreeText8, "Q     ");
+  std::strcpy(o.PrintedTextP10, "123-45-6789 ");
   o.PrinterType = '5';
   o.PrinterPort = '2';
-  std::strcpy(o.TextT, "T ");
-  std::strcpy(o.TextU, "U text");
+  std::strcpy(o.FreeText4, "T ");
+  std::strcpy(o.FreeText1, "U text");
   o.CodeMode = 'M';
   for (int i = 0; i < 11; ++i)
     for (int k = 0; k < 5; ++k) o.ManualCodes[i][k] = static_cast<uint8_t>((i * 5 + k) * 3 % 100);
@@ -131,8 +132,8 @@ TEST_F(OptionsTest, SaveThenLoadGivesTheSameSettings) {
   const Options& o = opts();
   EXPECT_STREQ(o.FederalDataDir, "C:\\FED91\\DATA  ");
   EXPECT_STREQ(o.ReturnDir, "C:\\RETURNS ");
-  EXPECT_STREQ(o.TextK, "K text     ");
-  EXPECT_STREQ(o.TextQ, "Q     ");
+  EXPECT_STREQ(o.FreeText7, "K text     ");
+  EXPECT_STREQ(o.FreeText8, "Q     ");
   EXPECT_STREQ(o.PrinterSetupString, "\\27\\64   ");
   EXPECT_EQ(o.ColumnOffset, -2);
   EXPECT_EQ(o.LineOffset, 3);
@@ -225,7 +226,7 @@ TEST_F(OptionsTest, OverlongAndShortRecords) {
             "SZ\n"
             "VM 1 2\n");
   EXPECT_EQ(std::string(opts().FederalDataDir), std::string(25, 'a'));
-  EXPECT_EQ(std::string(opts().TextQ), "qqqqqq");
+  EXPECT_EQ(std::string(opts().FreeText8), "qqqqqq");
   EXPECT_STREQ(opts().ColumnOffsetText, "-12");
   EXPECT_EQ(opts().ColumnOffset, -12);
   EXPECT_EQ(opts().FormChoice, '1');

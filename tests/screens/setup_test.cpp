@@ -328,20 +328,20 @@ TEST_F(SetupProgram, PageFieldsEditTheirOptionsInOrder) {
   }
   keys({kBiosEsc, kBiosEsc});
   setup_menu();
-  EXPECT_EQ(opts().TextJ, 'Z');
-  EXPECT_EQ(trimmed(opts().TextL), "ell");
-  EXPECT_EQ(trimmed(opts().TextU), "you");
-  EXPECT_EQ(trimmed(opts().TextM), "em");
-  EXPECT_EQ(trimmed(opts().TextN), "en");
-  EXPECT_EQ(trimmed(opts().TextT), "T");
-  EXPECT_EQ(trimmed(opts().TextO), "oh");
-  EXPECT_EQ(trimmed(opts().TextP), "pee");
-  EXPECT_EQ(trimmed(opts().TextK), "kay");
-  EXPECT_EQ(trimmed(opts().TextR), "are");
-  EXPECT_EQ(trimmed(opts().TextQ), "cue");
+  EXPECT_EQ(opts().FreeFlag, 'Z');
+  EXPECT_EQ(trimmed(opts().PrintedTextP9), "ell");
+  EXPECT_EQ(trimmed(opts().FreeText1), "you");
+  EXPECT_EQ(trimmed(opts().FreeText2), "em");
+  EXPECT_EQ(trimmed(opts().FreeText3), "en");
+  EXPECT_EQ(trimmed(opts().FreeText4), "T");
+  EXPECT_EQ(trimmed(opts().FreeText5), "oh");
+  EXPECT_EQ(trimmed(opts().FreeText6), "pee");
+  EXPECT_EQ(trimmed(opts().FreeText7), "kay");
+  EXPECT_EQ(trimmed(opts().PrintedTextP10), "are");
+  EXPECT_EQ(trimmed(opts().FreeText8), "cue");
   // Each text keeps the blanks that fill its field.
-  EXPECT_EQ(std::strlen(opts().TextL), 30u);
-  EXPECT_EQ(std::strlen(opts().TextQ), 6u);
+  EXPECT_EQ(std::strlen(opts().PrintedTextP9), 30u);
+  EXPECT_EQ(std::strlen(opts().FreeText8), 6u);
 }
 
 TEST_F(SetupProgram, ItemFourOnlyRedrawsAndTheBarIsRememberedWhileTheMenuIsOpen) {
@@ -405,7 +405,7 @@ TEST_F(SetupProgram, FieldWiderThanItsOptionNeverWritesPastIt) {
   forms::FieldDescriptor& q =
       forms::definition_state().screen_fields[forms::form_entry(0).page_first_field[5] + 10];
   q.width = 60;
-  const std::string r_before = opts().TextR;
+  const std::string r_before = opts().PrintedTextP10;
   const OptionSlot slots[] = {{nullptr, 0},
                               {nullptr, 0},
                               {nullptr, 0},
@@ -416,7 +416,7 @@ TEST_F(SetupProgram, FieldWiderThanItsOptionNeverWritesPastIt) {
                               {nullptr, 0},
                               {nullptr, 0},
                               {nullptr, 0},
-                              {opts().TextQ, sizeof opts().TextQ}};
+                              {opts().FreeText8, sizeof opts().FreeText8}};
   uint8_t* const previous = q.storage;
   {
     PageBinding binding(5, slots, 11);
@@ -425,8 +425,8 @@ TEST_F(SetupProgram, FieldWiderThanItsOptionNeverWritesPastIt) {
     forms::edit_field(forms::form_entry(0).page_first_field[5] + 10);
     binding.store();
   }
-  EXPECT_EQ(std::string(opts().TextQ), "wwwwww");
-  EXPECT_EQ(std::string(opts().TextR), r_before);
+  EXPECT_EQ(std::string(opts().FreeText8), "wwwwww");
+  EXPECT_EQ(std::string(opts().PrintedTextP10), r_before);
   EXPECT_EQ(q.storage, previous) << "the field's earlier storage is given back";
 }
 
