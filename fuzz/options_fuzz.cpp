@@ -10,6 +10,7 @@
 #include "fuzz_machine.h"
 #include "program_data.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace {
 

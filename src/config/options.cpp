@@ -4,7 +4,9 @@
 
 #include "config/options_state.h"
 #include "platform/machine.h"
+#include "screen/disk_space.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 #include "screen/video.h"
 
 namespace config {

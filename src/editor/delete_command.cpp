@@ -2,6 +2,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_state.h"
+#include "editor/return_forms_list.h"
 #include "forms/copies_state.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"

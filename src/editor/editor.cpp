@@ -7,6 +7,8 @@
 #include "editor/calculator.h"
 #include "editor/delete_command.h"
 #include "editor/editor_state.h"
+#include "editor/forms_menu.h"
+#include "editor/return_forms_list.h"
 #include "editor/support.h"
 #include "entry/line_editor.h"
 #include "entry/line_editor_state.h"

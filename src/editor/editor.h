@@ -1,6 +1,6 @@
 #pragma once
 // The form editor: one copy of one form, page by page, with every action on the open
-// return; the forms menu; the list of the return's forms and its marking screen.
+// return, and its menu.
 #include <cstdint>
 
 namespace forms {
@@ -27,17 +27,6 @@ int edit_copy(int copy);
 // The F5 menu over the editor of copy `copy` (form `form`, its `ordinal`, the current
 // `field`): 1 when the copy being edited no longer exists, else 0.
 int editor_menu(int form, int ordinal, int field, int copy);
-// The F8 menu of forms to add or open; `calling_form` is loaded and selected again
-// afterwards.
-void forms_menu(int calling_form);
-// Fills ReturnFormsList with every copy of the return (forms 1 to 11, each in chain
-// order) and blanks the 100 ListMarks. Returns the index of the last entry (-1 when
-// no return is open).
-int build_return_forms_list();
-// The marking screen over ReturnFormsList under heading page `heading_page` of form 0
-// (24 view, 11 delete, 13 print). Returns 13, 27 or 190; the marks stay in ListMarks
-// (Enter with nothing marked marks the entry under the bar).
-int choose_return_forms(int heading_page);
 // The Alt-T summary of the PA-40 (screen 9 of PASCRN3.S91).
 void info_screen();
 // Sets the 20-character description of copy `copy` of `form` from the form's record

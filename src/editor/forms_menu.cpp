@@ -1,3 +1,5 @@
+#include "editor/forms_menu.h"
+
 // The forms menu (F8): every form of the catalogue that DE91.S91 holds, to add to the
 // return or to open.
 #include <cstring>

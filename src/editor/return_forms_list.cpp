@@ -1,3 +1,5 @@
+#include "editor/return_forms_list.h"
+
 // The list of the forms of the open return (ReturnFormsList) and its marking screen,
 // shared by viewing a form, deleting forms and printing chosen forms.
 #include <cstring>

@@ -1,5 +1,7 @@
 // The data-entry screen loop of the program's own dialogs, and the rules their
 // directory, preference and colour fields must satisfy.
+#include "entry/entry_screen.h"
+
 #include <cstring>
 
 #include "entry/line_editor.h"

@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "screen/messages.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace forms {
 

@@ -6,6 +6,7 @@
 #include "forms/copies_state.h"
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
+#include "screen/disk_space.h"
 #include "screen/text.h"
 
 namespace forms {

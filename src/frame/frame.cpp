@@ -27,6 +27,7 @@
 #include "screen/messages.h"
 #include "screen/screen_state.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 #include "screen/video.h"
 #include "screens/federal.h"
 #include "screens/return_list.h"

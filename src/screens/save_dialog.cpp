@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/options_state.h"
+#include "entry/entry_screen.h"
 #include "entry/line_editor.h"
 #include "entry/line_editor_state.h"
 #include "forms/definitions/definition_state.h"

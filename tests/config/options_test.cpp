@@ -12,6 +12,7 @@
 #include "fixtures/defs/def_builder.h"
 #include "program_data.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace config {
 namespace {

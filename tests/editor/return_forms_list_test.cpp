@@ -1,5 +1,7 @@
 // The list of the forms of the open return and its marking screen. In-process, on the
 // shipped screens and tax forms, with a new return started as the return menu does.
+#include "editor/return_forms_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

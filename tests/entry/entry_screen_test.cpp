@@ -1,4 +1,6 @@
 // The data-entry screen loop of the dialogs and its screen rules.
+#include "entry/entry_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

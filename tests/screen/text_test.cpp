@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/disk_space.h"
+#include "screen/text_stream.h"
 #include "support/fake_console.h"
 #include "support/test_support.h"
 
