@@ -29,23 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace forms;
 
-// Answers every question with the same key (the replace question's "1" or "2").
-class AnsweringConsole : public platform::Console {
- public:
-  explicit AnsweringConsole(uint16_t key) : key_(key) {}
-  void present(const uint8_t*, int, int, bool) override {}
-  bool key_waiting() override { return true; }
-  uint16_t read_key() override { return key_; }
-  uint16_t shift_state() override { return 0; }
-  void set_numeric_keypad(bool) override {}
-  void bell() override {}
-  bool monochrome() const override { return false; }
-  void release(const uint8_t*) override {}
-
- private:
-  uint16_t key_;
-};
-
 void fill_every_field(int copy, int seed) {
   const int form = forms::copies_state().CopyTable[copy].form;
   load_definition(form);
@@ -88,7 +71,7 @@ struct Setup {
       if (e.is_regular_file()) fs::copy_file(e.path(), root / "PA91" / e.path().filename());
     reset_program_data();
     auto machine = std::make_unique<platform::Machine>();
-    machine->console = std::make_unique<AnsweringConsole>(answer);
+    machine->console = platform::make_answering_console(answer);
     machine->disk.mount('C', root.string());
     machine->clock.set_fixed(true);
     platform::install_machine(std::move(machine));

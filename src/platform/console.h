@@ -52,8 +52,9 @@ class Console {
 class Clock;
 class Memory;
 
-// The console of a machine nobody set one up for: it shows nothing and every key it
-// gives is Esc.
+// A console that shows nothing and gives `bios_key` for every key.
+std::unique_ptr<Console> make_answering_console(uint16_t bios_key);
+// The console of a machine nobody set one up for: an answering console giving Esc.
 std::unique_ptr<Console> make_silent_console();
 
 // The terminal backend (ncursesw). Null, with `error` set to a message for the user,
