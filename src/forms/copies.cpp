@@ -53,18 +53,6 @@ int copies_needed(int form) {
   return needed;
 }
 
-int record_size_of(int form) {
-  int size = form_entry(form).record_size;
-  return size < kRecordBufferSize ? size : kRecordBufferSize;
-}
-
-// A copy in use whose form has a record to write or read.
-bool copy_with_record(int copy) {
-  if (!copy_in_use(copy)) return false;
-  const int form = copy_table()[copy].form;
-  return form >= 1 && form <= 11;
-}
-
 }  // namespace
 
 bool copy_in_use(int copy) {
@@ -194,72 +182,6 @@ int switch_copy(int form, int copy) {
   }
   entry.current_copy = static_cast<uint8_t>(copy);
   return ok;
-}
-
-int save_copy(int copy) {
-  bool ok = false;
-  int handle = -1;
-  if (copy_with_record(copy)) {
-    CopyRecord& record = copy_table()[copy];
-    const bool mode1 = config::options_state().WorkFileMode == 1;
-    handle = begin_work_file_access();
-    if (handle >= 0 && (!mode1 || work_drive_free_bytes() >= kWorkFileSpaceNeeded) &&
-        load_definition(record.form) == 1) {
-      auto& disk = platform::machine().disk;
-      const bool fresh = record.work_position == -1;
-      const int size = record_size_of(record.form);
-      const int links = loaded_field_count(record.form);
-      // Record and LinkBytes go out in one write: one system call per slot.
-      uint8_t slot[kRecordBufferSize + kScreenFields];
-      const auto& records = forms::records_state();
-      std::memcpy(slot, records.current_record, size);
-      std::memcpy(slot + size, records.current_link_bytes, links);
-      if (!fresh && work_mirror_matches(record.work_position, slot, size + links)) {
-        ok = true;  // the file holds these very bytes already
-      } else {
-        int32_t position =
-            fresh ? disk.seek(handle, 0, 2) : disk.seek(handle, record.work_position, 0);
-        if (position >= 0) {
-          ok = disk.write(handle, slot, static_cast<uint32_t>(size + links)) == size + links;
-          if (ok) work_mirror_store(position, slot, size + links);
-          // A slot counts only once it has been written whole: a copy whose first
-          // write failed is still "never written" and comes back empty.
-          if (ok && fresh) record.work_position = position;
-        }
-      }
-    }
-  }
-  end_work_file_access(handle);
-  if (!ok) screen::show_message(screen::kMsgTempStorage);
-  return ok ? 1 : 0;
-}
-
-int load_copy(int copy) {
-  bool ok = false;
-  int handle = -1;
-  if (copy_with_record(copy)) {
-    const CopyRecord& record = copy_table()[copy];
-    handle = begin_work_file_access();
-    auto& disk = platform::machine().disk;
-    if (handle >= 0 && record.work_position >= 0 && load_definition(record.form) == 1) {
-      // Read the whole slot first: a short read changes neither record nor links.
-      uint8_t slot[kRecordBufferSize + kScreenFields];
-      const int size = record_size_of(record.form);
-      const int links = loaded_field_count(record.form);
-      const int count = size + links;
-      if (work_mirror_read(record.work_position, slot, count) ||
-          (disk.seek(handle, record.work_position, 0) == record.work_position &&
-           disk.read(handle, slot, static_cast<uint32_t>(count)) == count)) {
-        auto& records = forms::records_state();
-        std::memcpy(records.current_record, slot, size);
-        std::memcpy(records.current_link_bytes, slot + size, links);
-        ok = true;
-      }
-    }
-  }
-  end_work_file_access(handle);
-  if (!ok) screen::show_message(screen::kMsgTempStorage);
-  return ok ? 1 : 0;
 }
 
 }  // namespace forms

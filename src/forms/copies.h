@@ -1,6 +1,6 @@
 #pragma once
-// The copies of the open return: the ChainTable, adding forms, walking copy chains,
-// and swapping the copies of multi-copy forms through the work file.
+// The copies of the open return: the ChainTable, adding forms, walking copy chains
+// and switching the current copy of a form.
 #include <cstdint>
 
 #include "forms/copies_state.h"
@@ -49,7 +49,5 @@ int nth_copy(int form, int n);
 // takes the new index. Returns 1 when every step worked, 0 when a save, load or
 // definition failed (current_copy is `copy` all the same).
 int switch_copy(int form, int copy);
-int save_copy(int copy);
-int load_copy(int copy);
 
 }  // namespace forms

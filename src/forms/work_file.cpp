@@ -3,10 +3,17 @@
 #include <cstring>
 
 #include "config/options_state.h"
+#include "forms/copies.h"
 #include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
 #include "screen/disk_space.h"
+#include "screen/messages.h"
 #include "screen/text.h"
 
 namespace forms {
@@ -113,6 +120,86 @@ int32_t work_drive_free_bytes() {
   char drive = config::options_state().options.TempDir[0];
   auto probe = forms::copies_state().work_drive_free_bytes;
   return probe != nullptr ? probe(drive) : screen::disk_free_bytes(drive);
+}
+
+namespace {
+
+int record_size_of(int form) {
+  int size = form_entry(form).record_size;
+  return size < kRecordBufferSize ? size : kRecordBufferSize;
+}
+
+// A copy in use whose form has a record to write or read.
+bool copy_with_record(int copy) {
+  return copy_in_use(copy) && is_tax_form(forms::copies_state().CopyTable[copy].form);
+}
+
+}  // namespace
+
+int save_copy(int copy) {
+  bool ok = false;
+  int handle = -1;
+  if (copy_with_record(copy)) {
+    CopyRecord& record = forms::copies_state().CopyTable[copy];
+    const bool mode1 = config::options_state().WorkFileMode == 1;
+    handle = begin_work_file_access();
+    if (handle >= 0 && (!mode1 || work_drive_free_bytes() >= kWorkFileSpaceNeeded) &&
+        load_definition(record.form) == 1) {
+      auto& disk = platform::machine().disk;
+      const bool fresh = record.work_position == -1;
+      const int size = record_size_of(record.form);
+      const int links = loaded_field_count(record.form);
+      // Record and LinkBytes go out in one write: one system call per slot.
+      uint8_t slot[kRecordBufferSize + kScreenFields];
+      const auto& records = forms::records_state();
+      std::memcpy(slot, records.current_record, size);
+      std::memcpy(slot + size, records.current_link_bytes, links);
+      if (!fresh && work_mirror_matches(record.work_position, slot, size + links)) {
+        ok = true;  // the file holds these very bytes already
+      } else {
+        int32_t position =
+            fresh ? disk.seek(handle, 0, 2) : disk.seek(handle, record.work_position, 0);
+        if (position >= 0) {
+          ok = disk.write(handle, slot, static_cast<uint32_t>(size + links)) == size + links;
+          if (ok) work_mirror_store(position, slot, size + links);
+          // A slot counts only once it has been written whole: a copy whose first
+          // write failed is still "never written" and comes back empty.
+          if (ok && fresh) record.work_position = position;
+        }
+      }
+    }
+  }
+  end_work_file_access(handle);
+  if (!ok) screen::show_message(screen::kMsgTempStorage);
+  return ok ? 1 : 0;
+}
+
+int load_copy(int copy) {
+  bool ok = false;
+  int handle = -1;
+  if (copy_with_record(copy)) {
+    const CopyRecord& record = forms::copies_state().CopyTable[copy];
+    handle = begin_work_file_access();
+    auto& disk = platform::machine().disk;
+    if (handle >= 0 && record.work_position >= 0 && load_definition(record.form) == 1) {
+      // Read the whole slot first: a short read changes neither record nor links.
+      uint8_t slot[kRecordBufferSize + kScreenFields];
+      const int size = record_size_of(record.form);
+      const int links = loaded_field_count(record.form);
+      const int count = size + links;
+      if (work_mirror_read(record.work_position, slot, count) ||
+          (disk.seek(handle, record.work_position, 0) == record.work_position &&
+           disk.read(handle, slot, static_cast<uint32_t>(count)) == count)) {
+        auto& records = forms::records_state();
+        std::memcpy(records.current_record, slot, size);
+        std::memcpy(records.current_link_bytes, slot + size, links);
+        ok = true;
+      }
+    }
+  }
+  end_work_file_access(handle);
+  if (!ok) screen::show_message(screen::kMsgTempStorage);
+  return ok ? 1 : 0;
 }
 
 }  // namespace forms

@@ -6,6 +6,7 @@
 #include "compute/results_state.h"
 #include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/work_file.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
