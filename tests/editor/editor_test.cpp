@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "frame/new_return.h"
 #include "platform/machine.h"
 #include "program_data.h"
+#include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/video.h"
 #include "support/fake_console.h"
@@ -607,6 +609,52 @@ TEST_F(EditorTest, AltTShowsTheInfoScreenAndComesBack) {
   then([&] { title_after = row_text(1, 20, 60); }, {kEsc});
   run_new_return();
   EXPECT_NE(title_after.find(forms::form_entry(forms::kPA40).title), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What the frame hands over, counted: the editor reaches the save dialog, the setup
+// menu, priming and the file menu only through these.
+struct HandedOver {
+  static inline int save = 0, setup = 0, prime = 0, files = 0;
+};
+
+TEST_F(EditorTest, KeysAndEditorMenuItemsRunTheActionsTheFrameHandsOver) {
+  HandedOver::save = HandedOver::setup = HandedOver::prime = HandedOver::files = 0;
+  forms::set_editor_actions({.save = [] { return ++HandedOver::save, 1; },
+                             .setup = [] { ++HandedOver::setup; },
+                             .prime = [] { return ++HandedOver::prime, 0; },
+                             .files = [] { ++HandedOver::files; }});
+  const uint16_t kAltS = scan(31), kAltF = scan(33);
+  // The keys, then the same through the editor menu's items 3, 7, P and 8, then F7
+  // and item 4 (printing is not built yet: nothing is called), then leave.
+  keys({screen_test::kBiosF2, kAltS, screen_test::kBiosF3, kAltF, kF5, ch('3'), kF5, ch('7'), kF5,
+        ch('P'), kF5, ch('8'), screen_test::kBiosF7, kF5, ch('4'), kEsc});
+  EXPECT_EQ(run_new_return(), 1);
+  EXPECT_EQ(HandedOver::save, 2);
+  EXPECT_EQ(HandedOver::setup, 2);
+  EXPECT_EQ(HandedOver::prime, 2);
+  EXPECT_EQ(HandedOver::files, 2);
+  EXPECT_EQ(forms::records_state().ReturnSaved, 1) << "the save action's result is kept";
+  EXPECT_TRUE(console->keys.empty());
+}
+
+TEST_F(EditorTest, KeyBarAndExitKeysComeFromTheCommandTable) {
+  screen::KeyContext seen;
+  keys({});
+  then([&] { seen = screen::key_context(); }, {kEsc});
+  run_new_return();
+  const uint8_t bar[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(seen.FunctionKeyBar[k], bar[k]) << "F" << k + 1;
+  EXPECT_TRUE(seen.page_keys);
+  for (uint16_t key :
+       {screen::kKeyEsc, screen::kKeyPlus, screen::kKeyAltD, screen::kKeyAltT, screen::kKeyAltS,
+        screen::kKeyAltF, screen::kKeyAltR, screen::kKeyAlt1, screen::kKeyAltEquals})
+    EXPECT_NE(std::find(std::begin(seen.ExitKeyList), std::end(seen.ExitKeyList), key),
+              std::end(seen.ExitKeyList))
+        << key;
 }
 
 }  // namespace
