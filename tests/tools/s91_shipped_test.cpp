@@ -210,6 +210,21 @@ TEST(S91Commands, CompilerStopsOnARefusalAndWritesNothing) {
   EXPECT_FALSE(test_support::file_exists(dir.file("DE91.S91")));
 }
 
+TEST(S91Commands, CompilerWritesTheFieldNameHeadersIntoTheirFolder) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("g.txt"),
+                           "form 5 name=ScheduleG\npage 1\n"
+                           " 3|  [0] [1                   ] [2   ] [3   ] [4   ] [5   ]\n"
+                           "field 0 B\nfield 1 A name=State\nfield 2 $\nfield 3 $\n"
+                           "field 4 $ protected\nfield 5 $ protected name=Credit\n");
+  ToolRun r = run_tool("s91c", "--check --fields-dir " + dir.path() + " " + dir.file("g.txt"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(test_support::file_exists(dir.file("DE91.S91")));
+  std::string header = read_file(dir.file("schedule_g.h"));
+  EXPECT_NE(header.find("inline constexpr int kScheduleGState = 1;"), std::string::npos) << header;
+  EXPECT_NE(header.find("inline constexpr int kScheduleGCredit = 5;"), std::string::npos) << header;
+}
+
 TEST(S91Commands, CompilerAndDumperRoundTrip) {
   test_support::TempDir dir;
   test_support::write_file(dir.file("ok.txt"),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "s91/field_names.h"
 #include "s91/words.h"
 
 #ifdef PA91_HAVE_RECORD_LAYOUTS
@@ -393,6 +394,7 @@ void check_all(const std::vector<const Definition*>& defs, Diagnostics& diags) {
     check_record_layout(*d, diags);
   }
   check_string_pool(defs, diags);
+  check_field_names(defs, diags);
 }
 
 }  // namespace s91
