@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "compute/prime.h"
 #include "compute/recalculate.h"
 #include "compute/result_line.h"
 #include "config/setup.h"
@@ -24,6 +23,7 @@
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/video.h"
+#include "screens/prime_screen.h"
 
 namespace forms {
 
@@ -205,7 +205,7 @@ void print_action(int form) {
 }
 
 void prime_action() {
-  compute::prime_command();
+  screens::prime_command();
 }
 
 void setup_action() {

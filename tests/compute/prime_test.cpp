@@ -14,6 +14,7 @@
 #include "forms/records.h"
 #include "program_data.h"
 #include "returns/return_files_fixture.h"
+#include "screens/prime_screen.h"
 
 namespace {
 
@@ -625,7 +626,7 @@ TEST_F(PrimeTest, PrimeCommandTakesTheChosenFileAndItsName) {
   f.header("DOE JANE").copy(1).text(0, "JANE").amount(97, 42);
   put("DOE.R91", f.bytes);
   console->keys.push_back(screen_test::kBiosEnter);
-  EXPECT_EQ(compute::prime_command(), 1) << message_row();
+  EXPECT_EQ(screens::prime_command(), 1) << message_row();
   EXPECT_STREQ(data().frame.ReturnName, "DOE     ");
   EXPECT_EQ(pa40().money(41), 42);
   EXPECT_EQ(std::string(data().frame.TaxpayerName).substr(0, 8), "DOE JANE");
@@ -635,18 +636,18 @@ TEST_F(PrimeTest, PrimeCommandTakesTheChosenFileAndItsName) {
 
 TEST_F(PrimeTest, PrimeCommandWithoutFilesOrWithABadFile) {
   set_name("SMITH");
-  EXPECT_EQ(compute::prime_command(), 27);
+  EXPECT_EQ(screens::prime_command(), 27);
   EXPECT_EQ(message_row(), message(13));
   EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");
 
   put("BAD.R91", Federal().copy(1).raw(le16(2) + "D").bytes);
   console->keys.push_back(screen_test::kBiosEnter);
-  EXPECT_EQ(compute::prime_command(), 27);
+  EXPECT_EQ(screens::prime_command(), 27);
   EXPECT_EQ(message_row(), message(28));
   EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");  // nothing was primed
 
   console->keys.push_back(screen_test::kBiosEsc);
-  EXPECT_EQ(compute::prime_command(), 27);
+  EXPECT_EQ(screens::prime_command(), 27);
   EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");
 }
 
