@@ -98,9 +98,9 @@ Money compute_gain_rows(int form, uint8_t* record, int rows) {
 void compute_schedule_d_record(uint8_t* record, Money continuation_total, uint8_t* pa40) {
   RecordFields s(forms::kScheduleD, record);
   compute_gain_rows(forms::kScheduleD, record, 3);
-  s.set_money(kScheduleDContinuationGain, continuation_total);
+  s.set_money(kScheduleDGainFromContinuation, continuation_total);
   s.set_money(kScheduleDTotalGains,
-              money_sum(s.money(kScheduleDContinuationGain), s.money(kScheduleDGain1),
+              money_sum(s.money(kScheduleDGainFromContinuation), s.money(kScheduleDGain1),
                         s.money(kScheduleDGain2), s.money(kScheduleDGain3)));
   s.set_money(kScheduleDTaxableResidenceGain,
               floor_at_zero(

@@ -135,7 +135,7 @@ TEST_F(PlainScheduleTest, ScheduleDTotalsAndTheLossMarker) {
     d.set(kScheduleDExcludableGain, c.excludable);
     pa40.set_text(kPa40PropertyLoss, "junk");
     compute::compute_schedule_d_record(d.bytes.data(), c.continuation, pa40.bytes.data());
-    EXPECT_EQ(d.money(kScheduleDContinuationGain), c.continuation);
+    EXPECT_EQ(d.money(kScheduleDGainFromContinuation), c.continuation);
     EXPECT_EQ(d.money(kScheduleDTaxableResidenceGain),
               c.residence > c.excludable ? c.residence - c.excludable : 0);
     EXPECT_EQ(d.money(kScheduleDNetGain), c.total);

@@ -454,6 +454,11 @@ TEST(S91FieldNames, BadOrRepeatedNamesAreRefused) {
       {"two forms with one header",
        {named_schedule_g("form 5 name=Pag", ""), "form 4 name=PAG\npage 1\nlabel 2,2 \"x\"\n"},
        "src1.txt:1: error: form name PAG gives the header pag.h of form 5 (Pag) too"},
+      {"one constant from two forms",
+       {named_schedule_g("form 5 name=Sched", "name=GTotal"),
+        "form 4 name=SchedG\npage 1\nfield 0 A at 2,2 width 14 name=Total\n"},
+       "src1.txt:3: error: the constant kSchedGTotal of form 4 field 0 is that of form 5 "
+       "field 0 too"},
   };
   for (const Case& c : cases) {
     Result r = compile(c.sources);

@@ -27,6 +27,7 @@ bool is_cap_word(const std::string& name) {
 
 void check_field_names(const std::vector<const Definition*>& defs, Diagnostics& diags) {
   std::map<std::string, const Definition*> headers;
+  std::map<std::string, std::string> constants;  // "kPa40TaxDue" -> "form 1 field 61"
   for (const Definition* def : defs) {
     if (def->form == 0) continue;
     std::map<std::string, int> seen;  // name -> field number
@@ -44,6 +45,16 @@ void check_field_names(const std::vector<const Definition*>& defs, Diagnostics& 
             diags.error(def->file, f.line,
                         "field name " + f.name + " is given to field " +
                             std::to_string(it->second) + " too");
+          // Two headers may be included together: their constants must differ too.
+          const std::string where =
+              "form " + std::to_string(def->form) + " field " + std::to_string(index);
+          if (fresh && !def->name.empty()) {
+            auto [c, unique] = constants.emplace("k" + def->name + f.name, where);
+            if (!unique)
+              diags.error(def->file, f.line,
+                          "the constant " + c->first + " of " + where + " is that of " + c->second +
+                              " too");
+          }
         }
         ++index;
       }

@@ -15,7 +15,9 @@ namespace s91 {
 bool is_cap_word(const std::string& name);
 
 // Refuses a field name given twice within a form, named fields in a form without a
-// name, and two forms whose names (or whose header files) are the same.
+// name, two forms whose names give the same header file, and two fields of
+// different forms with the same constant ("ScheduleD" + "ContinuationGain1" and
+// "ScheduleDContinuation" + "Gain1").
 void check_field_names(const std::vector<const Definition*>& defs, Diagnostics& diags);
 
 // The header's file name: the form's name in lower case with "_" between words,
