@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compute/federal_file_builder.h"
 #include "compute/record_fields.h"
 #include "fields/pa40.h"
 #include "fields/schedule_a.h"
@@ -19,7 +20,6 @@
 #include "forms/records.h"
 #include "program_data.h"
 #include "returns/return_files_fixture.h"
-#include "screens/prime_screen.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ using compute::Money;
 using P = compute::PrimeAction;
 using compute::PrimeMap;
 using compute::RecordFields;
+using compute_test::Federal;
 using forms::kPA40;
 using forms::kScheduleA;
 using forms::kScheduleB;
@@ -38,35 +39,6 @@ using returns_test::le32;
 using returns_test::message;
 using returns_test::message_row;
 using returns_test::record;
-
-// A federal return file, record by record, in the framing the return files share.
-struct Federal {
-  std::string bytes;
-  Federal& header(const std::string& name = "JONES MARY") {
-    std::string payload = "03/01/9209:30" + name;
-    payload.resize(38, ' ');
-    bytes += record('H', payload);
-    return *this;
-  }
-  Federal& copy(int form, int copy = 1) {
-    bytes += record('F', std::string{static_cast<char>(form), static_cast<char>(copy)});
-    return *this;
-  }
-  Federal& field(int index, const std::string& value, char type = '$') {
-    bytes += record('D', le16(index) + type + '\0' + value);
-    return *this;
-  }
-  Federal& amount(int index, int32_t cents) { return field(index, le32(cents)); }
-  Federal& text(int index, const std::string& t) { return field(index, t + '\0', 'A'); }
-  Federal& end() {
-    bytes += record('S', "") + std::string(4770, '\0');
-    return *this;
-  }
-  Federal& raw(const std::string& b) {
-    bytes += b;
-    return *this;
-  }
-};
 
 class PrimeTest : public returns_test::ReturnFilesTest {
  protected:
@@ -625,37 +597,6 @@ TEST_F(PrimeTest, CutAndDamagedFilesNeverHalfPrime) {
     damaged[i] = static_cast<char>(damaged[i] ^ 0xA5);
     try_bytes(damaged);
   }
-}
-
-TEST_F(PrimeTest, PrimeCommandTakesTheChosenFileAndItsName) {
-  set_name("SMITH");
-  Federal f;
-  f.header("DOE JANE").copy(1).text(0, "JANE").amount(97, 42);
-  put("DOE.R91", f.bytes);
-  console->keys.push_back(screen_test::kBiosEnter);
-  EXPECT_EQ(screens::prime_command(), 1) << message_row();
-  EXPECT_STREQ(data().frame.ReturnName, "DOE     ");
-  EXPECT_EQ(pa40().money(kPa40Rents), 42);
-  EXPECT_EQ(std::string(data().frame.TaxpayerName).substr(0, 8), "DOE JANE");
-  // The editor's keys are on row 25 again.
-  EXPECT_EQ(screen_test::row_text(25, 1, 80).substr(0, 20), "F1 Help F2 Save F3Pr");
-}
-
-TEST_F(PrimeTest, PrimeCommandWithoutFilesOrWithABadFile) {
-  set_name("SMITH");
-  EXPECT_EQ(screens::prime_command(), 27);
-  EXPECT_EQ(message_row(), message(13));
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");
-
-  put("BAD.R91", Federal().copy(1).raw(le16(2) + "D").bytes);
-  console->keys.push_back(screen_test::kBiosEnter);
-  EXPECT_EQ(screens::prime_command(), 27);
-  EXPECT_EQ(message_row(), message(28));
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");  // nothing was primed
-
-  console->keys.push_back(screen_test::kBiosEsc);
-  EXPECT_EQ(screens::prime_command(), 27);
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");
 }
 
 TEST_F(PrimeTest, AFileThatCannotBeOpenedIsADiskError) {
