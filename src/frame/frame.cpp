@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "compute/prime.h"
+#include "screens/prime_screen.h"
 #include "config/options.h"
 #include "config/options_state.h"
 #include "editor/editor.h"
@@ -139,7 +139,7 @@ void start_up(const char* program_path) {
 
   forms::set_editor_actions({.save = returns::save_return_dialog,
                              .setup = config::setup_menu,
-                             .prime = compute::prime_command,
+                             .prime = screens::prime_command,
                              .files = returns::file_menu});
   screen::join_path(fr.WorkFilePath, opt.options.TempDir, "TEMP!", ".S91");
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "forms/record_layouts.h"
+#include "s91/field_names.h"
 #include "s91/words.h"
 
 namespace s91 {
@@ -377,6 +378,7 @@ void check_all(const std::vector<const Definition*>& defs, Diagnostics& diags) {
     check_record_layout(*d, diags);
   }
   check_string_pool(defs, diags);
+  check_field_names(defs, diags);
 }
 
 }  // namespace s91
