@@ -10,11 +10,16 @@
 #include <string>
 
 #include "compute/prime.h"
+#include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
 #include "forms/work_file.h"
+#include "forms/work_file_state.h"
 #include "frame/frame.h"
 #include "program_data.h"
 #include "program_drive.h"
@@ -24,22 +29,22 @@ namespace {
 void set_up() {
   fuzz_program::set_up_program_drive();
   fuzz_program::play("", [] { frame::start_up("C:\\PA91\\PA91"); });
-  auto& o = data().options.options;
+  auto& o = config::options_state().options;
   std::strcpy(o.FederalDataDir, "D:\\");
-  std::strcpy(data().frame.WorkFilePath, "D:\\TEMP!.S91");
-  data().options.WorkFileMode = 2;
+  std::strcpy(forms::work_file_state().WorkFilePath, "D:\\TEMP!.S91");
+  config::options_state().WorkFileMode = 2;
 }
 
 void new_return() {
   forms::delete_work_file();
   if (forms::create_work_file() < 0) std::abort();
   forms::reset_return_state();
-  data().copies.last_copy_index = 0;
-  data().definitions.WorkingForm = 0;
-  data().records.resident_form = 0;
+  forms::copies_state().last_copy_index = 0;
+  forms::definition_state().WorkingForm = 0;
+  forms::records_state().resident_form = 0;
   if (forms::load_definition(forms::kPA40) != 1) std::abort();
   forms::clear_form(forms::kPA40);
-  forms::CopyRecord& pa40 = data().copies.CopyTable[0];
+  forms::CopyRecord& pa40 = forms::copies_state().CopyTable[0];
   pa40 = forms::CopyRecord{};
   pa40.form = forms::kPA40;
   pa40.ordinal = 1;
@@ -55,17 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   (void)ready;
   new_return();
   fuzz_program::put("D:\\FUZZ.R91", std::string(reinterpret_cast<const char*>(bytes), size));
-  std::memcpy(data().frame.ReturnName, "FUZZ    ", 9);
+  std::memcpy(forms::work_file_state().ReturnName, "FUZZ    ", 9);
   uint8_t before[forms::kPA40RecordSize];
-  std::memcpy(before, data().records.pa40_record, sizeof before);
-  const int counts_before = data().copies.last_copy_index;
+  std::memcpy(before, forms::records_state().pa40_record, sizeof before);
+  const int counts_before = forms::copies_state().last_copy_index;
   const int result = compute::prime_from_federal();
-  const auto& copies = data().copies;
+  const auto& copies = forms::copies_state();
   if (copies.last_copy_index >= forms::kMaxCopies) std::abort();
   for (int i = 1; i <= copies.last_copy_index; ++i)
     if (copies.CopyTable[i].form == forms::kPA40) std::abort();
-  if (result == 0 && data().records.ReturnSaved == 1 &&
-      (std::memcmp(before, data().records.pa40_record, sizeof before) != 0 ||
+  if (result == 0 && forms::records_state().ReturnSaved == 1 &&
+      (std::memcmp(before, forms::records_state().pa40_record, sizeof before) != 0 ||
        copies.last_copy_index != counts_before))
     std::abort();
   return 0;

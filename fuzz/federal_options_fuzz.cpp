@@ -8,9 +8,10 @@
 #include <string>
 
 #include "config/options.h"
-#include "forms/definitions/definitions.h"
+#include "config/options_state.h"
 #include "fuzz_machine.h"
 #include "program_data.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void check_directory(const char* dir, size_t size) {
       (n > 3 && !squeezed.empty() && squeezed.back() == '\\'))
     return;
   char path[96];
-  forms::join_path(path, dir, "TEMP!", ".S91");
+  screen::join_path(path, dir, "TEMP!", ".S91");
   check(std::strstr(path, "\\\\") == nullptr, "a path made from a directory has a doubled \\");
 }
 
@@ -42,37 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   drive.fresh_program_data();
   drive.put("C:\\FED91\\FED91.OPT", bytes, size);
   config::apply_defaults();
-  const config::Options& o = data().options.options;
+  const config::Options& o = config::options_state().options;
   check_directory(o.ReturnDir, sizeof o.ReturnDir);
   check_directory(o.TempDir, sizeof o.TempDir);
   check_directory(o.FederalDataDir, sizeof o.FederalDataDir);
   check_directory(o.FederalProgramDir, sizeof o.FederalProgramDir);
-  const char* texts[] = {o.PrinterSetupString,
-                         o.ColumnOffsetText,
-                         o.LineOffsetText,
-                         o.TextK,
-                         o.TextL,
-                         o.TextM,
-                         o.TextN,
-                         o.TextO,
-                         o.TextP,
-                         o.TextQ,
-                         o.TextR,
-                         o.TextT,
-                         o.TextU};
-  const size_t sizes[] = {sizeof o.PrinterSetupString,
-                          sizeof o.ColumnOffsetText,
-                          sizeof o.LineOffsetText,
-                          sizeof o.TextK,
-                          sizeof o.TextL,
-                          sizeof o.TextM,
-                          sizeof o.TextN,
-                          sizeof o.TextO,
-                          sizeof o.TextP,
-                          sizeof o.TextQ,
-                          sizeof o.TextR,
-                          sizeof o.TextT,
-                          sizeof o.TextU};
+  const char* texts[] = {
+      o.PrinterSetupString, o.ColumnOffsetText, o.LineOffsetText, o.FreeText1, o.FreeText2,
+      o.FreeText3,          o.FreeText4,        o.FreeText5,      o.FreeText6, o.FreeText7,
+      o.FreeText8,          o.PrintedTextP9,    o.PrintedTextP10};
+  const size_t sizes[] = {
+      sizeof o.PrinterSetupString, sizeof o.ColumnOffsetText, sizeof o.LineOffsetText,
+      sizeof o.FreeText1,          sizeof o.FreeText2,        sizeof o.FreeText3,
+      sizeof o.FreeText4,          sizeof o.FreeText5,        sizeof o.FreeText6,
+      sizeof o.FreeText7,          sizeof o.FreeText8,        sizeof o.PrintedTextP9,
+      sizeof o.PrintedTextP10};
   for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i)
     check(std::memchr(texts[i], '\0', sizes[i]) != nullptr, "an options text runs past its field");
   drive.check_handles_closed();

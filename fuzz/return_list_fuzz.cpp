@@ -8,10 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "config/options_state.h"
 #include "frame/frame.h"
 #include "program_data.h"
 #include "program_drive.h"
-#include "returns/return_list.h"
+#include "screens/return_list.h"
+#include "screens/return_list_state.h"
 
 namespace {
 
@@ -50,18 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     fuzz_program::put(path, std::string_view(input).substr(at, end - at));
     at = end + 1;
   }
-  auto& o = data().options.options;
+  auto& o = config::options_state().options;
   std::strcpy(o.ReturnDir, "C:\\RET");
   std::strcpy(o.FederalDataDir, "D:\\");
   o.ShowNamesInList = 'Y';
-  data().return_list.ReturnListStale = true;
-  char* marks = data().return_list.Marks;
+  returns::return_list_state().ReturnListStale = true;
+  char* marks = returns::return_list_state().Marks;
   fuzz_program::play("key PgDn\nkey Down x3\nkey PgUp\nkey Esc\n",
                      [&] { returns::choose_returns("C:\\RET", ".PA1", 'C', marks); });
-  data().return_list.ReturnListStale = true;
+  returns::return_list_state().ReturnListStale = true;
   fuzz_program::play("key PgDn\ntype +\nkey Esc\n",
                      [&] { returns::choose_returns("D:\\", ".R91", 'M', marks); });
-  for (const auto& row : data().return_list.rows)
+  for (const auto& row : returns::return_list_state().rows)
     if (std::memchr(row.taxpayer, '\0', sizeof row.taxpayer) == nullptr) std::abort();
   return 0;
 }

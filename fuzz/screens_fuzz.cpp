@@ -10,16 +10,19 @@
 #include <cstring>
 #include <string>
 
-#include "config/setup.h"
+#include "config/options_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
+#include "forms/page_menus.h"
 #include "frame/frame.h"
 #include "program_data.h"
 #include "program_drive.h"
-#include "returns/save_dialog.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/video.h"
+#include "screens/save_dialog.h"
+#include "screens/setup.h"
 
 namespace {
 
@@ -41,11 +44,11 @@ std::string shipped(const char* name) {
 bool usable(const char* name) {
   reset_program_data();
   screen::init_video();
-  data().frame.StartDrive = 2;
-  std::strcpy(data().frame.ProgramDir, "C:\\PA91");
+  config::options_state().StartDrive = 2;
+  std::strcpy(config::options_state().ProgramDir, "C:\\PA91");
   forms::read_form_catalogue();
   forms::set_up_far_memory();
-  std::strcpy(data().definitions.ScreenFile, name);
+  std::strcpy(forms::definition_state().ScreenFile, name);
   forms::form_entry(0).copy_count = 0;
   return forms::load_definition(0) == 1 && forms::screens_complete();
 }
@@ -71,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string typed = "type " + kLong + "\n";
   play("key F1\nkey Esc\nkey Down x3\nkey Up\ntype 1\n" + typed + "key Esc\nkey Esc\ntype Q\n",
        [] { frame::main_menu(' '); });
-  play("key Esc\n", [] { screen::show_key_help(); });
+  play("key Esc\n", [] { forms::show_key_help(); });
   play("key Ctrl-End\n" + typed + "key Tab\n" + typed + "key Shift-Tab\n" + typed + "key F1\n" +
            "key Esc\nkey Esc\n",
        [] { returns::save_return_dialog(); });

@@ -49,6 +49,12 @@ bool lock_temp_folder(const char* temp_dir);
 // Gives up the lock and removes its file (at shutdown).
 void unlock_temp_folder();
 
+// A copy's record and LinkBytes written to its slot of the work file (appended the
+// first time), and read back into the form's tables. 1 when it worked; else 0 after
+// message 19, the tables as they were.
+int save_copy(int copy);
+int load_copy(int copy);
+
 // Free bytes of the drive named by TempDir's first character (-1 when unknown).
 int32_t work_drive_free_bytes();
 
