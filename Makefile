@@ -3,9 +3,11 @@
 BUILD     ?= build
 ASAN_BUILD ?= build-asan
 JOBS      ?= $(shell nproc)
+PREFIX    ?= /usr/local
+DESTDIR   ?=
 ROOT      := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run install test test-asan bench clean
 
 all: build
 
@@ -18,6 +20,10 @@ build: deps
 
 run: build
 	@$(ROOT)$(BUILD)/c/PA91/pa91
+
+# Installs into $(DESTDIR)$(PREFIX): bin/pa91, share/pa91 (data files), share/man/man1.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(ROOT)$(BUILD) --prefix "$(PREFIX)"
 
 test: build
 	@cd $(ROOT)$(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -537,8 +537,8 @@ TEST(TerminalConsole, ShrunkWhileRunningHoldsTheKeysAndRedrawsWhenGrown) {
   ASSERT_EQ(child.next_line(bytes), "up");
   const size_t first = bytes.size();
   child.resize(60, 20);
-  ASSERT_TRUE(child.wait_for_output(bytes, "this one has 60 columns and 20 rows.")) << bytes;
-  EXPECT_NE(bytes.find("What you type meanwhile is kept.", first), std::string::npos);
+  ASSERT_TRUE(child.wait_for_output(bytes, "What you type meanwhile is kept.")) << bytes;
+  EXPECT_NE(bytes.find("this one has 60 columns and 20 rows.", first), std::string::npos);
   child.type("a\033OPb");  // a, F1, b
   EXPECT_TRUE(child.quiet_for(300, bytes)) << "a key went through while the notice was up";
   const size_t grown = bytes.size();
