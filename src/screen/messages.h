@@ -13,6 +13,8 @@ void show_progress(const char* text);
 void clear_message_line();
 // Asks on screen 6 of form 0: 1 for yes (Y, y, F9), 0 for anything else.
 int ask_yes_no(const char* question);
+// Shows message n and ends the run with status 8; once the terminal is given back, the
+// data files that could not be read (the disk's record) are named on standard error.
 [[noreturn]] void fatal_stop(int n);
 
 }  // namespace screen

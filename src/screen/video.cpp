@@ -151,12 +151,16 @@ void present() {
   console->present(s.cells, s.cursor_row, s.cursor_col, s.cursor_start != kHiddenStartLine);
 }
 
-void end_program(int status) {
+void give_back_terminal() {
   platform::Console* console = platform::machine().console.get();
   if (console != nullptr) {
     present();
     console->release(state().cells);
   }
+}
+
+void end_program(int status) {
+  give_back_terminal();
   std::exit(status);
 }
 

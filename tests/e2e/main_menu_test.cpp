@@ -112,22 +112,36 @@ TEST(ReturnMenu, OpensFromItemOneAndEscGoesBack) {
   EXPECT_NE(last_screen(r.out).find("THANK YOU"), std::string::npos);
 }
 
-TEST(StartUp, MissingScreenFileIsAFatalStopWithMessageZero) {
-  ProgramImage image;
-  std::remove((image.home() + "/PASCRN1.S91").c_str());
-  auto r = image.run("type Q\n");
-  EXPECT_EQ(r.exit_code, 8);
-  EXPECT_NE(last_screen(r.out).find("Program disk not in B: or not installed"), std::string::npos);
-}
-
-TEST(StartUp, MissingCatalogueOrTaxFormsIsAFatalStop) {
-  for (const char* name : {"/PAFORMS.S91", "/DE91.S91"}) {
+TEST(StartUp, AMissingOrDamagedDataFileIsAFatalStopThatNamesTheFile) {
+  // Message 0 on the screen; on standard error each place the file was looked for,
+  // its own folder first.
+  struct Case {
+    const char* name;
+    const char* content;  // null: the file is removed
+    const char* why;
+  };
+  const Case cases[] = {
+      {"PASCRN1.S91", nullptr, "it is missing"},
+      {"PASCRN1.S91", "not a screen file", "it is damaged"},
+      {"PAFORMS.S91", nullptr, "it is missing"},
+      {"DE91.S91", nullptr, "it is missing"},
+  };
+  for (const Case& c : cases) {
     ProgramImage image;
-    std::remove((image.home() + name).c_str());
+    const std::string file = image.home() + "/" + c.name;
+    if (c.content == nullptr)
+      std::remove(file.c_str());
+    else
+      test_support::write_file(file, c.content);
     auto r = image.run("type Q\n");
-    EXPECT_EQ(r.exit_code, 8) << name;
+    EXPECT_EQ(r.exit_code, 8) << c.name;
     EXPECT_NE(last_screen(r.out).find("Program disk not in B: or not installed"), std::string::npos)
-        << name;
+        << c.name;
+    const std::string own = std::string("pa91: cannot read the data file C:\\PA91\\") + c.name +
+                            " (" + file + "): " + c.why + "\n";
+    const std::string second = std::string("pa91: cannot read the data file C:\\FED91\\") + c.name +
+                               ": its folder is missing\n";
+    EXPECT_EQ(r.err, own + second) << c.name << (c.content ? " damaged" : " missing");
   }
 }
 
@@ -136,6 +150,7 @@ TEST(StartUp, NotEnoughMemoryIsAFatalStopWithMessageFour) {
   auto r = image.run("memory 16\ntype Q\n");
   EXPECT_EQ(r.exit_code, 8);
   EXPECT_NE(last_screen(r.out).find("Not enough memory"), std::string::npos);
+  EXPECT_EQ(r.err, "") << "every data file was read";
 }
 
 TEST(Shutdown, WritesOptionsInTheProgramsFolder) {
