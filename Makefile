@@ -34,7 +34,9 @@ test-asan: deps
 	@cd $(ROOT)$(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	@bash $(ROOT)scripts/deps.sh --bench
 	@$(ROOT)$(BUILD)/bench/pa91_bench
+	@bash $(ROOT)bench/startup_perf.sh $(ROOT)$(BUILD)/c/PA91/pa91
 
 clean:
 	rm -rf $(ROOT)$(BUILD) $(ROOT)$(ASAN_BUILD)

@@ -2,6 +2,7 @@
 // menu, help, messages and the clean end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "e2e/program_image.h"
@@ -143,6 +144,25 @@ TEST(StartUp, AMissingOrDamagedDataFileIsAFatalStopThatNamesTheFile) {
                                ": its folder is missing\n";
     EXPECT_EQ(r.err, own + second) << c.name << (c.content ? " damaged" : " missing");
   }
+}
+
+TEST(StartUp, AHeadlessRunSetsUpNoTerminal) {
+  // With a key script the program never looks for a terminal description, even with
+  // TERM naming one: the headless path does no terminal set-up at all.
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  ProgramImage image;
+  const std::string log = image.root() + "/files.log", wrapper = image.root() + "/traced";
+  test_support::write_file(wrapper,
+                           "#!/bin/sh\nexec env TERM=xterm-256color strace -f -qq -e "
+                           "trace=%file -o '" +
+                               log + "' '" + image.binary() + "' \"$@\"\n");
+  ASSERT_EQ(std::system(("chmod +x '" + wrapper + "'").c_str()), 0);
+  auto r = test_support::run_program(wrapper, "screen\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(screen_line(first_screen(r.out), 25), e2e::kMenuKeyBar);
+  const std::string files = test_support::read_file(log);
+  ASSERT_NE(files.find("PASCRN1.S91"), std::string::npos) << "the trace saw no file at all";
+  EXPECT_EQ(files.find("terminfo"), std::string::npos) << files;
 }
 
 TEST(StartUp, NotEnoughMemoryIsAFatalStopWithMessageFour) {
