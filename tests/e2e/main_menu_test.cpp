@@ -148,14 +148,16 @@ TEST(StartUp, AMissingOrDamagedDataFileIsAFatalStopThatNamesTheFile) {
 
 TEST(StartUp, AHeadlessRunSetsUpNoTerminal) {
   // With a key script the program never looks for a terminal description, even with
-  // TERM naming one: the headless path does no terminal set-up at all.
+  // TERM naming one: the headless path does no terminal set-up at all. (A sanitizer
+  // build's leak check cannot run under strace.)
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   ProgramImage image;
   const std::string log = image.root() + "/files.log", wrapper = image.root() + "/traced";
-  test_support::write_file(wrapper,
-                           "#!/bin/sh\nexec env TERM=xterm-256color strace -f -qq -e "
-                           "trace=%file -o '" +
-                               log + "' '" + image.binary() + "' \"$@\"\n");
+  test_support::write_file(
+      wrapper,
+      "#!/bin/sh\nexec env TERM=xterm-256color ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e "
+      "trace=%file -o '" +
+          log + "' '" + image.binary() + "' \"$@\"\n");
   ASSERT_EQ(std::system(("chmod +x '" + wrapper + "'").c_str()), 0);
   auto r = test_support::run_program(wrapper, "screen\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
