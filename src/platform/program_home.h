@@ -3,11 +3,12 @@
 //
 // Run from a drive image (the build tree, or any copy of it) the program sits in its
 // own folder: a program at <root>/PA91/pa91 has <root> as C:. Installed, the program
-// sits in <prefix>/bin and its shipped data files in <prefix>/share/pa91, and C: is
-// the user's own folder $XDG_DATA_HOME/pa91 (~/.local/share/pa91 when XDG_DATA_HOME is
+// sits in <prefix>/bin and its shipped data files in <prefix>/share/pa91/PA91 (a drive
+// image's program folder of its own), and C: is the user's own folder $XDG_DATA_HOME/pa91 (~/.local/share/pa91 when XDG_DATA_HOME is
 // unset, empty or not an absolute path), whose PA91 folder is the program's own: it
 // gets the shipped data files on first start and again whenever the installed ones are
-// newer, and keeps the user's options and returns.
+// newer, and keeps the user's options and returns. Installed under ~/.local the two
+// are the same folder, and nothing needs copying.
 #include <string>
 
 namespace platform {
@@ -20,7 +21,7 @@ struct ProgramHome {
 };
 
 // The folder of the shipped data files as seen from the installed program's folder.
-inline constexpr char kShippedDataFromBin[] = "../share/pa91";
+inline constexpr char kShippedDataFromBin[] = "../share/pa91/PA91";
 
 // Works out the home of the program at host path `exe`; `xdg_data_home` and `home`
 // are the environment's values (null when unset). `drive_c_override` is the folder

@@ -1,12 +1,13 @@
 #!/bin/bash
 # `make install` into a DESTDIR, then the installed program run headless from a folder
 # outside the build tree, with HOME and XDG_DATA_HOME on temporary folders:
-#  - the files land in bin, share/pa91 and share/man/man1, and the manual page renders;
+#  - the files land in bin, share/pa91/PA91 and share/man/man1, and the manual page renders;
 #  - the first start shows the main menu and copies the data files into
 #    $XDG_DATA_HOME/pa91/PA91; without XDG_DATA_HOME they go to ~/.local/share/pa91;
 #  - after an installed data file is touched, the next start copies it again and
 #    keeps the user's DE91.OPT and returns;
-#  - --drive=C:DIR still decides where drive C: is.
+#  - --drive=C:DIR still decides where drive C: is;
+#  - installed under ~/.local, where the shipped folder is the user's own, it runs too.
 #   bash tests/install/install.sh BUILD_DIR
 set -u
 
@@ -26,7 +27,7 @@ prefix=/usr/local
 DESTDIR=$dest cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "cmake --install failed"; }
 bin=$dest$prefix/bin/pa91
-share=$dest$prefix/share/pa91
+share=$dest$prefix/share/pa91/PA91
 [ -x "$bin" ] || fail "no program at $bin"
 for f in PASCRN1.S91 PASCRN2.S91 PASCRN3.S91 DE91.S91 PAFORMS.S91; do
   [ -f "$share/$f" ] || fail "no data file $share/$f"
@@ -87,6 +88,18 @@ mkdir -p "$work/mine"
   fail "the start with --drive=C: ended with status $?"
 main_menu_shown || fail "the start with --drive=C: did not show the main menu"
 [ -f "$work/mine/PA91/DE91.OPT" ] || fail "with --drive=C: the options are not in its PA91 folder"
+
+# ---- Installed under ~/.local: the shipped folder is the user's own ----
+home2=$work/home2
+cmake --install "$build" --prefix "$home2/.local" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install into ~/.local failed"; }
+(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$home2" "$home2/.local/bin/pa91" \
+  --script="$work/keys.txt" >"$work/out.txt" 2>"$work/err.txt") ||
+  fail "the program installed under ~/.local ended with status $?"
+main_menu_shown || fail "the program installed under ~/.local did not show the main menu"
+[ -f "$home2/.local/share/pa91/PA91/DE91.OPT" ] ||
+  fail "installed under ~/.local, the options are not beside the data files"
+ls -A "$home2/.local/share/pa91/PA91" | grep -q '^\.' && fail "a temporary copy was left behind"
 
 echo "install test passed: installed files, main menu from any folder, data files refreshed, user files kept"
 exit 0

@@ -22,7 +22,7 @@ TEST(ProgramHome, DriveImageOrInstalledByWhereTheProgramSits) {
   const std::string t = tmp.path();
   fs::create_directories(t + "/image/PA91");
   fs::create_directories(t + "/usr/bin");
-  fs::create_directories(t + "/usr/share/pa91");
+  fs::create_directories(t + "/usr/share/pa91/PA91");
   fs::create_directories(t + "/bare/bin");  // a bin folder with no shipped data beside it
   struct Case {
     const char* what;
@@ -68,7 +68,7 @@ TEST(ProgramHome, DriveImageOrInstalledByWhereTheProgramSits) {
     EXPECT_EQ(home.installed, c.installed) << c.what;
     EXPECT_EQ(home.drive_c, c.drive_c) << c.what;
     EXPECT_EQ(home.program_dir, c.program_dir) << c.what;
-    EXPECT_EQ(home.shipped_dir, c.installed ? t + "/usr/bin/../share/pa91" : "") << c.what;
+    EXPECT_EQ(home.shipped_dir, c.installed ? t + "/usr/bin/../share/pa91/PA91" : "") << c.what;
   }
 }
 
@@ -119,6 +119,11 @@ TEST(ProgramHome, DataFilesAreCopiedWhenMissingOrOlderAndNothingElseIsTouched) {
     ++entries;
   }
   EXPECT_EQ(entries, 4) << "a temporary copy was left behind";
+
+  // The shipped folder itself as the program's folder (installed under ~/.local):
+  // nothing to copy, nothing changed.
+  ASSERT_TRUE(platform::refresh_data_files(shipped, shipped, error)) << error;
+  EXPECT_EQ(read_file(shipped + "/PASCRN1.S91"), "screens one, new version");
 
   // A copy lost since: copied again.
   fs::remove(own + "/PASCRN1.S91");
