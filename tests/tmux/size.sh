@@ -1,5 +1,7 @@
 #!/bin/bash
 # The real program in tmux windows of the wrong size:
+#  0. started in an 80x24 pane, q at the size notice ends it with status 2 and its
+#     message on the restored terminal;
 #  1. started in an 80x24 pane it shows the size notice; grown to 80x25 it shows the
 #     main menu;
 #  2. shrunk while the PA-40 form is open it shows the notice and holds the keys
@@ -78,6 +80,32 @@ start() {  # COLUMNS ROWS
     fail "tmux could not start a session"
 }
 
+# Waits until the program has ended and tmux knows its exit status; prints it.
+exit_status() {
+  for _ in $(seq 1 100); do
+    [ "$(tm display -p -t size:0.0 '#{pane_dead}' 2>/dev/null)" = 1 ] && break
+    sleep 0.1
+  done
+  # See smoke.sh: a job of the server's own makes it reap a missed child.
+  for i in $(seq 1 40); do
+    status=$(tm display -p -t size:0.0 '#{pane_dead_status}' 2>/dev/null)
+    [ -n "$status" ] && { echo "$status"; return; }
+    [ $((i % 5)) = 0 ] && tm run-shell true >/dev/null 2>&1
+    sleep 0.05
+  done
+}
+
+# ---- 0. Started too small and given up: status 2, the terminal back ----
+start 80 24
+wait_for "Esc, q or Ctrl-C ends pa91."
+tm send-keys -t size:0.0 q
+status=$(exit_status)
+[ "$status" = 2 ] || fail "q at the notice ended the program with status '$status', not 2"
+tm capture-pane -p -S - -t size:0.0 >"$work/pane.txt" 2>/dev/null
+grep -qF "pa91 needs a terminal of at least 80 columns and 25 rows; this one has 80x24" \
+  "$work/pane.txt" || fail "no message on the restored terminal after q"
+tm kill-server >/dev/null 2>&1
+
 # ---- 1. Started too small ----
 start 80 24
 wait_for "this one has 80 columns and 24 rows."
@@ -133,5 +161,5 @@ outside=$(cut -c81- "$work/after.txt" | tr -d ' \n')
 [ -z "$outside" ] || fail "columns 81 to 90 are not blank: \"$outside\""
 [ -z "$(sed -n '26,$p' "$work/after.txt" | tr -d ' \n')" ] || fail "rows 26 to 30 are not blank"
 
-echo "tmux size test passed: the notice at 80x24, the main menu at 80x25, a form kept whole through a shrink"
+echo "tmux size test passed: q at the notice ends with 2, the notice at 80x24, the main menu at 80x25, a form kept whole through a shrink"
 exit 0
