@@ -3,12 +3,13 @@
 //
 // Run from a drive image (the build tree, or any copy of it) the program sits in its
 // own folder: a program at <root>/PA91/pa91 has <root> as C:. Installed, the program
-// sits in <prefix>/bin and its shipped data files in <prefix>/share/pa91/PA91 (a drive
-// image's program folder of its own), and C: is the user's own folder $XDG_DATA_HOME/pa91 (~/.local/share/pa91 when XDG_DATA_HOME is
-// unset, empty or not an absolute path), whose PA91 folder is the program's own: it
-// gets the shipped data files on first start and again whenever the installed ones are
-// newer, and keeps the user's options and returns. Installed under ~/.local the two
-// are the same folder, and nothing needs copying.
+// sits in <prefix>/bin and its shipped data files in <prefix>/share/pa91/PA91 (a
+// program folder of their own), and C: is the user's own folder $XDG_DATA_HOME/pa91
+// (~/.local/share/pa91 when XDG_DATA_HOME is unset, empty or not an absolute path),
+// whose PA91 folder is the program's own: it gets the shipped data files on first
+// start and again whenever the installed ones are newer, and keeps the user's options
+// and returns. Installed under ~/.local the two are the same folder, and nothing
+// needs copying.
 #include <string>
 
 namespace platform {
