@@ -1,0 +1,12 @@
+#pragma once
+// A print file's items as a source that compiles to the same bytes: one statement a
+// line, with the page as Draft or Graphic mode would print it shown in comments.
+#include <string>
+
+#include "p91/print_file.h"
+
+namespace p91 {
+
+std::string dump_print_file(const std::string& name, const std::vector<Item>& items);
+
+}  // namespace p91
