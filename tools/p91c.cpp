@@ -17,15 +17,14 @@
 namespace {
 
 void usage() {
-  std::cerr
-      << "usage: p91c [--out-dir DIR] --catalogue FILE --forms FORM.txt... [--sources DIR]\n"
-         "            [--complete] [--check] SOURCE...\n"
-         "  SOURCE is a print source (\"print NAME\") or form layouts (\"layout NAME\",\n"
-         "  \"part NAME\"); a layout gives NAME.P91, DOTNAME.P91 and NAMEk.HP per page;\n"
-         "  --forms names the tax-form sources the placements are checked against;\n"
-         "  --sources writes the print sources made from layouts into DIR;\n"
-         "  --complete wants the print files of every form of the catalogue;\n"
-         "  --check checks and writes nothing.\n";
+  std::cerr << "usage: p91c [--out-dir DIR] --catalogue FILE --forms FORM.txt... [--sources DIR]\n"
+               "            [--complete] [--check] SOURCE...\n"
+               "  SOURCE is a print source (\"print NAME\") or form layouts (\"layout NAME\",\n"
+               "  \"part NAME\"); a layout gives NAME.P91, DOTNAME.P91 and NAMEk.HP per page;\n"
+               "  --forms names the tax-form sources the placements are checked against;\n"
+               "  --sources writes the print sources made from layouts into DIR;\n"
+               "  --complete wants the print files of every form of the catalogue;\n"
+               "  --check checks and writes nothing.\n";
 }
 
 bool read_text(const std::string& path, std::string& out) {
@@ -142,8 +141,8 @@ int main(int argc, char** argv) {
     if (l.is_part) continue;
     p91::LayoutOutput o;
     if (!p91::expand_layout(l, layouts, o, diags)) continue;
-    for (const auto& [suffix, src] :
-         {std::pair<std::string, std::string>{l.name, o.print_source}, {"DOT" + l.name, o.graphic_source}}) {
+    for (const auto& [suffix, src] : {std::pair<std::string, std::string>{l.name, o.print_source},
+                                      {"DOT" + l.name, o.graphic_source}}) {
       made_sources.push_back({suffix, src});
       files.push_back({});
       const std::string where = l.file + " (" + suffix + ")";
@@ -158,8 +157,8 @@ int main(int argc, char** argv) {
     std::string dos = p91::dos_base(name) + ext;
     auto [it, fresh] = outputs.emplace(dos, from);
     if (!fresh)
-      diags.error(from, 0, name + ext + " is the DOS file " + dos + ", which " + it->second +
-                               " writes too");
+      diags.error(from, 0,
+                  name + ext + " is the DOS file " + dos + ", which " + it->second + " writes too");
     return dos;
   };
   std::vector<std::string> names;

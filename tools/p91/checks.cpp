@@ -25,8 +25,7 @@ FormSet form_set(const std::vector<s91::Definition>& defs,
     if (d.form < 1 || d.form > 11) continue;
     std::vector<FormField>& f = s.fields[d.form];
     for (const s91::Page& p : d.pages)
-      for (const s91::Field& fd : p.fields)
-        f.push_back({s91::kTypeLetters[fd.type], fd.width});
+      for (const s91::Field& fd : p.fields) f.push_back({s91::kTypeLetters[fd.type], fd.width});
   }
   auto it = s.fields.find(1);
   if (it != s.fields.end() && it->second.size() > 12) {
@@ -198,8 +197,8 @@ bool check_print_set(const std::vector<std::string>& names, const FormSet& forms
       auto [it, fresh] = dos.emplace(d, n);
       if (!fresh && it->second != n)
         diags.error(where, 0,
-                    "the print files " + it->second + " and " + n + " are the same DOS file " +
-                        d + ".P91; give the form another catalogue name");
+                    "the print files " + it->second + " and " + n + " are the same DOS file " + d +
+                        ".P91; give the form another catalogue name");
     }
   return diags.size() == before;
 }

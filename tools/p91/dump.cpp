@@ -15,8 +15,8 @@ std::string hex(int b) {
 
 // One byte as a source character inside quotes or as an operand.
 std::string quoted_byte(unsigned char b, bool in_text) {
-  if (b == '"' || b == '\\' || (in_text && (b == '{' || b == '}'))) return std::string("\\") +
-                                                                          static_cast<char>(b);
+  if (b == '"' || b == '\\' || (in_text && (b == '{' || b == '}')))
+    return std::string("\\") + static_cast<char>(b);
   if (b < 32 || b >= 127) {
     if (in_text && is_word_code(b) && !s91::word_of(b).empty())
       return "{" + std::string(s91::word_of(b)) + "}";
@@ -53,17 +53,14 @@ std::string raw(const std::string& bytes) {
 }  // namespace
 
 std::string dump_print_file(const std::string& name, const std::vector<Item>& items) {
-  std::string out = "# Dumped by p91dump: compiling it gives the same bytes.\nprint " + name +
-                    "\npack off\n";
+  std::string out =
+      "# Dumped by p91dump: compiling it gives the same bytes.\nprint " + name + "\npack off\n";
   bool started = false;
   for (const Item& it : items) {
     std::string line;
     switch (it.kind) {
       case Kind::Section:
-        if (it.a == '1' || it.a == '2' || it.a == '4')
-          line = std::string("\nsection ") + static_cast<char>(it.a);
-        else
-          line = raw(std::string("//") + static_cast<char>(it.a));
+        line = "\nsection " + char_operand(it.a);
         started = true;
         break;
       case Kind::Text:

@@ -62,9 +62,8 @@ struct NameWidths {  // PA-40 field widths the name symbols are built from
 };
 int symbol_width(std::string_view name, const NameWidths& w);
 int switch_form(std::string_view name);  // 0 when not a switch symbol
-constexpr const char* kSymbolNames[] = {"NAME", "CITY", "C1", "C2", "SSN", "SSSN", "WS1",
-                                        "A",    "B",    "D",  "SP", "G",   "UE2",  "P9",
-                                        "P10"};
+constexpr const char* kSymbolNames[] = {"NAME", "CITY", "C1", "C2", "SSN", "SSSN", "WS1", "A",
+                                        "B",    "D",    "SP", "G",  "UE2", "P9",   "P10"};
 
 // The most characters a field of a type letter and screen width prints (values that
 // fit their screen field; amounts gain their thousands separators and one position).

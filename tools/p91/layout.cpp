@@ -131,9 +131,8 @@ bool parse_layouts(const std::string& file, std::string_view text, std::vector<L
       LayoutShade s;
       s.line = line_no;
       if (!pair_of(w[1], s.top, s.left) || !pair_of(w[2], s.bottom, s.right) ||
-          (w.size() == 4 && !parse_int(w[3], s.percent)) || s.bottom < s.top ||
-          s.right < s.left || s.left < kFirstDataColumn || s.right > kLineColumns ||
-          s.percent < 1 || s.percent > 100)
+          (w.size() == 4 && !parse_int(w[3], s.percent)) || s.bottom < s.top || s.right < s.left ||
+          s.left < kFirstDataColumn || s.right > kLineColumns || s.percent < 1 || s.percent > 100)
         err("shade TOP,LEFT BOTTOM,RIGHT [PERCENT]: rows top to bottom, columns 3 to 80");
       else
         pg.shades.push_back(s);
@@ -148,8 +147,8 @@ bool parse_layouts(const std::string& file, std::string_view text, std::vector<L
 namespace {
 
 // A layout page with its parts put in, rows in order.
-bool resolve(const Layout& l, const LayoutPage& in, const std::vector<Layout>& all,
-             LayoutPage& out, s91::Diagnostics& diags, int depth) {
+bool resolve(const Layout& l, const LayoutPage& in, const std::vector<Layout>& all, LayoutPage& out,
+             s91::Diagnostics& diags, int depth) {
   out.rows.insert(out.rows.end(), in.rows.begin(), in.rows.end());
   out.places.insert(out.places.end(), in.places.begin(), in.places.end());
   out.shades.insert(out.shades.end(), in.shades.begin(), in.shades.end());
@@ -346,8 +345,9 @@ bool expand_layout(const Layout& l, const std::vector<Layout>& all, LayoutOutput
         if (t.kind == RowToken::Zero) continue;
         if (t.kind == RowToken::Char && t.byte == ' ') continue;
         if (t.column < kFirstDataColumn)
-          diags.error(l.file, r.line, "layout rows begin in column 3 (Laser mode prints two "
-                                      "columns further left)");
+          diags.error(l.file, r.line,
+                      "layout rows begin in column 3 (Laser mode prints two "
+                      "columns further left)");
         if (t.kind == RowToken::Char && !(t.byte >= 32 && t.byte < 127) && !box_arms(t.byte, a))
           diags.error(l.file, r.line,
                       "a layout holds plain ASCII and line-drawing characters only (" +
@@ -373,8 +373,8 @@ bool expand_layout(const Layout& l, const std::vector<Layout>& all, LayoutOutput
       draft += row_line(r.number, row_source(d));
       // Data Only: the placements and the form switches alone.
       for (const RowToken& t : r.tokens)
-        if (t.kind == RowToken::Place || (t.kind == RowToken::Zero && !t.text.empty() &&
-                                          t.text[0] == '$'))
+        if (t.kind == RowToken::Place ||
+            (t.kind == RowToken::Zero && !t.text.empty() && t.text[0] == '$'))
           v.push_back(t);
       if (!v.empty()) data += row_line(r.number, row_source(v));
       // Graphic: the row, then a step of 1/12 inch that carries the vertical lines on.
@@ -388,10 +388,12 @@ bool expand_layout(const Layout& l, const std::vector<Layout>& all, LayoutOutput
         if (t.kind != RowToken::Zero) column = t.column + std::max(t.span, 1);
       }
       for (; column <= kLineColumns; ++column)
-        filled.push_back({RowToken::Char, column,
-                          static_cast<unsigned char>(shaded(pg, r.number, column) ? kShadeByte
-                                                                                 : ' '),
-                          {}, 0});
+        filled.push_back(
+            {RowToken::Char,
+             column,
+             static_cast<unsigned char>(shaded(pg, r.number, column) ? kShadeByte : ' '),
+             {},
+             0});
       // A single blank between words stays blank, so that shaded captions read.
       for (size_t i = 1; i + 1 < filled.size(); ++i) {
         RowToken& t = filled[i];

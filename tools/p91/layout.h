@@ -49,8 +49,8 @@ bool parse_layouts(const std::string& file, std::string_view text, std::vector<L
                    s91::Diagnostics& diags);
 
 struct LayoutOutput {
-  std::string print_source;    // NAME: sections 1 and 2
-  std::string graphic_source;  // DOTNAME: section 4
+  std::string print_source;                                 // NAME: sections 1 and 2
+  std::string graphic_source;                               // DOTNAME: section 4
   std::vector<std::pair<std::string, std::string>> images;  // NAMEk and its PCL bytes
 };
 

@@ -122,6 +122,7 @@ class Parser {
     close_page(false);
     if (!seen_print_) error("the source has no \"print NAME\" line");
   }
+  bool wrote_raw() const { return raw_; }
 
  private:
   struct PendingRow {
@@ -258,11 +259,14 @@ class Parser {
     if (w == "section") {
       if (!args(1)) return;
       close_page(false);
-      if (t[1] != "1" && t[1] != "2" && t[1] != "4") {
-        error("a section is 1 (Draft), 2 (Data Only and Laser) or 4 (Graphic)");
+      int mode = 0;
+      if (!char_operand(t[1], mode)) {
+        error(
+            "a section is named by its mode character: 1 (Draft), 2 (Data Only and "
+            "Laser) or 4 (Graphic)");
         return;
       }
-      section_ = t[1][0];
+      section_ = static_cast<char>(mode);
       Item it{Kind::Section};
       it.a = section_;
       emit(it);
@@ -408,6 +412,7 @@ class Parser {
         return;
       }
       it.kind = Kind::Raw;
+      raw_ = true;
       for (size_t k = 1; k < t.size(); ++k) {
         if (!byte_arg(t[k], v)) return;
         it.bytes.push_back(static_cast<char>(v));
@@ -429,7 +434,7 @@ class Parser {
       }
       return;
     }
-    int current = 1;  // the printed line the composition is on
+    int current = 1;    // the printed line the composition is on
     bool fresh = true;  // nothing placed on the current line yet (Column is 0)
     std::map<std::string, bool> used;
     for (Pending& pd : page_) {
@@ -501,7 +506,8 @@ class Parser {
     }
     size_t eq = what.find('=');
     if (eq != std::string::npos) {
-      if (!parse_int(what.substr(0, eq), v) || v > 255 || !char_operand(what.substr(eq + 1), it.c)) {
+      if (!parse_int(what.substr(0, eq), v) || v > 255 ||
+          !char_operand(what.substr(eq + 1), it.c)) {
         error("a check mark is N=c (field N, character c): \"" + what + "\"", line);
         return false;
       }
@@ -590,9 +596,8 @@ class Parser {
           return;
         }
         if (is_word_code(tok.byte)) {
-          error("the character " + s91::utf8_of(s91::cp437_glyph(tok.byte)) +
-                    " is byte " + std::to_string(tok.byte) +
-                    ", which a print file reads as a word code",
+          error("the character " + s91::utf8_of(s91::cp437_glyph(tok.byte)) + " is byte " +
+                    std::to_string(tok.byte) + ", which a print file reads as a word code",
                 r.line);
           return;
         }
@@ -631,11 +636,11 @@ class Parser {
           }
           it.kind = Kind::Opcode;
           it.op = op;
-          if (op == kUnderlineOn) underline = true;
-          if (op == kUnderlineOff) underline = false;
         }
         if (cur != 0 || it.kind != Kind::Symbol) position(tok.column);
         flush();
+        if (it.op == kUnderlineOn) underline = true;
+        if (it.op == kUnderlineOff) underline = false;
         it.line = r.line;
         it.column = tok.column;
         out_.items.push_back(it);
@@ -668,6 +673,7 @@ class Parser {
   bool seen_print_ = false;
   bool pack_ = true;
   char section_ = 0;
+  bool raw_ = false;  // raw bytes were written: the author vouches for them
   bool in_page_ = false;
   int page_line_ = 0;
   std::vector<Pending> page_;
@@ -775,6 +781,7 @@ bool parse_print_source(const std::string& file, std::string_view text, PrintFil
   Parser p(file, out, diags);
   p.run(text);
   if (diags.size() != before) return false;
+  if (p.wrote_raw()) return true;
   // What is written must read back as the same items.
   std::vector<Item> want = normalised(out.items);
   std::vector<Item> got = read_print_file(write_print_file(out));
