@@ -28,6 +28,7 @@ p91::FormSet fixture_forms() {
   s.fields[5] = {{'B', 1}};
   s.fields[6] = {{'Y', 1}};
   s.fields[8] = {{'B', 1}};
+  s.field_names[1] = {{"FirstName", 0}, {"TotalTax", 14}};
   const char* names[] = {"PASCRN", "PA40", "PAA",  "PAB",  "PAD",   "PAG",
                          "PASP",   "PAUE", "PAU2", "PADC", "PASPW", "PASTM"};
   for (int k = 0; k < 12; ++k)
@@ -116,6 +117,10 @@ TEST(P91Compiler, RefusesWhatWouldPrintWrongOrReadOtherwise) {
       {"tag placed but not used", pa40 + " 1|  x\nplace a 13=1\nend page\n",
        "placed but not in a row"},
       {"undeclared tag", pa40 + " 1|  [a]\nend page\n", "neither a field number"},
+      {"unknown field name", pa40 + " 1|  [t          ]\nplace t TotalTaxes\nend page\n",
+       "no field is named \"TotalTaxes\" on form 1"},
+      {"named field narrower than its amount", pa40 + " 1|  [t    ]\nplace t TotalTax\nend page\n",
+       "field 14 of form 1"},
   };
   for (const Refusal& c : cases) {
     Compiled r = compile(c.source);
@@ -167,6 +172,10 @@ TEST(P91Compiler, RowsCompileToTheirSectionsColumnMoves) {
       {"codes",
        "print PA40\npack off\nsection 1\npage 1\n 1|{bold}A{/bold} {u}    {/u}\nend page\n",
        b({'/', '/', '1', 228, '1', 233, 'A', 234, ' ', 238, 242, ' ', 3, 239, 240})},
+      // A field placed by its name in the form's source.
+      {"named",
+       "print PA40\npack off\nsection 1\npage 1\n 1|[t          ]\nplace t TotalTax\nend page\n",
+       b({'/', '/', '1', 228, '1', 225, 14, 240})},
       // Combined page: the switch symbol names the form; a tag declared by place.
       {"switch", "print PAABDG\npack off\nsection 1\npage 1\n 1|{$A}[a]\nplace a 0=X\nend page\n",
        b({'/', '/', '1', 228, '1', 227, 'A', '*', 226, 0, 'X', 'X', 240})},

@@ -4,6 +4,7 @@
 // as wide as it can print, no value runs into the text after it or past the line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -263,6 +264,73 @@ TEST(P91Shipped, LaserImagesArePclDrawingsInsideThePage) {
     }
   }
   EXPECT_GE(images, 16);
+}
+
+}  // namespace
+
+namespace {
+
+// ----- the commands
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun run_tool(const std::string& tool, const std::string& args,
+                 const test_support::TempDir& dir) {
+  std::string cmd = std::string(PA91_TOOLS_DIR) + "/" + tool + " " + args + " >" +
+                    dir.file("out.txt") + " 2>" + dir.file("err.txt") + "; echo $? >" +
+                    dir.file("status.txt");
+  ToolRun r;
+  r.status =
+      std::system(cmd.c_str()) == 0 ? std::atoi(read_file(dir.file("status.txt")).c_str()) : -1;
+  r.out = read_file(dir.file("out.txt"));
+  r.err = read_file(dir.file("err.txt"));
+  return r;
+}
+
+std::string data_args() {
+  const std::string src = std::string(PA91_SOURCE_DIR) + "/data/";
+  return "--catalogue " + src + "paforms.txt --forms " + src + "forms/*.txt --";
+}
+
+TEST(P91Commands, CompilerStopsOnARefusalAndWritesNothing) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("good.txt"),
+                           "print PA40\nsection 1\npage 1\n 1|  [$SSN       ]\nend page\n");
+  test_support::write_file(dir.file("bad.txt"),
+                           "print DOTPA40\nsection 4\npage 1\n 1|  [26     ]\nend page\n");
+  ToolRun r = run_tool("p91c",
+                       "--out-dir " + dir.path() + " " + data_args() + " " + dir.file("good.txt") +
+                           " " + dir.file("bad.txt"),
+                       dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(dir.file("bad.txt") + ":4: error: field 26"), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(dir.file("PA40.P91")));
+  EXPECT_FALSE(file_exists(dir.file("DOTPA40.P91")));
+}
+
+TEST(P91Commands, LayoutCompilesAndItsDumpCompilesBack) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("pag.txt"),
+                           "layout PAG\npage\n  1|  Credit \u2502[5            ]\u2502\n");
+  ToolRun r = run_tool("p91c",
+                       "--out-dir " + dir.path() + " --sources " + dir.path() + " " + data_args() +
+                           " " + dir.file("pag.txt"),
+                       dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* f : {"PAG.P91", "DOTPAG.P91", "PAG1.HP", "PAG.txt", "DOTPAG.txt"})
+    EXPECT_TRUE(file_exists(dir.file(f))) << f;
+  ToolRun d = run_tool("p91dump", dir.file("PAG.P91"), dir);
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_NE(d.out.find("text \"  C{redit} |\"\nfield 5"), std::string::npos) << d.out;
+  test_support::write_file(dir.file("first.P91"), read_file(dir.file("PAG.P91")));
+  test_support::write_file(dir.file("again.txt"), d.out);
+  r = run_tool("p91c", "--out-dir " + dir.path() + " " + data_args() + " " + dir.file("again.txt"),
+               dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("PAG.P91")), read_file(dir.file("first.P91")));
 }
 
 }  // namespace

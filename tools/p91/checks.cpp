@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "p91/source.h"
+
 namespace p91 {
 
 namespace {
@@ -13,6 +15,15 @@ std::string form_label(int form, const FormSet& forms) {
   if (form >= 0 && form < static_cast<int>(forms.catalogue.size()))
     return "form " + std::to_string(form) + " (" + forms.catalogue[form].title + ")";
   return "form " + std::to_string(form);
+}
+
+// The name= of a field in its form's source, where the sources have field names.
+template <typename F>
+std::string source_field_name(const F& f) {
+  if constexpr (requires { f.name; })
+    return f.name;
+  else
+    return {};
 }
 
 }  // namespace
@@ -61,7 +72,7 @@ std::vector<int> printed_forms(const std::string& name, const FormSet& forms, bo
   return f;
 }
 
-bool check_print_file(const PrintFile& pf, const FormSet& forms, s91::Diagnostics& diags) {
+bool check_print_file(PrintFile& pf, const FormSet& forms, s91::Diagnostics& diags) {
   const size_t before = diags.size();
   const std::string& file = pf.file;
   bool graphic = false;
@@ -77,7 +88,8 @@ bool check_print_file(const PrintFile& pf, const FormSet& forms, s91::Diagnostic
   int section = 0, current = 0, lines = 0;
   bool in_page = false;
   auto err = [&](const Item& it, const std::string& m) { diags.error(file, it.line, m); };
-  for (const Item& it : pf.items) {
+  bool named = false;
+  for (Item& it : pf.items) {
     if (it.kind == Kind::Section) {
       section = it.a;
       current = home;
@@ -123,6 +135,18 @@ bool check_print_file(const PrintFile& pf, const FormSet& forms, s91::Diagnostic
                       " is placed before a symbol names its form (several forms print "
                       "through this file)");
           break;
+        }
+        if (!it.field_name.empty()) {
+          auto names = forms.field_names.find(current);
+          auto n = names == forms.field_names.end() ? std::map<std::string, int>::const_iterator()
+                                                    : names->second.find(it.field_name);
+          if (names == forms.field_names.end() || n == names->second.end()) {
+            err(it, "no field is named \"" + it.field_name + "\" on " + form_label(current, forms));
+            break;
+          }
+          it.a = n->second;
+          it.field_name.clear();
+          named = true;
         }
         auto f = forms.fields.find(current);
         if (f == forms.fields.end()) {
@@ -177,6 +201,7 @@ bool check_print_file(const PrintFile& pf, const FormSet& forms, s91::Diagnostic
     }
   }
   if (in_page) diags.error(file, 0, "the last page has no \"end page\"");
+  if (named && diags.size() == before) verify_print_file(pf, diags);
   return diags.size() == before;
 }
 

@@ -20,9 +20,10 @@ struct FormField {
 };
 
 struct FormSet {
-  std::map<int, std::vector<FormField>> fields;  // tax form number -> its fields
-  std::vector<s91::CatalogueEntry> catalogue;    // forms 0 to 11
-  NameWidths names;                              // from the PA-40 when it is given
+  std::map<int, std::vector<FormField>> fields;           // tax form number -> its fields
+  std::map<int, std::map<std::string, int>> field_names;  // the sources' field names
+  std::vector<s91::CatalogueEntry> catalogue;             // forms 0 to 11
+  NameWidths names;                                       // from the PA-40 when it is given
 };
 
 // Builds the set from compiled or parsed definitions and the catalogue.
@@ -35,7 +36,9 @@ FormSet form_set(const std::vector<s91::Definition>& forms,
 // through the name.
 std::vector<int> printed_forms(const std::string& name, const FormSet& forms, bool& graphic);
 
-bool check_print_file(const PrintFile& pf, const FormSet& forms, s91::Diagnostics& diags);
+// Checks the file; fields placed by name get their numbers first (and the bytes are
+// then verified to read back as written).
+bool check_print_file(PrintFile& pf, const FormSet& forms, s91::Diagnostics& diags);
 
 // Every form of the catalogue has its print files (name and DOT name, and the
 // combined pages), and no two of them are the same DOS file.

@@ -30,9 +30,10 @@ struct Item {
   std::string bytes;
   // Source information, for the checks (0 when read from bytes).
   int line = 0;
-  int span = 0;         // columns a placement has in its picture row; 0: not known
-  int column = 0;       // its picture column (1-based); 0: not known
-  bool at_end = false;  // the placement runs to the last column of the line
+  int span = 0;            // columns a placement has in its picture row; 0: not known
+  int column = 0;          // its picture column (1-based); 0: not known
+  bool at_end = false;     // the placement runs to the last column of the line
+  std::string field_name;  // a Field placed by its name, until the checks resolve it
 };
 
 struct PrintFile {

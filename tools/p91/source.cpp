@@ -98,6 +98,12 @@ std::string pack_words(const std::string& plain) {
   return s91::pack_text(plain, false, true);
 }
 
+bool is_name(const std::string& s) {
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
 enum class Style { Line, Data, Direct };
 
 class Parser {
@@ -527,9 +533,17 @@ class Parser {
       it.a = v;
       return true;
     }
+    if (p != places_.end() && std::isalpha(static_cast<unsigned char>(what[0])) && is_name(what)) {
+      // A field by its name in the form's source: a tag of a place line only, so that
+      // the placement keeps its width.
+      it.kind = Kind::Field;
+      it.op = kField;
+      it.field_name = what;
+      return true;
+    }
     error("\"" + what +
-              "\" is neither a field number, a $SYMBOL, a check mark N=c nor a tag of a "
-              "\"place\" line",
+              "\" is neither a field number, a field name, a $SYMBOL, a check mark N=c nor a "
+              "tag of a \"place\" line",
           line);
     return false;
   }
@@ -782,6 +796,12 @@ bool parse_print_source(const std::string& file, std::string_view text, PrintFil
   p.run(text);
   if (diags.size() != before) return false;
   if (p.wrote_raw()) return true;
+  for (const Item& it : out.items)
+    if (!it.field_name.empty()) return true;  // verified once the names are resolved
+  return verify_print_file(out, diags);
+}
+
+bool verify_print_file(const PrintFile& out, s91::Diagnostics& diags) {
   // What is written must read back as the same items.
   std::vector<Item> want = normalised(out.items);
   std::vector<Item> got = read_print_file(write_print_file(out));
@@ -789,7 +809,7 @@ bool parse_print_source(const std::string& file, std::string_view text, PrintFil
   while (k < want.size() && k < got.size() && same(want[k], got[k])) ++k;
   if (k != want.size() || k != got.size()) {
     int line = k < want.size() ? want[k].line : out.line;
-    diags.error(file, line,
+    diags.error(out.file, line,
                 "the bytes here would be read differently (a \"/\" before a section marker "
                 "or \"/\", or an operand cut off)");
     return false;

@@ -14,6 +14,9 @@ namespace p91 {
 bool parse_print_source(const std::string& file, std::string_view text, PrintFile& out,
                         s91::Diagnostics& diags);
 
+// Checks that the file's bytes read back as the items they were written from.
+bool verify_print_file(const PrintFile& pf, s91::Diagnostics& diags);
+
 // Text of a quoted source string ("..." with \" \\ \xNN and {word}) as bytes.
 bool unquote(std::string_view quoted, std::string& bytes, std::string& why);
 
