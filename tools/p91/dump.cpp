@@ -52,6 +52,82 @@ std::string raw(const std::string& bytes) {
 
 }  // namespace
 
+// The page that starts at items[from] as it prints, roughly: text at its columns, a
+// value as its field number or symbol name in brackets; comment lines.
+std::string page_picture(const std::vector<Item>& items, size_t from) {
+  std::vector<std::string> lines(1);
+  size_t column = 0;
+  auto put = [&](const std::string& utf8, size_t width) {
+    std::string& l = lines.back();
+    std::u32string u;
+    s91::decode_utf8(l, u);
+    std::u32string add;
+    s91::decode_utf8(utf8, add);
+    if (u.size() < column) u.resize(column, U' ');
+    for (size_t k = 0; k < add.size() && column + k < 199; ++k) {
+      if (column + k < u.size())
+        u[column + k] = add[k];
+      else
+        u.push_back(add[k]);
+    }
+    column += width;
+    l.clear();
+    for (char32_t c : u) l += s91::utf8_of(c);
+  };
+  for (size_t i = from + 1; i < items.size() && lines.size() < 130; ++i) {
+    const Item& it = items[i];
+    if (it.kind == Kind::PageStart || it.kind == Kind::Section) break;
+    switch (it.kind) {
+      case Kind::Text:
+        for (unsigned char b : it.bytes) {
+          std::string_view w = s91::word_of(b);
+          if (is_word_code(b) && !w.empty())
+            put(std::string(w), w.size());
+          else
+            put(b < 32 ? std::string("?") : s91::utf8_of(s91::cp437_glyph(b)), 1);
+        }
+        break;
+      case Kind::Repeat:
+        for (int k = 0; k <= it.b; ++k)
+          put(s91::utf8_of(s91::cp437_glyph(static_cast<unsigned char>(it.a))), 1);
+        break;
+      case Kind::Goto:
+        column = it.a > 0 ? static_cast<size_t>(it.a - 1) : 0;
+        break;
+      case Kind::Field: {
+        std::string t = "[" + std::to_string(it.a) + "]";
+        put(t, t.size());
+        break;
+      }
+      case Kind::Check:
+        put("X", 1);
+        break;
+      case Kind::Symbol:
+        if (!it.bytes.empty() && it.bytes.size() < 8 && switch_form(it.bytes) == 0) {
+          std::string t = "[$" + it.bytes + "]";
+          put(t, t.size());
+        }
+        break;
+      case Kind::Opcode:
+        if (it.op == kCarriageReturn) column = 0;
+        if (it.op == kLineEnd) {
+          lines.emplace_back();
+          column = 0;
+        }
+        if (it.op == kPageEnd) i = items.size();
+        break;
+      default:
+        break;
+    }
+  }
+  std::string out;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    std::string n = std::to_string(k + 1);
+    out += "# " + std::string(n.size() < 3 ? 3 - n.size() : 0, ' ') + n + "|" + lines[k] + "\n";
+  }
+  return out;
+}
+
 std::string dump_print_file(const std::string& name, const std::vector<Item>& items) {
   std::string out =
       "# Dumped by p91dump: compiling it gives the same bytes.\nprint " + name + "\npack off\n";
@@ -102,7 +178,8 @@ std::string dump_print_file(const std::string& name, const std::vector<Item>& it
         line = "symbol " + name_operand(it.bytes);
         break;
       case Kind::PageStart:
-        line = "\npage " + char_operand(it.a);
+        line = "\n" + page_picture(items, static_cast<size_t>(&it - items.data())) + "page " +
+               char_operand(it.a);
         break;
       case Kind::Repeat:
         line = "repeat " + char_operand(it.a) + " " + std::to_string(it.b + 1);
