@@ -13,8 +13,10 @@
 #include "p91/checks.h"
 #include "p91/dump.h"
 #include "p91/format.h"
+#include "p91/row.h"
 #include "p91/source.h"
 #include "s91/catalogue.h"
+#include "s91/cp437.h"
 #include "s91/source.h"
 #include "support/test_support.h"
 
@@ -331,6 +333,69 @@ TEST(P91Commands, LayoutCompilesAndItsDumpCompilesBack) {
                dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir.file("PAG.P91")), read_file(dir.file("first.P91")));
+}
+
+}  // namespace
+
+namespace {
+
+// The pages of one section, as page_lines draws them.
+std::vector<std::vector<std::string>> section_pages(const std::vector<p91::Item>& items,
+                                                    int section) {
+  std::vector<std::vector<std::string>> pages;
+  int in = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind == p91::Kind::Section) in = items[i].a;
+    if (in == section && items[i].kind == p91::Kind::PageStart)
+      pages.push_back(p91::page_lines(items, i));
+  }
+  return pages;
+}
+
+// A graphic line as plain text: line drawing as "-", "=", "|", "+", shading as blanks.
+std::string plain(const std::string& utf8) {
+  std::u32string u;
+  s91::decode_utf8(utf8, u);
+  std::string out;
+  for (char32_t c : u) {
+    int b = s91::to_cp437(c);
+    char a = b >= 0 ? p91::box_ascii(static_cast<unsigned char>(b)) : '?';
+    out += (b == 0xB0) ? ' ' : (b >= 0 && b < 128) ? static_cast<char>(b) : a;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+TEST(P91Shipped, DraftGraphicAndDataOnlyShowTheSameForm) {
+  p91::FormSet forms = shipped_forms();
+  std::vector<std::string> bases = {"PAABDG", "PAUE2SP"};
+  for (size_t k = 1; k < forms.catalogue.size(); ++k) bases.push_back(forms.catalogue[k].name);
+  for (const std::string& name : bases) {
+    auto plain_items = p91::read_print_file(read_file(home_file(p91::dos_base(name) + ".P91")));
+    auto dot_items =
+        p91::read_print_file(read_file(home_file(p91::dos_base("DOT" + name) + ".P91")));
+    auto draft = section_pages(plain_items, '1');
+    auto data = section_pages(plain_items, '2');
+    auto graphic = section_pages(dot_items, '4');
+    ASSERT_EQ(draft.size(), graphic.size()) << name;
+    ASSERT_EQ(draft.size(), data.size()) << name;
+    for (size_t p = 0; p < draft.size(); ++p) {
+      for (size_t r = 0; r < draft[p].size(); ++r) {
+        std::string g = 2 * r < graphic[p].size() ? plain(graphic[p][2 * r]) : "";
+        std::string d = draft[p][r];
+        while (!d.empty() && d.back() == ' ') d.pop_back();
+        EXPECT_EQ(g, d) << name << " page " << p + 1 << " line " << r + 1;
+        // Every value of the Draft line stands at the same column on the Data Only line.
+        std::string v = r < data[p].size() ? data[p][r] : "";
+        for (size_t at = d.find('['); at != std::string::npos; at = d.find('[', at + 1)) {
+          size_t end = d.find_first_of("]| ", at + 1);  // the marker's own characters
+          if (end == std::string::npos) end = d.size();
+          EXPECT_EQ(v.substr(at, end - at), d.substr(at, end - at))
+              << name << " page " << p + 1 << " line " << r + 1;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

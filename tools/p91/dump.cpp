@@ -52,9 +52,7 @@ std::string raw(const std::string& bytes) {
 
 }  // namespace
 
-// The page that starts at items[from] as it prints, roughly: text at its columns, a
-// value as its field number or symbol name in brackets; comment lines.
-std::string page_picture(const std::vector<Item>& items, size_t from) {
+std::vector<std::string> page_lines(const std::vector<Item>& items, size_t from) {
   std::vector<std::string> lines(1);
   size_t column = 0;
   auto put = [&](const std::string& utf8, size_t width) {
@@ -120,6 +118,13 @@ std::string page_picture(const std::vector<Item>& items, size_t from) {
         break;
     }
   }
+  return lines;
+}
+
+namespace {
+
+std::string page_picture(const std::vector<Item>& items, size_t from) {
+  std::vector<std::string> lines = page_lines(items, from);
   std::string out;
   for (size_t k = 0; k < lines.size(); ++k) {
     std::string n = std::to_string(k + 1);
@@ -127,6 +132,8 @@ std::string page_picture(const std::vector<Item>& items, size_t from) {
   }
   return out;
 }
+
+}  // namespace
 
 std::string dump_print_file(const std::string& name, const std::vector<Item>& items) {
   std::string out =

@@ -9,4 +9,8 @@ namespace p91 {
 
 std::string dump_print_file(const std::string& name, const std::vector<Item>& items);
 
+// The lines of the page whose page start is items[from], as it prints (UTF-8): text
+// at its columns, a value as its field number "[45]" or symbol "[$SSN]".
+std::vector<std::string> page_lines(const std::vector<Item>& items, size_t from);
+
 }  // namespace p91
