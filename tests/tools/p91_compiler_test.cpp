@@ -95,6 +95,8 @@ TEST(P91Compiler, RefusesWhatWouldPrintWrongOrReadOtherwise) {
       {"section marker in a row", pa40 + " 1|  a//b\nend page\n", "section marker"},
       {"slash before a section marker", "print PA40\nsection 1\ntext \"a/\"\nsection 2\n",
        "read differently"},
+      {"slash operand before a slash", pa40 + "goto 47\ntext \"/x\"\nend page\n",
+       "would be read as a section marker while another section"},
       {"opcode byte in a text", pa40 + "text \"\\xE5\"\nend page\n", "opcode"},
       {"name holding the end mark", pa40 + "symbol \"A*B\"\nend page\n", "cannot hold \"*\""},
       {"field on a combined page before its form is named",

@@ -201,6 +201,24 @@ bool check_print_file(PrintFile& pf, const FormSet& forms, s91::Diagnostics& dia
     }
   }
   if (in_page) diags.error(file, 0, "the last page has no \"end page\"");
+  // A section that is not run is read byte by byte, operands and names included: two
+  // "/" in a row anywhere but at a section marker would start a section there.
+  std::string all;
+  std::vector<size_t> owner;  // item index of every byte
+  std::set<size_t> markers;
+  for (size_t i = 0; i < pf.items.size(); ++i) {
+    if (pf.items[i].kind == Kind::Section) markers.insert(all.size());
+    std::string bytes = write_print_file({"", {pf.items[i]}, "", 0});
+    all += bytes;
+    owner.insert(owner.end(), bytes.size(), i);
+  }
+  for (size_t k = 0; k + 1 < all.size(); ++k)
+    if (all[k] == '/' && all[k + 1] == '/' && !markers.count(k)) {
+      diags.error(file, pf.items[owner[k + 1]].line,
+                  "two \"/\" in a row here (in an operand or a text) would be read as a section "
+                  "marker while another section is printed");
+      break;
+    }
   if (named && diags.size() == before) verify_print_file(pf, diags);
   return diags.size() == before;
 }
