@@ -115,7 +115,8 @@ TEST(P91Compiler, RefusesWhatWouldPrintWrongOrReadOtherwise) {
       {"laser image outside section 2", pa40 + "image PA401\nend page\n", "section 2"},
       {"bytes before the first section", "print PA40\ntext \"x\"\n", "begins with a section"},
       {"unknown markup", pa40 + " 1|  {boldface}x\nend page\n", "unknown markup"},
-      {"unknown control code", pa40 + "code H\nend page\n", "no control code"},
+      {"code no opcode sends", pa40 + "code H\nend page\n", "no control code"},
+      {"unknown control code", pa40 + "code wide\nend page\n", "no control code"},
       {"tag placed but not used", pa40 + " 1|  x\nplace a 13=1\nend page\n",
        "placed but not in a row"},
       {"undeclared tag", pa40 + " 1|  [a]\nend page\n", "neither a field number"},
@@ -173,7 +174,7 @@ TEST(P91Compiler, RowsCompileToTheirSectionsColumnMoves) {
       // Codes take no column; an underlined stretch repeats its blanks.
       {"codes",
        "print PA40\npack off\nsection 1\npage 1\n 1|{bold}A{/bold} {u}    {/u}\nend page\n",
-       b({'/', '/', '1', 228, '1', 233, 'A', 234, ' ', 238, 242, ' ', 3, 239, 240})},
+       b({'/', '/', '1', 228, '1', 231, 'A', 232, ' ', 238, 242, ' ', 3, 239, 240})},
       // A field placed by its name in the form's source.
       {"named",
        "print PA40\npack off\nsection 1\npage 1\n 1|[t          ]\nplace t TotalTax\nend page\n",

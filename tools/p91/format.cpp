@@ -16,9 +16,9 @@ struct CodeName {
 // Letters and purposes of the control codes a print file sends (the drivers give
 // each letter the bytes of that purpose on their printer).
 constexpr CodeName kCodes[] = {
-    {229, 'L', "wide"},  {230, 'M', "/wide"}, {231, 'I', "condensed"}, {232, 'J', "/condensed"},
-    {233, 'E', "bold"},  {234, 'F', "/bold"}, {235, 'G', "halfline"},  {236, 'A', "normal"},
-    {237, 'B', "boxes"}, {238, 'C', "u"},     {239, 'D', "/u"},
+    {229, 'L', "condensed"}, {230, 'M', "/condensed"}, {231, 'I', "bold"},  {232, 'J', "/bold"},
+    {233, 'E', "halfline"},  {234, 'F', "/halfline"},  {235, 'G', "boxes"}, {236, 'A', "normal"},
+    {237, 'B', "elite"},     {238, 'C', "u"},          {239, 'D', "/u"},
 };
 
 }  // namespace

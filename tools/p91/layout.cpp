@@ -291,9 +291,9 @@ std::string laser_image(const LayoutPage& pg) {
           pcl.rect(x, line_baseline(r.number) + 5, column_x(t.column) - x, 2, 0);
           underline_from = 0;
         }
-        if (op == code_opcode('E') || op == code_opcode('F')) {
+        if (op == code_by_name("bold") || op == code_by_name("/bold")) {
           flush();
-          bold = op == code_opcode('E');
+          bold = op == code_by_name("bold");
           pcl.esc(bold ? "(s3B" : "(s0B");
         }
         continue;
@@ -426,7 +426,7 @@ bool expand_layout(const Layout& l, const std::vector<Layout>& all, LayoutOutput
     std::string places = places_text(pg);
     draft += places + "end page\n";
     data += places + "end page\n";
-    graphic += places + "end page\n";
+    graphic += places + "code /halfline\nend page\n";
     out.images.push_back({image, laser_image(pg)});
   }
   graphic += "\nreset\n";

@@ -388,7 +388,8 @@ class Parser {
       unsigned char op = code_by_name(t[1]);
       if (op == 0 || op > 237) {
         error("\"" + t[1] + "\" is no control code a print file can send (letters A, B, E, F, G, " +
-              "I, J, L, M or their purposes)");
+              "I, J, L, M or their purposes: normal, elite, halfline, /halfline, boxes, bold, "
+              "/bold, condensed, /condensed)");
         return;
       }
       it.kind = Kind::Opcode;
