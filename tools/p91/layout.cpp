@@ -239,6 +239,18 @@ std::string laser_image(const LayoutPage& pg) {
     for (const RowToken& t : r.tokens) {
       Arms a;
       if (t.kind == RowToken::Place) {
+        std::string what = t.text;
+        for (const LayoutPlace& p : pg.places)
+          if (p.tag == t.text) what = p.what;
+        if (what.find('=') != std::string::npos) {
+          // a check mark: a small box around the column its "X" prints in
+          int x0 = std::max(0, column_x(t.column) - 4), y0 = yb - 34;
+          pcl.rect(x0, y0, 36, 2, 0);
+          pcl.rect(x0, y0 + 40, 36, 2, 0);
+          pcl.rect(x0, y0, 2, 42, 0);
+          pcl.rect(x0 + 34, y0, 2, 42, 0);
+          continue;
+        }
         // the value's line: a hairline under its columns
         across[yb + 8].push_back({column_x(t.column), column_x(t.column + t.span) - 6, 2});
         continue;
