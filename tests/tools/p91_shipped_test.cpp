@@ -399,3 +399,65 @@ TEST(P91Shipped, DraftGraphicAndDataOnlyShowTheSameForm) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// The rectangles a laser image draws (position, then the rectangle command).
+std::vector<Rect> image_rects(const std::string& pcl) {
+  std::vector<Rect> out;
+  int x = 0, y = 0;
+  for (size_t i = pcl.find('\x1b'); i != std::string::npos; i = pcl.find('\x1b', i + 1)) {
+    if (pcl.compare(i + 1, 2, "*p") == 0) {
+      x = std::atoi(pcl.c_str() + i + 3);
+      y = std::atoi(pcl.c_str() + pcl.find('x', i) + 1);
+    } else if (pcl.compare(i + 1, 2, "*c") == 0) {
+      int w = std::atoi(pcl.c_str() + i + 3);
+      int h = std::atoi(pcl.c_str() + pcl.find('a', i) + 1);
+      out.push_back({x, y, w, h});
+    }
+  }
+  return out;
+}
+
+TEST(P91Shipped, EveryDataOnlyValueHasItsMarkOnTheLaserImage) {
+  p91::FormSet forms = shipped_forms();
+  int checked = 0;
+  for (const std::string& name : shipped_names(forms)) {
+    if (name.rfind("DOT", 0) == 0) continue;
+    std::vector<p91::Item> items =
+        p91::read_print_file(read_file(home_file(p91::dos_base(name) + ".P91")));
+    int section = 0, page = 0, line = 1, column = 0;
+    std::vector<Rect> rects;
+    for (const p91::Item& it : items) {
+      if (it.kind == p91::Kind::Section) section = it.a;
+      if (section != '2') continue;
+      if (it.kind == p91::Kind::PageStart) {
+        ++page;
+        line = 1;
+        rects = image_rects(read_file(home_file(name + std::to_string(page) + ".HP")));
+      } else if (it.kind == p91::Kind::Opcode && it.op == p91::kLineEnd) {
+        ++line;
+      } else if (it.kind == p91::Kind::Goto) {
+        column = it.a;
+      } else if (it.kind == p91::Kind::Field || it.kind == p91::Kind::Check ||
+                 (it.kind == p91::Kind::Symbol && !p91::switch_form(it.bytes))) {
+        // Laser mode prints this value from (column - 3) * 30 dots, on the baseline of
+        // its line: a hairline below it or a box around it must be there.
+        const int x = (column - 3) * 30 + 10, base = 125 + 50 * (line - 1);
+        bool marked = false;
+        for (const Rect& r : rects)
+          marked = marked || (r.w > r.h && r.x <= x && x <= r.x + r.w && r.y >= base - 36 &&
+                              r.y <= base + 12);
+        EXPECT_TRUE(marked) << name << " page " << page << " line " << line << " column " << column;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 500);
+}
+
+}  // namespace
