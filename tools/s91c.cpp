@@ -136,8 +136,7 @@ int main(int argc, char** argv) {
       else
         pool += s91::field_strings_size(d);
     }
-    std::printf("StringPool %d/%d%s\n", screens + pool, s91::kStringPoolSize,
-                s91::have_record_layouts() ? "" : "  (record layouts not checked)");
+    std::printf("StringPool %d/%d\n", screens + pool, s91::kStringPoolSize);
   }
   if (check_only) return 0;
   for (const auto& [name, bytes] : compiled.files) {

@@ -1,11 +1,14 @@
 #include "compute/pa40.h"
 
+#include <initializer_list>
+
 #include "compute/arithmetic.h"
 #include "compute/record_fields.h"
+#include "compute/results_state.h"
 #include "compute/schedule_sp.h"
 #include "compute/schedules.h"
 #include "forms/form_table.h"
-#include "program_data.h"
+#include "forms/records_state.h"
 
 namespace compute {
 
@@ -130,7 +133,7 @@ void compute_pa40() {
   s.schedule_d = count(forms::kScheduleD) != 0;
   s.schedule_sp = count(forms::kScheduleSP) != 0;
   s.run_schedule = run_return_schedule;
-  compute_pa40_record(data().records.pa40_record, data().results.ResultsTable, s);
+  compute_pa40_record(forms::records_state().pa40_record, compute::results_state().ResultsTable, s);
 }
 
 Money pa40_summary_value(const uint8_t* pa40, int k) {

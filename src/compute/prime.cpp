@@ -6,17 +6,22 @@
 #include "compute/arithmetic.h"
 #include "compute/recalculate.h"
 #include "compute/record_fields.h"
+#include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
-#include "returns/return_list.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
+#include "screen/screen_state.h"
 #include "screen/text.h"
+#include "screens/return_list.h"
+#include "screens/return_list_state.h"
 
 namespace compute {
 
@@ -166,12 +171,6 @@ const PrimeRow PrimeMap[kPrimeRows + 1] = {
 
 namespace {
 
-constexpr int kMsgDiskError = 10;
-constexpr int kMsgNoReturn = 12;
-constexpr int kMsgNoMoreForms = 16;
-constexpr int kMsgMaxCopies = 22;
-constexpr int kMsgBadFile = 28;
-
 // Record framing: a length word counting the whole record, 3 to 258 bytes.
 constexpr int kShortestRecord = 3;
 constexpr int kLongestRecord = 258;
@@ -294,7 +293,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
     const int length = bytes[at] | bytes[at + 1] << 8;
     if (length < kShortestRecord || length > kLongestRecord ||
         size - at < static_cast<size_t>(length))
-      return kMsgBadFile;
+      return screen::kMsgLoadError;
     const uint8_t type = bytes[at + 2];
     const uint8_t* payload = bytes + at + 3;
     const int payload_length = length - 3;
@@ -303,22 +302,22 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
 
     switch (type) {
       case 'H':
-        if (payload_length < kHeaderPayload) return kMsgBadFile;
+        if (payload_length < kHeaderPayload) return screen::kMsgLoadError;
         screen::copy_text(out.taxpayer, reinterpret_cast<const char*>(payload + kNameAt),
                           kNameLength);
         out.has_name = true;
         break;
       case 'S':
-        if (size - at < kEndBlock) return kMsgBadFile;
+        if (size - at < kEndBlock) return screen::kMsgLoadError;
         at += kEndBlock;
         break;
       case 'I':
       case 'B':
-        if (size - at < kSkippedBlock) return kMsgBadFile;
+        if (size - at < kSkippedBlock) return screen::kMsgLoadError;
         at += kSkippedBlock;
         break;
       case 'F':
-        if (payload_length < kCopyPayload) return kMsgBadFile;
+        if (payload_length < kCopyPayload) return screen::kMsgLoadError;
         federal_form = static_cast<int8_t>(payload[0]);
         federal_copy = static_cast<int8_t>(payload[1]);
         in_copy = true;
@@ -328,13 +327,13 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
         last_form = last_field = -1;
         break;
       default: {
-        if (payload_length < kFieldPayload || !in_copy) return kMsgBadFile;
+        if (payload_length < kFieldPayload || !in_copy) return screen::kMsgLoadError;
         const int row = find_prime_row(federal_form, payload[0] | payload[1] << 8);
         if (row < 0) break;
         const PrimeRow& r = PrimeMap[row];
         const uint8_t* value = payload + kFieldPayload;
         const int value_length = payload_length - kFieldPayload;
-        if (value_length < value_needed(r.action)) return kMsgBadFile;
+        if (value_length < value_needed(r.action)) return screen::kMsgLoadError;
         PrimeTotals& t = out.totals;
         switch (r.action) {
           case P::business:
@@ -407,7 +406,7 @@ int check_copies(const FederalReturn& f) {
     count[form] = forms::form_entry(form).copy_count;
   int added = 0;
   auto add = [&](int form) {
-    if (count[form] >= copy_limit(form)) return kMsgMaxCopies;
+    if (count[form] >= copy_limit(form)) return screen::kMsgMaxCopies;
     if (const int refusal = forms::can_attach(form)) return refusal;
     ++count[form];
     ++added;
@@ -427,7 +426,8 @@ int check_copies(const FederalReturn& f) {
       if (const int refusal = add(kScheduleUE2)) return refusal;
     }
   }
-  if (data().copies.last_copy_index + added >= forms::kMaxCopies) return kMsgNoMoreForms;
+  if (forms::copies_state().last_copy_index + added >= forms::kMaxCopies)
+    return screen::kMsgNoMoreForms;
   return 0;
 }
 
@@ -436,7 +436,7 @@ int check_copies(const FederalReturn& f) {
 // terminator.
 int text_width(int form, int field, const forms::FieldLayout& layout) {
   const int limit = layout.room - 1;
-  const auto& records = data().records;
+  const auto& records = forms::records_state();
   if (field < forms::loaded_field_count(form) && records.current_fields != nullptr) {
     const forms::FieldDescriptor& d = records.current_fields[field];
     if ((d.type & 0x0F) == forms::kTypeA && d.storage == records.current_record + layout.offset &&
@@ -502,7 +502,7 @@ bool select_step_copy(const PrimeRow& r, int n) {
   if (form != kPA40 && forms::form_entry(form).copy_count < n && forms::add_form(form) == 0)
     return false;
   if (forms::load_definition(form) != 1) {
-    screen::show_message(kMsgBadFile);
+    screen::show_message(screen::kMsgLoadError);
     return false;
   }
   if (form == kPA40) return true;
@@ -517,7 +517,7 @@ bool select_step_copy(const PrimeRow& r, int n) {
 // message has been shown).
 bool make_first_copy_current(int form) {
   if (forms::load_definition(form) != 1) {
-    screen::show_message(kMsgBadFile);
+    screen::show_message(screen::kMsgLoadError);
     return false;
   }
   forms::FormEntry& entry = forms::form_entry(form);
@@ -539,7 +539,7 @@ void mark_loss(const RecordFields& p, int amount, int marker) {
 }
 
 void finish_pa40(const PrimeTotals& t) {
-  const RecordFields p(kPA40, data().records.pa40_record);
+  const RecordFields p(kPA40, forms::records_state().pa40_record);
   if (p.ch(16) == '4' || p.ch(16) == '5') p.set_ch(16, '1');
   p.set_money(47, t.pa_withheld);
   const uint8_t* state = p.at(11);
@@ -575,7 +575,7 @@ struct Remembered {
 
 Remembered remember() {
   Remembered r;
-  r.form = data().records.current_form;
+  r.form = forms::records_state().current_form;
   for (int f = 1; f < forms::kFormCount; ++f) r.current_copy[f] = forms::form_entry(f).current_copy;
   return r;
 }
@@ -594,10 +594,10 @@ void restore(const Remembered& r) {
 // Writes the file's fields into the return, then the totals. False when a
 // definition or a copy could not be had (the message has been shown).
 bool apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
-  if (f.has_name) screen::copy_text(data().frame.TaxpayerName, f.taxpayer, kNameLength);
+  if (f.has_name) screen::copy_text(forms::work_file_state().TaxpayerName, f.taxpayer, kNameLength);
   for (const PrimeStep& step : f.steps) {
     if (!select_step_copy(PrimeMap[step.row], step.copy)) return false;
-    apply_step(step, bytes, data().records.current_record);
+    apply_step(step, bytes, forms::records_state().current_record);
   }
   finish_pa40(f.totals);
   return place_expense_categories(f.totals) == 1;
@@ -606,18 +606,19 @@ bool apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
 void redraw_editor_key_bar() {
   // Help Save Prime Recalc Menu Supp Print Forms Ovride Return.
   static constexpr uint8_t kEditorLabels[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
-  std::memcpy(data().screen.FunctionKeyBar, kEditorLabels, sizeof kEditorLabels);
+  screen::set_key_bar(kEditorLabels);
   screen::draw_key_bar();
 }
 
 int prime_federal_file(bool& changed) {
   changed = false;
   char path[96];
-  forms::join_path(path, data().options.options.FederalDataDir, data().frame.ReturnName, ".R91");
+  screen::join_path(path, config::options_state().options.FederalDataDir,
+                    forms::work_file_state().ReturnName, ".R91");
   auto& disk = platform::machine().disk;
   const int handle = disk.open(path, platform::OpenMode::read);
   if (handle < 0) {
-    screen::show_message(kMsgDiskError);
+    screen::show_message(screen::kMsgDiskError);
     return 0;
   }
   std::vector<uint8_t> bytes;
@@ -627,11 +628,11 @@ int prime_federal_file(bool& changed) {
     bytes.insert(bytes.end(), buffer, buffer + got);
   disk.close(handle);
   if (got < 0) {
-    screen::show_message(kMsgDiskError);
+    screen::show_message(screen::kMsgDiskError);
     return 0;
   }
   if (bytes.size() > kLargestFile) {
-    screen::show_message(kMsgBadFile);
+    screen::show_message(screen::kMsgLoadError);
     return 0;
   }
   return prime_records(bytes.data(), bytes.size(), changed);
@@ -650,12 +651,13 @@ int find_prime_row(int federal_form, int federal_field) {
 
 int prime_records(const uint8_t* bytes, size_t size, bool& changed) {
   changed = false;
-  if (data().copies.CopyTable[0].form != kPA40) {
-    screen::show_message(kMsgNoReturn);
+  if (forms::copies_state().CopyTable[0].form != kPA40) {
+    screen::show_message(screen::kMsgNoReturn);
     return 0;
   }
   FederalReturn federal;
-  int refusal = size > kLargestFile ? kMsgBadFile : read_federal_return(bytes, size, federal);
+  int refusal =
+      size > kLargestFile ? screen::kMsgLoadError : read_federal_return(bytes, size, federal);
   if (refusal == 0) refusal = check_copies(federal);
   if (refusal != 0) {
     screen::show_message(refusal);
@@ -664,7 +666,7 @@ int prime_records(const uint8_t* bytes, size_t size, bool& changed) {
 
   const Remembered before = remember();
   changed = true;
-  data().records.ReturnSaved = 0;
+  forms::records_state().ReturnSaved = 0;
   const bool primed = apply_federal_return(federal, bytes);
   if (primed) recalculate_return();
   restore(before);
@@ -677,15 +679,15 @@ int prime_from_federal() {
 }
 
 int prime_command() {
-  auto& list = data().return_list;
-  auto& frame = data().frame;
+  auto& list = returns::return_list_state();
+  auto& frame = forms::work_file_state();
   list.ReturnListStale = true;
   char previous_name[sizeof frame.ReturnName];
   std::memcpy(previous_name, frame.ReturnName, sizeof previous_name);
 
   int result = 27;
-  if (returns::choose_returns(data().options.options.FederalDataDir, ".R91", 'M', list.Marks) ==
-      1) {
+  if (returns::choose_returns(config::options_state().options.FederalDataDir, ".R91", 'M',
+                              list.Marks) == 1) {
     int entry = -1;
     for (int i = 0; i < list.ReturnListCount && i < returns::kMaxListed; ++i) {
       if (list.Marks[i] == '+') {
@@ -716,7 +718,7 @@ int place_expense_categories(const PrimeTotals& t) {
   if (has_ue || t.tuition > 0 || t.books > 0) {
     if (!has_ue && forms::add_form(kScheduleUE) == 0) return 0;
     if (!make_first_copy_current(kScheduleUE)) return 0;
-    const RecordFields ue(kScheduleUE, data().records.FormRecordBuffer);
+    const RecordFields ue(kScheduleUE, forms::records_state().FormRecordBuffer);
     ue.set_money(6, t.union_dues);
     ue.set_money(7, t.work_clothes);
     ue.set_money(8, t.tools);
@@ -732,15 +734,16 @@ int place_expense_categories(const PrimeTotals& t) {
   if (forms::form_entry(kScheduleUE2).copy_count > 0) return 1;
   if (forms::add_form(kScheduleUE2) == 0) return 0;
   if (!make_first_copy_current(kScheduleUE2)) return 0;
-  const RecordFields ue2(kScheduleUE2, data().records.FormRecordBuffer);
+  const RecordFields ue2(kScheduleUE2, forms::records_state().FormRecordBuffer);
   ue2.set_ch(0, '1');
   ue2.set_money(6, t.union_dues);
   ue2.set_money(7, t.work_clothes);
   ue2.set_money(8, t.tools);
   ue2.set_money(9, insurance_and_license);
   // The lists show the new copy under the taxpayer's name.
-  forms::CopyRecord& copy = data().copies.CopyTable[forms::form_entry(kScheduleUE2).first_copy];
-  const uint8_t* name = RecordFields(kPA40, data().records.pa40_record).at(0);
+  forms::CopyRecord& copy =
+      forms::copies_state().CopyTable[forms::form_entry(kScheduleUE2).first_copy];
+  const uint8_t* name = RecordFields(kPA40, forms::records_state().pa40_record).at(0);
   int i = 0;
   for (; i < 20 && name[i] != 0; ++i) copy.description[i] = static_cast<char>(name[i]);
   for (; i < 20; ++i) copy.description[i] = ' ';

@@ -2,9 +2,10 @@
 
 #include "compute/arithmetic.h"
 #include "compute/record_fields.h"
+#include "compute/results_state.h"
 #include "forms/copies.h"
 #include "forms/form_table.h"
-#include "program_data.h"
+#include "forms/records_state.h"
 
 namespace compute {
 
@@ -124,15 +125,16 @@ void compute_schedule_sp_record(uint8_t* schedule, uint8_t* pa40, const Money* s
 
 void compute_sp_worksheet() {
   forms::make_resident(forms::kSPWorksheet);
-  compute_sp_worksheet_record(data().records.FormRecordBuffer, data().records.pa40_record,
-                              data().results.ResultsTable);
+  compute_sp_worksheet_record(forms::records_state().FormRecordBuffer,
+                              forms::records_state().pa40_record,
+                              compute::results_state().ResultsTable);
 }
 
 void compute_schedule_sp() {
   forms::make_resident(forms::kScheduleSP);
   if (forms::form_entry(forms::kSPWorksheet).copy_count == 0) forms::add_form(forms::kSPWorksheet);
 
-  const Money* slots = data().results.ResultsTable;
+  const Money* slots = compute::results_state().ResultsTable;
   // Without a worksheet (the table was full) the schedule reads an empty one's
   // values, not whatever an earlier worksheet left in the table.
   static constexpr Money kNoWorksheet[kResultSlots] = {};
@@ -141,7 +143,8 @@ void compute_schedule_sp() {
   else
     slots = kNoWorksheet;
   forms::make_resident(forms::kScheduleSP);
-  compute_schedule_sp_record(data().records.FormRecordBuffer, data().records.pa40_record, slots);
+  compute_schedule_sp_record(forms::records_state().FormRecordBuffer,
+                             forms::records_state().pa40_record, slots);
 }
 
 }  // namespace compute

@@ -4,8 +4,11 @@
 
 #include "compute/arithmetic.h"
 #include "compute/record_fields.h"
+#include "compute/results_state.h"
 #include "forms/copies.h"
-#include "program_data.h"
+#include "forms/copies_state.h"
+#include "forms/form_table_state.h"
+#include "forms/records_state.h"
 
 namespace compute {
 
@@ -67,7 +70,7 @@ void compute_schedule_ue_record(uint8_t* record, const uint8_t* link_bytes, int 
 
 void label_schedule_ue_copy(int copy, const uint8_t* record, const uint8_t* pa40) {
   if (copy < 0 || copy >= forms::kMaxCopies) return;
-  forms::CopyRecord& entry = data().copies.CopyTable[copy];
+  forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
   if (entry.form != forms::kScheduleUE) return;
   RecordFields s(forms::kScheduleUE, const_cast<uint8_t*>(record));
   RecordFields p(forms::kPA40, const_cast<uint8_t*>(pa40));
@@ -78,11 +81,11 @@ void label_schedule_ue_copy(int copy, const uint8_t* record, const uint8_t* pa40
 
 void compute_schedule_ue(int ordinal) {
   forms::make_resident(forms::kScheduleUE);
-  uint8_t* record = data().records.FormRecordBuffer;
+  uint8_t* record = forms::records_state().FormRecordBuffer;
   label_schedule_ue_copy(forms::nth_copy(forms::kScheduleUE, ordinal), record,
-                         data().records.pa40_record);
-  compute_schedule_ue_record(record, data().records.link_bytes[forms::kScheduleUE], ordinal,
-                             data().results.ResultsTable);
+                         forms::records_state().pa40_record);
+  compute_schedule_ue_record(record, forms::records_state().link_bytes[forms::kScheduleUE], ordinal,
+                             compute::results_state().ResultsTable);
 }
 
 }  // namespace compute

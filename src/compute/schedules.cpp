@@ -2,10 +2,13 @@
 
 #include "compute/arithmetic.h"
 #include "compute/record_fields.h"
+#include "compute/results_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
-#include "program_data.h"
+#include "forms/records_state.h"
 
 namespace compute {
 
@@ -14,13 +17,13 @@ namespace {
 using forms::kPA40;
 
 uint8_t* record_buffer() {
-  return data().records.FormRecordBuffer;
+  return forms::records_state().FormRecordBuffer;
 }
 Money* results() {
-  return data().results.ResultsTable;
+  return compute::results_state().ResultsTable;
 }
 uint8_t* pa40_record() {
-  return data().records.pa40_record;
+  return forms::records_state().pa40_record;
 }
 
 }  // namespace
@@ -104,13 +107,13 @@ void store_line_value(int form, uint8_t* record, int field, Money value) {
 void compute_schedule_a() {
   forms::make_resident(forms::kScheduleA);
   compute_schedule_ab_record(forms::kScheduleA, record_buffer(),
-                             data().records.link_bytes[forms::kScheduleA], pa40_record());
+                             forms::records_state().link_bytes[forms::kScheduleA], pa40_record());
 }
 
 void compute_schedule_b() {
   forms::make_resident(forms::kScheduleB);
   compute_schedule_ab_record(forms::kScheduleB, record_buffer(),
-                             data().records.link_bytes[forms::kScheduleB], pa40_record());
+                             forms::records_state().link_bytes[forms::kScheduleB], pa40_record());
 }
 
 void compute_schedule_d() {
@@ -142,7 +145,7 @@ void compute_statement(int copy) {
   forms::make_resident(forms::kStatement);
   Money total = compute_statement_record(record_buffer());
 
-  const forms::CopyRecord entry = data().copies.CopyTable[copy];
+  const forms::CopyRecord entry = forms::copies_state().CopyTable[copy];
   const int parent_form = entry.parent_form;
   if (parent_form < kPA40 || parent_form >= forms::kFormCount) {
     forms::load_definition(forms::kStatement);
@@ -155,7 +158,7 @@ void compute_statement(int copy) {
   // load the parent's and then the Statement's again: the state afterwards is the same.
   // A parent of several copies may be swapped through the work file, which needs its
   // definition.
-  const bool direct = data().definitions.WorkingForm == forms::kStatement &&
+  const bool direct = forms::definition_state().WorkingForm == forms::kStatement &&
                       (parent_form == kPA40 || forms::form_entry(parent_form).max_copies <= 1);
   if (direct)
     forms::select_form(parent_form);

@@ -16,7 +16,7 @@ using compute::Money;
 class ArithmeticTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_program_data(); }
-  void set_rounding(char c) { data().options.options.RoundWholeDollars = c; }
+  void set_rounding(char c) { config::options_state().options.RoundWholeDollars = c; }
 };
 
 TEST_F(ArithmeticTest, RoundingIsOffUnlessTheOptionIsY) {
@@ -167,8 +167,8 @@ class ClearFieldPairTest : public ArithmeticTest {
  protected:
   void SetUp() override {
     ArithmeticTest::SetUp();
-    auto& rec = data().records;
-    auto* fields = data().definitions.form_fields;
+    auto& rec = forms::records_state();
+    auto* fields = forms::definition_state().form_fields;
     const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
     for (int i = 0; i < layout->field_count; ++i) {
       fields[i].type = forms::kTypeMoney;
@@ -185,10 +185,10 @@ class ClearFieldPairTest : public ArithmeticTest {
     std::memset(rec.pa40_record, 0x55, sizeof rec.pa40_record);
   }
   int32_t at(int field) {
-    return forms::get_i32(data().records.pa40_record +
+    return forms::get_i32(forms::records_state().pa40_record +
                           forms::record_layout(forms::kPA40)->fields[field].offset);
   }
-  uint8_t byte_at(int offset) { return data().records.pa40_record[offset]; }
+  uint8_t byte_at(int offset) { return forms::records_state().pa40_record[offset]; }
 };
 
 TEST_F(ClearFieldPairTest, ClearsBothAmountsByTheFirstFieldsType) {

@@ -178,11 +178,11 @@ TEST_F(Pa40Test, TaxOfTwentyThousandDollars) {
 }
 
 TEST_F(Pa40Test, TaxRoundedToWholeDollars) {
-  data().options.options.RoundWholeDollars = 'Y';
+  config::options_state().options.RoundWholeDollars = 'Y';
   set(26, 1561119);
   compute();
   EXPECT_EQ(money(46), 32800);
-  data().options.options.RoundWholeDollars = 'N';
+  config::options_state().options.RoundWholeDollars = 'N';
   compute();
   EXPECT_EQ(money(46), 32784);
 }

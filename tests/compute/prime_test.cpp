@@ -13,7 +13,7 @@
 #include "forms/record_layouts.h"
 #include "forms/records.h"
 #include "program_data.h"
-#include "returns/return_files_fixture.h"
+#include "support/return_files_fixture.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ class PrimeTest : public returns_test::ReturnFilesTest {
  protected:
   void SetUp() override {
     ReturnFilesTest::SetUp();
-    std::strcpy(data().options.options.FederalDataDir, "C:\\RETURNS");
+    std::strcpy(config::options_state().options.FederalDataDir, "C:\\RETURNS");
   }
 
   // Primes from the bytes; the result of prime_records.
@@ -77,13 +77,13 @@ class PrimeTest : public returns_test::ReturnFilesTest {
     return r;
   }
 
-  static RecordFields pa40() { return RecordFields(kPA40, data().records.pa40_record); }
+  static RecordFields pa40() { return RecordFields(kPA40, forms::records_state().pa40_record); }
   // The fields of copy `copy` (its form made current).
   RecordFields copy_fields(int copy) {
     make_current(copy);
-    const int form = data().copies.CopyTable[copy].form;
-    return RecordFields(
-        form, form == kPA40 ? data().records.pa40_record : data().records.FormRecordBuffer);
+    const int form = forms::copies_state().CopyTable[copy].form;
+    return RecordFields(form, form == kPA40 ? forms::records_state().pa40_record
+                                            : forms::records_state().FormRecordBuffer);
   }
   static std::string text_of(const RecordFields& r, int field) {
     return reinterpret_cast<const char*>(r.at(field));
@@ -189,9 +189,9 @@ TEST_F(PrimeTest, NamesHomeAndFilingStatusComeFromTheFederalReturn) {
   EXPECT_EQ(text_of(p, 11), "PA");
   EXPECT_EQ(text_of(p, 17).substr(0, 7), "LEBANON");
   EXPECT_EQ(p.ch(16), '1');  // filing status 5 becomes 1
-  EXPECT_EQ(std::string(data().frame.TaxpayerName).substr(0, 10), "JONES MARY");
-  EXPECT_EQ(data().records.ReturnSaved, 0);  // quitting now asks
-  EXPECT_EQ(data().copies.last_copy_index, 0);
+  EXPECT_EQ(std::string(forms::work_file_state().TaxpayerName).substr(0, 10), "JONES MARY");
+  EXPECT_EQ(forms::records_state().ReturnSaved, 0);  // quitting now asks
+  EXPECT_EQ(forms::copies_state().last_copy_index, 0);
 }
 
 TEST_F(PrimeTest, FilingStatusFourAndFiveBecomeOne) {
@@ -364,7 +364,7 @@ TEST_F(PrimeTest, TwoCopiesOfTheExpenseFormGoToTwoScheduleUECopies) {
     SCOPED_TRACE(n);
     const Want& w = want[n - 1];
     const RecordFields ue = copy_fields(copy_n(kScheduleUE, n));
-    EXPECT_EQ(data().copies.CopyTable[copy_n(kScheduleUE, n)].ordinal, n);
+    EXPECT_EQ(forms::copies_state().CopyTable[copy_n(kScheduleUE, n)].ordinal, n);
     EXPECT_EQ(ue.ch(0), w.owner);
     EXPECT_EQ(text_of(ue, 4).substr(0, std::strlen(w.job)), w.job);
     EXPECT_EQ(ue.money(11), w.line11);
@@ -449,7 +449,7 @@ TEST_F(PrimeTest, ExpenseCategoriesGoToScheduleUEOrUE2) {
       if (!c.with_ue2) {
         EXPECT_EQ(ue2.ch(0), '1');
         EXPECT_EQ(ue2.money(10), 17000);
-        EXPECT_STREQ(data().copies.CopyTable[copy].description, "ROBERTSON ALEXANDRA ");
+        EXPECT_STREQ(forms::copies_state().CopyTable[copy].description, "ROBERTSON ALEXANDRA ");
         EXPECT_EQ(pa40().money(30), 17000);
       }
     }
@@ -461,7 +461,7 @@ TEST_F(PrimeTest, NoPA40CopyIsEverAdded) {
   Federal f;
   f.copy(1, 7).text(0, "SEVENTH").copy(37, 120).text(1, "LAST").copy(43, -4).amount(13, 5);
   ASSERT_EQ(prime(f), 1);
-  EXPECT_EQ(data().copies.last_copy_index, 0);
+  EXPECT_EQ(forms::copies_state().last_copy_index, 0);
   EXPECT_EQ(text_of(pa40(), 0).substr(0, 7), "SEVENTH");
   EXPECT_EQ(text_of(pa40(), 1).substr(0, 4), "LAST");
 }
@@ -471,15 +471,15 @@ TEST_F(PrimeTest, NoPA40CopyIsEverAdded) {
 TEST_F(PrimeTest, TheEditedCopyStaysCurrent) {
   const int first = add_copy(kScheduleUE);
   const int second = add_copy(kScheduleUE);
-  RecordFields(kScheduleUE, data().records.FormRecordBuffer).set_money(11, 4242);
+  RecordFields(kScheduleUE, forms::records_state().FormRecordBuffer).set_money(11, 4242);
   make_current(first);
-  RecordFields(kScheduleUE, data().records.FormRecordBuffer).set_money(11, 1111);
+  RecordFields(kScheduleUE, forms::records_state().FormRecordBuffer).set_money(11, 1111);
   Federal f;
   f.copy(15, 2).amount(2, 77);
   ASSERT_EQ(prime(f), 1);
-  EXPECT_EQ(data().records.current_form, kScheduleUE);
+  EXPECT_EQ(forms::records_state().current_form, kScheduleUE);
   EXPECT_EQ(forms::form_entry(kScheduleUE).current_copy, first);
-  EXPECT_EQ(RecordFields(kScheduleUE, data().records.FormRecordBuffer).money(11), 1111);
+  EXPECT_EQ(RecordFields(kScheduleUE, forms::records_state().FormRecordBuffer).money(11), 1111);
   EXPECT_EQ(copy_fields(second).money(11), 77);
 }
 
@@ -527,14 +527,14 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(last_changed);
     EXPECT_EQ(message_row(), message(c.message));
     EXPECT_EQ(picture(), before);
-    EXPECT_EQ(data().records.ReturnSaved, 1);
+    EXPECT_EQ(forms::records_state().ReturnSaved, 1);
   }
 }
 
 TEST_F(PrimeTest, ACopyTableWithoutRoomRefusesTheFile) {
   const int schedule_a = add_copy(kScheduleA);
-  while (data().copies.last_copy_index < forms::kMaxCopies - 1)
-    add_copy(forms::kStatement, schedule_a, 1 + 2 * (data().copies.last_copy_index % 10));
+  while (forms::copies_state().last_copy_index < forms::kMaxCopies - 1)
+    add_copy(forms::kStatement, schedule_a, 1 + 2 * (forms::copies_state().last_copy_index % 10));
   make_current(0);
   const returns_test::ReturnPicture before = picture();
   Federal f;
@@ -581,7 +581,7 @@ TEST_F(PrimeTest, FilesTheFormatAllowsArePrimed) {
 }
 
 TEST_F(PrimeTest, WithoutAnOpenReturnNothingIsPrimed) {
-  data().copies.CopyTable[0] = forms::CopyRecord{};
+  forms::copies_state().CopyTable[0] = forms::CopyRecord{};
   Federal f;
   f.copy(1).amount(97, 3);
   EXPECT_EQ(prime(f), 0);
@@ -609,7 +609,7 @@ TEST_F(PrimeTest, CutAndDamagedFilesNeverHalfPrime) {
     }
     ASSERT_LE(copies_of(kScheduleUE), 2);
     ASSERT_LE(copies_of(kScheduleA), 1);
-    ASSERT_LT(data().copies.last_copy_index, forms::kMaxCopies);
+    ASSERT_LT(forms::copies_state().last_copy_index, forms::kMaxCopies);
   };
   for (size_t n = 0; n < good.size(); n += (n < 400 ? 1 : 97)) try_bytes(good.substr(0, n));
   for (size_t i = 0; i < 400 && i < good.size(); ++i) {
@@ -626,9 +626,9 @@ TEST_F(PrimeTest, PrimeCommandTakesTheChosenFileAndItsName) {
   put("DOE.R91", f.bytes);
   console->keys.push_back(screen_test::kBiosEnter);
   EXPECT_EQ(compute::prime_command(), 1) << message_row();
-  EXPECT_STREQ(data().frame.ReturnName, "DOE     ");
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "DOE     ");
   EXPECT_EQ(pa40().money(41), 42);
-  EXPECT_EQ(std::string(data().frame.TaxpayerName).substr(0, 8), "DOE JANE");
+  EXPECT_EQ(std::string(forms::work_file_state().TaxpayerName).substr(0, 8), "DOE JANE");
   // The editor's keys are on row 25 again.
   EXPECT_EQ(screen_test::row_text(25, 1, 80).substr(0, 20), "F1 Help F2 Save F3Pr");
 }
@@ -637,17 +637,17 @@ TEST_F(PrimeTest, PrimeCommandWithoutFilesOrWithABadFile) {
   set_name("SMITH");
   EXPECT_EQ(compute::prime_command(), 27);
   EXPECT_EQ(message_row(), message(13));
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "SMITH   ");
 
   put("BAD.R91", Federal().copy(1).raw(le16(2) + "D").bytes);
   console->keys.push_back(screen_test::kBiosEnter);
   EXPECT_EQ(compute::prime_command(), 27);
   EXPECT_EQ(message_row(), message(28));
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");  // nothing was primed
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "SMITH   ");  // nothing was primed
 
   console->keys.push_back(screen_test::kBiosEsc);
   EXPECT_EQ(compute::prime_command(), 27);
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "SMITH   ");
 }
 
 TEST_F(PrimeTest, AFileThatCannotBeOpenedIsADiskError) {

@@ -100,18 +100,18 @@ class RecalculateTest : public testing::TestWithParam<int> {
         e.definition_offset = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (f - 1)]));
     }
     set_up_far_memory();
-    data().options.WorkFileMode = GetParam();
-    std::strcpy(data().options.options.TempDir, "C:\\");
-    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+    config::options_state().WorkFileMode = GetParam();
+    std::strcpy(config::options_state().options.TempDir, "C:\\");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
     if (GetParam() == 2) {
       ASSERT_GE(create_work_file(), 0);
     }
     // A new return: the PA-40 in entry 0, cleared.
     reset_return_state();
-    data().copies.last_copy_index = 0;
+    forms::copies_state().last_copy_index = 0;
     ASSERT_EQ(load_definition(kPA40), 1);
     clear_form(kPA40);
-    CopyRecord& pa40 = data().copies.CopyTable[0];
+    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
     pa40 = CopyRecord{};
     pa40.form = kPA40;
     pa40.ordinal = 1;
@@ -123,22 +123,22 @@ class RecalculateTest : public testing::TestWithParam<int> {
     platform::install_machine(std::make_unique<platform::Machine>());
   }
 
-  CopyRecord& copy(int i) { return data().copies.CopyTable[i]; }
+  CopyRecord& copy(int i) { return forms::copies_state().CopyTable[i]; }
   // Makes copy c current, as the editor does, and gives access to its values.
   RecordFields edit(int c) {
     const int f = copy(c).form;
     EXPECT_EQ(load_definition(f), 1);
     EXPECT_EQ(switch_copy(f, c), 1);
     make_resident(f);
-    return RecordFields(f,
-                        f == kPA40 ? data().records.pa40_record : data().records.FormRecordBuffer);
+    return RecordFields(f, f == kPA40 ? forms::records_state().pa40_record
+                                      : forms::records_state().FormRecordBuffer);
   }
-  RecordFields pa40() { return RecordFields(kPA40, data().records.pa40_record); }
+  RecordFields pa40() { return RecordFields(kPA40, forms::records_state().pa40_record); }
   Money value(int c, int field) { return edit(c).money(field); }
 
   // A Statement on a line of a copy, as the supporting-detail command attaches one.
   int attach_statement(int parent, int field) {
-    auto& copies = data().copies;
+    auto& copies = forms::copies_state();
     const int n = ++copies.last_copy_index;
     FormEntry& e = form_entry(kStatement);
     CopyRecord& r = copy(n);
@@ -158,7 +158,7 @@ class RecalculateTest : public testing::TestWithParam<int> {
       copy(e.last_copy).next_copy = static_cast<uint8_t>(n);
     e.last_copy = static_cast<uint8_t>(n);
     edit(parent);
-    data().records.link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
+    forms::records_state().link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
     edit(n);
     clear_form(kStatement);
     return n;
@@ -198,7 +198,7 @@ TEST_P(RecalculateTest, ChainFromAStatementThreeLevelsDeepReachesThePa40) {
   edit(s);
   compute::recalculate_chain(s);
 
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
   EXPECT_EQ(form_entry(kStatement).current_copy, s);
   EXPECT_EQ(value(s, 1), 300000);
   EXPECT_EQ(value(dc, 4), 300000);
@@ -207,7 +207,7 @@ TEST_P(RecalculateTest, ChainFromAStatementThreeLevelsDeepReachesThePa40) {
   EXPECT_EQ(pa40().money(38), 200000);
   EXPECT_EQ(pa40().money(45), 1200000);
   EXPECT_EQ(pa40().money(46), 25200);
-  EXPECT_EQ(compute::pa40_summary_value(data().records.pa40_record, 7), 25200);
+  EXPECT_EQ(compute::pa40_summary_value(forms::records_state().pa40_record, 7), 25200);
 }
 
 TEST_P(RecalculateTest, StatementOnAScheduleALineFeedsLine33) {
@@ -236,7 +236,7 @@ TEST_P(RecalculateTest, StatementOnPa40Line44CountsInTheSameChain) {
   EXPECT_EQ(pa40().money(44), 12345);
   EXPECT_EQ(pa40().money(45), 12345);
   EXPECT_EQ(pa40().money(46), 259);
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
 }
 
 TEST_P(RecalculateTest, ReturnWithOnlyThePa40) {
@@ -244,7 +244,7 @@ TEST_P(RecalculateTest, ReturnWithOnlyThePa40) {
   compute::recalculate_return();
   EXPECT_EQ(pa40().money(46), 42000);
   EXPECT_EQ(pa40().ch(19), 'X');
-  EXPECT_EQ(data().records.current_form, kPA40);
+  EXPECT_EQ(forms::records_state().current_form, kPA40);
 }
 
 TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
@@ -280,8 +280,8 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
     for (int col = 1; col <= 54; ++col) attrs_shown.push_back(screen::read_attr(24, col));
     return 0;
   });
-  data().options.attrs.MessageAttr = 0x13;
-  data().options.attrs.ClearAttr = 0x17;
+  screen::screen_state().attrs.MessageAttr = 0x13;
+  screen::screen_state().attrs.ClearAttr = 0x17;
   compute::recalculate_return();
   platform::machine().disk.set_fault_hook(nullptr);
 
@@ -292,9 +292,9 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
   EXPECT_EQ(row24(1, 54), std::string(54, ' '));
   for (int col = 1; col <= 54; ++col) EXPECT_EQ(screen::read_attr(24, col), 0x17);
   // The copy left current is the last one computed.
-  const int last = data().copies.last_copy_index;
+  const int last = forms::copies_state().last_copy_index;
   EXPECT_EQ(last, s2);
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
   EXPECT_EQ(form_entry(kStatement).current_copy, last);
 
   EXPECT_EQ(pa40().money(27), 30000);
@@ -308,7 +308,7 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
   EXPECT_EQ(pa40().money(59), 700);
   EXPECT_EQ(pa40().money(60), 4200);
   EXPECT_EQ(pa40().money(61), 36729);
-  const Money* results = data().results.ResultsTable;
+  const Money* results = compute::results_state().ResultsTable;
   EXPECT_EQ(results[0], 1000);
   EXPECT_EQ(results[1], 2500);
   EXPECT_EQ(results[2], 30000);
@@ -350,7 +350,7 @@ TEST_P(RecalculateTest, EachSupportingFormFeedsItsOwnPa40Line) {
       } else {
         edit(n);
         compute::recalculate_chain(n);
-        EXPECT_EQ(data().records.current_form, c.form);
+        EXPECT_EQ(forms::records_state().current_form, c.form);
         EXPECT_EQ(form_entry(c.form).current_copy, n);
       }
       for (int line : lines)
@@ -376,8 +376,8 @@ TEST_P(RecalculateTest, FirstScheduleSpComputationAddsTheWorksheet) {
   EXPECT_EQ(copy(w).parent_form, kScheduleSP);
   EXPECT_EQ(copy(w).parent_field, 24);
   EXPECT_EQ(copy(w).depth, 2);
-  EXPECT_EQ(data().records.link_bytes[kScheduleSP][24], w);
-  EXPECT_EQ(data().records.current_form, kScheduleSP);
+  EXPECT_EQ(forms::records_state().link_bytes[kScheduleSP][24], w);
+  EXPECT_EQ(forms::records_state().current_form, kScheduleSP);
   EXPECT_EQ(form_entry(kScheduleSP).current_copy, sp);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(sp).at(27))), "NO ");
   for (int f = 28; f <= 47; ++f) EXPECT_EQ(value(sp, f), 0) << f;
@@ -393,16 +393,16 @@ TEST_P(RecalculateTest, ChainLeavesTheStartingFormsDefinitionLoaded) {
   edit(s);
   compute::recalculate_chain(s);
   ASSERT_EQ(form_entry(kSPWorksheet).copy_count, 1);
-  EXPECT_EQ(data().definitions.WorkingForm, kStatement);
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::definition_state().WorkingForm, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
   EXPECT_EQ(form_entry(kStatement).current_copy, s);
 }
 
 TEST_P(RecalculateTest, ScheduleSpWithoutRoomForAWorksheetDoesNotQualify) {
   const int sp = add_form(kScheduleSP);
-  while (data().copies.last_copy_index < kMaxCopies - 1) attach_statement(0, 44);
+  while (forms::copies_state().last_copy_index < kMaxCopies - 1) attach_statement(0, 44);
   // Slots an earlier worksheet left behind would make the return qualify.
-  Money* results = data().results.ResultsTable;
+  Money* results = compute::results_state().ResultsTable;
   for (int k = 9; k <= 30; ++k) results[k] = 100;
   results[33] = 10000;
   pa40().set_money(26, 500000);
@@ -445,7 +445,7 @@ TEST_P(RecalculateTest, DamagedEntriesAreSkipped) {
   copy(s).parent_ordinal = 1;
   edit(s);
   compute::recalculate_chain(s);
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
   EXPECT_EQ(form_entry(kStatement).current_copy, s);
   for (uint8_t form : {0, 12, 200}) {
     copy(s).form = form;

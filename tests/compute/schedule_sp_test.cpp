@@ -85,13 +85,13 @@ TEST_F(ScheduleSPTest, WorksheetDivisorBelowOneBecomesOne) {
   for (int16_t divisor : {0, -3}) {
     W().set_i16(0, divisor);
     P().set_money(45, 12345);
-    data().options.options.RoundWholeDollars = 'N';
+    config::options_state().options.RoundWholeDollars = 'N';
     worksheet();
     EXPECT_EQ(W().i16(0), 1);
     EXPECT_EQ(W().money(64), W().money(63));
     EXPECT_EQ(W().money(64), 12345);
     W().set_i16(0, divisor);
-    data().options.options.RoundWholeDollars = 'Y';
+    config::options_state().options.RoundWholeDollars = 'Y';
     worksheet();
     EXPECT_EQ(W().money(64), 12300);
   }

@@ -239,7 +239,7 @@ TEST_F(ScheduleUETest, CopyIsLabelledWithTheOwnersName) {
   compute::RecordFields p(forms::kPA40, pa40.data());
   p.set_text(0, "TAXPAYER, TERRY Q        ");
   p.set_text(4, "SPOUSE, SAM              ");
-  auto& table = data().copies.CopyTable;
+  auto& table = forms::copies_state().CopyTable;
   table[3].form = forms::kScheduleUE;
   const struct {
     char owner;

@@ -334,7 +334,6 @@ std::string schedule_g(const std::string& fields) {
 }
 
 TEST(S91Refusals, TaxFormsMustFitTheirRecordLayouts) {
-  if (!s91::have_record_layouts()) GTEST_SKIP() << "built without the record layouts";
   const std::string good =
       "field 0 B\nfield 1 A\nfield 2 $\nfield 3 $\nfield 4 $ protected\nfield 5 $ protected\n";
   Result ok = compile(schedule_g(good));
