@@ -5,6 +5,10 @@
 # DESTDIR copy run as it is.
 install(TARGETS pa91 RUNTIME DESTINATION bin)
 install(FILES ${PA91_DATA_FILES} DESTINATION share/pa91/PA91)
+# The print files, laser form images and printer drivers are written by their
+# compilers as a set; they ship as they lie in the program's folder.
+install(DIRECTORY ${PA91_HOME}/ DESTINATION share/pa91/PA91
+        FILES_MATCHING PATTERN "*.P91" PATTERN "*.HP" PATTERN "*.DRV")
 install(FILES ${CMAKE_SOURCE_DIR}/man/pa91.1 DESTINATION share/man/man1)
 
 # How the program binary is linked. A start-up to the main menu is mostly the kernel
