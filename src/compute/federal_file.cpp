@@ -246,7 +246,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
   return 0;
 }
 
-int check_federal_copies(const FederalReturn& f) {
+int check_federal_copies(FederalReturn& f) {
   int count[forms::kFormCount] = {};
   for (int form = 1; form < forms::kFormCount; ++form)
     count[form] = forms::form_entry(form).copy_count;
@@ -258,11 +258,24 @@ int check_federal_copies(const FederalReturn& f) {
     ++added;
     return 0;
   };
+  std::vector<PrimeStep> kept;
+  int highest_skipped[forms::kFormCount] = {};
   for (const PrimeStep& step : f.steps) {
     const int form = PrimeMap[step.row].state_form;
-    if (form == kPA40 || count[form] >= step.copy) continue;
-    if (const int refusal = add(form)) return refusal;
+    if (form != kPA40 && count[form] < step.copy) {
+      if (count[form] >= copy_limit(form)) {
+        // The form holds no more copies: this one is left out.
+        if (step.copy > highest_skipped[form]) highest_skipped[form] = step.copy;
+        continue;
+      }
+      if (const int refusal = add(form)) return refusal;
+    }
+    kept.push_back(step);
   }
+  f.steps.swap(kept);
+  for (int form = 1; form < forms::kFormCount; ++form)
+    f.skipped_copies[form] =
+        highest_skipped[form] > count[form] ? highest_skipped[form] - count[form] : 0;
   const PrimeTotals& t = f.totals;
   if (any_expense_category(t)) {
     if (count[kScheduleUE] > 0 || t.tuition > 0 || t.books > 0) {
