@@ -269,3 +269,45 @@ TEST_F(FaultsE2E, ATemporaryFolderThatIsMissingDoesNotStopTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string le16(int v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+std::string le32(int32_t v) {
+  std::string s;
+  for (int b = 0; b < 4; ++b) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+  return s;
+}
+std::string record(char type, const std::string& payload) {
+  return le16(static_cast<int>(payload.size()) + 3) + type + payload;
+}
+std::string federal_copy(int form, int copy) {
+  return record('F', std::string{static_cast<char>(form), static_cast<char>(copy)});
+}
+std::string federal_amount(int field, int32_t cents) {
+  return record('D', le16(field) + "$" + '\0' + le32(cents));
+}
+
+// Priming changes the return: a saved return primed asks before it is left. A
+// federal return with a third expense form is primed all the same; the editor says
+// on row 24 which copy it left out.
+TEST_F(FaultsE2E, PrimingMarksTheReturnUnsavedAndNamesWhatItLeftOut) {
+  std::string payload = "03/01/9209:30JONES MARY";
+  payload.resize(38, ' ');
+  std::string file = record('H', payload);
+  for (int copy = 1; copy <= 3; ++copy) file += federal_copy(15, copy) + federal_amount(2, 100);
+  file += federal_copy(1, 1) + federal_amount(97, 4200) + record('S', "") + std::string(4770, '\0');
+  write_file(image_.home() + "/JONES.R91", file);
+  Script s;
+  s.new_return().save_as("KEPT", "SMITH JOHN").key("F3").key("Enter").screen();
+  s.key("Esc").screen().type("Y").type("Q");
+  auto screens = run(s);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_TRUE(has(screen_line(screens[0], 24), "Not primed: 1 more copy of Schedule UE"))
+      << screens[0];
+  EXPECT_TRUE(has(screens[1], "OK to quit without saving tax return?")) << screens[1];
+}
+
+}  // namespace
