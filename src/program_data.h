@@ -11,6 +11,7 @@
 #include "forms/line_editor_state.h"
 #include "forms/records_state.h"
 #include "frame/frame_state.h"
+#include "print/driver_state.h"
 #include "returns/return_list_state.h"
 #include "screen/screen_state.h"
 
@@ -26,6 +27,7 @@ struct ProgramData {
   forms::EditorState editor;
   compute::ResultsState results;
   returns::ReturnListState return_list;
+  print::DriverState driver;
 };
 
 ProgramData& data();

@@ -62,6 +62,10 @@ struct OptionsState {
   char DisplayKind = 'C';  // "M" monochrome, "C" colour; set by start-up
   int WorkFileMode = 2;    // 1: opened for each access; 2: stays open
   char LaserFormsDir[26] = {};
+  // Loads the printer driver for PrinterType and applies CodeMode; the options call it
+  // at record V and in apply_defaults. Printing sits above the options, so start-up
+  // installs the print room's load_driver here; while it is null no driver is loaded.
+  int (*driver_loader)() = nullptr;
 };
 
 }  // namespace config

@@ -16,6 +16,7 @@
 #include "frame/federal.h"
 #include "frame/new_return.h"
 #include "platform/machine.h"
+#include "print/driver.h"
 #include "program_data.h"
 #include "returns/return_list.h"
 #include "returns/return_reader.h"
@@ -108,6 +109,7 @@ void start_up(const char* program_path) {
     m.disk.change_directory(own.c_str());
   }
 
+  data().options.driver_loader = print::load_driver;
   screen::TextStream options_file;
   if (options_file.open("DE91.OPT"))
     config::load_options(options_file);
