@@ -4,6 +4,7 @@
 // the others' parts through data().
 #include "compute/results_state.h"
 #include "config/options_state.h"
+#include "config/print_menu_state.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/editor_state.h"
@@ -19,6 +20,7 @@ struct ProgramData {
   frame::FrameState frame;
   screen::ScreenState screen;
   config::OptionsState options;
+  config::PrintMenuState print_menu;
   forms::FormTableState form_table;
   forms::DefinitionState definitions;
   forms::RecordsState records;
