@@ -1,12 +1,13 @@
 #pragma once
-// The control codes of the loaded printer driver, as page composition sends them.
+// The printer's control codes as page composition reads them.
 #include <cstdint>
 
 namespace print {
 
-// Code `index` (0 to 14 for "A" to "O"): its bytes, ended by a zero byte. Never null;
-// an index outside 0..14 or a code the driver did not give reads as an empty code.
-// The text stays valid until the next driver load or hand-set codes.
+constexpr int kControlCodeCount = 15;  // "A" .. "O"
+
+// Code `index` (0 "A" .. 14 "O") of the loaded driver: a zero-ended byte string,
+// never null; empty until a driver has been loaded, and for an index outside 0..14.
 const uint8_t* control_code(int index);
 
 }  // namespace print

@@ -3,9 +3,10 @@
 // pool, the number lists of the driver and the slot table that finds each list.
 #include <cstdint>
 
+#include "print/control_codes.h"
+
 namespace print {
 
-constexpr int kControlCodeCount = 15;    // "A" to "O"
 constexpr int kManualCodeCount = 11;     // "A" to "K" may be set by hand
 constexpr int kManualCodeBytes = 5;      // bytes of one hand-set code
 constexpr int kCodePoolSize = 200;       // bytes shared by the codes of one driver
