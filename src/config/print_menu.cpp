@@ -68,6 +68,9 @@ void draw_menu(uint8_t* kept) {
   set_menu_keys();
   screen::draw_key_bar();
   forms::select_form(forms::kScreens);
+  // What a sub-screen drew beside the menu goes too.
+  s.CurrentAttr = attrs().ClearAttr;
+  screen::clear_window(3, 1, 22, 80);
   s.CurrentAttr = attrs().HighlightTextAttr;
   forms::draw_page(forms::kScreens, kMenuPage, 1);
   screen::save_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
@@ -129,9 +132,6 @@ int print_menu() {
     screen::read_key();
     return screen::kKeyF10;
   }
-  s.CurrentAttr = attrs().ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
-
   uint8_t kept[kKeptBytes];
   draw_menu(kept);
   int position = 0;
@@ -170,8 +170,6 @@ int print_menu() {
         break;
       case screen::kKeyF1:
         screen::show_key_help();
-        s.CurrentAttr = attrs().ClearAttr;
-        screen::clear_window(3, 1, 22, 80);
         draw_menu(kept);
         break;
       default:
