@@ -127,6 +127,11 @@ void start_up(const char* program_path) {
 
   forms::set_up_far_memory();
 
+  // A message of the start so far (a printer driver that cannot be found) stays on
+  // row 24 for the main menu, which keeps a pending message until the next key.
+  uint8_t message_row[80 * 2];
+  const bool keep_message = data().screen.MessageShown;
+  if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
   clear_whole_screen(attrs().PlainTextAttr);
 
   std::strcpy(data().definitions.ScreenFile, "PASCRN1.S91");
@@ -134,13 +139,17 @@ void start_up(const char* program_path) {
     config::apply_defaults();
     if (!forms::load_definition(0)) screen::fatal_stop(0);
   }
+  if (keep_message) {
+    screen::restore_rectangle(24, 1, 24, 80, message_row);
+    data().screen.MessageShown = true;
+  }
 
   forms::join_path(fr.WorkFilePath, data().options.options.TempDir, "TEMP!", ".S91");
 }
 
 void main_menu(char start_key) {
   auto& s = data().screen;
-  clear_whole_screen(attrs().ClearAttr);
+  // The first round draws the whole screen; a message start-up showed stays with it.
   int menu_position = 0;
   bool redraw = true;
   for (;;) {
