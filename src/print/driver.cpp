@@ -187,9 +187,10 @@ int load_driver() {
     state().manual_installed = false;
     for (int i = 0; i < kManualCodeCount; ++i) {
       const uint8_t* code = control_code(i);
+      // Nothing past a code's zero is read: an empty code is a single zero byte.
       bool ended = false;
       for (int k = 0; k < kManualCodeBytes; ++k) {
-        if (code[k] == 0) ended = true;
+        if (!ended && code[k] == 0) ended = true;
         o.ManualCodes[i][k] = ended ? 0 : code[k];
       }
     }
