@@ -177,6 +177,10 @@ char printer_setup() {
       case '4':
         edit_setup_string();
         return '1';
+      case screen::kKeyF1:
+        // The key help covers the page: the menu and this page are drawn again.
+        screen::show_key_help();
+        return '1';
       default:
         screen::show_message(kMessageInvalidValue);
         break;

@@ -4,8 +4,9 @@
 namespace config {
 
 // Shows the printer setup menu (page 3) with the current settings. Returns '1' after
-// a choice was carried out (the caller shows the menu again) and ' ' when the user
-// left it. The highlighted item is remembered between uses.
+// a choice was carried out or the key help (F1) was shown (the caller shows the menu
+// and printer setup again) and ' ' when the user left it. The highlighted item is
+// remembered between uses. Manual codes asked for an HP printer give message 18.
 char printer_setup();
 // Page 4: PrinterType, and the driver of the new type loaded (after asking whether
 // hand-set codes go back to the driver's when CodeMode is "M").

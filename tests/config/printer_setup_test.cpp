@@ -142,6 +142,13 @@ TEST_F(PrintScreens, KeysThatAreNoItemAreIgnoredAndF1ShowsTheKeyHelp) {
   EXPECT_TRUE(shows(screen_at(2), "Function Key Help")) << screen_at(2);
   EXPECT_TRUE(shows(screen_at(3), "PRINT MENU")) << "the menu after the help";
   EXPECT_EQ(opts().FormChoice, '1');
+
+  // In printer setup too; setup shows again after it.
+  console_->screens.clear();
+  keys({ch('1'), kBiosF1, kBiosEsc, kBiosEsc, kBiosEsc});
+  EXPECT_EQ(run_menu(), 190);
+  EXPECT_TRUE(shows(screen_at(2), "Function Key Help")) << screen_at(2);
+  EXPECT_TRUE(shows(screen_at(3), "Printer Setup")) << screen_at(3);
 }
 
 TEST_F(PrintScreens, ChoosingAPrinterTypeLoadsItsDriverAndShowsIt) {
