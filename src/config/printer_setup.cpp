@@ -95,8 +95,9 @@ class CodeFieldsBinding {
     forms::FieldDescriptor* fields = data().definitions.screen_fields;
     const Options& o = options();
     for (int k = 0; k < count_; ++k) {
-      forms::put_i16(values_[k],
-                     o.ManualCodes[k / print::kManualCodeBytes][k % print::kManualCodeBytes]);
+      if ((fields[first_ + k].type & 0x0F) == forms::kTypeI)
+        forms::put_i16(values_[k],
+                       o.ManualCodes[k / print::kManualCodeBytes][k % print::kManualCodeBytes]);
       previous_[k] = fields[first_ + k].storage;
       fields[first_ + k].storage = values_[k];
     }
@@ -108,10 +109,13 @@ class CodeFieldsBinding {
   CodeFieldsBinding(const CodeFieldsBinding&) = delete;
   CodeFieldsBinding& operator=(const CodeFieldsBinding&) = delete;
 
-  // The page's checks hold each number to 0..255; a number outside is never stored.
+  // The page's checks hold each number to 0..255; a number outside is never stored,
+  // nor is a field that is not a number field.
   void store() const {
     Options& o = options();
+    const forms::FieldDescriptor* fields = data().definitions.screen_fields;
     for (int k = 0; k < count_; ++k) {
+      if ((fields[first_ + k].type & 0x0F) != forms::kTypeI) continue;
       const int16_t v = forms::get_i16(values_[k]);
       if (v < 0 || v > 255) continue;
       o.ManualCodes[k / print::kManualCodeBytes][k % print::kManualCodeBytes] =
@@ -121,7 +125,9 @@ class CodeFieldsBinding {
 
  private:
   int first_ = 0, count_ = 0;
-  uint8_t values_[kCodeFields][4] = {};
+  // Room for the widest field the screen file may give (a hand-edited file may make
+  // these text fields): the line editor never writes past it.
+  uint8_t values_[kCodeFields][256] = {};
   uint8_t* previous_[kCodeFields] = {};
 };
 

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "config/print_menu.h"
+#include "config/setup.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
 #include "frame/frame.h"
 #include "platform/machine.h"
 #include "print/driver.h"
@@ -359,6 +362,27 @@ TEST_F(PrintScreens, PrinterReady) {
     EXPECT_EQ(console_->showed("Printer not ready"), c.message);
     EXPECT_TRUE(console_->keys.empty());
   }
+}
+
+// A screen file edited by hand may make the code fields wide text fields: typing into
+// them never writes past what the page binds, and no text is taken as a code.
+TEST_F(PrintScreens, WideTextFieldsOnTheCodesPageStayInTheirRoom) {
+  ASSERT_EQ(load_screen_file("PASCRN2.S91"), 1);
+  const int first = forms::form_entry(0).page_first_field[5];
+  ASSERT_GT(forms::loaded_field_count(0), first);
+  forms::FieldDescriptor& f = data().definitions.screen_fields[first];
+  f.type = static_cast<uint8_t>((f.type & 0xF0) | forms::kTypeA);
+  f.width = 127;
+  uint8_t before[11][5];
+  std::memcpy(before, opts().ManualCodes, sizeof before);
+  keys({ch('2'), kBiosCtrlEnd});
+  type(std::string(120, '7'));
+  keys({kBiosEsc, ch('Y')});
+  EXPECT_EQ(printer_setup(), '1');
+  EXPECT_TRUE(console_->keys.empty()) << console_->keys.size();
+  EXPECT_EQ(std::memcmp(before, opts().ManualCodes, sizeof before), 0)
+      << "neither the text nor anything past it is taken as a code";
+  EXPECT_EQ(opts().CodeMode, 'M');
 }
 
 }  // namespace
