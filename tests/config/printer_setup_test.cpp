@@ -370,18 +370,26 @@ TEST_F(PrintScreens, WideTextFieldsOnTheCodesPageStayInTheirRoom) {
   ASSERT_EQ(load_screen_file("PASCRN2.S91"), 1);
   const int first = forms::form_entry(0).page_first_field[5];
   ASSERT_GT(forms::loaded_field_count(0), first);
-  forms::FieldDescriptor& f = data().definitions.screen_fields[first];
+  ASSERT_GE(forms::loaded_field_count(0), first + 55);
+  // The last code field, the one nearest the end of what the page binds.
+  forms::FieldDescriptor& f = data().definitions.screen_fields[first + 54];
+  std::vector<uint8_t*> storage;
+  for (int k = 0; k < 55; ++k)
+    storage.push_back(data().definitions.screen_fields[first + k].storage);
   f.type = static_cast<uint8_t>((f.type & 0xF0) | forms::kTypeA);
   f.width = 127;
   uint8_t before[11][5];
   std::memcpy(before, opts().ManualCodes, sizeof before);
-  keys({ch('2'), kBiosCtrlEnd});
+  keys({ch('2'), kBiosEnd, kBiosCtrlEnd});
   type(std::string(120, '7'));
   keys({kBiosEsc, ch('Y')});
   EXPECT_EQ(printer_setup(), '1');
   EXPECT_TRUE(console_->keys.empty()) << console_->keys.size();
   EXPECT_EQ(std::memcmp(before, opts().ManualCodes, sizeof before), 0)
       << "neither the text nor anything past it is taken as a code";
+  for (int k = 0; k < 55; ++k)
+    EXPECT_EQ(data().definitions.screen_fields[first + k].storage, storage[k])
+        << "field " << k << " has its own storage back";
   EXPECT_EQ(opts().CodeMode, 'M');
 }
 
