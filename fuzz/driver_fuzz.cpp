@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "config/options_state.h"
 #include "fuzz_machine.h"
 #include "print/driver.h"
+#include "print/driver_state.h"
 #include "program_data.h"
 
 namespace {
@@ -17,7 +19,7 @@ using fuzz_support::check;
 using fuzz_support::FuzzDrive;
 
 void check_tables() {
-  const print::DriverState& d = data().driver;
+  const print::DriverState& d = print::driver_state();
   check(d.pool_used >= 0 && d.pool_used <= print::kCodePoolSize, "the code pool overflowed");
   check(d.number_count >= 0 && d.number_count <= print::kDriverNumberCount,
         "the number table overflowed");
@@ -35,7 +37,7 @@ void check_tables() {
           std::memchr(code, 0, static_cast<size_t>(pool + print::kCodePoolSize - code)) != nullptr,
           "a code runs off the pool");
   }
-  const config::Options& o = data().options.options;
+  const config::Options& o = config::options_state().options;
   if (o.CodeMode == 'D') {
     for (int i = 0; i < print::kManualCodeCount; ++i)
       check(std::memcmp(o.ManualCodes[i], print::control_code(i),
@@ -51,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzDrive& drive = FuzzDrive::get();
   for (char mode : {'D', 'M'}) {
     drive.fresh_program_data();
-    data().options.options.PrinterType = '3';
-    data().options.options.CodeMode = mode;
+    config::options_state().options.PrinterType = '3';
+    config::options_state().options.CodeMode = mode;
     drive.put("C:\\PA91\\IBM9.DRV", bytes, size);
     check(print::load_driver() == 1, "the driver was not read");
     check_tables();

@@ -3,25 +3,25 @@
 #include <cstdint>
 #include <cstring>
 
-#include "forms/definitions/definitions.h"
-#include "program_data.h"
+#include "config/options_state.h"
+#include "print/driver_state.h"
 #include "screen/messages.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace print {
 
 namespace {
 
-constexpr int kMessageNoDriver = 32;
 // A number line holds at most 250 numbers of a few characters each; a longer line is
 // cut by the line reader, and what is cut could not have been stored anyway.
 constexpr size_t kLineCapacity = 2048;
 
 DriverState& state() {
-  return data().driver;
+  return driver_state();
 }
 config::Options& options() {
-  return data().options.options;
+  return config::options_state().options;
 }
 
 const uint8_t kEmptyCode[1] = {0};
@@ -167,7 +167,7 @@ int load_driver() {
   screen::TextStream stream;
   if (!stream.open(name)) {
     char path[40];
-    forms::join_path(path, "C:\\FED91", name, "");
+    screen::join_path(path, "C:\\FED91", name, "");
     stream.open(path);
   }
 
@@ -180,7 +180,7 @@ int load_driver() {
     while (screen::read_line(line, sizeof line, stream)) parse_driver_line(line, std::strlen(line));
     stream.close();
   } else {
-    screen::show_message(kMessageNoDriver);
+    screen::show_message(screen::kMsgNoPrintDriver);
   }
 
   if (o.CodeMode == 'D') {

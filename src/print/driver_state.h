@@ -37,4 +37,7 @@ struct DriverState {
   uint8_t DriverNumberSlots[kDriverSlotCount] = {};
 };
 
+// This room's part of the program-wide data area (program_data.h).
+DriverState& driver_state();
+
 }  // namespace print

@@ -10,12 +10,13 @@
 #include "print/driver.h"
 #include "program_data.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace config {
 namespace {
 
 Options& opts() {
-  return data().options.options;
+  return config::options_state().options;
 }
 std::string code(int index) {
   return reinterpret_cast<const char*>(print::control_code(index));
@@ -34,9 +35,9 @@ class OptionsDriverTest : public defs_test::DriveTest {
  protected:
   void SetUp() override {
     DriveTest::SetUp();
-    data().frame.StartDrive = 2;
-    std::strcpy(data().frame.ProgramDir, "C:\\PA91");
-    data().options.driver_loader = print::load_driver;
+    config::options_state().StartDrive = 2;
+    std::strcpy(config::options_state().ProgramDir, "C:\\PA91");
+    config::options_state().driver_loader = print::load_driver;
     put("EPSON9.DRV", "A=\"\x1bP\"\r\nL=\"\x0f\"\r\n");
     put("IBM9.DRV", "A=\"\x12\"\r\nB=\"\x1b:\"\r\nL=\"ibm L\"\r\n");
   }
@@ -88,7 +89,7 @@ TEST_F(OptionsDriverTest, SavedOptionsLoadBackWithTheSameCodes) {
   ASSERT_EQ(save_options(), 0);
 
   reset_program_data();
-  data().options.driver_loader = print::load_driver;
+  config::options_state().driver_loader = print::load_driver;
   screen::TextStream stream;
   ASSERT_TRUE(stream.open("DE91.OPT"));
   load_options(stream);
@@ -99,7 +100,7 @@ TEST_F(OptionsDriverTest, SavedOptionsLoadBackWithTheSameCodes) {
 }
 
 TEST_F(OptionsDriverTest, WithoutALoaderTheOptionsLoadNoDriver) {
-  data().options.driver_loader = nullptr;
+  config::options_state().driver_loader = nullptr;
   apply_defaults();
   EXPECT_EQ(code(0), "");
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_image.h"
+#include "support/program_image.h"
 
 using e2e::ProgramImage;
 using test_support::last_screen;

@@ -16,10 +16,10 @@ namespace print {
 namespace {
 
 config::Options& opts() {
-  return data().options.options;
+  return config::options_state().options;
 }
 DriverState& driver() {
-  return data().driver;
+  return print::driver_state();
 }
 
 std::string code(int index) {
@@ -32,7 +32,8 @@ std::vector<int> numbers() {
 
 std::string row24() {
   std::string line;
-  for (int c = 0; c < 80; ++c) line += static_cast<char>(data().screen.cells[23 * 160 + c * 2]);
+  for (int c = 0; c < 80; ++c)
+    line += static_cast<char>(screen::screen_state().cells[23 * 160 + c * 2]);
   return line;
 }
 

@@ -142,11 +142,11 @@ TEST_F(ShippedDrivers, TheProgramLoadsWhatTheSourcesSay) {
     EXPECT_EQ(shipped, drv::write_driver(d)) << "the drive image holds the compiled source";
 
     put(std::string(dr.name) + ".DRV", shipped);
-    data().options.options.PrinterType = dr.type;
-    data().options.options.CodeMode = 'D';
+    config::options_state().options.PrinterType = dr.type;
+    config::options_state().options.CodeMode = 'D';
     ASSERT_EQ(print::load_driver(), 1);
-    EXPECT_LE(data().driver.pool_used, print::kCodePoolSize);
-    EXPECT_FALSE(data().driver.pool_cut);
+    EXPECT_LE(print::driver_state().pool_used, print::kCodePoolSize);
+    EXPECT_FALSE(print::driver_state().pool_cut);
     for (int i = 0; i < drv::kCodeCount; ++i) {
       EXPECT_EQ(code(i), d.codes[i]) << static_cast<char>('A' + i);
       for (char bad : {'\0', '\n', '\r', '"'})
@@ -166,7 +166,7 @@ TEST_F(ShippedDrivers, TheProgramLoadsWhatTheSourcesSay) {
 
 TEST_F(ShippedDrivers, TheLaserPageStartCodeDoesNotResetThePrinter) {
   put("HP.DRV", test_support::read_file(std::string(PA91_HOME) + "/HP.DRV"));
-  data().options.options.PrinterType = '6';
+  config::options_state().options.PrinterType = '6';
   ASSERT_EQ(print::load_driver(), 1);
   const std::string a = code(0);
   EXPECT_FALSE(a.empty());
@@ -182,7 +182,7 @@ TEST_F(ShippedDrivers, TheLaserPageStartCodeDoesNotResetThePrinter) {
 
 TEST_F(ShippedDrivers, EpsonResetCancelsEveryModeTheOtherCodesTurnOn) {
   put("EPSON9.DRV", test_support::read_file(std::string(PA91_HOME) + "/EPSON9.DRV"));
-  data().options.options.PrinterType = '1';
+  config::options_state().options.PrinterType = '1';
   ASSERT_EQ(print::load_driver(), 1);
   std::string reset;
   for (char c : {'A', 'M', 'D', 'F', 'J', 'K'}) reset += code(c - 'A');
