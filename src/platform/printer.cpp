@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -35,6 +37,12 @@ bool can_write_to(const std::string& path) {
   return ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 // A reader that went away must fail the write, not end this program.
 class PipeSignalIgnored {
  public:
@@ -52,7 +60,50 @@ class PipeSignalIgnored {
   struct sigaction saved_ {};
 };
 
+// Writes all of `bytes` to `fd`; false on any error.
+bool write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The file appears whole or not at all: the bytes go to a temporary file beside it,
+// which is renamed over it once written and closed.
+bool replace_file(const std::string& path, const std::string& bytes) {
+  std::string tmp = path + ".XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  bool ok = write_all(fd, bytes);
+  ok = ::fchmod(fd, 0666 & ~current_umask()) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
 }  // namespace
+
+bool Printer::pdf_target(const std::string& target, std::string& printer,
+                         std::string& destination) {
+  if (target.rfind("pdf:", 0) == 0) {
+    printer.clear();
+    destination = target.substr(4);
+    return true;
+  }
+  if (target.rfind("pdf=", 0) != 0) return false;
+  const size_t colon = target.find(':', 4);
+  if (colon == std::string::npos) return false;
+  printer = target.substr(4, colon - 4);
+  destination = target.substr(colon + 1);
+  return true;
+}
 
 Printer::~Printer() {
   for (int port = 1; port <= 4; ++port) close_port(port);
@@ -67,8 +118,10 @@ void Printer::set_target(int port, const std::string& target) {
   const int s = slot(port);
   if (s < 0) return;
   close_port(s);
-  ports_[s].target = target;
-  ports_[s].failed = false;
+  Port& p = ports_[s];
+  p.target = target;
+  p.failed = false;
+  p.pdf = pdf_target(target, p.pdf_printer, p.pdf_destination);
 }
 
 const std::string& Printer::target(int port) const {
@@ -82,6 +135,11 @@ uint8_t Printer::status(int port) {
   if (s < 0) return kError;
   const Port& p = ports_[s];
   if (p.failed || p.target.empty()) return kError;
+  if (p.pdf) {
+    if (p.pdf_destination.empty() || !finisher_) return kError;
+    if (is_command(p.pdf_destination)) return kReady;
+    return can_write_to(p.pdf_destination) ? kReady : kError;
+  }
   if (p.fd >= 0 || is_command(p.target)) return kReady;
   return can_write_to(p.target) ? kReady : kError;
 }
@@ -91,6 +149,14 @@ bool Printer::put_byte(int port, uint8_t byte) {
   if (s < 0) return false;
   Port& p = ports_[s];
   if (p.failed) return false;
+  if (p.pdf) {
+    if (p.pdf_destination.empty() || !finisher_) {
+      p.failed = true;
+      return false;
+    }
+    p.pending.push_back(static_cast<char>(byte));
+    return true;
+  }
   if (p.fd < 0 && !open_port(p)) {
     p.failed = true;
     return false;
@@ -104,6 +170,12 @@ bool Printer::close_port(int port) {
   const int s = slot(port);
   if (s < 0) return false;
   Port& p = ports_[s];
+  if (p.pdf) {
+    const bool ok = !p.failed && (p.pending.empty() || finish_pdf(p));
+    p.failed = false;
+    p.pending.clear();
+    return ok;
+  }
   if (p.fd < 0) {
     const bool ok = !p.failed;
     p.failed = false;
@@ -122,6 +194,21 @@ bool Printer::close_port(int port) {
   p.fd = -1;
   p.failed = false;
   p.pending.clear();
+  return ok;
+}
+
+bool Printer::finish_pdf(Port& p) {
+  std::string pdf;
+  if (!finisher_ || !finisher_(p.pending, p.pdf_printer, pdf) || pdf.empty()) return false;
+  if (!is_command(p.pdf_destination)) return replace_file(p.pdf_destination, pdf);
+  const std::string command = command_of(p.pdf_destination);
+  if (command.empty()) return false;
+  std::fflush(nullptr);
+  FILE* pipe = ::popen(command.c_str(), "we");
+  if (!pipe) return false;
+  PipeSignalIgnored guard;
+  bool ok = write_all(::fileno(pipe), pdf);
+  ok = ::pclose(pipe) == 0 && ok;
   return ok;
 }
 
