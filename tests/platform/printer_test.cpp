@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/test_support.h"
@@ -91,6 +92,121 @@ TEST(Printer, CommandThatStopsReadingFailsWithoutEndingTheProgram) {
   EXPECT_EQ(printer.status(1), 0x08);
   printer.close_port(1);
   EXPECT_EQ(printer.status(1), 0x90);  // a new try after the port was closed
+}
+
+// A finisher that shows what it was given, so the port's part is seen on its own.
+bool fake_finisher(const std::string& bytes, const std::string& printer, std::string& pdf) {
+  if (bytes.find("FAIL") != std::string::npos) return false;
+  pdf = "%PDF for [" + printer + "] of " + bytes;
+  return true;
+}
+
+TEST(Printer, PdfTargetsNameAPrinterAndADestination) {
+  struct {
+    std::string target;
+    bool pdf;
+    std::string printer, destination;
+  } cases[] = {
+      {"pdf:RETURN.PDF", true, "", "RETURN.PDF"},
+      {"pdf=ibm24:/tmp/x.pdf", true, "ibm24", "/tmp/x.pdf"},
+      {"pdf=5:out.pdf", true, "5", "out.pdf"},
+      {"pdf:|lp -d QUEUE", true, "", "|lp -d QUEUE"},
+      {"pdf=laserjet:|lp", true, "laserjet", "|lp"},
+      {"pdf:", true, "", ""},
+      {"pdf=epson9", false, "", ""},
+      {"PDF:x.pdf", false, "", ""},
+      {"x.pdf", false, "", ""},
+      {"|lp", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string printer = "unset", destination = "unset";
+    EXPECT_EQ(platform::Printer::pdf_target(c.target, printer, destination), c.pdf) << c.target;
+    if (!c.pdf) continue;
+    EXPECT_EQ(printer, c.printer) << c.target;
+    EXPECT_EQ(destination, c.destination) << c.target;
+  }
+}
+
+TEST(Printer, PdfFileIsWrittenWholeWhenThePortCloses) {
+  TempDir tmp;
+  platform::Printer printer;
+  printer.set_pdf_finisher(fake_finisher);
+  const std::string file = tmp.file("RETURN.PDF");
+  printer.set_target(1, "pdf:" + file);
+  EXPECT_EQ(printer.status(1), 0x90);
+  send(printer, 1, std::string("\x1b@page\r\n\f", 9));
+  EXPECT_FALSE(test_support::file_exists(file));  // nothing until the job ends
+  EXPECT_TRUE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), std::string("%PDF for [] of \x1b@page\r\n\f", 24));
+  // The next job replaces the file: a PDF cannot be appended to.
+  send(printer, 1, "second");
+  EXPECT_TRUE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), "%PDF for [] of second");
+  // A port closed with nothing sent leaves the file alone.
+  EXPECT_TRUE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), "%PDF for [] of second");
+
+  printer.set_target(2, "pdf=ibm24:" + tmp.file("IBM.PDF"));
+  send(printer, 2, "x");
+  EXPECT_TRUE(printer.close_port(2));
+  EXPECT_EQ(read_file(tmp.file("IBM.PDF")), "%PDF for [ibm24] of x");
+}
+
+TEST(Printer, PdfCommandGetsTheFinishedPdf) {
+  TempDir tmp;
+  platform::Printer printer;
+  printer.set_pdf_finisher(fake_finisher);
+  const std::string out = tmp.file("queued.pdf");
+  printer.set_target(3, "pdf:|cat > '" + out + "'");
+  EXPECT_EQ(printer.status(3), 0x90);
+  send(printer, 3, "job");
+  EXPECT_TRUE(printer.close_port(3));
+  EXPECT_EQ(read_file(out), "%PDF for [] of job");
+
+  printer.set_target(3, "pdf:|cat >/dev/null; exit 4");
+  send(printer, 3, "job");
+  EXPECT_FALSE(printer.close_port(3));
+}
+
+TEST(Printer, AFailedPdfIsNeverReportedAsPrinted) {
+  TempDir tmp;
+  platform::Printer printer;
+  // No renderer: the port cannot take bytes.
+  printer.set_target(1, "pdf:" + tmp.file("a.pdf"));
+  EXPECT_EQ(printer.status(1), 0x08);
+  EXPECT_FALSE(printer.put_byte(1, 'A'));
+  EXPECT_FALSE(printer.close_port(1));
+  EXPECT_FALSE(test_support::file_exists(tmp.file("a.pdf")));
+
+  printer.set_pdf_finisher(fake_finisher);
+  // A folder that is not there: not ready, and a job sent anyway fails at the end.
+  const std::string lost = tmp.file("no/such/folder/a.pdf");
+  printer.set_target(1, "pdf:" + lost);
+  EXPECT_EQ(printer.status(1), 0x08);
+  send(printer, 1, "job");
+  EXPECT_FALSE(printer.close_port(1));
+  EXPECT_FALSE(test_support::file_exists(lost));
+
+  // A job the renderer refuses keeps the file of the job before, and leaves no
+  // temporary file beside it.
+  const std::string file = tmp.file("b.pdf");
+  printer.set_target(1, "pdf:" + file);
+  send(printer, 1, "good");
+  EXPECT_TRUE(printer.close_port(1));
+  send(printer, 1, "FAIL");
+  EXPECT_FALSE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), "%PDF for [] of good");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) {
+    ++entries;
+    EXPECT_EQ(e.path().filename().string().find("b.pdf."), std::string::npos) << e.path();
+  }
+  EXPECT_EQ(entries, 2);               // a.pdf was never written: the "no" folder and b.pdf
+  EXPECT_EQ(printer.status(1), 0x90);  // a new job may be tried
+
+  // An empty destination is never ready.
+  printer.set_target(1, "pdf:");
+  EXPECT_EQ(printer.status(1), 0x08);
 }
 
 }  // namespace
