@@ -201,7 +201,7 @@ TEST(Printer, AFailedPdfIsNeverReportedAsPrinted) {
     ++entries;
     EXPECT_EQ(e.path().filename().string().find("b.pdf."), std::string::npos) << e.path();
   }
-  EXPECT_EQ(entries, 2);               // a.pdf was never written: the "no" folder and b.pdf
+  EXPECT_EQ(entries, 1);               // b.pdf alone
   EXPECT_EQ(printer.status(1), 0x90);  // a new job may be tried
 
   // An empty destination is never ready.
