@@ -38,7 +38,10 @@ class ByteStream {
   }
   void skip_to_end() { at_ = size_; }
   size_t position() const { return at_; }
+  // The bytes from `from` up to `to`; empty when the two are out of order.
   std::string_view slice(size_t from, size_t to) const {
+    to = to < size_ ? to : size_;
+    if (from >= to) return {};
     return {reinterpret_cast<const char*>(data_) + from, to - from};
   }
 

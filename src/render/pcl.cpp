@@ -32,6 +32,14 @@ struct Value {
   int64_t times(double unit) const { return static_cast<int64_t>(std::llround(v * unit)); }
 };
 
+// The narrowest and widest character cells the printer is given: an HMI of 0 or a
+// pitch of thousands would leave characters without a cell to be drawn in.
+constexpr int64_t kMinHmi = kInch / 120, kMaxHmi = kInch * 2;
+
+int64_t cell(int64_t hmi) {
+  return std::clamp(hmi, kMinHmi, kMaxHmi);
+}
+
 struct Font {
   int64_t hmi = kInch / 10;
   int weight = 0;
@@ -430,7 +438,7 @@ class Pcl {
           return position_command(p, v);
         case 'k':
           if (p == 'H')
-            font().hmi = std::max<int64_t>(0, v.times(kInch / 120.0));
+            font().hmi = cell(v.times(kInch / 120.0));
           else if (p == 'S')
             font().hmi = n == 2 ? kInch * 6 / 100 : n == 4 ? kInch / 12 : kInch / 10;
           else if (p == 'G')
@@ -536,7 +544,8 @@ class Pcl {
       if (group == 's') {
         switch (p) {
           case 'H':
-            if (v.v > 0) f.hmi = static_cast<int64_t>(std::llround(kInch / v.v));
+            if (v.v > 0)
+              f.hmi = cell(static_cast<int64_t>(std::llround(kInch / std::max(v.v, 0.01))));
             return;
           case 'B':
             f.weight = static_cast<int>(std::clamp<int64_t>(n, -7, 7));
