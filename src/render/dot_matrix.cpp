@@ -137,10 +137,8 @@ class DotMatrix {
       y_ = 0;
       return;
     }
-    while (y_ >= form_length_) {
-      out_.eject();
-      y_ -= form_length_;
-    }
+    out_.eject(y_ / form_length_);
+    y_ %= form_length_;
   }
 
   void form_feed() {

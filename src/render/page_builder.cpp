@@ -1,5 +1,6 @@
 #include "render/page_builder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace render {
@@ -83,16 +84,22 @@ void PageBuilder::set_page_size(int32_t width, int32_t height) {
   page().height = height;
 }
 
-void PageBuilder::eject() {
+void PageBuilder::eject(int64_t count) {
   close_run();
   const int32_t w = page().width, h = page().height;
-  if (static_cast<int>(doc_.pages.size()) < kMaxPages) {
+  for (; count > 0; --count) {
+    if (page_ == &scratch_) {  // sheets beyond the limit are counted, not kept
+      doc_.stats.dropped_pages += static_cast<int>(std::min<int64_t>(count, 1 << 30));
+      scratch_ = Page();
+      break;
+    }
+    if (static_cast<int>(doc_.pages.size()) >= kMaxPages) {
+      scratch_ = Page();
+      page_ = &scratch_;
+      continue;
+    }
     doc_.pages.emplace_back();
     page_ = &doc_.pages.back();
-  } else {
-    ++doc_.stats.dropped_pages;
-    scratch_ = Page();
-    page_ = &scratch_;
   }
   page().width = w;
   page().height = h;

@@ -31,8 +31,9 @@ class PageBuilder {
   void add_rule(int64_t x, int64_t y, int64_t width, int64_t height, uint8_t shade);
   void add_image(BitImage image);
 
-  // The sheet comes out and the next one begins (sized like this one).
-  void eject();
+  // The sheet comes out and the next one begins (sized like this one); `count`
+  // sheets when the paper moves on by several forms at once.
+  void eject(int64_t count = 1);
   // Whether anything was put on the current sheet.
   bool marked() const { return !page().empty(); }
   void set_page_size(int32_t width, int32_t height);

@@ -23,13 +23,16 @@ constexpr int64_t kInch = kUnitsPerInch;
 constexpr int64_t kDecipoint = kInch / 720;
 constexpr int kMacroDepth = 2;
 constexpr size_t kMaxRasterBytes = 1200;  // 9600 dots: 32 inches at 300 dots per inch
+constexpr size_t kMaxRasterRows = 20000;  // 33 inches at 600 dots per inch
 
 struct Value {
   bool present = false;
   bool sign = false;  // "+" or "-" given: a relative move
   double v = 0;
   int64_t whole() const { return static_cast<int64_t>(std::llround(v)); }
-  int64_t times(double unit) const { return static_cast<int64_t>(std::llround(v * unit)); }
+  int64_t times(double unit) const {
+    return static_cast<int64_t>(std::llround(std::clamp(v * unit, -1e15, 1e15)));
+  }
 };
 
 // The narrowest and widest character cells the printer is given: an HMI of 0 or a
@@ -198,6 +201,10 @@ class Pcl {
 
   void raster_row(const uint8_t* p, size_t n) {
     if (!raster_on_) start_raster(false);
+    if (raster_rows_.size() >= kMaxRasterRows) {
+      y_ += kInch / resolution_;
+      return;
+    }
     std::vector<uint8_t> row;
     switch (compression_) {
       case 0:
@@ -520,7 +527,7 @@ class Pcl {
           else if (p == 'Y') {
             const int64_t rows = std::clamp<int64_t>(n, 0, 32767);
             if (!raster_on_) start_raster(false);
-            for (int64_t i = 0; i < rows && raster_rows_.size() < 100000; ++i)
+            for (int64_t i = 0; i < rows && raster_rows_.size() < kMaxRasterRows; ++i)
               raster_rows_.emplace_back();
             y_ += rows * (kInch / resolution_);
             seed_.clear();
@@ -609,7 +616,7 @@ class Pcl {
           vmi_ = kInch / n;
         return;
       case 'C':
-        if (v.v >= 0) vmi_ = v.times(kInch / 48.0);
+        if (v.v >= 0) vmi_ = std::min<int64_t>(v.times(kInch / 48.0), page_h_);
         return;
       case 'H':
         if (n == 0 && out_.marked()) eject();

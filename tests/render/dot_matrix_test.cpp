@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render/page_builder.h"
 #include "render/page_model.h"
 #include "render/printer_language.h"
 
@@ -300,6 +301,23 @@ TEST(DotMatrix, FormFeedOnAnEmptySheetEjectsABlankOne) {
   const auto doc = render::interpret("A\f\fB", PrinterKind::ibm9);
   ASSERT_EQ(doc.pages.size(), 3u);
   EXPECT_TRUE(doc.pages[1].empty());
+}
+
+TEST(DotMatrix, SheetsBeyondTheLimitAreCountedNotKept) {
+  const int limit = render::PageBuilder::kMaxPages;
+  auto doc = render::interpret("A" + std::string(limit + 1000, '\f'), PrinterKind::epson9);
+  EXPECT_EQ(static_cast<int>(doc.pages.size()), limit);
+  EXPECT_EQ(doc.stats.dropped_pages, 1000);  // every form feed put out one sheet
+  EXPECT_EQ(doc.pages[0].text[0].text, "A");
+  // A move of many forms at once: a one-inch form, then 10,000 units of 255/3600 inch
+  // down (708 1/3 inches): the character lands a third of an inch into sheet 709.
+  doc = render::interpret(
+      bytes({ESC, 'C', 0, 1, ESC, '(', 'U', 1, 0, 255, ESC, '(', 'V', 2, 0, 0x10, 0x27}) + "B",
+      PrinterKind::epson24);
+  ASSERT_EQ(doc.pages.size(), 709u);
+  EXPECT_EQ(doc.stats.dropped_pages, 0);
+  ASSERT_EQ(doc.pages[708].text.size(), 1u);
+  EXPECT_EQ(doc.pages[708].text[0].y, kFirstBaseline + (10000 * (kInch * 255 / 3600)) % kInch);
 }
 
 TEST(DotMatrix, UnknownSequencesAreSkippedByTheirLengthAndCounted) {
