@@ -72,6 +72,7 @@ class DotMatrix {
     set_default_tabs();
     vtabs_.clear();
     for (int i = 0; i < 4; ++i) reassigned_[i] = i;
+    italic_table_ = false;
   }
 
   void set_default_tabs() {
@@ -308,6 +309,16 @@ class DotMatrix {
     }
     if (b < 32) {
       ++doc_.stats.ignored_controls;
+      return true;
+    }
+    // Epson's italic character table: the upper half repeats the lower in italics,
+    // its first 32 codes the control codes.
+    if (italic_table_ && b >= 0x80) {
+      if (b < 0xA0) return byte(static_cast<uint8_t>(b - 0x80));
+      const bool was = italic_;
+      italic_ = true;
+      print(static_cast<uint8_t>(b - 0x80));
+      italic_ = was;
       return true;
     }
     print(b);
@@ -578,9 +589,13 @@ class DotMatrix {
       // One operand, no mark on the page: quality, typeface, character table, country,
       // speed, proportional, justification, outline, colour, immediate mode, sheet
       // feeder, tab channel, user characters, double height (9-pin).
+      case 't':
+        if (!arg(n)) return false;
+        if (n == 0 || n == '0') italic_table_ = true;
+        if (n == 1 || n == '1') italic_table_ = false;
+        return true;
       case 'x':
       case 'k':
-      case 't':
       case 'R':
       case 's':
       case 'p':
@@ -864,6 +879,7 @@ class DotMatrix {
        underline_ = false;
   bool double_width_ = false, double_width_line_ = false, double_height_ = false;
   int script_ = 0;                    // 1 superscript, 2 subscript
+  bool italic_table_ = false;         // Epson ESC t 0; else the graphics table, code page 437
   std::vector<int64_t> tabs_;         // from the left margin
   std::vector<int64_t> vtabs_;        // from the top of the form
   int reassigned_[4] = {0, 1, 2, 3};  // graphics modes of ESC K, L, Y, Z

@@ -303,6 +303,111 @@ TEST(DotMatrix, FormFeedOnAnEmptySheetEjectsABlankOne) {
   EXPECT_TRUE(doc.pages[1].empty());
 }
 
+TEST(DotMatrix, EveryCodeOurDriversSendIsKnown) {
+  // Codes A to O of each printer's driver, and the printer reset's sequence.
+  const struct {
+    PrinterKind kind;
+    std::vector<std::string> codes;
+  } drivers[] = {
+      {PrinterKind::epson9,
+       {"\x1bP", "\x1bM", "\x1b-1", "\x1b-0",
+        "\x1b"
+        "0",
+        "\x1b"
+        "2",
+        "\x1bt1\x1b"
+        "6",
+        "\x1bG",
+        "\x1b"
+        "E",
+        "\x1b"
+        "F",
+        "\x1bH\x1bW0\x1b"
+        "5",
+        "\x0f", "\x12", "\x1bW1",
+        "\x1b"
+        "4"}},
+      {PrinterKind::epson24,
+       {"\x1bP\x1bx0", "\x1bM", "\x1b-1", "\x1b-0",
+        "\x1b"
+        "0",
+        "\x1b"
+        "2",
+        "\x1bt1\x1b"
+        "6",
+        "\x1bG",
+        "\x1b"
+        "E",
+        "\x1b"
+        "F",
+        "\x1bH\x1bW0\x1b"
+        "5",
+        "\x0f", "\x12", "\x1bW1",
+        "\x1b"
+        "4"}},
+      {PrinterKind::ibm9,
+       {"\x12", "\x1b:", "\x1b-1", "\x1b-0",
+        "\x1b"
+        "0",
+        "\x1b"
+        "A\x0c\x1b"
+        "2",
+        "\x1b"
+        "6",
+        "\x1bG",
+        "\x1b"
+        "E",
+        "\x1b"
+        "F",
+        "\x1bH\x1bW0", "\x0f", "\x12", "\x1bW1"}},
+      {PrinterKind::ibm24,
+       {"\x12", "\x1b:", "\x1b-1", "\x1b-0",
+        "\x1b"
+        "0",
+        "\x1b"
+        "A\x0c\x1b"
+        "2",
+        "\x1b"
+        "6",
+        "\x1bG",
+        "\x1b"
+        "E",
+        "\x1b"
+        "F",
+        "\x1bH\x1bW0", "\x0f", "\x12", "\x1bW1"}},
+      {PrinterKind::laserjet,
+       {"\x1b(10U\x1b(s0p10h12v0s0b3T", "\x1b(s12H", "\x1b&d0D", "\x1b&d@", "\x1b&l8D", "\x1b&l6D",
+        "\x1b(10U", "\x1b(s3B", "\x1b(s0B", "\x1b(s0s0B", "\x1b(s16.67H", "\x1b(s10H", "\x1b(s5H",
+        "\x1b(s1S", "\x1b&a300V", "\x1b&a+60V"}},
+  };
+  for (const auto& d : drivers) {
+    std::string stream;
+    for (const auto& code : d.codes) stream += code + "x";
+    const auto doc = render::interpret(stream, d.kind);
+    EXPECT_EQ(doc.stats.unknown_sequences, 0) << render::printer_name(d.kind);
+    EXPECT_EQ(doc.stats.ignored_controls, 0) << render::printer_name(d.kind);
+    std::string printed;
+    for (const auto& page : doc.pages)
+      for (const auto& run : page.text) printed += run.text;
+    EXPECT_EQ(printed, std::string(d.codes.size(), 'x')) << render::printer_name(d.kind);
+  }
+}
+
+TEST(DotMatrix, EpsonItalicCharacterTable) {
+  // ESC t 0: 0xC1 prints an italic "A", 0x8D is a carriage return; ESC t 1 back to
+  // the graphics table, where 0xC1 is a box corner.
+  const auto doc = render::interpret(bytes({ESC, 't', 0, 0xC1, 'B', 0x8D, ESC, 't', 1, 0xC1}),
+                                     PrinterKind::epson9);
+  const auto runs = runs_of(doc);
+  ASSERT_EQ(runs.size(), 3u) << describe(runs);
+  EXPECT_EQ(runs[0].text, "A");
+  EXPECT_TRUE(runs[0].italic);
+  EXPECT_EQ(runs[1].text, "B");
+  EXPECT_FALSE(runs[1].italic);
+  EXPECT_EQ(runs[2].text, bytes({0xC1}));
+  EXPECT_EQ(runs[2].x, kLeft);
+}
+
 TEST(DotMatrix, SheetsBeyondTheLimitAreCountedNotKept) {
   const int limit = render::PageBuilder::kMaxPages;
   auto doc = render::interpret("A" + std::string(limit + 1000, '\f'), PrinterKind::epson9);
