@@ -73,6 +73,7 @@ class DotMatrix {
     vtabs_.clear();
     for (int i = 0; i < 4; ++i) reassigned_[i] = i;
     italic_table_ = false;
+    upper_controls_ = ibm_;
   }
 
   void set_default_tabs() {
@@ -311,6 +312,9 @@ class DotMatrix {
       ++doc_.stats.ignored_controls;
       return true;
     }
+    // Bytes 128-159 act as the control codes 0-31 after Epson's ESC 7 and in IBM's
+    // character set 1 (ESC 7, the IBM printer's own choice until ESC 6).
+    if (upper_controls_ && b >= 0x80 && b < 0xA0) return byte(static_cast<uint8_t>(b - 0x80));
     // Epson's italic character table: the upper half repeats the lower in italics,
     // its first 32 codes the control codes.
     if (italic_table_ && b >= 0x80) {
@@ -445,11 +449,15 @@ class DotMatrix {
         }
         return epson_graphics(reassigned_[which], cols);
       }
+      case '6':
+        upper_controls_ = false;
+        return true;
+      case '7':
+        upper_controls_ = true;
+        return true;
       case '8':
       case '9':
-      case '6':
-      case '7':
-        return true;  // paper-out detection, character sets
+        return true;  // paper-out detection
       case 'U':
         return arg(n);  // one-way printing
       default:
@@ -880,6 +888,7 @@ class DotMatrix {
   bool double_width_ = false, double_width_line_ = false, double_height_ = false;
   int script_ = 0;                    // 1 superscript, 2 subscript
   bool italic_table_ = false;         // Epson ESC t 0; else the graphics table, code page 437
+  bool upper_controls_ = false;       // bytes 128-159 are control codes
   std::vector<int64_t> tabs_;         // from the left margin
   std::vector<int64_t> vtabs_;        // from the top of the form
   int reassigned_[4] = {0, 1, 2, 3};  // graphics modes of ESC K, L, Y, Z

@@ -408,6 +408,27 @@ TEST(DotMatrix, EpsonItalicCharacterTable) {
   EXPECT_EQ(runs[2].x, kLeft);
 }
 
+TEST(DotMatrix, Bytes128To159PrintOnlyWhereTheCharacterSetHasThem) {
+  const std::string text = bytes({0x81, 0x8D, 0x9C, 0xC9});  // u-umlaut, (CR), pound, box corner
+  struct {
+    PrinterKind kind;
+    std::string before;
+    std::string printed;
+  } cases[] = {
+      {PrinterKind::epson9, "", text},                          // the graphics table
+      {PrinterKind::epson9, bytes({ESC, '7'}), bytes({0xC9})},  // 129 and 156 are ignored controls
+      {PrinterKind::epson24, bytes({ESC, '7', ESC, '6'}), text},  // printable again
+      {PrinterKind::ibm9, "", bytes({0xC9})},                     // character set 1
+      {PrinterKind::ibm24, bytes({ESC, '6'}), text},              // character set 2
+  };
+  for (const auto& c : cases) {
+    std::string printed;
+    for (const auto& run : render::interpret(c.before + text, c.kind).pages.at(0).text)
+      printed += run.text;
+    EXPECT_EQ(printed, c.printed) << render::printer_name(c.kind) << " " << c.before.size();
+  }
+}
+
 TEST(DotMatrix, SheetsBeyondTheLimitAreCountedNotKept) {
   const int limit = render::PageBuilder::kMaxPages;
   auto doc = render::interpret("A" + std::string(limit + 1000, '\f'), PrinterKind::epson9);
