@@ -2,17 +2,22 @@
 // into the sheets the printer would have put out, as one PDF or as PNG pages.
 //
 //   pa91-print --printer=TYPE [--png[=DPI]] [-v] INPUT OUTPUT
+//   pa91-print --printer=TYPE --out=OUTPUT [INPUT]
 //
 // TYPE is epson9, epson24, ibm9, ibm24, laserjet or deskjet, or the printer type
 // digit 1 to 6 of the options. INPUT "-" reads standard input, OUTPUT "-" writes the
 // PDF to standard output. With --png OUTPUT names the page files: "%d" in it is the
 // page number, else "-N" goes before the extension (page-1.png, page-2.png, ...).
+// With --out the input is standard input unless named: the printer ports' "pdf:"
+// targets run it so. The output appears whole or not at all, and the exit status is
+// 0 only when it is written.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "render/printer_language.h"
 #include "render/printout_writer.h"
@@ -21,6 +26,7 @@ namespace {
 
 void usage() {
   std::cerr << "usage: pa91-print --printer=TYPE [--png[=DPI]] [-v] INPUT OUTPUT\n"
+               "       pa91-print --printer=TYPE [--png[=DPI]] [-v] --out=OUTPUT [INPUT]\n"
                "  TYPE: epson9 epson24 ibm9 ibm24 laserjet deskjet, or 1 to 6\n"
                "  writes a PDF, or with --png one PNG a page (150 dots per inch unless\n"
                "  DPI); \"%d\" in OUTPUT is the page number; \"-\" is standard input/output\n";
@@ -79,7 +85,8 @@ std::string page_file(const std::string& pattern, size_t page) {
 
 int main(int argc, char** argv) {
   std::string printer, input, output;
-  bool png = false, verbose = false, have_printer = false;
+  std::vector<std::string> names;
+  bool png = false, verbose = false, have_printer = false, out_given = false;
   int dpi = 150;
   render::PrinterKind kind = render::PrinterKind::epson9;
   for (int i = 1; i < argc; ++i) {
@@ -104,20 +111,27 @@ int main(int argc, char** argv) {
         std::cerr << "pa91-print: --png wants 36 to 1200 dots per inch\n";
         return 2;
       }
+    } else if (arg.rfind("--out=", 0) == 0 && arg.size() > 6) {
+      output = arg.substr(6);
+      out_given = true;
     } else if (arg == "-v") {
       verbose = true;
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
-    } else if (input.empty() && (arg == "-" || arg[0] != '-')) {
-      input = arg;
-    } else if (output.empty() && (arg == "-" || arg[0] != '-')) {
-      output = arg;
+    } else if (arg == "-" || arg[0] != '-') {
+      names.push_back(arg);
     } else {
       std::cerr << "pa91-print: unexpected argument " << arg << "\n";
       usage();
       return 2;
     }
+  }
+  if (out_given && names.size() <= 1) {
+    input = names.empty() ? "-" : names[0];
+  } else if (!out_given && names.size() == 2) {
+    input = names[0];
+    output = names[1];
   }
   if (!have_printer || input.empty() || output.empty()) {
     usage();

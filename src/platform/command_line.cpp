@@ -112,6 +112,18 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
             "--lpt=2:'|lp -o raw')";
         return false;
       }
+      std::string printer, destination;
+      if (Printer::pdf_target(value.substr(2), printer, destination)) {
+        if (!printer.empty() && !Printer::pdf_printer_known(printer)) {
+          error = "--lpt=" + value + ": no printer " + printer +
+                  " (epson9, epson24, ibm9, ibm24, laserjet, deskjet or 1 to 6)";
+          return false;
+        }
+        if (destination.empty()) {
+          error = "--lpt=" + value + " needs a file or |command after the colon";
+          return false;
+        }
+      }
       out.printers.push_back({value[0] - '0', value.substr(2)});
     } else if (option(arg, "script", value, has_value)) {
       if (value.empty()) {
@@ -188,6 +200,7 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
   for (int port = 1; port <= 4; ++port)
     m->printer.set_target(port, program_dir + "/LPT" + std::to_string(port) + ".PRN");
   for (const auto& p : command_line.printers) m->printer.set_target(p.port, p.target);
+  m->printer.set_pdf_renderer(program_dir + "/pa91-print");
 
   if (!command_line.script.empty()) {
     std::string script;

@@ -37,12 +37,6 @@ bool can_write_to(const std::string& path) {
   return ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-mode_t current_umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 // A reader that went away must fail the write, not end this program.
 class PipeSignalIgnored {
  public:
@@ -74,18 +68,39 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-// The file appears whole or not at all: the bytes go to a temporary file beside it,
-// which is renamed over it once written and closed.
-bool replace_file(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = write_all(fd, bytes);
-  ok = ::fchmod(fd, 0666 & ~current_umask()) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
+// A word the shell takes as it is.
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
+  }
+  return out + "'";
+}
+
+// Runs `command` through the shell with `bytes` on its standard input; true when it
+// took them all and exited 0.
+bool run_with_input(const std::string& command, const std::string& bytes) {
+  std::fflush(nullptr);
+  FILE* pipe = ::popen(command.c_str(), "we");
+  if (!pipe) return false;
+  PipeSignalIgnored guard;
+  bool ok = write_all(::fileno(pipe), bytes);
+  ok = ::pclose(pipe) == 0 && ok;
   return ok;
+}
+
+bool read_all(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[65536];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return n == 0;
 }
 
 }  // namespace
@@ -103,6 +118,23 @@ bool Printer::pdf_target(const std::string& target, std::string& printer,
   printer = target.substr(4, colon - 4);
   destination = target.substr(colon + 1);
   return true;
+}
+
+bool Printer::pdf_printer_known(const std::string& name) {
+  static const char* const kNames[] = {"epson9", "epson24", "ibm9", "ibm24", "laserjet", "deskjet",
+                                       "1",      "2",       "3",    "4",     "5",        "6"};
+  std::string lower;
+  for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  for (const char* known : kNames)
+    if (lower == known) return true;
+  return false;
+}
+
+bool Printer::pdf_ready(const Port& p) const {
+  if (p.pdf_destination.empty() || renderer_.empty() || ::access(renderer_.c_str(), X_OK) != 0)
+    return false;
+  if (p.pdf_printer.empty() ? !printer_source_ : !pdf_printer_known(p.pdf_printer)) return false;
+  return is_command(p.pdf_destination) || can_write_to(p.pdf_destination);
 }
 
 Printer::~Printer() {
@@ -135,11 +167,7 @@ uint8_t Printer::status(int port) {
   if (s < 0) return kError;
   const Port& p = ports_[s];
   if (p.failed || p.target.empty()) return kError;
-  if (p.pdf) {
-    if (p.pdf_destination.empty() || !finisher_) return kError;
-    if (is_command(p.pdf_destination)) return kReady;
-    return can_write_to(p.pdf_destination) ? kReady : kError;
-  }
+  if (p.pdf) return pdf_ready(p) ? kReady : kError;
   if (p.fd >= 0 || is_command(p.target)) return kReady;
   return can_write_to(p.target) ? kReady : kError;
 }
@@ -150,7 +178,7 @@ bool Printer::put_byte(int port, uint8_t byte) {
   Port& p = ports_[s];
   if (p.failed) return false;
   if (p.pdf) {
-    if (p.pdf_destination.empty() || !finisher_) {
+    if (p.pdf_destination.empty() || renderer_.empty()) {
       p.failed = true;
       return false;
     }
@@ -198,18 +226,25 @@ bool Printer::close_port(int port) {
 }
 
 bool Printer::finish_pdf(Port& p) {
+  const std::string printer = !p.pdf_printer.empty() ? p.pdf_printer
+                              : printer_source_      ? printer_source_()
+                                                     : std::string();
+  if (renderer_.empty() || !pdf_printer_known(printer)) return false;
+  const std::string render = quoted(renderer_) + " --printer=" + quoted(printer) + " --out=";
+  if (!is_command(p.pdf_destination))
+    return run_with_input(render + quoted(p.pdf_destination), p.pending);
+  // For a command the PDF is made first, in a file of its own; the command gets it
+  // only when it is whole.
+  const char* dir = std::getenv("TMPDIR");
+  std::string tmp = std::string(dir && *dir ? dir : "/tmp") + "/pa91-pdf-XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  ::close(fd);
   std::string pdf;
-  if (!finisher_ || !finisher_(p.pending, p.pdf_printer, pdf) || pdf.empty()) return false;
-  if (!is_command(p.pdf_destination)) return replace_file(p.pdf_destination, pdf);
+  bool ok = run_with_input(render + quoted(tmp), p.pending) && read_all(tmp, pdf) && !pdf.empty();
+  ::unlink(tmp.c_str());
   const std::string command = command_of(p.pdf_destination);
-  if (command.empty()) return false;
-  std::fflush(nullptr);
-  FILE* pipe = ::popen(command.c_str(), "we");
-  if (!pipe) return false;
-  PipeSignalIgnored guard;
-  bool ok = write_all(::fileno(pipe), pdf);
-  ok = ::pclose(pipe) == 0 && ok;
-  return ok;
+  return ok && !command.empty() && run_with_input(command, pdf);
 }
 
 bool Printer::open_port(Port& p) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/program_image.h"
+#include "platform/printer.h"
 #include "support/test_support.h"
 
 namespace {
@@ -18,7 +19,7 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-const std::string kTool = std::string(PA91_TOOLS_DIR) + "/pa91-print";
+const std::string kTool = std::string(PA91_HOME) + "/pa91-print";
 
 struct Result {
   int status = -1;
@@ -220,6 +221,40 @@ TEST(PrintPdf, ToolRefusesWhatItCannotDo) {
   // Standard input to standard output.
   const Result r = run("printf 'piped' | " + kTool + " --printer=laserjet - - | pdftotext - -");
   EXPECT_NE(r.out.find("piped"), std::string::npos) << r.out;
+}
+
+TEST(PrintPdf, APortWithAPdfTargetRunsTheRendererWhenTheJobEnds) {
+  TempDir tmp;
+  platform::Printer printer;
+  printer.set_pdf_renderer(kTool);
+  printer.set_pdf_printer_source([] { return std::string("5"); });
+  const std::string job = ESC + "E" + ESC + "&a300VLaser value" + ESC + "&a+60V\r\fPage two";
+  const std::string pdf = tmp.file("RETURN.PDF");
+  printer.set_target(1, "pdf:" + pdf);
+  ASSERT_EQ(printer.status(1), 0x90);
+  for (char c : job) ASSERT_TRUE(printer.put_byte(1, static_cast<uint8_t>(c)));
+  ASSERT_TRUE(printer.close_port(1));
+  EXPECT_EQ(page_count(pdf), 2);
+  EXPECT_NE(page_text(pdf, 1).find("Laser value"), std::string::npos);
+  // The same job read as an Epson: the PCL codes are Epson's ESC E (emphasised) and
+  // an unknown ESC &, so it is another printout.
+  const std::string epson = tmp.file("EPSON.PDF");
+  printer.set_target(2, "pdf=epson9:" + epson);
+  for (char c : job) ASSERT_TRUE(printer.put_byte(2, static_cast<uint8_t>(c)));
+  ASSERT_TRUE(printer.close_port(2));
+  EXPECT_NE(read_file(pdf), read_file(epson));
+  // To a command.
+  const std::string piped = tmp.file("piped.pdf");
+  printer.set_target(3, "pdf:|cat > '" + piped + "'");
+  for (char c : job) ASSERT_TRUE(printer.put_byte(3, static_cast<uint8_t>(c)));
+  ASSERT_TRUE(printer.close_port(3));
+  EXPECT_EQ(read_file(piped), read_file(pdf));
+  // A folder that is gone by the time the job ends: not printed, nothing written.
+  const std::string gone = tmp.file("gone/x.pdf");
+  printer.set_target(4, "pdf:" + gone);
+  for (char c : job) ASSERT_TRUE(printer.put_byte(4, static_cast<uint8_t>(c)));
+  EXPECT_FALSE(printer.close_port(4));
+  EXPECT_FALSE(file_exists(gone));
 }
 
 TEST(PrintPdf, ProgramTakesPdfTargetsForItsPorts) {

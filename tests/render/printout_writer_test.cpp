@@ -139,8 +139,11 @@ TEST(PrintoutWriter, DraftTextIsSearchableAtItsPlace) {
 TEST(PrintoutWriter, CodePage437ComesOutAsUnicode) {
   TempDir tmp;
   const std::string path = tmp.file("boxes.pdf");
-  test_support::write_file(path, pdf_of("\xc9\xcd\xcd\xbb \xb3 \xc8\xcd\xcd\xbc \xab \x9c \x81\r\n",
-                                        PrinterKind::ibm24));
+  // ESC 6: the IBM printer's character set 2, with the accented letters at 128-159.
+  test_support::write_file(path,
+                           pdf_of("\x1b"
+                                  "6\xc9\xcd\xcd\xbb \xb3 \xc8\xcd\xcd\xbc \xab \x9c \x81\r\n",
+                                  PrinterKind::ibm24));
   const std::string text = run("pdftotext -layout '" + path + "' -");
   EXPECT_NE(text.find("╔══╗ │ ╚══╝ ½ £ ü"), std::string::npos) << text;
 }
