@@ -423,8 +423,9 @@ TEST(DotMatrix, Bytes128To159PrintOnlyWhereTheCharacterSetHasThem) {
   };
   for (const auto& c : cases) {
     std::string printed;
-    for (const auto& run : render::interpret(c.before + text, c.kind).pages.at(0).text)
-      printed += run.text;
+    const auto doc = render::interpret(c.before + text, c.kind);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    for (const auto& run : doc.pages[0].text) printed += run.text;
     EXPECT_EQ(printed, c.printed) << render::printer_name(c.kind) << " " << c.before.size();
   }
 }
