@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_image.h"
+#include "support/program_image.h"
 #include "platform/printer.h"
 #include "support/test_support.h"
 
