@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/program_image.h"
 #include "platform/printer.h"
+#include "support/program_image.h"
 #include "support/test_support.h"
 
 namespace {
@@ -175,6 +176,44 @@ TEST(PrintPdf, LaserAndGraphicPagesOnTheHpPrinters) {
     EXPECT_NEAR(tops[1] - tops[0], 6.0, 0.01);
     EXPECT_NEAR(tops[2] - tops[1], 6.0, 0.01);
   }
+}
+
+TEST(PrintPdf, EveryShippedLaserFormImageDrawsItsRulesAndCaptions) {
+  // The laser form images as the Laser page start sends them: code A of the HP driver
+  // and the move to 300 decipoints, then the image's bytes as they are.
+  const std::string page_start = ESC + "(10U" + ESC + "(s0p10h12v0s0b3T" + ESC + "&a300V";
+  int images = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PA91_HOME)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 4 || name.substr(name.size() - 3) != ".HP") continue;
+    ++images;
+    for (const char* printer : {"laserjet", "deskjet"}) {
+      TempDir tmp;
+      write_file(tmp.file("job.prn"), page_start + read_file(entry.path().string()) + "\f");
+      const std::string pdf = tmp.file("form.pdf");
+      const Result r =
+          run(kTool + " -v --printer=" + printer + " '" + tmp.file("job.prn") + "' '" + pdf + "'");
+      ASSERT_EQ(r.status, 0) << name << ": " << r.out;
+      EXPECT_NE(r.out.find("1 page(s)"), std::string::npos) << name << ": " << r.out;
+      EXPECT_NE(r.out.find("0 unknown sequence(s), 0 ignored control byte(s)"), std::string::npos)
+          << name << ": " << r.out;
+      // The captions are text on the page.
+      size_t letters = 0;
+      for (char c : page_text(pdf, 1)) letters += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      EXPECT_GT(letters, 20u) << name;
+    }
+  }
+  EXPECT_GE(images, 10);
+  const std::string pa40 = read_file(std::string(PA91_HOME) + "/PA401.HP");
+  TempDir tmp;
+  write_file(tmp.file("pa40.prn"), page_start + pa40 + "\f");
+  ASSERT_EQ(run(kTool + " --printer=laserjet '" + tmp.file("pa40.prn") + "' '" +
+                tmp.file("pa40.pdf") + "'")
+                .status,
+            0);
+  const std::string text = page_text(tmp.file("pa40.pdf"), 1);
+  EXPECT_NE(text.find("1991 PA INDIVIDUAL INCOME TAX RETURN"), std::string::npos) << text;
+  EXPECT_NE(text.find("TOTAL PA TAXABLE INCOME"), std::string::npos) << text;
 }
 
 TEST(PrintPdf, PngPagesOneFileEach) {
