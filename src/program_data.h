@@ -13,13 +13,16 @@
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "frame/frame_state.h"
+#include "print/driver_state.h"
 #include "screen/screen_state.h"
+#include "screens/print_menu_state.h"
 #include "screens/return_list_state.h"
 
 struct ProgramData {
   frame::FrameState frame;
   screen::ScreenState screen;
   config::OptionsState options;
+  config::PrintMenuState print_menu;
   forms::FormTableState form_table;
   forms::DefinitionState definitions;
   forms::RecordsState records;
@@ -29,6 +32,7 @@ struct ProgramData {
   forms::EditorState editor;
   compute::ResultsState results;
   returns::ReturnListState return_list;
+  print::DriverState driver;
 };
 
 // Puts every table back as it is before start-up (tests use it between cases).
