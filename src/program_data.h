@@ -11,6 +11,7 @@
 #include "forms/line_editor_state.h"
 #include "forms/records_state.h"
 #include "frame/frame_state.h"
+#include "print/print_state.h"
 #include "returns/return_list_state.h"
 #include "screen/screen_state.h"
 
@@ -26,6 +27,7 @@ struct ProgramData {
   forms::EditorState editor;
   compute::ResultsState results;
   returns::ReturnListState return_list;
+  print::PrintState print;
 };
 
 ProgramData& data();

@@ -1,0 +1,17 @@
+// Control codes over the stand-in table of the print state, until the driver
+// tables are in place (the driver loader then answers control_code itself).
+#include "print/control_codes.h"
+
+#include "program_data.h"
+
+namespace print {
+
+const uint8_t* control_code(int index) {
+  static const uint8_t kEmpty[1] = {0};
+  if (index < 0 || index >= kControlCodeCount) return kEmpty;
+  auto& codes = data().print.stand_in_codes;
+  codes[index][sizeof codes[index] - 1] = 0;
+  return codes[index];
+}
+
+}  // namespace print

@@ -1,0 +1,176 @@
+#include "print/statements.h"
+
+#include <cstring>
+
+#include "forms/copies.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "print/composition.h"
+#include "print/output.h"
+#include "print/values.h"
+#include "program_data.h"
+#include "screen/video.h"
+
+namespace print {
+
+namespace {
+
+PrintState& state() {
+  return data().print;
+}
+const config::Options& options() {
+  return data().options.options;
+}
+
+// Positions in LineBuffer.
+constexpr int kDescriptionColumn = 5;
+constexpr int kAmountColumn = 46;
+constexpr int kSsnColumn = 64;
+// Statement fields.
+constexpr int kHeadingField = 0;
+constexpr int kTotalField = 1;
+constexpr int kSecondHeadingField = 2;
+constexpr int kFirstRowField = 3;
+// LineCounter while no statement page has been started in this pass.
+constexpr int kNoStatementPage = 99;
+
+void put_text_at(int column, const char* text) {
+  PrintState& s = state();
+  const int n = static_cast<int>(std::strlen(text));
+  const int length = n < kTextBufferSize ? n : kTextBufferSize;
+  std::memcpy(s.TextBuffer, text, static_cast<size_t>(length));
+  s.TextBuffer[length] = '\0';
+  s.text_length = length;
+  place_text(column);
+}
+
+void put_field_at(int column, int field) {
+  format_field_value(field);
+  place_text(column);
+}
+
+// Every statement line ends at position 80.
+void print_statement_line() {
+  PrintState& s = state();
+  s.LineBuffer[80] = '\0';
+  print_line(s.LineBuffer);
+}
+
+void print_field_text(int field) {
+  format_field_value(field);
+  print_line(state().TextBuffer);
+}
+
+bool description_present(int field) {
+  format_field_value(field);
+  const PrintState& s = state();
+  for (int i = 0; i < s.text_length; ++i)
+    if (s.TextBuffer[i] != ' ' && s.TextBuffer[i] != '\0') return true;
+  return false;
+}
+
+bool amount_present(int field) {
+  const auto& records = data().records;
+  if (field >= forms::loaded_field_count(records.current_form)) return false;
+  const uint8_t* v = records.current_fields[field].storage;
+  return v != nullptr && forms::get_i32(v) != 0;
+}
+
+}  // namespace
+
+int print_statements() {
+  PrintState& s = state();
+  const auto& attrs = data().options.attrs;
+  data().screen.CurrentAttr = attrs.ClearAttr;
+  screen::clear_window(11, 1, 11, 79);
+  data().screen.CurrentAttr = attrs.MessageAttr;
+  screen::put_text(11, 26, "Printing Attaching Statements");
+  if (s.output == OutputKind::none) return 1;
+  if (options().DataFileFlag == 'Y') put_print_byte(12);
+  s.LineCounter = kNoStatementPage;
+  bool printed = false;
+  const int last = data().copies.last_copy_index;
+  for (int c = 0; c <= last && c < kPrintCopies; ++c) {
+    if (data().copies.CopyTable[c].form != forms::kStatement) continue;
+    if (s.CopyPrinted[c] != ' ' || s.CopySelected[c] != '+') continue;
+    print_statement(c);
+    printed = true;
+  }
+  if (printed && options().DataFileFlag == 'N') put_print_byte(12);
+  return 1;
+}
+
+void print_statement(int copy) {
+  PrintState& s = state();
+  forms::load_definition(forms::kStatement);
+  forms::switch_copy(forms::kStatement, copy);
+  if (s.LineCounter > 55) statement_page_header();
+  line_end();
+  statement_title();
+  statement_rows(copy);
+  clear_line();
+  print_statement_line();
+  put_text_at(kDescriptionColumn, "TOTAL");
+  put_field_at(kAmountColumn, kTotalField);
+  print_statement_line();
+  statement_rule();
+}
+
+void statement_title() {
+  line_end();
+  print_field_text(kSecondHeadingField);
+  print_field_text(kHeadingField);
+}
+
+void statement_rows(int copy) {
+  PrintState& s = state();
+  forms::load_definition(forms::kStatement);
+  forms::switch_copy(forms::kStatement, copy);
+  if (copy >= 0 && copy < kPrintCopies) s.CopyPrinted[copy] = 'Y';
+  const int last_field = forms::form_entry(forms::kStatement).last_field;
+  const int fields = forms::loaded_field_count(forms::kStatement);
+  for (int d = kFirstRowField; d < last_field && d + 1 < fields;) {
+    if (s.LineCounter > 57) {
+      statement_page_header();
+      if (options().RunFlag4 == 'N') statement_title();
+    }
+    if (description_present(d) || amount_present(d + 1)) {
+      clear_line();
+      put_field_at(kDescriptionColumn, d);
+      put_field_at(kAmountColumn, d + 1);
+      print_statement_line();
+    }
+    d += 2;
+    // Past the heading fields that pages 2 and 3 repeat.
+    if (d == 33 || d == 66) d += 3;
+  }
+}
+
+void statement_page_header() {
+  PrintState& s = state();
+  if (s.LineCounter != kNoStatementPage) put_print_byte(12);
+  line_end();
+  print_line("(1991) Attaching Statements");
+  s.LineCounter = 2;
+  line_end();
+  clear_line();
+  put_text_at(kDescriptionColumn, s.JointNameLine);
+  // The taxpayer's social security number, PA-40 field 2, 11 characters.
+  char ssn[12];
+  pa40_field_text(2, ssn, sizeof ssn);
+  put_text_at(kSsnColumn, ssn);
+  print_statement_line();
+  statement_rule();
+}
+
+void statement_rule() {
+  PrintState& s = state();
+  clear_line();
+  print_statement_line();
+  std::memset(s.LineBuffer, '=', 80);
+  s.LineBuffer[80] = '\0';
+  print_line(s.LineBuffer);
+}
+
+}  // namespace print
