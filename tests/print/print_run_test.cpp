@@ -264,11 +264,9 @@ TEST_F(PrintRunTest, SetUpBytes) {
     std::strcpy(options().PrinterSetupString, text);
     print::build_setup_bytes();
     const auto* b = state().SetupBytes;
-    std::string got;
-    int n = 0;
-    while (n < 41 && !(b[n] == 0 && (n == 0 || b[n - 1] != 0 || b[n + 1] == 0) &&
-                       bytes.size() <= static_cast<size_t>(n)))
-      got += static_cast<char>(b[n++]);
+    // The bytes, then the ending zero.
+    const std::string got(reinterpret_cast<const char*>(b), bytes.size());
+    EXPECT_EQ(b[bytes.size()], 0) << text;
     EXPECT_EQ(got, bytes) << text;
   }
 }
