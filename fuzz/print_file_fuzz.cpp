@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const size_t file_size = size - head;
   drive.put("C:\\PA91\\PA40.P91", file, file_size);
   drive.put("C:\\PA91\\DOTPA40.P91", file, file_size);
-  drive.put("C:\\PA91\\IMG.HP", std::string_view("\x1B" "E image"));
+  drive.put("C:\\PA91\\IMG.HP", std::string_view("\x1B"
+                                                 "E image"));
 
   print::build_setup_bytes();
   print::form_copy_wanted(settings[7] & 1 ? forms::kPA40 : forms::kStatement);

@@ -27,8 +27,6 @@ const config::Options& options() {
   return data().options.options;
 }
 
-constexpr uint8_t kEsc = 27;
-
 bool direct_mode() {
   return state().SectionMode == '4';
 }
