@@ -72,6 +72,15 @@ void build_setup_bytes() {
   s.SetupBytes[n] = 0;
 }
 
+int printer_ready() {
+  const auto& o = options();
+  if (o.PrintToFile != 'N' || o.RunFlag4 != 'N' || o.DataFileFlag != 'N') return 1;
+  constexpr uint8_t kNotReady = 0x01 | 0x08 | 0x20 | 0x40;
+  if ((platform::machine().printer.status(printer_port()) & kNotReady) == 0) return 1;
+  screen::show_message(14);
+  return screen::read_key() == screen::kKeyEsc ? 0 : 1;
+}
+
 int open_print_output() {
   PrintState& s = state();
   s.output = OutputKind::none;

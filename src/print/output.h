@@ -10,6 +10,12 @@ namespace print {
 // character is itself; a carriage return ends a non-empty result.
 void build_setup_bytes();
 
+// Whether printing may start: when PrintToFile, RunFlag4 and DataFileFlag are all
+// "N" and printer port PrinterPort reports time-out, I/O error, out of paper or
+// acknowledge, message 14 waits for a key: Esc gives 0, any other key 1 (without
+// asking the port again). Every other case gives 1.
+int printer_ready();
+
 // Opens PrintOutput: the .LDT file named after the return in ReturnDir (created or
 // emptied) when PrintToFile is "Y", else the printer port. Returns 1, or 0 when the
 // .LDT file cannot be created: the path and message 10 are shown and PrintOutput

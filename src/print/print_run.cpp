@@ -132,4 +132,34 @@ int print_run(const ReturnFormsChoice& choice) {
   return 1;
 }
 
+int print_open_return(const ReturnFormsChoice& choice) {
+  char* name = data().frame.ReturnName;
+  bool blank = true;
+  for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
+  if (blank) std::memcpy(name, "TAX     ", 8);
+  close_print_output();
+  data().options.options.RunFlag4 = 'N';
+  build_setup_bytes();
+  const int result = print_run(choice);
+  close_print_output();
+  return result;
+}
+
+KeptPrintSettings keep_print_settings() {
+  const auto& o = data().options.options;
+  return {o.FormChoice,  o.PrintMode,  o.SubstituteMode, o.UnderlineFlag,
+          o.PrintToFile, o.LineOffset, o.ColumnOffset};
+}
+
+void put_back_print_settings(const KeptPrintSettings& kept) {
+  auto& o = data().options.options;
+  o.FormChoice = kept.FormChoice;
+  o.PrintMode = kept.PrintMode;
+  o.SubstituteMode = kept.SubstituteMode;
+  o.UnderlineFlag = kept.UnderlineFlag;
+  o.PrintToFile = kept.PrintToFile;
+  o.LineOffset = kept.LineOffset;
+  o.ColumnOffset = kept.ColumnOffset;
+}
+
 }  // namespace print

@@ -33,4 +33,20 @@ bool form_copy_wanted(int form);
 // else 1.
 int print_run(const ReturnFormsChoice& choice);
 
+// The part of printing the open return that follows the print menu and the
+// printer-ready test: a return never saved is printed as "TAX" (its .LDT file is
+// TAX.LDT), the run gets fresh set-up bytes and RunFlag4 "N", and its output is
+// closed afterwards. Returns what print_run returned. The settings a data file
+// forces stay in effect afterwards.
+int print_open_return(const ReturnFormsChoice& choice);
+
+// The settings a job of several returns keeps and puts back when it ends, whatever
+// its runs (a data file among them) changed.
+struct KeptPrintSettings {
+  char FormChoice, PrintMode, SubstituteMode, UnderlineFlag, PrintToFile;
+  int LineOffset, ColumnOffset;
+};
+KeptPrintSettings keep_print_settings();
+void put_back_print_settings(const KeptPrintSettings& kept);
+
 }  // namespace print

@@ -390,12 +390,6 @@ TEST_F(PrintTest, PauseEachPageWaitsForAKey) {
   EXPECT_EQ(print_copy(0), line("x"));
   EXPECT_TRUE(console->keys.empty());
   // The screen shown while the pause waited.
-  const auto shown = [this](int row, int from, int to) {
-    std::string s;
-    for (int c = from; c <= to; ++c)
-      s += static_cast<char>(console->shown[((row - 1) * 80 + c - 1) * 2]);
-    return s;
-  };
   const std::string title = forms::form_entry(1).title;
   EXPECT_EQ(shown(11, 26, 50 + title.size()), "Ready to print PAGE 1 of " + title);
   EXPECT_EQ(shown(13, 26, 54), "Strike any when when ready...");

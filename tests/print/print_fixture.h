@@ -100,6 +100,13 @@ class PrintTest : public returns_test::ReturnFilesTest {
     test_support::write_file(root() + "/PA91/" + name, bytes);
   }
   std::string ldt() const { return bytes_of("TEST.LDT"); }
+  // Text of the screen as it was last shown (while the program waited for a key).
+  std::string shown(int row, int from, int to) const {
+    std::string s;
+    for (int c = from; c <= to; ++c)
+      s += static_cast<char>(console->shown[((row - 1) * 80 + c - 1) * 2]);
+    return s;
+  }
 
   // Prints one copy into TEST.LDT and returns the bytes; `result` gets what
   // print_form_copy returned.

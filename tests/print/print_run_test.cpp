@@ -1,6 +1,7 @@
 // The print run: the order of the forms, combined pages pulling their schedules in,
 // copies with and without collation, the data file, the forms choice, the output's
 // failures and Esc.
+#include <deque>
 #include <vector>
 
 #include "print/print_fixture.h"
@@ -277,6 +278,71 @@ TEST_F(PrintRunTest, FortyCharactersOfSetUpFit) {
   print::build_setup_bytes();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(state().SetupBytes)),
             std::string(40, 'x') + "\r");
+}
+
+}  // namespace
+}  // namespace print_test
+
+namespace print_test {
+namespace {
+
+TEST_F(PrintTest, PrinterReadyAsksOnlyWhenThePortIsNotReady) {
+  struct Case {
+    char to_file, data_file;
+    bool target;
+    std::deque<uint16_t> keys;
+    int result;
+    bool asked;
+  };
+  const Case cases[] = {
+      {'Y', 'N', false, {}, 1, false},
+      {'N', 'Y', false, {}, 1, false},
+      {'N', 'N', true, {}, 1, false},
+      {'N', 'N', false, {screen_test::kBiosEsc}, 0, true},
+      {'N', 'N', false, {screen_test::ch('x')}, 1, true},
+  };
+  for (const Case& c : cases) {
+    options().PrintToFile = c.to_file;
+    options().DataFileFlag = c.data_file;
+    platform::machine().printer.set_target(1, c.target ? root() + "/lpt1.out" : "");
+    console->keys = c.keys;
+    std::memset(console->shown, 0, sizeof console->shown);
+    EXPECT_EQ(print::printer_ready(), c.result);
+    EXPECT_EQ(shown(24, 3, 2 + message(14).size()) == message(14), c.asked);
+    EXPECT_TRUE(console->keys.empty());
+  }
+}
+
+TEST_F(PrintTest, NeverSavedReturnPrintsAsTax) {
+  set_name("");
+  put_print_file("PA40", PrintFile().section('1').text("#40").line_end());
+  EXPECT_EQ(print::print_open_return(forms_choice()), 1);
+  EXPECT_TRUE(exists("TAX.LDT"));
+  EXPECT_EQ(bytes_of("TAX.LDT"), line("#40"));
+  EXPECT_EQ(state().output, print::OutputKind::none);
+}
+
+TEST_F(PrintTest, KeptSettingsComeBackAfterADataFile) {
+  options().PrintMode = '3';
+  options().SubstituteMode = '3';
+  options().PrintToFile = 'N';
+  options().UnderlineFlag = 'Y';
+  options().FormChoice = '1';
+  options().LineOffset = -2;
+  options().ColumnOffset = 4;
+  options().DataFileFlag = 'Y';
+  const print::KeptPrintSettings kept = print::keep_print_settings();
+  put_print_file("PA40", PrintFile().section('2').text("@40").line_end());
+  EXPECT_EQ(print::print_open_return(forms_choice()), 1);
+  EXPECT_EQ(options().PrintMode, '2');
+  EXPECT_EQ(options().PrintToFile, 'Y');
+  print::put_back_print_settings(kept);
+  EXPECT_EQ(options().PrintMode, '3');
+  EXPECT_EQ(options().SubstituteMode, '3');
+  EXPECT_EQ(options().PrintToFile, 'N');
+  EXPECT_EQ(options().UnderlineFlag, 'Y');
+  EXPECT_EQ(options().LineOffset, -2);
+  EXPECT_EQ(options().ColumnOffset, 4);
 }
 
 }  // namespace
