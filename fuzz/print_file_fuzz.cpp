@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   drive.fresh_program_data();
   uint8_t settings[8] = {};
   const size_t head = size < sizeof settings ? size : sizeof settings;
-  std::memcpy(settings, bytes, head);
+  if (head > 0) std::memcpy(settings, bytes, head);
   auto& o = data().options.options;
   o.PrintMode = static_cast<char>('1' + settings[0] % 4);
   o.PrinterType = static_cast<char>('1' + settings[1] % 6);
