@@ -399,3 +399,66 @@ TEST_F(PrintTest, PauseEachPageWaitsForAKey) {
 
 }  // namespace
 }  // namespace print_test
+
+namespace print_test {
+namespace {
+
+// A Schedule A page that pulls Schedule B in, then a second page that prints field
+// 2 of whatever form is current.
+class CombinedPageTest : public PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    a = add_copy(forms::kScheduleA);
+    b = add_copy(forms::kScheduleB);
+    fill_copy(a, 1, 100);
+    fill_copy(b, 2, 100);
+    make_current(0);
+    PrintFile f;
+    for (char section : {'1', '2'})
+      f.section(section)
+          .page('1')
+          .symbol("B")
+          .field(2)
+          .line_end()
+          .page_end()
+          .page('2')
+          .field(2)
+          .line_end()
+          .page_end();
+    put_print_file("PAABDG", f);
+  }
+  int a = 0, b = 0;
+};
+
+TEST_F(CombinedPageTest, DataOnlyPagesGoBackToThePrintedForm) {
+  options().SubstituteMode = '2';
+  const std::string out = print_copy(a);
+  // Page 1 shows Schedule B's field 2, page 2 (after the line, the page end's line
+  // and its form feed) Schedule A's own again.
+  EXPECT_EQ(out.substr(0, 4), "S2F2");
+  EXPECT_EQ(out.substr(165, 4), "S1F2");
+}
+
+TEST_F(CombinedPageTest, DraftPagesStayOnTheSwitchedForm) {
+  options().SubstituteMode = '1';
+  const std::string out = print_copy(a);
+  EXPECT_EQ(out.substr(0, 4), "S2F2");
+  EXPECT_EQ(out.substr(165, 4), "S2F2");
+}
+
+TEST_F(PrintTest, PortThatFailsStopsTheRunAfterItsMessage) {
+  options().PrintToFile = 'N';
+  platform::machine().printer.set_target(1, root() + "/no/such/folder/lpt1");
+  put_print_file("PA40", PrintFile().section('1').text("x").line_end().text("y").line_end());
+  console->keys.push_back(screen_test::ch(' '));
+  print::form_copy_wanted(forms::kPA40);
+  ASSERT_EQ(print::open_print_output(), 1);
+  EXPECT_EQ(print::print_form_copy(0), 27);
+  EXPECT_EQ(shown(24, 3, 2 + message(14).size()), message(14));
+  EXPECT_TRUE(console->keys.empty());
+  EXPECT_EQ(print::close_print_output(), 0);
+}
+
+}  // namespace
+}  // namespace print_test
