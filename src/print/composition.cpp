@@ -83,10 +83,11 @@ class PrintFileReader {
     return b;
   }
   bool ended() const { return ended_; }
-  // A name ended by "*": at most capacity - 1 bytes are kept, the rest skipped.
-  // False when the file ends first.
-  bool name(char* out, int capacity) {
+  // A name ended by "*": at most capacity - 1 bytes are kept, the rest skipped
+  // (`cut` tells). False when the file ends first.
+  bool name(char* out, int capacity, bool* cut = nullptr) {
     int n = 0;
+    if (cut != nullptr) *cut = false;
     for (;;) {
       const int b = next();
       if (b < 0) {
@@ -94,7 +95,10 @@ class PrintFileReader {
         return false;
       }
       if (b == '*') break;
-      if (n + 1 < capacity) out[n++] = static_cast<char>(b);
+      if (n + 1 < capacity)
+        out[n++] = static_cast<char>(b);
+      else if (cut != nullptr)
+        *cut = true;
     }
     out[n] = '\0';
     return true;
@@ -209,7 +213,8 @@ void line_end_opcode() {
   s.Column = 0;
 }
 
-void laser_form_image(const char* name) {
+// A name cut to its buffer names no image file: it is not looked for.
+void laser_form_image(const char* name, bool cut) {
   const auto& o = options();
   if (o.RunFlag4 == 'Y' || o.DataFileFlag == 'Y') {
     put_print_byte('\\');
@@ -222,9 +227,9 @@ void laser_form_image(const char* name) {
   char path[96];
   screen::TextStream image;
   forms::join_path(path, data().options.LaserFormsDir, name, ".HP");
-  if (!image.open(path)) {
+  if (cut || !image.open(path)) {
     forms::join_path(path, "C:\\FED91", name, ".HP");
-    if (!image.open(path)) {
+    if (cut || !image.open(path)) {
       screen::show_message(41);
       return;
     }
@@ -319,8 +324,9 @@ bool run_opcode(uint8_t op, PrintFileReader& in, int form) {
     }
     case 244: {
       char name[64];
-      if (!in.name(name, sizeof name)) return false;
-      laser_form_image(name);
+      bool cut = false;
+      if (!in.name(name, sizeof name, &cut)) return false;
+      laser_form_image(name, cut);
       return true;
     }
     case 255:

@@ -70,11 +70,21 @@ bool description_present(int field) {
   return false;
 }
 
+// An amount that is not zero; a field of another type counts when it prints
+// something.
 bool amount_present(int field) {
   const auto& records = data().records;
   if (field >= forms::loaded_field_count(records.current_form)) return false;
-  const uint8_t* v = records.current_fields[field].storage;
-  return v != nullptr && forms::get_i32(v) != 0;
+  const forms::FieldDescriptor& f = records.current_fields[field];
+  switch (f.type & 0x0F) {
+    case forms::kTypeA:
+    case forms::kTypeB:
+    case forms::kTypeY:
+    case forms::kTypeI:
+      return description_present(field);
+    default:
+      return f.storage != nullptr && forms::get_i32(f.storage) != 0;
+  }
 }
 
 }  // namespace

@@ -462,3 +462,20 @@ TEST_F(PrintTest, PortThatFailsStopsTheRunAfterItsMessage) {
 
 }  // namespace
 }  // namespace print_test
+
+namespace print_test {
+namespace {
+
+TEST_F(PrintTest, LaserImageNameTooLongIsNotLookedFor) {
+  options().PrintMode = '3';
+  std::strcpy(data().options.LaserFormsDir, "C:\\PA91");
+  // The first 63 characters of the name would name an existing image.
+  const std::string kept(63, 'A');
+  put_program_file(kept.substr(0, 8) + ".HP", "image");
+  put_print_file("PA40", PrintFile().section('2').image(kept + "B").text("v").line_end());
+  EXPECT_EQ(print_copy(0), line("v"));
+  EXPECT_EQ(returns_test::message_row(), returns_test::message(41));
+}
+
+}  // namespace
+}  // namespace print_test
