@@ -128,7 +128,10 @@ bool print_output_failed() {
 
 void flush_print_output() {
   PrintState& s = state();
-  if (s.output == OutputKind::file && !s.output_failed && !write_gathered()) fail_output();
+  if (s.output_failed) return;
+  if (s.output == OutputKind::file && !write_gathered()) fail_output();
+  if (s.output == OutputKind::printer && !platform::machine().printer.flush_port(printer_port()))
+    fail_output();
 }
 
 int close_print_output() {

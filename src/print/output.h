@@ -29,7 +29,7 @@ int open_print_output();
 void put_print_byte(uint8_t byte);
 bool print_output_failed();
 
-// Writes what is gathered for the .LDT file (the printer port gathers on its own).
+// Hands what is gathered to the .LDT file or the printer port's target now.
 void flush_print_output();
 // Ends the output of a run: the .LDT file written and closed, or the port's job
 // ended. PrintOutput becomes none. Returns 1, or 0 when bytes were lost.

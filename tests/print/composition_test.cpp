@@ -479,3 +479,33 @@ TEST_F(PrintTest, LaserImageNameTooLongIsNotLookedFor) {
 
 }  // namespace
 }  // namespace print_test
+
+namespace print_test {
+namespace {
+
+TEST_F(PrintTest, PausedPageFindsThePagesBeforeItPrinted) {
+  options().PrintToFile = 'N';
+  options().PauseEachPage = 'Y';
+  const std::string port = root() + "/lpt1.out";
+  platform::machine().printer.set_target(1, port);
+  put_print_file(
+      "PA40",
+      PrintFile().section('1').page('1').text("one").page_end().page('2').text("two").page_end());
+  // At the second pause the first page has reached the printer.
+  // The key of each pause comes while the program waits.
+  std::string at_second_pause;
+  print::form_copy_wanted(forms::kPA40);
+  ASSERT_EQ(print::open_print_output(), 1);
+  console->idle_actions.push_back([&] { console->keys.push_back(screen_test::ch(' ')); });
+  console->idle_actions.push_back([&] {
+    at_second_pause = test_support::file_exists(port) ? test_support::read_file(port) : "";
+    console->keys.push_back(screen_test::ch(' '));
+  });
+  EXPECT_EQ(print::print_form_copy(0), 1);
+  print::close_print_output();
+  EXPECT_EQ(at_second_pause, line("one") + "\f");
+  EXPECT_EQ(test_support::read_file(port), line("one") + "\f" + line("two") + "\f");
+}
+
+}  // namespace
+}  // namespace print_test
