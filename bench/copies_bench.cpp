@@ -35,9 +35,9 @@ struct Setup {
     machine->disk.mount('C', dir.string());
     platform::install_machine(std::move(machine));
     screen::init_video();
-    data().options.WorkFileMode = mode;
-    std::strcpy(data().options.options.TempDir, "C:\\");
-    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+    config::options_state().WorkFileMode = mode;
+    std::strcpy(config::options_state().options.TempDir, "C:\\");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
     if (mode == 2) create_work_file();
 
     for (int f = 0; f < kFormCount; ++f) form_entry(f).record_size = kRecordSizes[f];
@@ -45,11 +45,11 @@ struct Setup {
     FormEntry& ue = form_entry(kScheduleUE);
     ue.max_copies = 2;
     ue.last_field = 79;
-    for (int i = 0; i < 80; ++i) data().definitions.form_fields[i].type = kTypeMoney;
+    for (int i = 0; i < 80; ++i) forms::definition_state().form_fields[i].type = kTypeMoney;
     bind_fields(kScheduleUE);
-    data().definitions.WorkingForm = kScheduleUE;
+    forms::definition_state().WorkingForm = kScheduleUE;
     select_form(kScheduleUE);
-    auto& copies = data().copies;
+    auto& copies = forms::copies_state();
     copies.last_copy_index = 2;
     copies.CopyTable[1].form = copies.CopyTable[2].form = kScheduleUE;
     ue.current_copy = 1;

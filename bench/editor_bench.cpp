@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor.h"
+#include "entry/line_editor.h"
+#include "entry/validation.h"
 #include "forms/definitions/definitions.h"
-#include "forms/editor.h"
 #include "forms/form_table.h"
-#include "forms/line_editor.h"
 #include "forms/records.h"
-#include "forms/validation.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
 #include "frame/new_return.h"

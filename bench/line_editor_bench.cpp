@@ -12,13 +12,13 @@
 #include "compute/recalculate.h"
 #include "compute/result_line.h"
 #include "config/options.h"
+#include "entry/line_editor.h"
+#include "entry/validation.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/line_editor.h"
 #include "forms/records.h"
-#include "forms/validation.h"
 #include "platform/machine.h"
 #include "program_data.h"
 #include "screen/keyboard.h"
@@ -73,16 +73,16 @@ class Pa40 {
     config::apply_defaults();
     read_form_catalogue();
     set_up_far_memory();
-    std::strcpy(data().definitions.ScreenFile, "PASCRN1.S91");
+    std::strcpy(forms::definition_state().ScreenFile, "PASCRN1.S91");
     ok_ = load_definition(0) == 1;
     reset_return_state();
     ok_ = ok_ && load_definition(kPA40) == 1;
     clear_form(kPA40);
-    auto& copy = data().copies.CopyTable[0];
+    auto& copy = forms::copies_state().CopyTable[0];
     copy.form = kPA40;
     copy.ordinal = 1;
     form_entry(kPA40).copy_count = 1;
-    data().line_editor.page_keys = true;
+    screen::screen_state().keys.page_keys = true;
     redraw();
   }
   ~Pa40() { platform::install_machine(std::make_unique<platform::Machine>()); }
@@ -100,7 +100,7 @@ class Pa40 {
   // The editor's redraw after an entry.
   void redraw() {
     compute::recalculate_chain(0);
-    data().screen.CurrentAttr = data().options.attrs.ClearAttr;
+    screen::screen_state().CurrentAttr = screen::screen_state().attrs.ClearAttr;
     screen::clear_window(1, 1, 25, 80);
     select_form(0);
     screen::draw_key_bar();

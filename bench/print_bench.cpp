@@ -13,12 +13,12 @@
 #include <random>
 #include <string>
 
+#include "editor/return_forms_list.h"
+#include "editor/support.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
-#include "forms/editor.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/support.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
 #include "platform/console_headless.h"
@@ -64,10 +64,10 @@ void write(const fs::path& path, const std::string& bytes) {
 }
 
 void fill_every_field(int copy, int seed) {
-  const int form = data().copies.CopyTable[copy].form;
+  const int form = forms::copies_state().CopyTable[copy].form;
   load_definition(form);
   switch_copy(form, copy);
-  auto& records = data().records;
+  auto& records = forms::records_state();
   for (int j = 0; j < loaded_field_count(form); ++j) {
     const FieldDescriptor& f = records.current_fields[j];
     if (f.storage == nullptr || f.storage == records.field_scratch) continue;
@@ -111,19 +111,19 @@ struct Setup {
     platform::install_machine(std::move(machine));
     platform::machine().disk.set_current_drive(2);
     frame::start_up("C:\\PA91\\PA91");
-    auto& o = data().options.options;
+    auto& o = config::options_state().options;
     std::strcpy(o.ReturnDir, "C:\\RETURNS");
     std::strcpy(o.TempDir, "C:\\");
-    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
-    std::strcpy(data().options.LaserFormsDir, "C:\\PA91");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
+    std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
     std::strcpy(o.PrinterSetupString, "\\27 E");
-    data().options.WorkFileMode = 2;
+    config::options_state().WorkFileMode = 2;
     create_work_file();
 
     reset_return_state();
     load_definition(kPA40);
     clear_form(kPA40);
-    CopyRecord& pa40 = data().copies.CopyTable[0];
+    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
     pa40 = CopyRecord{};
     pa40.form = kPA40;
     pa40.ordinal = 1;
@@ -133,11 +133,11 @@ struct Setup {
     add_form(kScheduleG);
     add_form(kScheduleUE);
     add_form(kScheduleUE2);
-    while (data().copies.last_copy_index < kMaxCopies - 1)
+    while (forms::copies_state().last_copy_index < kMaxCopies - 1)
       if (create_supporting_copy(kStatement, 0, 26) < 0) break;
-    for (int c = 0; c <= data().copies.last_copy_index; ++c) fill_every_field(c, c);
+    for (int c = 0; c <= forms::copies_state().last_copy_index; ++c) fill_every_field(c, c);
     load_definition(kPA40);
-    std::memcpy(data().frame.ReturnName, "BENCH   ", 9);
+    std::memcpy(forms::work_file_state().ReturnName, "BENCH   ", 9);
 
     const std::pair<const char*, std::string> files[] = {
         {"PA40", ""},
@@ -168,15 +168,15 @@ struct Setup {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  bool full() const { return data().copies.last_copy_index == kMaxCopies - 1; }
+  bool full() const { return forms::copies_state().last_copy_index == kMaxCopies - 1; }
 };
 
 print::ReturnFormsChoice every_form() {
   print::ReturnFormsChoice c;
   c.build_list = &build_return_forms_list;
   c.choose = &choose_return_forms;
-  c.entries = data().editor.ReturnFormsList;
-  c.marks = data().editor.ListMarks;
+  c.entries = forms::editor_state().ReturnFormsList;
+  c.marks = forms::editor_state().ListMarks;
   return c;
 }
 
@@ -188,7 +188,7 @@ void BM_PrintReturnToFile(benchmark::State& state) {
     state.SkipWithError("the return could not be built");
     return;
   }
-  auto& o = data().options.options;
+  auto& o = config::options_state().options;
   o.PrintMode = o.SubstituteMode = static_cast<char>('0' + state.range(0));
   o.PrintToFile = 'Y';
   o.FormChoice = '1';
@@ -217,8 +217,8 @@ void BM_PrintFileByte(benchmark::State& state) {
   std::string file;
   for (int i = 0; i < 10; ++i) file += page('1', 20, "");
   write(setup.root / "PA91" / "PA40.P91", file);
-  data().options.options.PrintToFile = 'Y';
-  data().options.options.PrintMode = '1';
+  config::options_state().options.PrintToFile = 'Y';
+  config::options_state().options.PrintMode = '1';
   print::form_copy_wanted(kPA40);
   print::open_print_output();
   for (auto _ : state)
@@ -242,7 +242,7 @@ BENCHMARK(BM_PollForEsc);
 // One byte into the .LDT file, the cost the look is weighed against.
 void BM_PutPrintByte(benchmark::State& state) {
   Setup setup;
-  data().options.options.PrintToFile = 'Y';
+  config::options_state().options.PrintToFile = 'Y';
   print::open_print_output();
   uint8_t b = 0;
   for (auto _ : state) print::put_print_byte(b++);

@@ -75,7 +75,7 @@ std::string tax_forms_file() {
 const uint8_t kMaxCopiesOf[12] = {0, 1, 1, 1, 1, 2, 1, 2, 2, 1, 1, 99};
 
 CopyRecord& copy(int i) {
-  return data().copies.CopyTable[i];
+  return forms::copies_state().CopyTable[i];
 }
 
 RecordFields edit(int c) {
@@ -83,13 +83,14 @@ RecordFields edit(int c) {
   load_definition(f);
   switch_copy(f, c);
   make_resident(f);
-  return RecordFields(f, f == kPA40 ? data().records.pa40_record : data().records.FormRecordBuffer);
+  return RecordFields(
+      f, f == kPA40 ? forms::records_state().pa40_record : forms::records_state().FormRecordBuffer);
 }
 
 // A Statement on a line of a copy, as the supporting-detail command attaches one,
 // with `lines` amounts.
 int attach_statement(int parent, int field, int lines) {
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   const int n = ++copies.last_copy_index;
   FormEntry& e = form_entry(kStatement);
   CopyRecord& r = copy(n);
@@ -108,7 +109,7 @@ int attach_statement(int parent, int field, int lines) {
     copy(e.last_copy).next_copy = static_cast<uint8_t>(n);
   e.last_copy = static_cast<uint8_t>(n);
   edit(parent);
-  data().records.link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
+  forms::records_state().link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
   RecordFields s = edit(n);
   clear_form(kStatement);
   for (int j = 0; j < lines; ++j) s.set_money(4 + 2 * j, 1000 * (j + 1) + n);
@@ -137,19 +138,19 @@ class BenchReturn {
         e.definition_offset = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (f - 1)]));
     }
     set_up_far_memory();
-    data().options.WorkFileMode = 2;
-    std::strcpy(data().options.options.TempDir, "C:\\");
-    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+    config::options_state().WorkFileMode = 2;
+    std::strcpy(config::options_state().options.TempDir, "C:\\");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
     create_work_file();
 
     reset_return_state();
-    data().copies.last_copy_index = 0;
+    forms::copies_state().last_copy_index = 0;
     load_definition(kPA40);
     clear_form(kPA40);
     copy(0) = CopyRecord{};
     copy(0).form = kPA40;
     copy(0).ordinal = 1;
-    RecordFields p(kPA40, data().records.pa40_record);
+    RecordFields p(kPA40, forms::records_state().pa40_record);
     p.set_money(26, 5000000);
 
     const int a = add_form(kScheduleA), b = add_form(kScheduleB), d = add_form(kScheduleD);
@@ -188,9 +189,9 @@ class BenchReturn {
         attach_statement(ue2[k], f, 2);
       }
     }
-    for (int r = 1; r <= 10 && data().copies.last_copy_index < kMaxCopies - 1; ++r) {
+    for (int r = 1; r <= 10 && forms::copies_state().last_copy_index < kMaxCopies - 1; ++r) {
       attach_statement(w, 3 * r + 1, 1);
-      if (data().copies.last_copy_index < kMaxCopies - 1) attach_statement(w, 3 * r + 2, 1);
+      if (forms::copies_state().last_copy_index < kMaxCopies - 1) attach_statement(w, 3 * r + 2, 1);
     }
     (void)sp;
     compute::recalculate_return();
@@ -215,9 +216,9 @@ BenchReturn& bench_return() {
 
 void BM_RecalculateReturn(benchmark::State& state) {
   bench_return();
-  state.counters["copies"] = data().copies.last_copy_index + 1;
+  state.counters["copies"] = forms::copies_state().last_copy_index + 1;
   for (auto _ : state) compute::recalculate_return();
-  benchmark::DoNotOptimize(data().records.pa40_record[0]);
+  benchmark::DoNotOptimize(forms::records_state().pa40_record[0]);
 }
 BENCHMARK(BM_RecalculateReturn)
     ->Unit(benchmark::kMicrosecond)
@@ -229,7 +230,7 @@ void BM_RecalculateChainFromStatement(benchmark::State& state) {
   state.counters["depth"] = copy(s).depth;
   edit(s);
   for (auto _ : state) compute::recalculate_chain(s);
-  benchmark::DoNotOptimize(data().records.pa40_record[0]);
+  benchmark::DoNotOptimize(forms::records_state().pa40_record[0]);
 }
 BENCHMARK(BM_RecalculateChainFromStatement)
     ->Unit(benchmark::kMicrosecond)

@@ -12,11 +12,11 @@
 #include <random>
 #include <string>
 
+#include "editor/support.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/support.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
 #include "platform/machine.h"
@@ -29,28 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace forms;
 
-// Answers every question with the same key (the replace question's "1" or "2").
-class AnsweringConsole : public platform::Console {
- public:
-  explicit AnsweringConsole(uint16_t key) : key_(key) {}
-  void present(const uint8_t*, int, int, bool) override {}
-  bool key_waiting() override { return true; }
-  uint16_t read_key() override { return key_; }
-  uint16_t shift_state() override { return 0; }
-  void set_numeric_keypad(bool) override {}
-  void bell() override {}
-  bool monochrome() const override { return false; }
-  void release(const uint8_t*) override {}
-
- private:
-  uint16_t key_;
-};
-
 void fill_every_field(int copy, int seed) {
-  const int form = data().copies.CopyTable[copy].form;
+  const int form = forms::copies_state().CopyTable[copy].form;
   load_definition(form);
   switch_copy(form, copy);
-  auto& records = data().records;
+  auto& records = forms::records_state();
   for (int j = 0; j < loaded_field_count(form); ++j) {
     const FieldDescriptor& f = records.current_fields[j];
     if (f.storage == nullptr || f.storage == records.field_scratch) continue;
@@ -88,22 +71,22 @@ struct Setup {
       if (e.is_regular_file()) fs::copy_file(e.path(), root / "PA91" / e.path().filename());
     reset_program_data();
     auto machine = std::make_unique<platform::Machine>();
-    machine->console = std::make_unique<AnsweringConsole>(answer);
+    machine->console = platform::make_answering_console(answer);
     machine->disk.mount('C', root.string());
     machine->clock.set_fixed(true);
     platform::install_machine(std::move(machine));
     platform::machine().disk.set_current_drive(2);
     frame::start_up("C:\\PA91\\PA91");
-    std::strcpy(data().options.options.ReturnDir, "C:\\RETURNS");
-    std::strcpy(data().options.options.TempDir, "C:\\");
-    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
-    data().options.WorkFileMode = 2;
+    std::strcpy(config::options_state().options.ReturnDir, "C:\\RETURNS");
+    std::strcpy(config::options_state().options.TempDir, "C:\\");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
+    config::options_state().WorkFileMode = 2;
     create_work_file();
 
     reset_return_state();
     load_definition(kPA40);
     clear_form(kPA40);
-    CopyRecord& pa40 = data().copies.CopyTable[0];
+    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
     pa40 = CopyRecord{};
     pa40.form = kPA40;
     pa40.ordinal = 1;
@@ -113,11 +96,11 @@ struct Setup {
     add_form(kScheduleG);
     add_form(kScheduleUE);
     add_form(kScheduleUE2);
-    while (data().copies.last_copy_index < kMaxCopies - 1)
+    while (forms::copies_state().last_copy_index < kMaxCopies - 1)
       if (create_supporting_copy(kStatement, 0, 26) < 0) break;
-    for (int c = 0; c <= data().copies.last_copy_index; ++c) fill_every_field(c, c);
+    for (int c = 0; c <= forms::copies_state().last_copy_index; ++c) fill_every_field(c, c);
     load_definition(kPA40);
-    std::memcpy(data().frame.ReturnName, "BENCH   ", 9);
+    std::memcpy(forms::work_file_state().ReturnName, "BENCH   ", 9);
   }
   ~Setup() {
     delete_work_file();
@@ -125,7 +108,7 @@ struct Setup {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  bool full() const { return data().copies.last_copy_index == kMaxCopies - 1; }
+  bool full() const { return forms::copies_state().last_copy_index == kMaxCopies - 1; }
 };
 
 // Replacing the saved return: argument 1 keeps a backup, 2 does not.

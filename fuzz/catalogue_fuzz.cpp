@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   drive.put("C:\\PA91\\PAFORMS.S91", bytes, size);
   check(forms::read_form_catalogue() == 1, "the catalogue was not read");
 
-  const auto& table = data().form_table;
+  const auto& table = forms::form_table_state();
   for (int k = 0; k < forms::kFormCount; ++k) {
     const forms::FormEntry& e = forms::form_entry(k);
     if (e.name == nullptr) {

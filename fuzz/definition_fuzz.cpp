@@ -56,7 +56,7 @@ bool text_inside(const char* text, const char* begin, size_t size) {
 // What the reader promises about the tables of a form it has just read or refused.
 void check_tables(int form, int result) {
   const forms::FormEntry& e = forms::form_entry(form);
-  const auto& defs = data().definitions;
+  const auto& defs = forms::definition_state();
   if (!result) {
     // A tax form without a place in DE91.S91 is refused before the file is opened and
     // keeps the entry it had; every other refusal leaves the empty form.
@@ -151,7 +151,7 @@ void screen_file(const uint8_t* bytes, size_t size) {
   const int result = forms::load_definition(0);
   check(result == 0 || result == 1, "load_definition gave neither 0 nor 1");
   check_tables(0, result);
-  check(result == 1 || data().definitions.string_pool_top == nullptr,
+  check(result == 1 || forms::definition_state().string_pool_top == nullptr,
         "a refused first load took StringPool room");
   const uint64_t first = draw_every_page(0);
 
@@ -166,8 +166,9 @@ void screen_file(const uint8_t* bytes, size_t size) {
   static uint8_t storage[128];
   fuzz_support::fill_pattern(storage, sizeof storage - 1, static_cast<uint32_t>(size));
   storage[sizeof storage - 1] = 0;
-  for (auto& f : data().definitions.screen_fields) f.storage = storage;
-  fuzz_support::fill_pattern(data().records.link_bytes[0], sizeof data().records.link_bytes[0], 7);
+  for (auto& f : forms::definition_state().screen_fields) f.storage = storage;
+  fuzz_support::fill_pattern(forms::records_state().link_bytes[0],
+                             sizeof forms::records_state().link_bytes[0], 7);
   draw_every_page(0);
   // Amounts with fewer digits than decimals, either sign.
   forms::put_i32(storage, static_cast<int32_t>(size % 19) - 9);
@@ -186,7 +187,7 @@ void tax_form_file(const uint8_t* bytes, size_t size) {
   // Half the inputs run without a DefinitionCache, so every load reads the file.
   platform::machine().memory.set_largest_free_units(size % 2 == 0 ? 0x8000 : 600);
   forms::set_up_far_memory();
-  auto& records = data().records;
+  auto& records = forms::records_state();
   fuzz_support::fill_pattern(records.pa40_record, sizeof records.pa40_record, 1);
   fuzz_support::fill_pattern(records.FormRecordBuffer, sizeof records.FormRecordBuffer, 2);
   for (int f = 2; f <= 11; ++f) {
@@ -203,7 +204,7 @@ void tax_form_file(const uint8_t* bytes, size_t size) {
   for (int f = 1; f <= 11; ++f) {
     result[f] = forms::load_definition(f);
     check(result[f] == 0 || result[f] == 1, "load_definition gave neither 0 nor 1");
-    check(data().definitions.WorkingForm == (result[f] ? f : 0),
+    check(forms::definition_state().WorkingForm == (result[f] ? f : 0),
           "WorkingForm is not the form read");
     check_tables(f, result[f]);
     if (result[f]) drawn[f] = draw_every_page(f);

@@ -48,9 +48,9 @@ class FuzzDrive {
   void fresh_program_data() {
     reset_program_data();
     screen::init_video();
-    data().frame.StartDrive = 2;
-    screen::copy_text(data().frame.ProgramDir, "C:\\PA91", 24);
-    data().options = defaults_;
+    config::options_state().StartDrive = 2;
+    screen::copy_text(config::options_state().ProgramDir, "C:\\PA91", 24);
+    config::options_state() = defaults_;
     disk().set_current_drive(2);
     disk().change_directory("C:\\PA91");
   }
@@ -100,8 +100,9 @@ class FuzzDrive {
         [] { check(false, "a reader waited for a key"); });
     machine->clock.set_fixed(true);
     machine->disk.mount('C', root_);
-    machine->disk.set_critical_error_handler(
-        [](int code) { data().frame.CriticalErrorCode = static_cast<uint8_t>(code & 0x0F); });
+    machine->disk.set_critical_error_handler([](int code) {
+      forms::work_file_state().CriticalErrorCode = static_cast<uint8_t>(code & 0x0F);
+    });
     platform::install_machine(std::move(machine));
     disk().set_current_drive(2);
     check(disk().change_directory("C:\\PA91") == 0, "no C:\\PA91 on the fuzz drive");
@@ -109,11 +110,11 @@ class FuzzDrive {
 
     reset_program_data();
     screen::init_video();
-    data().options.DisplayKind = 'C';
-    data().frame.StartDrive = 2;
-    screen::copy_text(data().frame.ProgramDir, "C:\\PA91", 24);
+    screen::screen_state().DisplayKind = 'C';
+    config::options_state().StartDrive = 2;
+    screen::copy_text(config::options_state().ProgramDir, "C:\\PA91", 24);
     config::apply_defaults();
-    defaults_ = data().options;
+    defaults_ = config::options_state();
   }
 
   static std::string& folder_to_remove() {
@@ -140,7 +141,7 @@ inline void fill_pattern(uint8_t* bytes, size_t size, uint32_t seed) {
 
 // A small hash of the screen cells, to compare two drawings.
 inline uint64_t cells_hash() {
-  const auto& cells = data().screen.cells;
+  const auto& cells = screen::screen_state().cells;
   static_assert(sizeof cells % 8 == 0);
   uint64_t h = 1469598103934665603ull;
   for (size_t i = 0; i < sizeof cells; i += 8) {

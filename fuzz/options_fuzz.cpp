@@ -10,6 +10,7 @@
 #include "fuzz_machine.h"
 #include "program_data.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string read_back(const char* dos_path) {
 
 // Every text of the settings still ends inside its field.
 void check_texts_end() {
-  const config::Options& o = data().options.options;
+  const config::Options& o = config::options_state().options;
   struct Text {
     const char* text;
     size_t size;
@@ -44,16 +45,16 @@ void check_texts_end() {
       {o.PrinterSetupString, sizeof o.PrinterSetupString},
       {o.ColumnOffsetText, sizeof o.ColumnOffsetText},
       {o.LineOffsetText, sizeof o.LineOffsetText},
-      {o.TextK, sizeof o.TextK},
-      {o.TextL, sizeof o.TextL},
-      {o.TextM, sizeof o.TextM},
-      {o.TextN, sizeof o.TextN},
-      {o.TextO, sizeof o.TextO},
-      {o.TextP, sizeof o.TextP},
-      {o.TextQ, sizeof o.TextQ},
-      {o.TextR, sizeof o.TextR},
-      {o.TextT, sizeof o.TextT},
-      {o.TextU, sizeof o.TextU},
+      {o.FreeText7, sizeof o.FreeText7},
+      {o.PrintedTextP9, sizeof o.PrintedTextP9},
+      {o.FreeText2, sizeof o.FreeText2},
+      {o.FreeText3, sizeof o.FreeText3},
+      {o.FreeText5, sizeof o.FreeText5},
+      {o.FreeText6, sizeof o.FreeText6},
+      {o.FreeText8, sizeof o.FreeText8},
+      {o.PrintedTextP10, sizeof o.PrintedTextP10},
+      {o.FreeText4, sizeof o.FreeText4},
+      {o.FreeText1, sizeof o.FreeText1},
       {o.FederalProgramDir, sizeof o.FederalProgramDir},
   };
   for (const Text& t : texts)
@@ -68,7 +69,7 @@ void load(const char* dos_path) {
   config::load_options(stream);
   check(!stream.is_open(), "load_options left the options file open");
   check_texts_end();
-  const int mode = data().options.WorkFileMode;
+  const int mode = config::options_state().WorkFileMode;
   check(mode == 1 || mode == 2, "WorkFileMode is neither 1 nor 2");
 }
 

@@ -20,11 +20,11 @@
 #include <string>
 
 #include "compute/prime.h"
+#include "editor/support.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/support.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
 #include "platform/console_headless.h"
@@ -66,11 +66,11 @@ bool set_up() {
   platform::install_machine(std::move(machine));
   platform::machine().disk.set_current_drive(2);
   frame::start_up("C:\\PA91\\PA91");
-  auto& o = data().options.options;
+  auto& o = config::options_state().options;
   std::strcpy(o.TempDir, "D:\\");
   std::strcpy(o.FederalDataDir, "D:\\");
-  std::strcpy(data().frame.WorkFilePath, "D:\\TEMP!.S91");
-  data().options.WorkFileMode = 2;
+  std::strcpy(forms::work_file_state().WorkFilePath, "D:\\TEMP!.S91");
+  config::options_state().WorkFileMode = 2;
   return true;
 }
 
@@ -82,12 +82,12 @@ void new_return(uint8_t shape) {
   forms::delete_work_file();
   if (forms::create_work_file() < 0) std::abort();
   forms::reset_return_state();
-  data().copies.last_copy_index = 0;
-  data().definitions.WorkingForm = 0;
-  data().records.resident_form = 0;
+  forms::copies_state().last_copy_index = 0;
+  forms::definition_state().WorkingForm = 0;
+  forms::records_state().resident_form = 0;
   if (forms::load_definition(forms::kPA40) != 1) std::abort();
   forms::clear_form(forms::kPA40);
-  forms::CopyRecord& pa40 = data().copies.CopyTable[0];
+  forms::CopyRecord& pa40 = forms::copies_state().CopyTable[0];
   pa40 = forms::CopyRecord{};
   pa40.form = forms::kPA40;
   pa40.ordinal = 1;
@@ -101,7 +101,7 @@ void new_return(uint8_t shape) {
   if ((shape & 8) || (shape & 16)) add(forms::kScheduleA);
   if (shape & 16) {
     const int schedule_a = forms::form_entry(forms::kScheduleA).first_copy;
-    while (data().copies.last_copy_index < forms::kMaxCopies - 1)
+    while (forms::copies_state().last_copy_index < forms::kMaxCopies - 1)
       if (forms::create_supporting_copy(forms::kStatement, schedule_a, 1) <= 0) std::abort();
   }
   forms::load_definition(forms::kPA40);
@@ -116,10 +116,10 @@ struct Snapshot {
 
 Snapshot take() {
   Snapshot s;
-  std::memcpy(s.pa40, data().records.pa40_record, sizeof s.pa40);
-  s.last_copy_index = data().copies.last_copy_index;
+  std::memcpy(s.pa40, forms::records_state().pa40_record, sizeof s.pa40);
+  s.last_copy_index = forms::copies_state().last_copy_index;
   for (int f = 0; f < forms::kFormCount; ++f) s.counts[f] = forms::form_entry(f).copy_count;
-  std::memcpy(s.taxpayer, data().frame.TaxpayerName, sizeof s.taxpayer);
+  std::memcpy(s.taxpayer, forms::work_file_state().TaxpayerName, sizeof s.taxpayer);
   return s;
 }
 
@@ -131,7 +131,7 @@ bool same(const Snapshot& a, const Snapshot& b) {
 }
 
 void check_invariants() {
-  const auto& copies = data().copies;
+  const auto& copies = forms::copies_state();
   if (copies.last_copy_index >= forms::kMaxCopies) std::abort();
   for (int i = 1; i <= copies.last_copy_index; ++i)
     if (copies.CopyTable[i].form == forms::kPA40) std::abort();

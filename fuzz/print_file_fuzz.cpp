@@ -26,7 +26,7 @@ constexpr int kFields = 24;
 // The PA-40 made current without a definition file: fields of every type and a
 // spread of widths, all inside the PA-40 record.
 void make_pa40(uint32_t seed) {
-  auto& entry = data().form_table.entries[forms::kPA40];
+  auto& entry = forms::form_table_state().entries[forms::kPA40];
   entry.name = "PA40";
   entry.title = "PA-40";
   entry.max_copies = 1;
@@ -34,8 +34,8 @@ void make_pa40(uint32_t seed) {
   entry.last_field = kFields - 1;
   entry.page_first_field[1] = kFields;
   entry.record_size = forms::kPA40RecordSize;
-  auto& defs = data().definitions;
-  uint8_t* record = data().records.pa40_record;
+  auto& defs = forms::definition_state();
+  uint8_t* record = forms::records_state().pa40_record;
   fuzz_support::fill_pattern(record, forms::kPA40RecordSize, seed);
   int offset = 0;
   for (int i = 0; i < kFields; ++i) {
@@ -48,7 +48,7 @@ void make_pa40(uint32_t seed) {
     offset += room;
   }
   defs.WorkingForm = forms::kPA40;
-  forms::CopyRecord& pa40 = data().copies.CopyTable[0];
+  forms::CopyRecord& pa40 = forms::copies_state().CopyTable[0];
   pa40 = forms::CopyRecord{};
   pa40.form = forms::kPA40;
   pa40.ordinal = 1;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   uint8_t settings[8] = {};
   const size_t head = size < sizeof settings ? size : sizeof settings;
   if (head > 0) std::memcpy(settings, bytes, head);
-  auto& o = data().options.options;
+  auto& o = config::options_state().options;
   o.PrintMode = static_cast<char>('1' + settings[0] % 4);
   o.PrinterType = static_cast<char>('1' + settings[1] % 6);
   o.UnderlineFlag = settings[2] & 1 ? 'Y' : 'N';
@@ -74,12 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   o.ColumnOffset = static_cast<int8_t>(settings[3]) % 100;
   o.LineOffset = static_cast<int8_t>(settings[4]) % 100;
   std::strcpy(o.ReturnDir, "C:\\PA91");
-  std::strcpy(data().options.LaserFormsDir, "C:\\PA91");
-  std::memcpy(data().frame.ReturnName, "FUZZ    ", 8);
+  std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
+  std::memcpy(forms::work_file_state().ReturnName, "FUZZ    ", 8);
   std::strcpy(o.PrinterSetupString, "\\27 E\\15");
   // Codes of every length up to the stand-in's room.
   for (int i = 0; i < 15; ++i) {
-    auto& code = data().print.stand_in_codes[i];
+    auto& code = print::print_state().stand_in_codes[i];
     std::memset(code, 0, sizeof code);
     std::memset(code, 'a' + i, static_cast<size_t>((settings[5] + i * 3) % (sizeof code)));
   }
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const int result = print::print_form_copy(0);
   print::close_print_output();
 
-  const auto& s = data().print;
+  const auto& s = print::print_state();
   check(result == 1 || result == 27 || (result > 1 && result < 512), "an unexpected result");
   check(s.Column >= 0 && s.Column <= print::kLineBufferSize, "Column left the line");
   check(s.InsertedCount >= 0, "a negative count of inserted bytes");

@@ -111,10 +111,10 @@ void start_program() {
     e.definition_offset = offsets[form];
   }
   set_up_far_memory();
-  data().options.WorkFileMode = 2;
-  std::strcpy(data().options.options.ReturnDir, "C:\\PA91");
-  std::strcpy(data().options.options.TempDir, "C:\\PA91");
-  std::strcpy(data().frame.WorkFilePath, "C:\\PA91\\TEMP!.S91");
+  config::options_state().WorkFileMode = 2;
+  std::strcpy(config::options_state().options.ReturnDir, "C:\\PA91");
+  std::strcpy(config::options_state().options.TempDir, "C:\\PA91");
+  std::strcpy(forms::work_file_state().WorkFilePath, "C:\\PA91\\TEMP!.S91");
   create_work_file();
 }
 
@@ -122,7 +122,7 @@ void start_program() {
 // forms 1 to 11 with the PA-40 first, chains and LinkBytes inside the CopyTable.
 void check_consistent() {
   using fuzz_support::check;
-  const auto& copies = data().copies;
+  const auto& copies = forms::copies_state();
   const int last = copies.last_copy_index;
   check(last < kMaxCopies, "more copies than the table holds");
   if (last == 0 && copies.CopyTable[0].form == 0) return;  // a file without copies
@@ -137,7 +137,8 @@ void check_consistent() {
     check(e.first_copy <= last && e.last_copy <= last && e.current_copy <= last,
           "a form's copies lie outside the table");
     for (int j = 0; j < loaded_field_count(f); ++j)
-      check((data().records.link_bytes[f][j] & 0x7F) <= last, "a line links outside the table");
+      check((forms::records_state().link_bytes[f][j] & 0x7F) <= last,
+            "a line links outside the table");
   }
 }
 
@@ -147,14 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   auto& drive = fuzz_support::FuzzDrive::get();
   start_program();
   drive.put("C:\\PA91\\FUZZ.PA1", bytes, size);
-  std::memcpy(data().frame.ReturnName, "FUZZ    ", 9);
+  std::memcpy(forms::work_file_state().ReturnName, "FUZZ    ", 9);
   if (returns::load_return() == 1) {
     check_consistent();
   } else {
     // A refused file leaves no return open.
-    fuzz_support::check(data().copies.CopyTable[0].form == 0 && data().copies.last_copy_index == 0,
-                        "a refused return stayed open");
-    fuzz_support::check(data().frame.ReturnName[0] == ' ', "a refused return kept its name");
+    fuzz_support::check(
+        forms::copies_state().CopyTable[0].form == 0 && forms::copies_state().last_copy_index == 0,
+        "a refused return stayed open");
+    fuzz_support::check(forms::work_file_state().ReturnName[0] == ' ',
+                        "a refused return kept its name");
   }
   delete_work_file();
   drive.check_handles_closed();

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when run as root;
 # otherwise prints the exact apt-get line to run.
 set -u
-pkgs=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux strace)
+pkgs=(g++ cmake make pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux strace)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

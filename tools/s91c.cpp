@@ -23,7 +23,9 @@ void usage() {
                "  --de91 writes DE91.S91 even without tax-form sources (directory only);\n"
                "  --catalogue compiles the form catalogue source to PAFORMS.S91;\n"
                "  -v prints how much of each table every definition uses;\n"
-               "  --check only checks, --names-from-files wants NAME.txt for NAME.S91.\n";
+               "  --check only checks, --names-from-files wants NAME.txt for NAME.S91;\n"
+               "  --fields-dir DIR writes the field-name header of every named tax form\n"
+               "  (\"form N name=NAME\") into DIR, also with --check.\n";
 }
 
 bool read_text(const std::string& path, std::string& out) {
@@ -49,13 +51,15 @@ bool write_bytes(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out_dir = ".", catalogue;
+  std::string out_dir = ".", catalogue, fields_dir;
   bool de91 = false, verbose = false, check_only = false, names_from_files = false;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--out-dir" && i + 1 < argc)
       out_dir = argv[++i];
+    else if (a == "--fields-dir" && i + 1 < argc)
+      fields_dir = argv[++i];
     else if (a == "--de91")
       de91 = true;
     else if (a == "--catalogue" && i + 1 < argc)
@@ -136,8 +140,18 @@ int main(int argc, char** argv) {
       else
         pool += s91::field_strings_size(d);
     }
-    std::printf("StringPool %d/%d%s\n", screens + pool, s91::kStringPoolSize,
-                s91::have_record_layouts() ? "" : "  (record layouts not checked)");
+    std::printf("StringPool %d/%d\n", screens + pool, s91::kStringPoolSize);
+  }
+  // A header that has not changed keeps its time, so that the code using it is not
+  // compiled again.
+  for (const auto& [name, text] : compiled.field_headers) {
+    if (fields_dir.empty()) break;
+    std::string path = fields_dir + "/" + name, old;
+    if (read_text(path, old) && old == text) continue;
+    if (!write_bytes(path, text)) {
+      std::cerr << path << ": error: cannot write the file\n";
+      return 1;
+    }
   }
   if (check_only) return 0;
   for (const auto& [name, bytes] : compiled.files) {

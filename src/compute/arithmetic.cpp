@@ -1,11 +1,13 @@
 #include "compute/arithmetic.h"
 
 #include <cmath>
+#include <initializer_list>
 
+#include "config/options_state.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "program_data.h"
+#include "forms/records_state.h"
 
 namespace compute {
 
@@ -33,7 +35,7 @@ int date_piece(const char* p, int length) {
 }  // namespace
 
 Money round_to_whole_dollars(Money a) {
-  if (data().options.options.RoundWholeDollars != 'Y') return a;
+  if (config::options_state().options.RoundWholeDollars != 'Y') return a;
   // In 64 bits so that the most negative amount has a magnitude.
   int64_t m = a < 0 ? -static_cast<int64_t>(a) : a;
   int64_t r = m % 100;
@@ -78,7 +80,7 @@ int16_t date_day_number(const char* text) {
 }
 
 void clear_field_pair(int f1, int f2) {
-  auto& rec = data().records;
+  auto& rec = forms::records_state();
   int form = rec.current_form;
   const forms::RecordLayout* layout = forms::record_layout(form);
   if (!layout || !rec.current_fields || !rec.current_record) return;

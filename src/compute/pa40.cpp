@@ -1,13 +1,19 @@
 #include "compute/pa40.h"
 
+#include <initializer_list>
+
 #include "compute/arithmetic.h"
 #include "compute/record_fields.h"
+#include "compute/results_state.h"
 #include "compute/schedule_sp.h"
 #include "compute/schedules.h"
+#include "fields/pa40.h"
 #include "forms/form_table.h"
-#include "program_data.h"
+#include "forms/records_state.h"
 
 namespace compute {
+
+using namespace fields;
 
 namespace {
 
@@ -17,30 +23,32 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Boxes 19, 20 and 23 are exclusive: 19 wins over 20, and 20 over 23. With none
-// marked, the state code chooses: Pennsylvania (or none) box 19, any other box 23.
+// The residence boxes are exclusive: resident wins over part-year resident, and that
+// over nonresident. With none marked, the state of the address chooses: Pennsylvania
+// (or none) resident, any other nonresident.
 void settle_boxes(const RecordFields& p) {
-  if (p.ch(19) == 'X') {
-    p.set_ch(20, ' ');
-    p.set_ch(23, ' ');
-    p.set_text(21, "        ");
-    p.set_text(22, "        ");
+  if (p.ch(kPa40Resident) == 'X') {
+    p.set_ch(kPa40PartYearResident, ' ');
+    p.set_ch(kPa40Nonresident, ' ');
+    p.set_text(kPa40PartYearFrom, "        ");
+    p.set_text(kPa40PartYearTo, "        ");
   }
-  if (p.ch(20) == 'X') {
-    p.set_ch(19, ' ');
-    p.set_ch(23, ' ');
+  if (p.ch(kPa40PartYearResident) == 'X') {
+    p.set_ch(kPa40Resident, ' ');
+    p.set_ch(kPa40Nonresident, ' ');
   }
-  if (p.ch(23) == 'X') {
-    p.set_ch(19, ' ');
-    p.set_ch(20, ' ');
-    p.set_text(21, "        ");
-    p.set_text(22, "        ");
+  if (p.ch(kPa40Nonresident) == 'X') {
+    p.set_ch(kPa40Resident, ' ');
+    p.set_ch(kPa40PartYearResident, ' ');
+    p.set_text(kPa40PartYearFrom, "        ");
+    p.set_text(kPa40PartYearTo, "        ");
   }
-  if (p.ch(19) == ' ' && p.ch(20) == ' ' && p.ch(23) == ' ') {
-    const uint8_t* state = p.at(11);
+  if (p.ch(kPa40Resident) == ' ' && p.ch(kPa40PartYearResident) == ' ' &&
+      p.ch(kPa40Nonresident) == ' ') {
+    const uint8_t* state = p.at(kPa40State);
     char a = upper(static_cast<char>(state[0])), b = upper(static_cast<char>(state[1]));
     bool pennsylvania = (a == 'P' && b == 'A') || (a == ' ' && b == ' ');
-    p.set_ch(pennsylvania ? 19 : 23, 'X');
+    p.set_ch(pennsylvania ? kPa40Resident : kPa40Nonresident, 'X');
   }
 }
 
@@ -78,44 +86,64 @@ void compute_pa40_record(uint8_t* pa40, const Money* results, const Pa40Supports
   settle_boxes(p);
 
   if (s.ue_copies != 0) {
-    p.set_money(27, sum_ordinal_slots(results, kUEExcessSlot, s.ue_copies));
-    p.set_money(29, sum_ordinal_slots(results, kUEExpenseSlot, s.ue_copies));
+    p.set_money(kPa40Reimbursements, sum_ordinal_slots(results, kUEExcessSlot, s.ue_copies));
+    p.set_money(kPa40UnreimbursedExpenses, sum_ordinal_slots(results, kUEExpenseSlot, s.ue_copies));
   }
-  if (s.ue2_copies != 0) p.set_money(30, sum_ordinal_slots(results, kUE2Slot, s.ue2_copies));
-  p.set_money(31, money_sum(p.money(29), p.money(30)));
-  p.set_money(28, money_sum(p.money(26), p.money(27)));
-  p.set_money(32, floor_at_zero(money_diff(p.money(28), p.money(31))));
+  if (s.ue2_copies != 0)
+    p.set_money(kPa40UnionDues, sum_ordinal_slots(results, kUE2Slot, s.ue2_copies));
+  p.set_money(kPa40TotalExpenses,
+              money_sum(p.money(kPa40UnreimbursedExpenses), p.money(kPa40UnionDues)));
+  p.set_money(kPa40TotalCompensation,
+              money_sum(p.money(kPa40GrossCompensation), p.money(kPa40Reimbursements)));
+  p.set_money(kPa40NetCompensation, floor_at_zero(money_diff(p.money(kPa40TotalCompensation),
+                                                             p.money(kPa40TotalExpenses))));
 
   if (s.schedule_a) run(s, forms::kScheduleA);
   if (s.schedule_b) run(s, forms::kScheduleB);
-  floor_field(p, 36);
+  floor_field(p, kPa40BusinessIncome);
   if (s.schedule_d) run(s, forms::kScheduleD);
-  floor_field(p, 38);
-  floor_field(p, 43);
-  floor_field(p, 41);
-  p.set_money(45, money_sum(p.money(32), p.money(36), p.money(33), p.money(34), p.money(38),
-                            p.money(43), p.money(41), p.money(44)));
-  p.set_money(46, apply_rate(p.money(45), PaTaxRate));
+  floor_field(p, kPa40PropertyGain);
+  floor_field(p, kPa40EstateIncome);
+  floor_field(p, kPa40Rents);
+  p.set_money(
+      kPa40TotalTaxableIncome,
+      money_sum(p.money(kPa40NetCompensation), p.money(kPa40BusinessIncome), p.money(kPa40Interest),
+                p.money(kPa40Dividends), p.money(kPa40PropertyGain), p.money(kPa40EstateIncome),
+                p.money(kPa40Rents), p.money(kPa40OtherIncome)));
+  p.set_money(kPa40TaxLiability, apply_rate(p.money(kPa40TotalTaxableIncome), PaTaxRate));
 
-  if (s.g_copies != 0) p.set_money(55, sum_ordinal_slots(results, kScheduleGSlot, s.g_copies));
+  if (s.g_copies != 0)
+    p.set_money(kPa40OtherStateCredit, sum_ordinal_slots(results, kScheduleGSlot, s.g_copies));
   if (s.schedule_sp) run(s, forms::kScheduleSP);
 
-  p.set_money(
-      54, money_sum(p.money(48), p.money(49), p.money(50), p.money(51), p.money(52), p.money(53)));
-  p.set_money(60, money_sum(p.money(54), p.money(59), p.money(47), p.money(56), p.money(55)));
-  p.set_money(61, floor_at_zero(money_diff(p.money(46), p.money(60))));
-  p.set_money(62, floor_at_zero(money_diff(p.money(60), p.money(46))));
+  p.set_money(kPa40TotalLines12To17,
+              money_sum(p.money(kPa40PriorOverpayment), p.money(kPa40EstimatedPayments),
+                        p.money(kPa40ExtensionPayment), p.money(kPa40PartnershipWithholding),
+                        p.money(kPa40PriorFilingPayment), p.money(kPa40OtherPayments)));
+  p.set_money(kPa40TotalPaymentsAndCredits,
+              money_sum(p.money(kPa40TotalLines12To17), p.money(kPa40OtherCredits),
+                        p.money(kPa40TaxWithheld), p.money(kPa40TaxForgivenessCredit),
+                        p.money(kPa40OtherStateCredit)));
+  p.set_money(kPa40TaxDue, floor_at_zero(money_diff(p.money(kPa40TaxLiability),
+                                                    p.money(kPa40TotalPaymentsAndCredits))));
+  p.set_money(kPa40Overpayment, floor_at_zero(money_diff(p.money(kPa40TotalPaymentsAndCredits),
+                                                         p.money(kPa40TaxLiability))));
 
   // The overpayment is split in order; each part is capped by what is left of it.
-  Money left = p.money(62);
-  for (int field : {64, 65, 66}) {
+  Money left = p.money(kPa40Overpayment);
+  for (int field : {kPa40CreditToEstimatedTax, kPa40WildResourceDonation, kPa40OtherDonation}) {
     if (p.money(field) > left) p.set_money(field, left);
     left = money_diff(left, p.money(field));
   }
-  p.set_money(63, left);
+  p.set_money(kPa40Refund, left);
 
-  const Money summary[7] = {p.money(61), p.money(64), p.money(62), p.money(61),
-                            0,           p.money(63), p.money(46)};
+  const Money summary[7] = {p.money(kPa40TaxDue),
+                            p.money(kPa40CreditToEstimatedTax),
+                            p.money(kPa40Overpayment),
+                            p.money(kPa40TaxDue),
+                            0,
+                            p.money(kPa40Refund),
+                            p.money(kPa40TaxLiability)};
   for (int k = 0; k < 7; ++k) forms::put_i32(pa40 + 4 * k, summary[k]);
 }
 
@@ -130,7 +158,7 @@ void compute_pa40() {
   s.schedule_d = count(forms::kScheduleD) != 0;
   s.schedule_sp = count(forms::kScheduleSP) != 0;
   s.run_schedule = run_return_schedule;
-  compute_pa40_record(data().records.pa40_record, data().results.ResultsTable, s);
+  compute_pa40_record(forms::records_state().pa40_record, compute::results_state().ResultsTable, s);
 }
 
 Money pa40_summary_value(const uint8_t* pa40, int k) {

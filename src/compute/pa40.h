@@ -24,7 +24,8 @@ void compute_pa40_record(uint8_t* pa40, const Money* results, const Pa40Supports
 void compute_pa40();
 
 // Summary value k (1 to 7) kept in the first 28 bytes of the PA-40 record:
-// 1 balance due, 2 field 64, 3 overpayment, 4 balance due, 5 zero, 6 field 63, 7 tax.
+// 1 tax due, 2 credit to estimated tax, 3 overpayment, 4 tax due, 5 zero, 6 refund,
+// 7 tax liability.
 Money pa40_summary_value(const uint8_t* pa40, int k);
 
 }  // namespace compute

@@ -5,26 +5,20 @@
 #include "compute/schedule_ue.h"
 #include "compute/schedules.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "program_data.h"
+#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace compute {
 
 namespace {
 
-bool valid_copy(int copy) {
-  return copy >= 0 && copy < forms::kMaxCopies;
-}
-bool tax_form(int form) {
-  return form >= forms::kPA40 && form < forms::kFormCount;
-}
-
 void select_and_compute(int copy) {
-  int form = data().copies.CopyTable[copy].form;
-  if (!tax_form(form)) return;
+  int form = forms::copies_state().CopyTable[copy].form;
+  if (!forms::is_tax_form(form)) return;
   forms::select_form(form);
   forms::switch_copy(form, copy);
   compute_copy(copy);
@@ -33,8 +27,8 @@ void select_and_compute(int copy) {
 }  // namespace
 
 void compute_copy(int copy) {
-  if (!valid_copy(copy)) return;
-  const forms::CopyRecord& entry = data().copies.CopyTable[copy];
+  if (!forms::is_copy_index(copy)) return;
+  const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
   switch (entry.form) {
     case forms::kPA40:
       compute_pa40();
@@ -75,20 +69,20 @@ void compute_copy(int copy) {
 }
 
 void recalculate_chain(int copy) {
-  if (!valid_copy(copy)) return;
-  const auto& table = data().copies.CopyTable;
+  if (!forms::is_copy_index(copy)) return;
+  const auto& table = forms::copies_state().CopyTable;
   int j = copy;
   // Every step climbs one level; a chain longer than the table can only be a loop
   // in damaged parent links, and ends there.
   for (int steps = 0; steps <= forms::kMaxCopies; ++steps) {
     select_and_compute(j);
     const forms::CopyRecord& entry = table[j];
-    if (entry.form == forms::kPA40 || !tax_form(entry.form)) break;
+    if (entry.form == forms::kPA40 || !forms::is_tax_form(entry.form)) break;
     j = forms::nth_copy(entry.parent_form, entry.parent_ordinal);
-    if (!valid_copy(j)) break;
+    if (!forms::is_copy_index(j)) break;
   }
   int form = table[copy].form;
-  if (!tax_form(form)) return;
+  if (!forms::is_tax_form(form)) return;
   // Loaded, not only selected: a computation on the way (the first Schedule SP adds
   // its worksheet) may have left another form's definition in the working tables, and
   // the editor draws the page from them. With the form's own definition loaded this
@@ -98,15 +92,15 @@ void recalculate_chain(int copy) {
 }
 
 void recalculate_return() {
-  auto& screen = data().screen;
-  const auto& attrs = data().options.attrs;
+  auto& screen = screen::screen_state();
+  const auto& attrs = screen::screen_state().attrs;
   screen.CurrentAttr = static_cast<uint8_t>(attrs.MessageAttr | 0x08);
   screen::clear_window(24, 1, 24, 54);
   screen::put_text(24, 3, "Re-calculating...");
 
-  for (int i = data().copies.last_copy_index; i >= 0; --i) select_and_compute(i);
+  for (int i = forms::copies_state().last_copy_index; i >= 0; --i) select_and_compute(i);
   // A worksheet added by the Schedule SP computation is taken in by this pass.
-  for (int i = 1; i <= data().copies.last_copy_index && i < forms::kMaxCopies; ++i)
+  for (int i = 1; i <= forms::copies_state().last_copy_index && i < forms::kMaxCopies; ++i)
     select_and_compute(i);
 
   screen.CurrentAttr = attrs.ClearAttr;

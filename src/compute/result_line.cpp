@@ -2,14 +2,15 @@
 
 #include "compute/pa40.h"
 #include "forms/definitions/page.h"
-#include "program_data.h"
+#include "forms/records_state.h"
+#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace compute {
 
 void show_result_line() {
-  const uint8_t* pa40 = data().records.pa40_record;
-  data().screen.CurrentAttr = data().options.attrs.MessageAttr;
+  const uint8_t* pa40 = forms::records_state().pa40_record;
+  screen::screen_state().CurrentAttr = screen::screen_state().attrs.MessageAttr;
   screen::clear_window(24, 1, 24, 53);
   char amount[forms::kFieldBufferSize];
   screen::put_text(24, 4, "TAX = ");

@@ -36,4 +36,7 @@ inline Money sum_ordinal_slots(const Money* results, int first, int copies) {
   return static_cast<Money>(s);
 }
 
+// This room's part of the program-wide data area (program_data.h).
+ResultsState& results_state();
+
 }  // namespace compute

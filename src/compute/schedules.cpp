@@ -2,25 +2,62 @@
 
 #include "compute/arithmetic.h"
 #include "compute/record_fields.h"
+#include "compute/results_state.h"
+#include "fields/pa40.h"
+#include "fields/schedule_a.h"
+#include "fields/schedule_b.h"
+#include "fields/schedule_d.h"
+#include "fields/schedule_d_continuation.h"
+#include "fields/schedule_g.h"
+#include "fields/schedule_ue2.h"
+#include "fields/statement.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
-#include "program_data.h"
+#include "forms/records_state.h"
 
 namespace compute {
+
+using namespace fields;
 
 namespace {
 
 using forms::kPA40;
 
+// Schedules A and B share their lines.
+static_assert(kScheduleBPayer10 == kScheduleAPayer10 && kScheduleBAmount1 == kScheduleAAmount1 &&
+              kScheduleBAmount2 == kScheduleAAmount2 &&
+              kScheduleBTotalLines1To10 == kScheduleATotalLines1To10 &&
+              kScheduleBPartnershipDividends == kScheduleAPartnershipInterest &&
+              kScheduleBOtherStatesBondFunds == kScheduleAOtherStatesInterest &&
+              kScheduleBTotalDividends == kScheduleATotalInterest);
+// A line of payer and amount.
+constexpr int kPayerLine = kScheduleAAmount2 - kScheduleAAmount1;
+
+// Schedule D and its continuation share their sales rows.
+static_assert(kScheduleDDescription1 == kScheduleDContinuationDescription1 &&
+              kScheduleDDateAcquired1 == kScheduleDContinuationDateAcquired1 &&
+              kScheduleDSalesPrice1 == kScheduleDContinuationSalesPrice1 &&
+              kScheduleDCost1 == kScheduleDContinuationCost1 &&
+              kScheduleDGain1 == kScheduleDContinuationGain1 &&
+              kScheduleDJune1971Value1 == kScheduleDContinuationJune1971Value1 &&
+              kScheduleDDescription2 == kScheduleDContinuationDescription2);
+constexpr int kSaleRow = kScheduleDDescription2 - kScheduleDDescription1;
+
+// The Statement's pages hold the same fields.
+constexpr int kStatementPage = kStatementStatementForOnPage2 - kStatementStatementFor;
+constexpr int kStatementLine = kStatementAmount2 - kStatementAmount1;
+
 uint8_t* record_buffer() {
-  return data().records.FormRecordBuffer;
+  return forms::records_state().FormRecordBuffer;
 }
 Money* results() {
-  return data().results.ResultsTable;
+  return compute::results_state().ResultsTable;
 }
 uint8_t* pa40_record() {
-  return data().records.pa40_record;
+  return forms::records_state().pa40_record;
 }
 
 }  // namespace
@@ -28,12 +65,18 @@ uint8_t* pa40_record() {
 void compute_schedule_ab_record(int form, uint8_t* record, const uint8_t* link_bytes,
                                 uint8_t* pa40) {
   RecordFields s(form, record);
-  if (link_bytes[19] != 0) s.set_text(18, "See Statement                 ");
+  if (link_bytes[kScheduleAAmount10] != 0)
+    s.set_text(kScheduleAPayer10, "See Statement                 ");
   Money amounts = 0;
-  for (int r = 0; r < 10; ++r) amounts = money_sum(amounts, s.money(2 * r + 1));
-  s.set_money(20, amounts);
-  s.set_money(23, money_sum(s.money(20), s.money(21), s.money(22)));
-  RecordFields(kPA40, pa40).set_money(form == forms::kScheduleB ? 34 : 33, s.money(23));
+  for (int r = 0; r < 10; ++r)
+    amounts = money_sum(amounts, s.money(kScheduleAAmount1 + kPayerLine * r));
+  s.set_money(kScheduleATotalLines1To10, amounts);
+  s.set_money(kScheduleATotalInterest,
+              money_sum(s.money(kScheduleATotalLines1To10), s.money(kScheduleAPartnershipInterest),
+                        s.money(kScheduleAOtherStatesInterest)));
+  RecordFields(kPA40, pa40)
+      .set_money(form == forms::kScheduleB ? kPa40Dividends : kPa40Interest,
+                 s.money(kScheduleATotalInterest));
 }
 
 Money compute_gain_rows(int form, uint8_t* record, int rows) {
@@ -41,15 +84,16 @@ Money compute_gain_rows(int form, uint8_t* record, int rows) {
   const int16_t june_1971 = date_day_number("06-01-71");
   Money gains = 0;
   for (int r = 0; r < rows; ++r) {
-    const int f = 8 * r;
+    const int f = kSaleRow * r;
     // date_day_number reads at most eight characters, which the date's room of ten
     // always holds, whatever bytes a loaded record brings.
-    const char* acquired = reinterpret_cast<const char*>(s.at(f + 3));
-    Money price = s.money(f + 4), cost = s.money(f + 5), june_value = s.money(f + 7);
+    const char* acquired = reinterpret_cast<const char*>(s.at(kScheduleDDateAcquired1 + f));
+    Money price = s.money(kScheduleDSalesPrice1 + f), cost = s.money(kScheduleDCost1 + f),
+          june_value = s.money(kScheduleDJune1971Value1 + f);
     Money basis =
         date_day_number(acquired) > june_1971 ? cost : (cost > june_value ? cost : june_value);
-    s.set_money(f + 6, money_diff(price, basis));
-    gains = money_sum(gains, s.money(f + 6));
+    s.set_money(kScheduleDGain1 + f, money_diff(price, basis));
+    gains = money_sum(gains, s.money(kScheduleDGain1 + f));
   }
   return gains;
 }
@@ -57,40 +101,57 @@ Money compute_gain_rows(int form, uint8_t* record, int rows) {
 void compute_schedule_d_record(uint8_t* record, Money continuation_total, uint8_t* pa40) {
   RecordFields s(forms::kScheduleD, record);
   compute_gain_rows(forms::kScheduleD, record, 3);
-  s.set_money(24, continuation_total);
-  s.set_money(25, money_sum(s.money(24), s.money(6), s.money(14), s.money(22)));
-  s.set_money(32, floor_at_zero(money_diff(s.money(30), s.money(31))));
+  s.set_money(kScheduleDGainFromContinuation, continuation_total);
+  s.set_money(kScheduleDTotalGains,
+              money_sum(s.money(kScheduleDGainFromContinuation), s.money(kScheduleDGain1),
+                        s.money(kScheduleDGain2), s.money(kScheduleDGain3)));
+  s.set_money(kScheduleDTaxableResidenceGain,
+              floor_at_zero(
+                  money_diff(s.money(kScheduleDResidenceGain), s.money(kScheduleDExcludableGain))));
   s.set_money(
-      33, money_sum(s.money(25), s.money(26), s.money(27), s.money(28), s.money(29), s.money(32)));
+      kScheduleDNetGain,
+      money_sum(s.money(kScheduleDTotalGains), s.money(kScheduleDInstallmentGain),
+                s.money(kScheduleDPartnershipGain), s.money(kScheduleDInvoluntaryConversionGain),
+                s.money(kScheduleDCapitalGainDistributions),
+                s.money(kScheduleDTaxableResidenceGain)));
   RecordFields p(kPA40, pa40);
-  if (s.money(33) >= 0) {
-    p.set_money(38, s.money(33));
-    p.set_text(37, "    ");
+  if (s.money(kScheduleDNetGain) >= 0) {
+    p.set_money(kPa40PropertyGain, s.money(kScheduleDNetGain));
+    p.set_text(kPa40PropertyLoss, "    ");
   } else {
-    p.set_money(38, 0);
-    p.set_text(37, "LOSS");
+    p.set_money(kPa40PropertyGain, 0);
+    p.set_text(kPa40PropertyLoss, "LOSS");
   }
 }
 
 void compute_schedule_g_record(uint8_t* record, int ordinal, Money* results) {
   RecordFields s(forms::kScheduleG, record);
-  s.set_money(4, apply_rate(s.money(2), PaTaxRate));
-  s.set_money(5, s.money(3) < s.money(4) ? s.money(3) : s.money(4));
-  if (Money* slot = ordinal_slot(results, kScheduleGSlot, ordinal)) *slot = s.money(5);
+  s.set_money(kScheduleGPaTax, apply_rate(s.money(kScheduleGIncomeTaxedByBoth), PaTaxRate));
+  s.set_money(kScheduleGCredit, s.money(kScheduleGOtherStateTax) < s.money(kScheduleGPaTax)
+                                    ? s.money(kScheduleGOtherStateTax)
+                                    : s.money(kScheduleGPaTax));
+  if (Money* slot = ordinal_slot(results, kScheduleGSlot, ordinal))
+    *slot = s.money(kScheduleGCredit);
 }
 
 void compute_schedule_ue2_record(uint8_t* record, int ordinal, Money* results) {
   RecordFields s(forms::kScheduleUE2, record);
-  s.set_money(10, money_sum(s.money(6), s.money(7), s.money(8), s.money(9)));
-  if (Money* slot = ordinal_slot(results, kUE2Slot, ordinal)) *slot = s.money(10);
+  s.set_money(
+      kScheduleUe2TotalExpenses,
+      money_sum(s.money(kScheduleUe2UnionDues), s.money(kScheduleUe2WorkClothes),
+                s.money(kScheduleUe2SmallTools), s.money(kScheduleUe2LicensesAndInsurance)));
+  if (Money* slot = ordinal_slot(results, kUE2Slot, ordinal))
+    *slot = s.money(kScheduleUe2TotalExpenses);
 }
 
 Money compute_statement_record(uint8_t* record) {
   RecordFields s(forms::kStatement, record);
   Money total = 0;
   for (int page = 0; page < 3; ++page)
-    for (int j = 0; j < 15; ++j) total = money_sum(total, s.money(33 * page + 4 + 2 * j));
-  s.set_money(1, total);
+    for (int j = 0; j < 15; ++j)
+      total =
+          money_sum(total, s.money(kStatementAmount1 + kStatementPage * page + kStatementLine * j));
+  s.set_money(kStatementTotal, total);
   return total;
 }
 
@@ -104,13 +165,13 @@ void store_line_value(int form, uint8_t* record, int field, Money value) {
 void compute_schedule_a() {
   forms::make_resident(forms::kScheduleA);
   compute_schedule_ab_record(forms::kScheduleA, record_buffer(),
-                             data().records.link_bytes[forms::kScheduleA], pa40_record());
+                             forms::records_state().link_bytes[forms::kScheduleA], pa40_record());
 }
 
 void compute_schedule_b() {
   forms::make_resident(forms::kScheduleB);
   compute_schedule_ab_record(forms::kScheduleB, record_buffer(),
-                             data().records.link_bytes[forms::kScheduleB], pa40_record());
+                             forms::records_state().link_bytes[forms::kScheduleB], pa40_record());
 }
 
 void compute_schedule_d() {
@@ -142,7 +203,7 @@ void compute_statement(int copy) {
   forms::make_resident(forms::kStatement);
   Money total = compute_statement_record(record_buffer());
 
-  const forms::CopyRecord entry = data().copies.CopyTable[copy];
+  const forms::CopyRecord entry = forms::copies_state().CopyTable[copy];
   const int parent_form = entry.parent_form;
   if (parent_form < kPA40 || parent_form >= forms::kFormCount) {
     forms::load_definition(forms::kStatement);
@@ -155,7 +216,7 @@ void compute_statement(int copy) {
   // load the parent's and then the Statement's again: the state afterwards is the same.
   // A parent of several copies may be swapped through the work file, which needs its
   // definition.
-  const bool direct = data().definitions.WorkingForm == forms::kStatement &&
+  const bool direct = forms::definition_state().WorkingForm == forms::kStatement &&
                       (parent_form == kPA40 || forms::form_entry(parent_form).max_copies <= 1);
   if (direct)
     forms::select_form(parent_form);

@@ -9,8 +9,8 @@
 namespace compute {
 
 // Schedule A (form 2) or B (form 3): sums the amounts, labels a last line that
-// has a supporting copy "See Statement", and writes the total into PA-40 field 33
-// (Schedule A) or 34 (Schedule B).
+// has a supporting copy "See Statement", and writes the total into PA-40 line 2
+// (interest, Schedule A) or line 3 (dividends, Schedule B).
 void compute_schedule_ab_record(int form, uint8_t* record, const uint8_t* link_bytes,
                                 uint8_t* pa40);
 // The gain of each of `rows` rows of a Schedule D (form 4) or continuation (form 9)
@@ -22,7 +22,7 @@ void compute_schedule_d_record(uint8_t* record, Money continuation_total, uint8_
 // and 2 only).
 void compute_schedule_g_record(uint8_t* record, int ordinal, Money* results);
 void compute_schedule_ue2_record(uint8_t* record, int ordinal, Money* results);
-// Sets the Statement's total (field 1) from its 45 amounts and returns it.
+// Sets the Statement's total from its 45 amounts and returns it.
 Money compute_statement_record(uint8_t* record);
 // Stores a 32-bit value into field `field` of a form's record, when the field
 // exists and has room for it.

@@ -2,9 +2,12 @@
 
 #include <cstring>
 
-#include "forms/definitions/definitions.h"
+#include "config/options_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
+#include "screen/disk_space.h"
+#include "screen/text.h"
+#include "screen/text_stream.h"
+#include "screen/video.h"
 
 namespace config {
 
@@ -18,10 +21,10 @@ constexpr const char* kFederalOptionsFile = "fed91.opt";
 constexpr int32_t kWorkFileSpace = 2000000;
 
 OptionsState& state() {
-  return data().options;
+  return config::options_state();
 }
 Options& options() {
-  return data().options.options;
+  return config::options_state().options;
 }
 
 // The text records: letter, field and the field's width.
@@ -34,21 +37,11 @@ struct TextRecord {
 int text_records(TextRecord* out) {
   Options& o = options();
   const TextRecord records[] = {
-      {'A', o.FederalDataDir, 25},
-      {'B', o.ReturnDir, 25},
-      {'C', o.TempDir, 25},
-      {'G', o.PrinterSetupString, 40},
-      {'K', o.TextK, 11},
-      {'L', o.TextL, 30},
-      {'M', o.TextM, 30},
-      {'N', o.TextN, 20},
-      {'O', o.TextO, 10},
-      {'P', o.TextP, 11},
-      {'Q', o.TextQ, 6},
-      {'R', o.TextR, 12},
-      {'T', o.TextT, 2},
-      {'U', o.TextU, 30},
-      {'X', o.FederalProgramDir, 25},
+      {'A', o.FederalDataDir, 25},     {'B', o.ReturnDir, 25}, {'C', o.TempDir, 25},
+      {'G', o.PrinterSetupString, 40}, {'K', o.FreeText7, 11}, {'L', o.PrintedTextP9, 30},
+      {'M', o.FreeText2, 30},          {'N', o.FreeText3, 20}, {'O', o.FreeText5, 10},
+      {'P', o.FreeText6, 11},          {'Q', o.FreeText8, 6},  {'R', o.PrintedTextP10, 12},
+      {'T', o.FreeText4, 2},           {'U', o.FreeText1, 30}, {'X', o.FederalProgramDir, 25},
   };
   const int n = static_cast<int>(sizeof records / sizeof records[0]);
   for (int i = 0; i < n; ++i) out[i] = records[i];
@@ -58,9 +51,9 @@ int text_records(TextRecord* out) {
 // The thirteen print flags of record D in file order.
 char* print_flag(int i) {
   Options& o = options();
-  char* flags[13] = {&o.FormChoice,     &o.PrintMode,   &o.PauseEachPage, &o.RunFlag4,
-                     &o.SubstituteMode, &o.Reserved6,   &o.UnderlineFlag, &o.Reserved8,
-                     &o.Reserved9,      &o.PrintToFile, &o.DataFileFlag,  &o.CopyCount,
+  char* flags[13] = {&o.FormChoice,     &o.PrintMode,      &o.PauseEachPage, &o.RunFlag4,
+                     &o.SubstituteMode, &o.KeptPrintFlag6, &o.UnderlineFlag, &o.KeptPrintFlag8,
+                     &o.KeptPrintFlag9, &o.PrintToFile,    &o.DataFileFlag,  &o.CopyCount,
                      &o.CollateCopies};
   return flags[i];
 }
@@ -154,7 +147,7 @@ void apply_record(const Line& line) {
       o.AutoAdvance = line.at(4);
       break;
     case 'J':
-      o.TextJ = line.at(1);
+      o.FreeFlag = line.at(1);
       break;
     case 'S':
       // The driver is not reloaded here; record V loads it.
@@ -188,7 +181,7 @@ void set_blanks(char* field, int width) {
 // Directory and name joined; false when the result would not fit `size` bytes.
 bool join_fits(char* dest, size_t size, const char* dir, const char* name) {
   if (std::strlen(dir) + std::strlen(name) + 2 > size) return false;
-  forms::join_path(dest, dir, name, "");
+  screen::join_path(dest, dir, name, "");
   return true;
 }
 
@@ -220,7 +213,7 @@ int search_directory(const char* dir, const char* name, char* result, size_t res
 
 // The default attribute bytes are set as they are, not derived: they differ from the
 // rule in SelectionBarAttr (colour) and ClearAttr (monochrome).
-void set_default_attributes(ScreenAttributes& a, bool mono) {
+void set_default_attributes(screen::ScreenAttributes& a, bool mono) {
   a.PanelBackground = mono ? 0x00 : 0x10;
   a.PlainTextAttr = mono ? 0x07 : 0x17;
   a.BrightTextAttr = mono ? 0x0F : 0x1F;
@@ -242,7 +235,7 @@ void derive_attributes() {
   Options& o = options();
   for (int i = 0; i < 10; ++i) o.colours[i] = static_cast<uint8_t>(decimal(o.ColourScheme[i], 2));
   const uint8_t* c = o.colours;
-  ScreenAttributes& a = state().attrs;
+  screen::ScreenAttributes a;
   auto background = [](uint8_t colour) {
     return static_cast<uint8_t>((colour > 7 ? colour - 8 : colour) << 4);
   };
@@ -263,6 +256,7 @@ void derive_attributes() {
   a.SelectionBarAttr = a.HighlightBackground == 0
                            ? 0x70
                            : static_cast<uint8_t>(a.HighlightBrightAttr - a.HighlightBackground);
+  screen::set_attributes(a);
 }
 
 void derive_work_file_mode() {
@@ -282,13 +276,12 @@ void load_options(screen::TextStream& stream) {
 
 void apply_defaults() {
   Options& o = options();
-  OptionsState& s = state();
   o.RoundWholeDollars = 'N';
   o.ReturnListOrder = '2';
   o.ShowNamesInList = 'Y';
   o.AutoAdvance = 'Y';
 
-  const bool mono = s.DisplayKind == 'M';
+  const bool mono = screen::screen_state().DisplayKind == 'M';
   static const char* const kColour[10] = {"01", "07", "15", "07", "11",
                                           "11", "04", "07", "15", "15"};
   static const char* const kMono[10] = {"00", "07", "15", "07", "07", "15", "00", "07", "15", "15"};
@@ -298,7 +291,9 @@ void apply_defaults() {
   }
   // The default attribute bytes are set as they are, not derived: they differ from the
   // rule in SelectionBarAttr (colour) and ClearAttr (monochrome).
-  set_default_attributes(s.attrs, mono);
+  screen::ScreenAttributes a;
+  set_default_attributes(a, mono);
+  screen::set_attributes(a);
 
   const char kPrintFlags[] = "11NN1YNYYNN1Y";
   for (int i = 0; i < 13; ++i) *print_flag(i) = kPrintFlags[i];
@@ -306,29 +301,29 @@ void apply_defaults() {
   o.ColumnOffset = 0;
   set_blanks(o.LineOffsetText, 3);
   o.LineOffset = 0;
-  o.TextJ = 'X';
-  set_blanks(o.TextK, 11);
-  set_blanks(o.TextU, 30);
-  set_blanks(o.TextL, 30);
-  set_blanks(o.TextM, 30);
-  set_blanks(o.TextN, 20);
-  set_blanks(o.TextT, 2);
-  set_blanks(o.TextO, 10);
-  set_blanks(o.TextP, 11);
+  o.FreeFlag = 'X';
+  set_blanks(o.FreeText7, 11);
+  set_blanks(o.FreeText1, 30);
+  set_blanks(o.PrintedTextP9, 30);
+  set_blanks(o.FreeText2, 30);
+  set_blanks(o.FreeText3, 20);
+  set_blanks(o.FreeText4, 2);
+  set_blanks(o.FreeText5, 10);
+  set_blanks(o.FreeText6, 11);
   o.CodeMode = 'D';
   o.PrinterType = '1';
   // The printer driver for PrinterType is loaded here once printer drivers exist.
   o.PrinterPort = '1';
   set_blanks(o.PrinterSetupString, 40);
-  set_blanks(o.TextQ, 6);
-  set_blanks(o.TextR, 12);
+  set_blanks(o.FreeText8, 6);
+  set_blanks(o.PrintedTextP10, 12);
   take_federal_options();
 }
 
 void take_federal_options() {
   Options& o = options();
   OptionsState& s = state();
-  const auto& frame = data().frame;
+  const auto& frame = state();
   const char root[4] = {static_cast<char>('A' + frame.StartDrive), ':', '\\', '\0'};
 
   if (find_file_on_drive(root, kFederalOptionsFile, o.FederalProgramDir,
@@ -337,7 +332,7 @@ void take_federal_options() {
     set_text(o.FederalDataDir, frame.ProgramDir, 25);
   } else {
     char path[64];
-    forms::join_path(path, o.FederalProgramDir, kFederalOptionsFile, "");
+    screen::join_path(path, o.FederalProgramDir, kFederalOptionsFile, "");
     screen::TextStream federal;
     if (!federal.open(path)) {
       set_text(o.FederalDataDir, o.FederalProgramDir, 25);
@@ -408,14 +403,14 @@ int save_options() {
   write_text('G', o.PrinterSetupString);
   write_text('H', o.ColumnOffsetText);
   write_text('I', o.LineOffsetText);
-  payload[0] = flag_or_blank(o.TextJ);
+  payload[0] = flag_or_blank(o.FreeFlag);
   write_line('J', payload, 1);
   for (char letter : {'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R'}) write_text(letter, text_of(letter));
   payload[0] = flag_or_blank(o.PrinterType);
   payload[1] = flag_or_blank(o.PrinterPort);
   write_line('S', payload, 2);
-  write_text('T', o.TextT);
-  write_text('U', o.TextU);
+  write_text('T', o.FreeText4);
+  write_text('U', o.FreeText1);
   payload[0] = flag_or_blank(o.CodeMode);
   for (int i = 0; i < 11; ++i)
     for (int k = 0; k < 5; ++k) put_code(payload + 1 + 10 * i + 2 * k, o.ManualCodes[i][k]);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace config {
 

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
 #include "forms/work_file.h"
 #include "platform/machine.h"
-#include "program_data.h"
 #include "screen/messages.h"
 
 namespace forms {
@@ -22,14 +25,8 @@ const ChainEntry ChainTable[] = {
 
 namespace {
 
-constexpr int kMsgNoMoreForms = 16;
-constexpr int kMsgWorkFile = 19;
-constexpr int kMsgStartNewReturn = 23;
-constexpr int kMsgUseF6 = 25;
-constexpr int kMsgCannotAttach = 27;
-
 CopyRecord* copy_table() {
-  return data().copies.CopyTable;
+  return forms::copies_state().CopyTable;
 }
 
 bool has_chain_entry(int form) {
@@ -56,30 +53,18 @@ int copies_needed(int form) {
   return needed;
 }
 
-int record_size_of(int form) {
-  int size = form_entry(form).record_size;
-  return size < kRecordBufferSize ? size : kRecordBufferSize;
-}
-
-bool valid_copy(int copy) {
-  return copy >= 0 && copy <= data().copies.last_copy_index;
-}
-
-// A copy in use whose form has a record to write or read.
-bool copy_with_record(int copy) {
-  if (!valid_copy(copy)) return false;
-  const int form = copy_table()[copy].form;
-  return form >= 1 && form <= 11;
-}
-
 }  // namespace
 
+bool copy_in_use(int copy) {
+  return is_copy_index(copy) && copy <= forms::copies_state().last_copy_index;
+}
+
 int can_attach(int form) {
-  if (form == kPA40 && form_entry(kPA40).copy_count == 0) return kMsgStartNewReturn;
-  if (!has_chain_entry(form)) return kMsgUseF6;
+  if (form == kPA40 && form_entry(kPA40).copy_count == 0) return screen::kMsgStartNewReturn;
+  if (!has_chain_entry(form)) return screen::kMsgUseF6;
   for (const ChainEntry* e = ChainTable; e->form != 255; ++e)
     if (e->form == form && leads_to_root(e->parent_form)) return 0;
-  return kMsgCannotAttach;
+  return screen::kMsgCannotAttach;
 }
 
 ChainParent find_chain_parent(int form) {
@@ -100,17 +85,17 @@ int add_form(int form) {
   const ChainParent chain = find_chain_parent(form);
   const int parent = chain.parent_form;
   if (parent == 0) {
-    screen::show_message(can_attach(form) ? can_attach(form) : kMsgUseF6);
+    screen::show_message(can_attach(form) ? can_attach(form) : screen::kMsgUseF6);
     return 0;
   }
   // A full table refuses the whole addition, before anything is changed.
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   if (copies.last_copy_index + copies_needed(form) >= kMaxCopies) {
-    screen::show_message(kMsgNoMoreForms);
+    screen::show_message(screen::kMsgNoMoreForms);
     return 0;
   }
 
-  const int remembered_form = data().records.current_form;
+  const int remembered_form = forms::records_state().current_form;
   const int remembered_copy = form_entry(remembered_form).current_copy;
 
   if (form_entry(parent).copy_count == 0 && add_form(parent) == 0) return 0;
@@ -134,20 +119,20 @@ int add_form(int form) {
   record.parent_field2 = chain.field2;
   std::memset(record.line_label, 0, sizeof record.line_label);
   const char* label =
-      parent_loaded ? data().definitions.form_fields[chain.field].line_label : nullptr;
+      parent_loaded ? forms::definition_state().form_fields[chain.field].line_label : nullptr;
   if (label != nullptr) std::strncpy(record.line_label, label, 3);
   record.next_copy = static_cast<uint8_t>(n);
   const int parent_copy = form_entry(parent).current_copy;
   record.depth =
-      static_cast<uint8_t>((valid_copy(parent_copy) ? copy_table()[parent_copy].depth : 0) + 1);
+      static_cast<uint8_t>((copy_in_use(parent_copy) ? copy_table()[parent_copy].depth : 0) + 1);
   std::memset(record.description, ' ', 20);
   record.description[20] = 0;
   record.work_position = -1;
 
-  data().records.link_bytes[parent][chain.field] = static_cast<uint8_t>(n);
-  data().records.link_bytes[parent][chain.field2] = static_cast<uint8_t>(n);
+  forms::records_state().link_bytes[parent][chain.field] = static_cast<uint8_t>(n);
+  forms::records_state().link_bytes[parent][chain.field2] = static_cast<uint8_t>(n);
 
-  if (had_copies && valid_copy(entry.last_copy))
+  if (had_copies && copy_in_use(entry.last_copy))
     copy_table()[entry.last_copy].next_copy = static_cast<uint8_t>(n);
   if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
   entry.last_copy = static_cast<uint8_t>(n);
@@ -167,7 +152,7 @@ int nth_copy(int form, int n) {
   if (form < 0 || form > 11) return 0;
   int copy = form_entry(form).first_copy;
   // The chain ends at a copy that links to itself; never walk past it.
-  for (int i = 1; i < n && valid_copy(copy); ++i) {
+  for (int i = 1; i < n && copy_in_use(copy); ++i) {
     int next = copy_table()[copy].next_copy;
     if (next == copy) break;
     copy = next;
@@ -184,7 +169,7 @@ int switch_copy(int form, int copy) {
   }
   if (entry.current_copy == copy) return 1;
   int ok = save_copy(entry.current_copy);
-  if (valid_copy(copy) && copy_table()[copy].work_position != -1) {
+  if (copy_in_use(copy) && copy_table()[copy].work_position != -1) {
     ok = load_copy(copy) && ok;
   } else {
     // A copy that was never written starts empty. The form's own definition must be
@@ -197,72 +182,6 @@ int switch_copy(int form, int copy) {
   }
   entry.current_copy = static_cast<uint8_t>(copy);
   return ok;
-}
-
-int save_copy(int copy) {
-  bool ok = false;
-  int handle = -1;
-  if (copy_with_record(copy)) {
-    CopyRecord& record = copy_table()[copy];
-    const bool mode1 = data().options.WorkFileMode == 1;
-    handle = begin_work_file_access();
-    if (handle >= 0 && (!mode1 || work_drive_free_bytes() >= kWorkFileSpaceNeeded) &&
-        load_definition(record.form) == 1) {
-      auto& disk = platform::machine().disk;
-      const bool fresh = record.work_position == -1;
-      const int size = record_size_of(record.form);
-      const int links = loaded_field_count(record.form);
-      // Record and LinkBytes go out in one write: one system call per slot.
-      uint8_t slot[kRecordBufferSize + kScreenFields];
-      const auto& records = data().records;
-      std::memcpy(slot, records.current_record, size);
-      std::memcpy(slot + size, records.current_link_bytes, links);
-      if (!fresh && work_mirror_matches(record.work_position, slot, size + links)) {
-        ok = true;  // the file holds these very bytes already
-      } else {
-        int32_t position =
-            fresh ? disk.seek(handle, 0, 2) : disk.seek(handle, record.work_position, 0);
-        if (position >= 0) {
-          ok = disk.write(handle, slot, static_cast<uint32_t>(size + links)) == size + links;
-          if (ok) work_mirror_store(position, slot, size + links);
-          // A slot counts only once it has been written whole: a copy whose first
-          // write failed is still "never written" and comes back empty.
-          if (ok && fresh) record.work_position = position;
-        }
-      }
-    }
-  }
-  end_work_file_access(handle);
-  if (!ok) screen::show_message(kMsgWorkFile);
-  return ok ? 1 : 0;
-}
-
-int load_copy(int copy) {
-  bool ok = false;
-  int handle = -1;
-  if (copy_with_record(copy)) {
-    const CopyRecord& record = copy_table()[copy];
-    handle = begin_work_file_access();
-    auto& disk = platform::machine().disk;
-    if (handle >= 0 && record.work_position >= 0 && load_definition(record.form) == 1) {
-      // Read the whole slot first: a short read changes neither record nor links.
-      uint8_t slot[kRecordBufferSize + kScreenFields];
-      const int size = record_size_of(record.form);
-      const int links = loaded_field_count(record.form);
-      const int count = size + links;
-      if (work_mirror_read(record.work_position, slot, count) ||
-          (disk.seek(handle, record.work_position, 0) == record.work_position &&
-           disk.read(handle, slot, static_cast<uint32_t>(count)) == count)) {
-        auto& records = data().records;
-        std::memcpy(records.current_record, slot, size);
-        std::memcpy(records.current_link_bytes, slot + size, links);
-        ok = true;
-      }
-    }
-  }
-  end_work_file_access(handle);
-  if (!ok) screen::show_message(kMsgWorkFile);
-  return ok ? 1 : 0;
 }
 
 }  // namespace forms

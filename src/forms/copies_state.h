@@ -45,4 +45,7 @@ struct CopiesState {
   std::vector<uint8_t> work_file_mirror;
 };
 
+// This room's part of the program-wide data area (program_data.h).
+CopiesState& copies_state();
+
 }  // namespace forms

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "forms/form_table_state.h"
 #include "forms/records.h"
 #include "platform/machine.h"
-#include "program_data.h"
 #include "screen/messages.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace forms {
 
@@ -55,7 +56,7 @@ uint8_t decimal_low_byte(const char* text, size_t length) {
 }
 
 void fill_entry(int k, const char* line) {
-  FormTableState& table = data().form_table;
+  FormTableState& table = forms::form_table_state();
   FormEntry& entry = table.entries[k];
   size_t at = 0;
   const char* start;
@@ -85,7 +86,8 @@ int read_form_catalogue() {
   screen::TextStream catalogue;
   char path[32];
   std::snprintf(path, sizeof path, "%s%s", kFederalPrefix, kCatalogueFile);
-  if (!catalogue.open(kCatalogueFile) && !catalogue.open(path)) screen::fatal_stop(0);
+  if (!catalogue.open(kCatalogueFile) && !catalogue.open(path))
+    screen::fatal_stop(screen::kMsgProgramDisk);
   // A line of the catalogue is four short fields; anything longer is cut by the
   // line reader and the fields are cut to their pools.
   char line[256];
@@ -97,7 +99,7 @@ int read_form_catalogue() {
   std::snprintf(path, sizeof path, "%s%s", kFederalPrefix, kTaxFormFile);
   int handle = disk.open(kTaxFormFile, platform::OpenMode::read);
   if (handle < 0) handle = disk.open(path, platform::OpenMode::read);
-  if (handle < 0) screen::fatal_stop(0);
+  if (handle < 0) screen::fatal_stop(screen::kMsgProgramDisk);
   uint8_t directory[48] = {};
   // A directory cut short leaves the forms it does not reach at offset 0: not available.
   uint32_t got = 0;
@@ -118,7 +120,7 @@ int read_form_catalogue() {
 FormEntry& form_entry(int form) {
   // Every caller passes a form number; an impossible one lands on form 0 rather than
   // outside the table.
-  return data().form_table.entries[form >= 0 && form < kFormCount ? form : 0];
+  return forms::form_table_state().entries[form >= 0 && form < kFormCount ? form : 0];
 }
 
 }  // namespace forms

@@ -26,6 +26,11 @@ enum FormNumber : uint8_t {
   kStatement = 11,
 };
 
+// Forms 1 (the PA-40) to 11 (the Statement); form 0 is the program's screens.
+constexpr bool is_tax_form(int form) {
+  return form >= kPA40 && form <= kStatement;
+}
+
 struct FormEntry {
   const char* name = nullptr;
   const char* title = nullptr;
@@ -56,5 +61,8 @@ struct FormTableState {
   char name_pool[12 * 16] = {};
   char title_pool[12 * 48] = {};
 };
+
+// This room's part of the program-wide data area (program_data.h).
+FormTableState& form_table_state();
 
 }  // namespace forms

@@ -2,20 +2,18 @@
 
 #include <cstring>
 
+#include "forms/definitions/definition_state.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
-#include "program_data.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 
 namespace forms {
 
 namespace {
 
-bool is_tax_form(int form) {
-  return form >= 1 && form <= 11;
-}
-
 uint8_t* record_base(int form) {
-  auto& records = data().records;
+  auto& records = forms::records_state();
   return form == kPA40 ? records.pa40_record : records.FormRecordBuffer;
 }
 
@@ -72,17 +70,17 @@ void bind_fields(int form) {
   if (!is_tax_form(form)) return;
   const RecordLayout* layout = record_layout(form);
   uint8_t* base = record_base(form);
-  FieldDescriptor* fields = data().definitions.form_fields;
+  FieldDescriptor* fields = forms::definition_state().form_fields;
   for (int i = 0; i < kFormFields; ++i)
-    fields[i].storage =
-        i < layout->field_count ? base + layout->fields[i].offset : data().records.field_scratch;
+    fields[i].storage = i < layout->field_count ? base + layout->fields[i].offset
+                                                : forms::records_state().field_scratch;
 }
 
 int check_field_storage(int form) {
   if (!is_tax_form(form)) return 0;
   const RecordLayout* layout = record_layout(form);
-  FieldDescriptor* fields = data().definitions.form_fields;
-  uint8_t* scratch = data().records.field_scratch;
+  FieldDescriptor* fields = forms::definition_state().form_fields;
+  uint8_t* scratch = forms::records_state().field_scratch;
   int moved = 0;
   int count = loaded_field_count(form);
   for (int i = 0; i < count && i < layout->field_count; ++i) {
@@ -98,8 +96,8 @@ int check_field_storage(int form) {
 
 void select_form(int form) {
   if (form < 0 || form > 11) return;
-  auto& records = data().records;
-  auto& defs = data().definitions;
+  auto& records = forms::records_state();
+  auto& defs = forms::definition_state();
   records.current_form = static_cast<uint8_t>(form);
   records.current_fields = defs.form_fields;
   records.current_labels = defs.form_labels;
@@ -118,7 +116,7 @@ void select_form(int form) {
 
 void make_resident(int form) {
   if (form < 2 || form > 11) return;
-  auto& records = data().records;
+  auto& records = forms::records_state();
   int old = records.resident_form;
   if (old != form && old != 0) {
     // The record homes hold every non-resident record; the buffer is as large as
@@ -137,7 +135,7 @@ void make_resident(int form) {
 
 int clear_form(int form) {
   if (form < 0 || form > 11) return 0;
-  auto& records = data().records;
+  auto& records = forms::records_state();
   FieldDescriptor* fields = records.current_fields;
   if (fields == nullptr) return 0;  // nothing selected yet
   uint8_t* links =
@@ -167,12 +165,12 @@ void reset_return_state() {
     entry.last_copy = 0;
     entry.current_copy = 0;
   }
-  auto& frame = data().frame;
+  auto& frame = forms::work_file_state();
   std::memset(frame.ReturnName, ' ', 8);
   frame.ReturnName[8] = 0;
   std::memset(frame.TaxpayerName, ' ', 25);
   frame.TaxpayerName[25] = 0;
-  data().records.ReturnSaved = 1;
+  forms::records_state().ReturnSaved = 1;
 }
 
 }  // namespace forms

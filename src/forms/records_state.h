@@ -34,4 +34,7 @@ struct RecordsState {
   uint8_t ReturnSaved = 1;
 };
 
+// This room's part of the program-wide data area (program_data.h).
+RecordsState& records_state();
+
 }  // namespace forms

@@ -2,8 +2,18 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
+#include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
+#include "screen/disk_space.h"
+#include "screen/messages.h"
 #include "screen/text.h"
 
 namespace forms {
@@ -16,9 +26,9 @@ platform::Disk& disk() {
 
 // A fresh private file at WorkFilePath, remembered as this run's work file.
 int create_fresh() {
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   copies.work_file_mirror.clear();
-  const char* path = data().frame.WorkFilePath;
+  const char* path = forms::work_file_state().WorkFilePath;
   // A work file left at an earlier name (the temporary folder was changed) goes.
   if (copies.work_file_created[0] != 0 && std::strcmp(copies.work_file_created, path) != 0)
     disk().remove(copies.work_file_created);
@@ -32,14 +42,14 @@ int create_fresh() {
 }
 
 bool created_this_run() {
-  const char* created = data().copies.work_file_created;
-  return created[0] != 0 && std::strcmp(created, data().frame.WorkFilePath) == 0;
+  const char* created = forms::copies_state().work_file_created;
+  return created[0] != 0 && std::strcmp(created, forms::work_file_state().WorkFilePath) == 0;
 }
 
 }  // namespace
 
 int create_work_file() {
-  auto& frame = data().frame;
+  auto& frame = forms::work_file_state();
   if (frame.WorkFileHandle >= 0) disk().close(frame.WorkFileHandle);
   frame.WorkFileHandle = -1;
   int handle = create_fresh();
@@ -49,38 +59,38 @@ int create_work_file() {
 
 int open_work_file() {
   if (created_this_run()) {
-    int handle = disk().open(data().frame.WorkFilePath, platform::OpenMode::read_write);
+    int handle = disk().open(forms::work_file_state().WorkFilePath, platform::OpenMode::read_write);
     if (handle != -platform::kErrFileNotFound) return handle;
   }
   return create_fresh();
 }
 
 int begin_work_file_access() {
-  if (data().options.WorkFileMode == 1) return open_work_file();
-  int handle = data().frame.WorkFileHandle;
+  if (config::options_state().WorkFileMode == 1) return open_work_file();
+  int handle = forms::work_file_state().WorkFileHandle;
   return handle >= 0 ? handle : create_work_file();
 }
 
 void end_work_file_access(int handle) {
-  if (data().options.WorkFileMode == 1 && handle >= 0) disk().close(handle);
+  if (config::options_state().WorkFileMode == 1 && handle >= 0) disk().close(handle);
 }
 
 void delete_work_file() {
-  auto& frame = data().frame;
+  auto& frame = forms::work_file_state();
   if (frame.WorkFileHandle >= 0) disk().close(frame.WorkFileHandle);
   frame.WorkFileHandle = -1;
-  char* created = data().copies.work_file_created;
+  char* created = forms::copies_state().work_file_created;
   if (created[0] != 0) disk().remove(created);
   created[0] = 0;
-  data().copies.work_file_mirror.clear();
+  forms::copies_state().work_file_mirror.clear();
 }
 
 namespace {
 bool mirror_in_use() {
-  return data().options.WorkFileMode == 2;
+  return config::options_state().WorkFileMode == 2;
 }
 bool mirror_covers(int32_t pos, int count) {
-  const auto& mirror = data().copies.work_file_mirror;
+  const auto& mirror = forms::copies_state().work_file_mirror;
   return pos >= 0 && count >= 0 &&
          static_cast<size_t>(pos) + static_cast<size_t>(count) <= mirror.size();
 }
@@ -88,28 +98,108 @@ bool mirror_covers(int32_t pos, int count) {
 
 bool work_mirror_matches(int32_t pos, const uint8_t* bytes, int count) {
   return mirror_in_use() && mirror_covers(pos, count) &&
-         std::memcmp(data().copies.work_file_mirror.data() + pos, bytes,
+         std::memcmp(forms::copies_state().work_file_mirror.data() + pos, bytes,
                      static_cast<size_t>(count)) == 0;
 }
 
 bool work_mirror_read(int32_t pos, uint8_t* out, int count) {
   if (!mirror_in_use() || !mirror_covers(pos, count)) return false;
-  std::memcpy(out, data().copies.work_file_mirror.data() + pos, static_cast<size_t>(count));
+  std::memcpy(out, forms::copies_state().work_file_mirror.data() + pos, static_cast<size_t>(count));
   return true;
 }
 
 void work_mirror_store(int32_t pos, const uint8_t* bytes, int count) {
   if (!mirror_in_use() || pos < 0 || count < 0) return;
-  auto& mirror = data().copies.work_file_mirror;
+  auto& mirror = forms::copies_state().work_file_mirror;
   const size_t end = static_cast<size_t>(pos) + static_cast<size_t>(count);
   if (mirror.size() < end) mirror.resize(end);
   std::memcpy(mirror.data() + pos, bytes, static_cast<size_t>(count));
 }
 
 int32_t work_drive_free_bytes() {
-  char drive = data().options.options.TempDir[0];
-  auto probe = data().copies.work_drive_free_bytes;
+  char drive = config::options_state().options.TempDir[0];
+  auto probe = forms::copies_state().work_drive_free_bytes;
   return probe != nullptr ? probe(drive) : screen::disk_free_bytes(drive);
+}
+
+namespace {
+
+int record_size_of(int form) {
+  int size = form_entry(form).record_size;
+  return size < kRecordBufferSize ? size : kRecordBufferSize;
+}
+
+// A copy in use whose form has a record to write or read.
+bool copy_with_record(int copy) {
+  return copy_in_use(copy) && is_tax_form(forms::copies_state().CopyTable[copy].form);
+}
+
+}  // namespace
+
+int save_copy(int copy) {
+  bool ok = false;
+  int handle = -1;
+  if (copy_with_record(copy)) {
+    CopyRecord& record = forms::copies_state().CopyTable[copy];
+    const bool mode1 = config::options_state().WorkFileMode == 1;
+    handle = begin_work_file_access();
+    if (handle >= 0 && (!mode1 || work_drive_free_bytes() >= kWorkFileSpaceNeeded) &&
+        load_definition(record.form) == 1) {
+      auto& disk = platform::machine().disk;
+      const bool fresh = record.work_position == -1;
+      const int size = record_size_of(record.form);
+      const int links = loaded_field_count(record.form);
+      // Record and LinkBytes go out in one write: one system call per slot.
+      uint8_t slot[kRecordBufferSize + kScreenFields];
+      const auto& records = forms::records_state();
+      std::memcpy(slot, records.current_record, size);
+      std::memcpy(slot + size, records.current_link_bytes, links);
+      if (!fresh && work_mirror_matches(record.work_position, slot, size + links)) {
+        ok = true;  // the file holds these very bytes already
+      } else {
+        int32_t position =
+            fresh ? disk.seek(handle, 0, 2) : disk.seek(handle, record.work_position, 0);
+        if (position >= 0) {
+          ok = disk.write(handle, slot, static_cast<uint32_t>(size + links)) == size + links;
+          if (ok) work_mirror_store(position, slot, size + links);
+          // A slot counts only once it has been written whole: a copy whose first
+          // write failed is still "never written" and comes back empty.
+          if (ok && fresh) record.work_position = position;
+        }
+      }
+    }
+  }
+  end_work_file_access(handle);
+  if (!ok) screen::show_message(screen::kMsgTempStorage);
+  return ok ? 1 : 0;
+}
+
+int load_copy(int copy) {
+  bool ok = false;
+  int handle = -1;
+  if (copy_with_record(copy)) {
+    const CopyRecord& record = forms::copies_state().CopyTable[copy];
+    handle = begin_work_file_access();
+    auto& disk = platform::machine().disk;
+    if (handle >= 0 && record.work_position >= 0 && load_definition(record.form) == 1) {
+      // Read the whole slot first: a short read changes neither record nor links.
+      uint8_t slot[kRecordBufferSize + kScreenFields];
+      const int size = record_size_of(record.form);
+      const int links = loaded_field_count(record.form);
+      const int count = size + links;
+      if (work_mirror_read(record.work_position, slot, count) ||
+          (disk.seek(handle, record.work_position, 0) == record.work_position &&
+           disk.read(handle, slot, static_cast<uint32_t>(count)) == count)) {
+        auto& records = forms::records_state();
+        std::memcpy(records.current_record, slot, size);
+        std::memcpy(records.current_link_bytes, slot + size, links);
+        ok = true;
+      }
+    }
+  }
+  end_work_file_access(handle);
+  if (!ok) screen::show_message(screen::kMsgTempStorage);
+  return ok ? 1 : 0;
 }
 
 }  // namespace forms

@@ -34,6 +34,12 @@ bool work_mirror_matches(int32_t pos, const uint8_t* bytes, int count);
 bool work_mirror_read(int32_t pos, uint8_t* out, int count);
 void work_mirror_store(int32_t pos, const uint8_t* bytes, int count);
 
+// A copy's record and LinkBytes written to its slot of the work file (appended the
+// first time), and read back into the form's tables. 1 when it worked; else 0 after
+// message 19, the tables as they were.
+int save_copy(int copy);
+int load_copy(int copy);
+
 // Free bytes of the drive named by TempDir's first character (-1 when unknown).
 int32_t work_drive_free_bytes();
 

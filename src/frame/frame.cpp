@@ -6,23 +6,33 @@
 #include <cstring>
 #include <string>
 
+#include "screens/prime_screen.h"
 #include "config/options.h"
-#include "config/setup.h"
+#include "config/options_state.h"
+#include "editor/editor.h"
+#include "entry/line_editor_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
+#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
-#include "frame/federal.h"
+#include "forms/work_file_state.h"
+#include "frame/frame_state.h"
 #include "frame/new_return.h"
 #include "platform/machine.h"
-#include "program_data.h"
-#include "returns/return_list.h"
 #include "returns/return_reader.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
+#include "screen/screen_state.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 #include "screen/video.h"
+#include "screens/federal.h"
+#include "screens/return_list.h"
+#include "screens/save_dialog.h"
+#include "screens/setup.h"
 
 namespace frame {
 namespace {
@@ -30,20 +40,15 @@ namespace {
 // Field 0 of the screen definitions shows this when a screen does not bind it.
 uint8_t g_blank_text[2] = {' ', 0};
 
-const config::ScreenAttributes& attrs() {
-  return data().options.attrs;
-}
+using screen::attrs;
 
 // The key context every menu of this frame sets before it reads keys.
 void set_menu_keys(bool with_help) {
-  screen::reset_screen_keys();
-  auto& s = data().screen;
-  if (with_help) s.FunctionKeyBar[0] = 1;  // " Help "
-  s.FunctionKeyBar[9] = 4;                 // "Return"
-  s.ExitKeyList[0] = screen::kKeyEnter;
-  s.ExitKeyList[1] = screen::kKeyEsc;
-  data().line_editor.run_past_key = 0;
-  data().line_editor.page_keys = false;
+  // F1 " Help " (when asked for), F10 "Return".
+  screen::KeyContext keys{.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+                          .ExitKeyList = {screen::kKeyEnter, screen::kKeyEsc}};
+  if (!with_help) keys.FunctionKeyBar[0] = 0;
+  screen::set_key_context(keys);
 }
 
 bool same_text_ignoring_case(const char* a, const char* b) {
@@ -55,7 +60,7 @@ bool same_text_ignoring_case(const char* a, const char* b) {
 }
 
 void clear_whole_screen(uint8_t attr) {
-  data().screen.CurrentAttr = attr;
+  screen::screen_state().CurrentAttr = attr;
   screen::clear_window(1, 1, 25, 80);
 }
 
@@ -63,23 +68,22 @@ void clear_whole_screen(uint8_t attr) {
 
 void start_up(const char* program_path) {
   auto& m = platform::machine();
-  auto& fr = data().frame;
+  auto& fr = forms::work_file_state();
+  auto& opt = config::options_state();
 
   screen::init_video();
-  data().options.DisplayKind = m.console->monochrome() ? 'M' : 'C';
+  screen::screen_state().DisplayKind = m.console->monochrome() ? 'M' : 'C';
 
   // Critical errors never prompt: the code is recorded and the operation fails.
-  m.disk.set_critical_error_handler(
-      [](int code) { data().frame.CriticalErrorCode = static_cast<uint8_t>(code & 0x0F); });
+  m.disk.set_critical_error_handler([](int code) {
+    forms::work_file_state().CriticalErrorCode = static_cast<uint8_t>(code & 0x0F);
+  });
 
-  // The printer stream needs no buffering change here: the printer layer writes
-  // each byte straight to its target.
-
-  fr.StartDrive = static_cast<uint16_t>(m.disk.current_drive());
+  opt.StartDrive = static_cast<uint16_t>(m.disk.current_drive());
   std::string dir;
   m.disk.current_directory(0, dir);
-  std::string program_dir = std::string(1, static_cast<char>('A' + fr.StartDrive)) + ":\\" + dir;
-  screen::copy_text(fr.ProgramDir, program_dir.c_str(), 24);
+  std::string program_dir = std::string(1, static_cast<char>('A' + opt.StartDrive)) + ":\\" + dir;
+  screen::copy_text(opt.ProgramDir, program_dir.c_str(), 24);
 
   // Cut the program's own path back to its directory.
   std::string own(program_path ? program_path : "");
@@ -89,11 +93,11 @@ void start_up(const char* program_path) {
     own.clear();
   else
     own.erase(slash == 0 ? 1 : slash);
-  if (!own.empty() && !same_text_ignoring_case(own.c_str(), fr.ProgramDir)) {
+  if (!own.empty() && !same_text_ignoring_case(own.c_str(), opt.ProgramDir)) {
     if (own.size() > 24) {
       // ProgramDir holds 24 characters, and the directories taken from it must fit
       // the options' 25-character fields: a deeper folder cannot be run from.
-      m.console->release(data().screen.cells);
+      m.console->release(screen::screen_state().cells);
       std::fprintf(stderr,
                    "pa91: the program's folder %s is longer than 24 characters; "
                    "mount a folder nearer to it as a drive (--drive=L:DIR)\n",
@@ -101,10 +105,10 @@ void start_up(const char* program_path) {
       std::exit(8);
     }
     if (own.size() >= 2 && own[1] == ':') {
-      fr.StartDrive = static_cast<uint16_t>(own[0] - 'A');
-      m.disk.set_current_drive(fr.StartDrive);
+      opt.StartDrive = static_cast<uint16_t>(own[0] - 'A');
+      m.disk.set_current_drive(opt.StartDrive);
     }
-    screen::copy_text(fr.ProgramDir, own.c_str(), 24);
+    screen::copy_text(opt.ProgramDir, own.c_str(), 24);
     m.disk.change_directory(own.c_str());
   }
 
@@ -121,23 +125,27 @@ void start_up(const char* program_path) {
 
   screen::fill_text(fr.ReturnName, ' ', 8);
   screen::fill_text(fr.TaxpayerName, ' ', 25);
-  data().definitions.screen_fields[0].storage = g_blank_text;
+  forms::definition_state().screen_fields[0].storage = g_blank_text;
 
   forms::set_up_far_memory();
 
   clear_whole_screen(attrs().PlainTextAttr);
 
-  std::strcpy(data().definitions.ScreenFile, "PASCRN1.S91");
+  std::strcpy(forms::definition_state().ScreenFile, "PASCRN1.S91");
   if (!forms::load_definition(0)) {
     config::apply_defaults();
-    if (!forms::load_definition(0)) screen::fatal_stop(0);
+    if (!forms::load_definition(0)) screen::fatal_stop(screen::kMsgProgramDisk);
   }
 
-  forms::join_path(fr.WorkFilePath, data().options.options.TempDir, "TEMP!", ".S91");
+  forms::set_editor_actions({.save = returns::save_return_dialog,
+                             .setup = config::setup_menu,
+                             .prime = screens::prime_command,
+                             .files = returns::file_menu});
+  screen::join_path(fr.WorkFilePath, opt.options.TempDir, "TEMP!", ".S91");
 }
 
 void main_menu(char start_key) {
-  auto& s = data().screen;
+  auto& s = screen::screen_state();
   clear_whole_screen(attrs().ClearAttr);
   int menu_position = 0;
   bool redraw = true;
@@ -163,7 +171,7 @@ void main_menu(char start_key) {
       start_key = ' ';
     } else {
       s.MenuPosition = menu_position;
-      key = screen::select_menu_item(2);
+      key = forms::select_menu_item(2);
       menu_position = s.MenuPosition;
       redraw = true;
     }
@@ -190,11 +198,11 @@ void main_menu(char start_key) {
         federal_program_screen();
         break;
       case screen::kKeyF1:
-        screen::show_key_help();
+        forms::show_key_help();
         break;
       default:
         redraw = false;
-        screen::show_message(2);
+        screen::show_message(screen::kMsgInvalidValue);
         break;
     }
   }
@@ -209,8 +217,8 @@ void return_menu() {
     screen::draw_key_bar();
     forms::draw_page(0, 1, 1);
     forms::draw_page(0, 3, 1);
-    data().screen.MenuPosition = 0;
-    int key = screen::select_menu_item(3);
+    screen::screen_state().MenuPosition = 0;
+    int key = forms::select_menu_item(3);
     switch (key) {
       case screen::kKeyEsc:
       case 'Q':
@@ -242,13 +250,13 @@ void return_menu() {
       case screen::kKeyF1:
         // The help frame covers more than the return menu's panel: put the main menu
         // back under it first.
-        screen::show_key_help();
-        data().screen.CurrentAttr = attrs().ClearAttr;
+        forms::show_key_help();
+        screen::screen_state().CurrentAttr = attrs().ClearAttr;
         screen::clear_window(2, 1, 23, 80);
         forms::draw_page(0, 2, 1);
         break;
       default:
-        screen::show_message(2);
+        screen::show_message(screen::kMsgInvalidValue);
         break;
     }
   }
@@ -263,7 +271,7 @@ void shut_down() {
 }
 
 void write_closing_banner() {
-  data().screen.CurrentAttr = attrs().PlainTextAttr;
+  screen::screen_state().CurrentAttr = attrs().PlainTextAttr;
   screen::put_text(10, 27, "THANK YOU for using Quorva");
   screen::put_text(11, 14, "Orlith Software  410 Market St  Harrisburg PA");
   screen::put_text(11, 60, "17101");
@@ -274,7 +282,7 @@ void write_closing_banner() {
 void run_program(const char* program_path, const char* start_arg) {
   start_up(program_path);
   char start_key = (start_arg && start_arg[0]) ? start_arg[0] : ' ';
-  data().frame.StartKey = static_cast<uint8_t>(start_key);
+  frame::frame_state().StartKey = static_cast<uint8_t>(start_key);
   main_menu(start_key);
   shut_down();
   write_closing_banner();

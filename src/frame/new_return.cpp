@@ -2,15 +2,20 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
+#include "editor/editor.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
-#include "forms/editor.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
 #include "forms/work_file.h"
+#include "forms/work_file_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
 #include "screen/messages.h"
+#include "screen/screen_state.h"
 
 namespace frame {
 
@@ -19,33 +24,29 @@ namespace {
 constexpr int32_t kNewReturnSpace = 20000;
 constexpr int32_t kLoadReturnSpace = 12000;
 constexpr uint8_t kNoCriticalError = 0xFF;
-constexpr int kMsgInvalidTempDrive = 1;
-constexpr int kMsgNoTempSpace = 3;
-constexpr int kMsgTempDriveNotReady = 7;
-constexpr int kMsgNoReturn = 12;
 
 }  // namespace
 
 int check_work_space(char kind) {
   const int32_t needed = kind == '1' ? kNewReturnSpace : kLoadReturnSpace;
-  auto& fr = data().frame;
+  auto& fr = forms::work_file_state();
   fr.CriticalErrorCode = kNoCriticalError;
   // The work file of the return before is thrown away.
   if (fr.WorkFileHandle > 0) forms::delete_work_file();
-  if (data().options.WorkFileMode == 1) return 1;
+  if (config::options_state().WorkFileMode == 1) return 1;
 
   if (forms::create_work_file() < 0) {
-    screen::show_message(fr.CriticalErrorCode != kNoCriticalError ? kMsgTempDriveNotReady
-                                                                  : kMsgInvalidTempDrive);
+    screen::show_message(fr.CriticalErrorCode != kNoCriticalError ? screen::kMsgTempDriveNotReady
+                                                                  : screen::kMsgInvalidTempDrive);
     return 0;
   }
   if (forms::work_drive_free_bytes() >= needed) return 1;
-  screen::show_message(kMsgNoTempSpace);
+  screen::show_message(screen::kMsgNoTempSpace);
   return 0;
 }
 
 int start_new_return(int form) {
-  data().screen.MessageShown = false;
+  screen::screen_state().MessageShown = false;
   for (int f = forms::kPA40; f <= forms::kStatement; ++f) {
     forms::FormEntry& entry = forms::form_entry(f);
     entry.copy_count = 0;
@@ -53,14 +54,14 @@ int start_new_return(int form) {
     entry.last_copy = 0;
     entry.current_copy = 0;
   }
-  data().copies.last_copy_index = 0;
-  data().definitions.WorkingForm = 0;
-  data().records.resident_form = 0;
+  forms::copies_state().last_copy_index = 0;
+  forms::definition_state().WorkingForm = 0;
+  forms::records_state().resident_form = 0;
   forms::form_entry(form).copy_count = 0;
 
   if (forms::load_definition(form) == 1) forms::clear_form(form);
 
-  forms::CopyRecord& entry = data().copies.CopyTable[0];
+  forms::CopyRecord& entry = forms::copies_state().CopyTable[0];
   entry = forms::CopyRecord{};
   entry.form = static_cast<uint8_t>(form);
   entry.ordinal = 1;
@@ -74,8 +75,8 @@ int start_new_return(int form) {
 }
 
 int continue_return() {
-  if (data().copies.CopyTable[0].form != forms::kPA40) {
-    screen::show_message(kMsgNoReturn);
+  if (forms::copies_state().CopyTable[0].form != forms::kPA40) {
+    screen::show_message(screen::kMsgNoReturn);
     return 0;
   }
   forms::edit_copy(0);

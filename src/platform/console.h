@@ -58,6 +58,11 @@ class Console {
 class Clock;
 class Memory;
 
+// A console that shows nothing and gives `bios_key` for every key.
+std::unique_ptr<Console> make_answering_console(uint16_t bios_key);
+// The console of a machine nobody set one up for: an answering console giving Esc.
+std::unique_ptr<Console> make_silent_console();
+
 // The terminal backend (ncursesw). Null, with `error` set to a message for the user,
 // when standard input/output is no usable terminal or it is smaller than 80x25.
 // `force_mono` gives display kind "M" whatever the terminal can do.

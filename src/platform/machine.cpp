@@ -15,6 +15,7 @@ Machine& machine() {
 }
 
 void install_machine(std::unique_ptr<Machine> m) {
+  if (m && !m->console) m->console = make_silent_console();
   slot() = std::move(m);
 }
 

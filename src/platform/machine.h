@@ -12,7 +12,7 @@
 namespace platform {
 
 struct Machine {
-  std::unique_ptr<Console> console;
+  std::unique_ptr<Console> console = make_silent_console();  // never null
   Disk disk;
   Clock clock;
   Memory memory;

@@ -2,18 +2,24 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "print/control_codes.h"
 #include "print/output.h"
+#include "print/print_state.h"
 #include "print/values.h"
-#include "program_data.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
+#include "screen/screen_state.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 #include "screen/video.h"
 
 namespace print {
@@ -21,10 +27,10 @@ namespace print {
 namespace {
 
 PrintState& state() {
-  return data().print;
+  return print::print_state();
 }
 const config::Options& options() {
-  return data().options.options;
+  return config::options_state().options;
 }
 
 bool direct_mode() {
@@ -36,7 +42,7 @@ void send_text(const char* text, int length) {
 }
 
 void set_attr(uint8_t attr) {
-  data().screen.CurrentAttr = attr;
+  screen::screen_state().CurrentAttr = attr;
 }
 
 // One character at Column in line mode, sent in direct mode.
@@ -119,7 +125,7 @@ bool data_only_printing(int form) {
 void page_start(char page, int form) {
   PrintState& s = state();
   const auto& o = options();
-  const auto& attrs = data().options.attrs;
+  const auto& attrs = screen::attrs();
   s.InsertedCount = 0;
   s.Column = 0;
   s.DataLineCount = 0;
@@ -143,7 +149,7 @@ void page_start(char page, int form) {
     set_attr(attrs.MessageAttr);
   }
   screen::put_text(9, 26, "Working on file:");
-  screen::put_text(9, 44, data().frame.ReturnName);
+  screen::put_text(9, 44, forms::work_file_state().ReturnName);
   screen::put_text(11, 26, o.PrintToFile == 'Y' ? "Building page " : "Printing page ");
   screen::put_char(11, 40, static_cast<uint8_t>(page));
   screen::put_text(11, 42, "of ");
@@ -226,11 +232,11 @@ void laser_form_image(const char* name, bool cut) {
   if (state().EffectiveMode != '3') return;
   char path[96];
   screen::TextStream image;
-  forms::join_path(path, data().options.LaserFormsDir, name, ".HP");
+  screen::join_path(path, config::options_state().LaserFormsDir, name, ".HP");
   if (cut || !image.open(path)) {
-    forms::join_path(path, "C:\\FED91", name, ".HP");
+    screen::join_path(path, "C:\\FED91", name, ".HP");
     if (cut || !image.open(path)) {
-      screen::show_message(41);
+      screen::show_message(screen::kMsgNoLaserForms);
       return;
     }
   }
@@ -341,16 +347,17 @@ bool run_opcode(uint8_t op, PrintFileReader& in, int form) {
 bool open_print_file(int copy, screen::TextStream& stream, char* path) {
   char name[32];
   print_file_name(copy, name, sizeof name);
-  forms::join_path(path, "", name, ".P91");
+  screen::join_path(path, "", name, ".P91");
   if (stream.open(path)) return true;
-  forms::join_path(path, "C:\\FED91", name, ".P91");
+  screen::join_path(path, "C:\\FED91", name, ".P91");
   return stream.open(path);
 }
 
 }  // namespace
 
 void print_file_name(int copy, char* name, int capacity) {
-  const forms::CopyRecord& record = data().copies.CopyTable[copy >= 0 && copy < 100 ? copy : 0];
+  const forms::CopyRecord& record =
+      forms::copies_state().CopyTable[copy >= 0 && copy < 100 ? copy : 0];
   const int form = record.form;
   const char* base = forms::form_entry(form).name;
   if (form == forms::kScheduleSP || (form == forms::kScheduleUE2 && record.ordinal == 1))
@@ -415,7 +422,7 @@ int print_form_copy(int copy) {
   PrintState& s = state();
   const auto& o = options();
   if (copy < 0 || copy >= kPrintCopies) return 1;
-  const int form = data().copies.CopyTable[copy].form;
+  const int form = forms::copies_state().CopyTable[copy].form;
   clear_line();
   forms::load_definition(form);
   forms::switch_copy(form, copy);
@@ -429,10 +436,11 @@ int print_form_copy(int copy) {
   char path[96];
   screen::TextStream stream;
   if (!open_print_file(copy, stream, path)) {
-    set_attr(data().options.attrs.MessageAttr);
+    set_attr(screen::attrs().MessageAttr);
     screen::put_text(13, 26, "Error with    ");
     screen::put_text(13, 40, path);
-    screen::show_message(s.EffectiveMode == '3' ? 41 : 40);
+    screen::show_message(s.EffectiveMode == '3' ? screen::kMsgNoLaserForms
+                                                : screen::kMsgNoPrintFile);
     return 27;
   }
 

@@ -2,11 +2,18 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
+#include "print/print_state.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/text_stream.h"
 #include "screen/video.h"
 
 namespace print {
@@ -14,10 +21,10 @@ namespace print {
 namespace {
 
 PrintState& state() {
-  return data().print;
+  return print::print_state();
 }
 const config::Options& options() {
-  return data().options.options;
+  return config::options_state().options;
 }
 
 bool write_gathered() {
@@ -34,9 +41,9 @@ void fail_output() {
   if (s.output_failed) return;
   s.output_failed = true;
   if (s.output == OutputKind::file) {
-    screen::show_message(5);
+    screen::show_message(screen::kMsgDiskFull);
   } else {
-    screen::show_message(14);
+    screen::show_message(screen::kMsgPrinterNotReady);
     screen::read_key();
   }
 }
@@ -77,7 +84,7 @@ int printer_ready() {
   if (o.PrintToFile != 'N' || o.RunFlag4 != 'N' || o.DataFileFlag != 'N') return 1;
   constexpr uint8_t kNotReady = 0x01 | 0x08 | 0x20 | 0x40;
   if ((platform::machine().printer.status(printer_port()) & kNotReady) == 0) return 1;
-  screen::show_message(14);
+  screen::show_message(screen::kMsgPrinterNotReady);
   return screen::read_key() == screen::kKeyEsc ? 0 : 1;
 }
 
@@ -92,13 +99,13 @@ int open_print_output() {
     return 1;
   }
   char path[80];
-  forms::join_path(path, options().ReturnDir, data().frame.ReturnName, ".LDT");
+  screen::join_path(path, options().ReturnDir, forms::work_file_state().ReturnName, ".LDT");
   const int handle = platform::machine().disk.create(path);
   if (handle < 0) {
-    data().screen.CurrentAttr = data().options.attrs.MessageAttr;
+    screen::screen_state().CurrentAttr = screen::attrs().MessageAttr;
     screen::put_text(13, 26, "Error with    ");
     screen::put_text(13, 40, path);
-    screen::show_message(10);
+    screen::show_message(screen::kMsgDiskError);
     return 0;
   }
   s.ldt_handle = handle;

@@ -2,13 +2,20 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/form_table.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "print/composition.h"
 #include "print/output.h"
+#include "print/print_state.h"
 #include "print/statements.h"
 #include "print/values.h"
-#include "program_data.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/text_stream.h"
 #include "screen/video.h"
 
 namespace print {
@@ -18,7 +25,7 @@ const uint8_t PrintOrder[13] = {1, 6, 8, 2, 3, 4, 5, 7, 254, 9, 11, 10, 255};
 namespace {
 
 PrintState& state() {
-  return data().print;
+  return print::print_state();
 }
 
 constexpr uint8_t kStatementsEntry = 254;
@@ -30,7 +37,7 @@ bool printed(int copy) {
 
 // Chooses the forms of the run into ListMarks; false when the user cancelled.
 bool choose_forms(const ReturnFormsChoice& choice, int& last) {
-  const char form_choice = data().options.options.FormChoice;
+  const char form_choice = config::options_state().options.FormChoice;
   last = choice.build_list != nullptr ? choice.build_list() : -1;
   if (choice.marks == nullptr || choice.entries == nullptr) {
     last = -1;
@@ -69,7 +76,7 @@ bool form_copy_wanted(int form) {
 
 int print_run(const ReturnFormsChoice& choice) {
   PrintState& s = state();
-  auto& o = data().options.options;
+  auto& o = config::options_state().options;
   int copies;
   if (o.DataFileFlag == 'Y') {
     copies = 1;
@@ -87,7 +94,7 @@ int print_run(const ReturnFormsChoice& choice) {
   int last = -1;
   for (int set = 0; set < set_repetitions; ++set) {
     if (set == 0) {
-      data().screen.CurrentAttr = data().options.attrs.ClearAttr;
+      screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
       screen::clear_window(24, 1, 24, 51);
       if (!choose_forms(choice, last)) return 27;
       if (open_print_output() != 1) return 27;
@@ -133,12 +140,12 @@ int print_run(const ReturnFormsChoice& choice) {
 }
 
 int print_open_return(const ReturnFormsChoice& choice) {
-  char* name = data().frame.ReturnName;
+  char* name = forms::work_file_state().ReturnName;
   bool blank = true;
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
   if (blank) std::memcpy(name, "TAX     ", 8);
   close_print_output();
-  data().options.options.RunFlag4 = 'N';
+  config::options_state().options.RunFlag4 = 'N';
   build_setup_bytes();
   const int result = print_run(choice);
   close_print_output();
@@ -146,13 +153,13 @@ int print_open_return(const ReturnFormsChoice& choice) {
 }
 
 KeptPrintSettings keep_print_settings() {
-  const auto& o = data().options.options;
+  const auto& o = config::options_state().options;
   return {o.FormChoice,  o.PrintMode,  o.SubstituteMode, o.UnderlineFlag,
           o.PrintToFile, o.LineOffset, o.ColumnOffset};
 }
 
 void put_back_print_settings(const KeptPrintSettings& kept) {
-  auto& o = data().options.options;
+  auto& o = config::options_state().options;
   o.FormChoice = kept.FormChoice;
   o.PrintMode = kept.PrintMode;
   o.SubstituteMode = kept.SubstituteMode;

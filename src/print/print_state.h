@@ -57,4 +57,7 @@ struct PrintState {
   uint8_t stand_in_codes[15][16] = {};
 };
 
+// This room's part of the program-wide data area (program_data.h).
+PrintState& print_state();
+
 }  // namespace print

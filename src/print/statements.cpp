@@ -2,14 +2,21 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "print/composition.h"
 #include "print/output.h"
+#include "print/print_state.h"
 #include "print/values.h"
-#include "program_data.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/text_stream.h"
 #include "screen/video.h"
 
 namespace print {
@@ -17,10 +24,10 @@ namespace print {
 namespace {
 
 PrintState& state() {
-  return data().print;
+  return print::print_state();
 }
 const config::Options& options() {
-  return data().options.options;
+  return config::options_state().options;
 }
 
 // Positions in LineBuffer.
@@ -73,7 +80,7 @@ bool description_present(int field) {
 // An amount that is not zero; a field of another type counts when it prints
 // something.
 bool amount_present(int field) {
-  const auto& records = data().records;
+  const auto& records = forms::records_state();
   if (field >= forms::loaded_field_count(records.current_form)) return false;
   const forms::FieldDescriptor& f = records.current_fields[field];
   switch (f.type & 0x0F) {
@@ -91,18 +98,18 @@ bool amount_present(int field) {
 
 int print_statements() {
   PrintState& s = state();
-  const auto& attrs = data().options.attrs;
-  data().screen.CurrentAttr = attrs.ClearAttr;
+  const auto& attrs = screen::attrs();
+  screen::screen_state().CurrentAttr = attrs.ClearAttr;
   screen::clear_window(11, 1, 11, 79);
-  data().screen.CurrentAttr = attrs.MessageAttr;
+  screen::screen_state().CurrentAttr = attrs.MessageAttr;
   screen::put_text(11, 26, "Printing Attaching Statements");
   if (s.output == OutputKind::none) return 1;
   if (options().DataFileFlag == 'Y') put_print_byte(12);
   s.LineCounter = kNoStatementPage;
   bool printed = false;
-  const int last = data().copies.last_copy_index;
+  const int last = forms::copies_state().last_copy_index;
   for (int c = 0; c <= last && c < kPrintCopies; ++c) {
-    if (data().copies.CopyTable[c].form != forms::kStatement) continue;
+    if (forms::copies_state().CopyTable[c].form != forms::kStatement) continue;
     if (s.CopyPrinted[c] != ' ' || s.CopySelected[c] != '+') continue;
     print_statement(c);
     printed = true;

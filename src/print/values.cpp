@@ -2,21 +2,28 @@
 
 #include <cstring>
 
+#include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "program_data.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
+#include "print/print_state.h"
+#include "screen/screen_state.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
+#include "screen/video.h"
 
 namespace print {
 
 namespace {
 
 PrintState& state() {
-  return data().print;
+  return print::print_state();
 }
 
 // PA-40 fields the name lines and symbols use.
@@ -39,7 +46,7 @@ void pa40_text(int field, char* out, int capacity) {
   const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
   if (layout == nullptr || field >= layout->field_count) return;
   const forms::FieldLayout& f = layout->fields[field];
-  const uint8_t* p = data().records.pa40_record + f.offset;
+  const uint8_t* p = forms::records_state().pa40_record + f.offset;
   int n = 0;
   while (n + 1 < f.room && n + 1 < capacity && p[n] != 0) {
     out[n] = static_cast<char>(p[n]);
@@ -142,7 +149,7 @@ void pa40_field_text(int field, char* out, int capacity) {
 }
 
 int group_thousands(char* text, int capacity) {
-  const auto& o = data().options.options;
+  const auto& o = config::options_state().options;
   const int length = static_cast<int>(std::strlen(text));
   int n = length;
   if (o.RoundWholeDollars == 'Y' || o.RunFlag4 == 'Y') n = length >= 2 ? length - 2 : 0;
@@ -176,7 +183,7 @@ void format_field_value(int field) {
   PrintState& s = state();
   s.TextBuffer[0] = '\0';
   s.text_length = 0;
-  const auto& records = data().records;
+  const auto& records = forms::records_state();
   const int form = records.current_form;
   if (form < forms::kPA40 || form > forms::kStatement || records.current_fields == nullptr) return;
   if (field < 0 || field >= forms::loaded_field_count(form)) return;
@@ -291,9 +298,9 @@ void resolve_symbol(const char* name) {
   } else if (is("G") || is("UE2")) {
     switch_to_schedule(is("G") ? forms::kScheduleG : forms::kScheduleUE2, true);
   } else if (is("P9")) {
-    out.add(data().options.options.TextL);
+    out.add(config::options_state().options.PrintedTextP9);
   } else if (is("P10")) {
-    out.add(data().options.options.TextR);
+    out.add(config::options_state().options.PrintedTextP10);
   } else {
     out.add("        ");
   }

@@ -5,47 +5,45 @@
 
 #include "compute/arithmetic.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
-#include "forms/editor.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "program_data.h"
-#include "screen/keyboard.h"
+#include "forms/records_state.h"
 #include "screen/messages.h"
 
 namespace returns {
 
 namespace {
 
-constexpr int kDeleteHeading = 11;
-constexpr int kMsgMainForm = 9;
 constexpr int kNoLink = 255;  // a LinkBytes array has 255 entries
 
 forms::CopyRecord* table() {
-  return data().copies.CopyTable;
+  return forms::copies_state().CopyTable;
 }
 int last_used() {
-  const int last = data().copies.last_copy_index;
+  const int last = forms::copies_state().last_copy_index;
   return last < forms::kMaxCopies ? last : forms::kMaxCopies - 1;
 }
-bool tax_form(int form) {
-  return form >= forms::kPA40 && form <= forms::kStatement;
-}
-// A copy that may be deleted: in the table, in use, and not the PA-40.
+}  // namespace
+
 bool deletable(int copy) {
   if (copy < 1 || copy > last_used()) return false;
   const int form = table()[copy].form;
   return form > forms::kPA40 && form <= forms::kStatement;
 }
 
+namespace {
+
 void clear_link(int form, int field) {
-  if (tax_form(form) && field >= 0 && field < kNoLink) data().records.link_bytes[form][field] = 0;
+  if (forms::is_tax_form(form) && field >= 0 && field < kNoLink)
+    forms::records_state().link_bytes[form][field] = 0;
 }
 
 // The copy `ordinal` of `form`, when the form has such a copy in use.
 int parent_copy(int form, int ordinal) {
   if (form == forms::kPA40) return 0;
-  if (!tax_form(form) || forms::form_entry(form).copy_count == 0) return -1;
+  if (!forms::is_tax_form(form) || forms::form_entry(form).copy_count == 0) return -1;
   const int p = forms::nth_copy(form, ordinal);
   if (p < 1 || p > last_used() || table()[p].form != form) return -1;
   return p;
@@ -99,45 +97,6 @@ void delete_copy_guarded(int c, bool* busy) {
 
 }  // namespace
 
-int delete_forms_command() {
-  forms::build_return_forms_list();
-  if (forms::choose_return_forms(kDeleteHeading) != screen::kKeyEnter) return -2;
-  return delete_marked_copies(data().editor.ListMarks) == 1 ? -1 : 0;
-}
-
-int delete_marked_copies(const char* marks) {
-  const auto& editor = data().editor;
-  int last = editor.return_forms_last;
-  if (last < 0) return 0;
-  if (last >= static_cast<int>(sizeof editor.ReturnFormsList))
-    last = static_cast<int>(sizeof editor.ReturnFormsList) - 1;
-
-  const int first_copy = editor.ReturnFormsList[0];
-  if (marks[0] == '+' && first_copy <= last_used() && table()[first_copy].form == forms::kPA40) {
-    screen::show_message(kMsgMainForm);
-    return 0;
-  }
-  bool any = false;
-  for (int i = 0; i <= last && !any; ++i) any = marks[i] == '+';
-  if (!any) return 0;
-  if (!screen::ask_yes_no("Are you sure you want to delete tax form(s)?")) return 0;
-
-  bool deleted = false;
-  for (int i = 0; i <= last; ++i) {
-    const int c = editor.ReturnFormsList[i];
-    // A copy already removed as the supporter of an earlier one is skipped.
-    if (marks[i] != '+' || !deletable(c)) continue;
-    screen::show_progress("Deleting forms...");
-    delete_copy(c);
-    deleted = true;
-  }
-  if (deleted) {
-    compact_copy_table();
-    screen::clear_message_line();
-  }
-  return deleted ? 1 : 0;
-}
-
 void delete_copy(int copy) {
   bool busy[forms::kMaxCopies] = {};
   delete_copy_guarded(copy, busy);
@@ -147,7 +106,7 @@ void unlink_copy(int c) {
   if (c < 0 || c > last_used()) return;
   forms::CopyRecord* t = table();
   const int f = t[c].form;
-  if (!tax_form(f)) return;
+  if (!forms::is_tax_form(f)) return;
   const int o = t[c].ordinal;
   forms::FormEntry& entry = forms::form_entry(f);
   const int last = last_used();
@@ -183,7 +142,7 @@ void unlink_copy(int c) {
 }
 
 void compact_copy_table() {
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   forms::CopyRecord* t = table();
   const int last = last_used();
   int removed = 0;
@@ -223,7 +182,7 @@ void relink_lines() {
     if (p < 0) continue;
     forms::load_definition(pf);
     forms::switch_copy(pf, p);
-    uint8_t* links = data().records.link_bytes[pf];
+    uint8_t* links = forms::records_state().link_bytes[pf];
     if (t[i].parent_field < kNoLink) links[t[i].parent_field] = static_cast<uint8_t>(i);
     if (t[i].parent_field2 < kNoLink) links[t[i].parent_field2] = static_cast<uint8_t>(i);
   }

@@ -5,15 +5,8 @@
 
 namespace returns {
 
-// The editor's delete command (Alt-D, editor menu "2"): the marking list of the
-// return's forms, the question, the deletion. -1: copies were deleted (the caller
-// runs recalculate_return); 0: nothing deleted; -2: the list was left without Enter.
-int delete_forms_command();
-
-// Deletes the copies marked "+" in `marks` (one mark per ReturnFormsList entry,
-// entries 0..return_forms_last). Marking the PA-40 gives message 9 and deletes
-// nothing; otherwise asks first. 1 when at least one copy was deleted, else 0.
-int delete_marked_copies(const char* marks);
+// A copy that may be deleted: in the CopyTable, in use, and not the PA-40.
+bool deletable(int copy);
 
 // Deletes copy `copy` (never entry 0, the PA-40) and, before it, every copy that
 // supports it, at any depth. The deleted copies keep their places, with form 0,

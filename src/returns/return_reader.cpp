@@ -3,24 +3,25 @@
 #include <cstring>
 
 #include "compute/recalculate.h"
+#include "compute/results_state.h"
+#include "config/options_state.h"
 #include "forms/copies.h"
+#include "forms/work_file.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
-#include "returns/return_list.h"
 #include "returns/return_writer.h"
 #include "screen/messages.h"
+#include "screen/screen_state.h"
 #include "screen/text.h"
 
 namespace returns {
 
 namespace {
-
-constexpr int kMsgDiskError = 10;
-constexpr int kMsgWorkFile = 19;
-constexpr int kMsgBadReturn = 28;
 
 // The record buffer holds a record after its length word: 3 to 258 bytes in all.
 constexpr int kRecordRoom = 256;
@@ -92,14 +93,15 @@ struct Loading {
 };
 
 int read_header(const uint8_t* record, int length, Loading& load) {
-  if (length < kHeaderLength - 2) return kMsgBadReturn;
+  if (length < kHeaderLength - 2) return screen::kMsgLoadError;
   if (equal_ignoring_case(record + 1, "TAX", 3)) load.recalculate = true;
-  screen::copy_text(data().frame.TaxpayerName, reinterpret_cast<const char*>(record + 14), 25);
+  screen::copy_text(forms::work_file_state().TaxpayerName,
+                    reinterpret_cast<const char*>(record + 14), 25);
   return 0;
 }
 
 int read_copy(const uint8_t* record, int length, Loading& load) {
-  if (length < kCopyLength - 2 || load.next >= forms::kMaxCopies) return kMsgBadReturn;
+  if (length < kCopyLength - 2 || load.next >= forms::kMaxCopies) return screen::kMsgLoadError;
   forms::CopyRecord copy = decode_copy_record(record + 1);
   const int form = copy.form;
   // Entry 0 is the PA-40 and only entry 0: everything that walks the return relies
@@ -107,23 +109,23 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
   if (form < 1 || form > 11 || (form == forms::kPA40) != (load.next == 0) ||
       copy.parent_form > 11 || copy.parent_field >= forms::kFormFields ||
       copy.parent_field2 >= forms::kFormFields)
-    return kMsgBadReturn;
+    return screen::kMsgLoadError;
   copy.line_label[3] = 0;
   copy.work_position = -1;
 
   const int n = load.next;
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   copies.CopyTable[n] = copy;
   copies.last_copy_index = static_cast<uint8_t>(n);
   load.next = n + 1;
   load.form = 0;
-  if (forms::load_definition(form) != 1) return kMsgBadReturn;
+  if (forms::load_definition(form) != 1) return screen::kMsgLoadError;
   forms::FormEntry& entry = forms::form_entry(form);
   if (form != forms::kPA40) ++entry.copy_count;
   if (entry.first_copy == 0)
     entry.first_copy = static_cast<uint8_t>(n);
   else if (forms::save_copy(entry.last_copy) != 1)
-    return kMsgWorkFile;
+    return screen::kMsgTempStorage;
   forms::clear_form(form);
   entry.last_copy = static_cast<uint8_t>(n);
   entry.current_copy = static_cast<uint8_t>(n);
@@ -132,19 +134,20 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
 }
 
 int read_field(const uint8_t* record, int length, Loading& load) {
-  auto& records = data().records;
-  if (load.form == 0 || length < 5 || records.current_form != load.form) return kMsgBadReturn;
+  auto& records = forms::records_state();
+  if (load.form == 0 || length < 5 || records.current_form != load.form)
+    return screen::kMsgLoadError;
   const int field = record[1] | record[2] << 8;
-  if (field >= forms::loaded_field_count(load.form)) return kMsgBadReturn;
+  if (field >= forms::loaded_field_count(load.form)) return screen::kMsgLoadError;
   const forms::FieldDescriptor& descriptor = records.current_fields[field];
   const uint8_t saved = record[3] & 0x0F;
   const uint8_t type = descriptor.type & 0x0F;
-  if (compared_type(saved) && saved != type) return kMsgBadReturn;
+  if (compared_type(saved) && saved != type) return screen::kMsgLoadError;
   const uint8_t link = record[4];
   const uint8_t* value = record + 5;
   const int size = length - 5;
   const bool one_byte = type == forms::kTypeY || type == forms::kTypeB;
-  if (one_byte ? size != 1 : size > value_room(descriptor)) return kMsgBadReturn;
+  if (one_byte ? size != 1 : size > value_room(descriptor)) return screen::kMsgLoadError;
 
   records.current_link_bytes[field] = link;
   if ((link & 0x7F) > load.highest_link) load.highest_link = link & 0x7F;
@@ -159,9 +162,9 @@ int read_field(const uint8_t* record, int length, Loading& load) {
 
 int read_results(ReturnBytes& in) {
   uint8_t bytes[kResultsBytes];
-  if (in.read(bytes, kResultsBytes) != kResultsBytes) return kMsgBadReturn;
+  if (in.read(bytes, kResultsBytes) != kResultsBytes) return screen::kMsgLoadError;
   for (int slot = 0; slot < kResultsBytes / 4; ++slot)
-    data().results.ResultsTable[slot] = forms::get_i32(bytes + 4 * slot);
+    compute::results_state().ResultsTable[slot] = forms::get_i32(bytes + 4 * slot);
   return 0;
 }
 
@@ -169,7 +172,7 @@ int skip_block(ReturnBytes& in) {
   uint8_t bytes[512];
   for (int left = kSkippedBlock; left > 0;) {
     const int take = left < static_cast<int>(sizeof bytes) ? left : static_cast<int>(sizeof bytes);
-    if (in.read(bytes, take) != take) return kMsgBadReturn;
+    if (in.read(bytes, take) != take) return screen::kMsgLoadError;
     left -= take;
   }
   return 0;
@@ -179,10 +182,10 @@ int skip_block(ReturnBytes& in) {
 // copies; the lists, the printing and the deleting follow them without looking.
 int check_links(const Loading& load) {
   const int last = load.next - 1;
-  if (load.highest_link > last && load.highest_link != 0) return kMsgBadReturn;
-  const auto& copies = data().copies;
+  if (load.highest_link > last && load.highest_link != 0) return screen::kMsgLoadError;
+  const auto& copies = forms::copies_state();
   for (int i = 0; i <= last; ++i)
-    if (copies.CopyTable[i].next_copy > last) return kMsgBadReturn;
+    if (copies.CopyTable[i].next_copy > last) return screen::kMsgLoadError;
   return 0;
 }
 
@@ -196,8 +199,8 @@ void start_loading() {
     entry.last_copy = 0;
     entry.current_copy = 0;
   }
-  data().screen.MessageShown = false;
-  auto& copies = data().copies;
+  screen::screen_state().MessageShown = false;
+  auto& copies = forms::copies_state();
   copies.last_copy_index = 0;
   copies.CopyTable[0] = forms::CopyRecord{};
 }
@@ -211,7 +214,7 @@ int read_return_records(ReturnBytes& in, bool& recalculate) {
     if (in.read(word, 2) != 2) break;
     const int length = (word[0] | word[1] << 8) - 2;
     if (length < 1 || length > kRecordRoom || in.read(record, length) != length) {
-      error = kMsgBadReturn;
+      error = screen::kMsgLoadError;
       break;
     }
     switch (record[0]) {
@@ -240,17 +243,18 @@ int read_return_records(ReturnBytes& in, bool& recalculate) {
 
 void discard_return() {
   forms::reset_return_state();
-  auto& copies = data().copies;
+  auto& copies = forms::copies_state();
   copies.last_copy_index = 0;
   copies.CopyTable[0] = forms::CopyRecord{};
 }
 
 int load_return() {
   char path[96];
-  forms::join_path(path, data().options.options.ReturnDir, data().frame.ReturnName, ".PA1");
+  screen::join_path(path, config::options_state().options.ReturnDir,
+                    forms::work_file_state().ReturnName, ".PA1");
   start_loading();
 
-  int error = kMsgDiskError;
+  int error = screen::kMsgDiskError;
   bool recalculate = false;
   auto& disk = platform::machine().disk;
   const int handle = disk.open(path, platform::OpenMode::read);
@@ -265,36 +269,6 @@ int load_return() {
     return 0;
   }
   if (recalculate) compute::recalculate_return();
-  return 1;
-}
-
-int load_return_command() {
-  auto& list = data().return_list;
-  const int chosen = choose_returns(data().options.options.ReturnDir, ".PA1", 'C', list.Marks);
-  if (chosen != 1) {
-    if (chosen == 27) screen::clear_message_line();
-    return chosen;
-  }
-  int entry = -1;
-  for (int i = 0; i < list.ReturnListCount && i < kMaxListed; ++i) {
-    if (list.Marks[i] == '+') {
-      entry = i;
-      break;
-    }
-  }
-  if (entry < 0) {
-    screen::clear_message_line();
-    return 27;
-  }
-  auto& frame = data().frame;
-  screen::copy_text(frame.ReturnName, list.ReturnList[entry].name, 8);
-  for (int n = static_cast<int>(std::strlen(frame.ReturnName)); n < 8; ++n)
-    frame.ReturnName[n] = ' ';
-  frame.ReturnName[8] = 0;
-
-  screen::show_progress("Loading tax return...");
-  if (load_return() != 1) return 27;  // its message stays on row 24
-  screen::clear_message_line();
   return 1;
 }
 

@@ -6,12 +6,6 @@
 
 namespace returns {
 
-// The return menu's "2": the list of ".PA1" files of ReturnDir, then load_return on
-// the first marked one. 1: loaded (the caller opens the editor on CopyTable entry 0);
-// 27: the user left the list, or loading failed (its message stays on row 24); 0: the
-// list had no returns (the list said so).
-int load_return_command();
-
 // Loads ReturnDir\ReturnName.PA1. Returns 1, or 0 after showing a message: 10 when the
 // file cannot be opened, 19 when a copy cannot be written to the work file, 28 for a
 // file that is malformed or does not fit the forms' definitions. A failed load leaves

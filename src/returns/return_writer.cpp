@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compute/results_state.h"
 #include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
 #include "platform/machine.h"
-#include "program_data.h"
-#include "returns/save_dialog.h"
+#include "returns/replace_question.h"
 #include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
 #include "screen/video.h"
 
 namespace returns {
@@ -18,24 +24,19 @@ namespace returns {
 namespace {
 
 constexpr int kOk = 255;
-constexpr int kMsgDiskFull = 5;
-constexpr int kMsgInvalidFilename = 6;
-constexpr int kMsgDiskError = 10;
-constexpr int kMsgCannotWrite = 11;
-constexpr int kMsgLoading = 28;
 
 platform::Disk& disk() {
   return platform::machine().disk;
 }
 
 uint8_t& critical_code() {
-  return data().frame.CriticalErrorCode;
+  return forms::work_file_state().CriticalErrorCode;
 }
 
 int append(ReturnOutput& out, const uint8_t* bytes, int count) {
-  if (out.failed) return kMsgDiskFull;
+  if (out.failed) return screen::kMsgDiskFull;
   if (out.used + count > static_cast<int>(sizeof out.buffer) && flush_output(out) != kOk)
-    return kMsgDiskFull;
+    return screen::kMsgDiskFull;
   std::memcpy(out.buffer + out.used, bytes, static_cast<size_t>(count));
   out.used += count;
   return kOk;
@@ -44,13 +45,13 @@ int append(ReturnOutput& out, const uint8_t* bytes, int count) {
 // A field's value is written only from its place in the record: a field the binding
 // left on the scratch area (it does not fit its room) has no value in the return.
 bool has_record_storage(const forms::FieldDescriptor& field) {
-  return field.storage != nullptr && field.storage != data().records.field_scratch;
+  return field.storage != nullptr && field.storage != forms::records_state().field_scratch;
 }
 
 // The message after a failed rename, link or removal: a critical error is a disk
 // error; anything else means the file could not be put in place.
 int placing_message() {
-  return critical_code() != 0xFF ? kMsgDiskError : kMsgCannotWrite;
+  return critical_code() != 0xFF ? screen::kMsgDiskError : screen::kMsgCannotWrite;
 }
 
 }  // namespace
@@ -94,12 +95,12 @@ void encode_results(const int32_t* results, uint8_t* bytes) {
 }
 
 int flush_output(ReturnOutput& out) {
-  if (out.failed) return kMsgDiskFull;
+  if (out.failed) return screen::kMsgDiskFull;
   if (out.used > 0) {
     const int written = disk().write(out.handle, out.buffer, static_cast<uint32_t>(out.used));
     if (written != out.used) {
       out.failed = true;
-      return kMsgDiskFull;
+      return screen::kMsgDiskFull;
     }
   }
   out.used = 0;
@@ -113,34 +114,34 @@ int write_header_record(ReturnOutput& out) {
   char date[9] = {}, time[9] = {};
   platform::machine().clock.date_text(date);
   // The time last shown on row 1; the clock's own when nothing was shown yet.
-  const char* shown = data().screen.last_time;
+  const char* shown = screen::screen_state().last_time;
   if (std::strlen(shown) == 5)
     std::memcpy(time, shown, 5);
   else
     platform::machine().clock.time_text(time);
   std::memcpy(record + 3, date, 8);
   std::memcpy(record + 11, time, 5);
-  std::memcpy(record + 16, data().frame.TaxpayerName, 25);
+  std::memcpy(record + 16, forms::work_file_state().TaxpayerName, 25);
   return append(out, record, kHeaderLength);
 }
 
 int write_copy_record(ReturnOutput& out, int copy) {
-  if (copy < 0 || copy >= forms::kMaxCopies) return kMsgCannotWrite;
-  const forms::CopyRecord& entry = data().copies.CopyTable[copy];
+  if (copy < 0 || copy >= forms::kMaxCopies) return screen::kMsgCannotWrite;
+  const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
   uint8_t record[kCopyLength];
   forms::put_i16(record, kCopyLength);
   record[2] = 'F';
   encode_copy_record(entry, record + 3);
-  if (append(out, record, kCopyLength) != kOk) return kMsgDiskFull;
+  if (append(out, record, kCopyLength) != kOk) return screen::kMsgDiskFull;
 
   const int form = entry.form;
-  if (form < 1 || form > 11 || forms::load_definition(form) != 1) return kMsgCannotWrite;
-  if (forms::switch_copy(form, copy) != 1) return kMsgLoading;
+  if (form < 1 || form > 11 || forms::load_definition(form) != 1) return screen::kMsgCannotWrite;
+  if (forms::switch_copy(form, copy) != 1) return screen::kMsgLoadError;
   return kOk;
 }
 
 int write_field_record(ReturnOutput& out, int field) {
-  auto& records = data().records;
+  auto& records = forms::records_state();
   const int form = records.current_form;
   if (field < 0 || field >= forms::loaded_field_count(form) || records.current_fields == nullptr)
     return kOk;
@@ -182,9 +183,9 @@ int write_field_record(ReturnOutput& out, int field) {
 
   // Built in place in the output buffer: a return has thousands of these.
   const int length = kFieldHeaderLength + size;
-  if (out.failed) return kMsgDiskFull;
+  if (out.failed) return screen::kMsgDiskFull;
   if (out.used + length > static_cast<int>(sizeof out.buffer) && flush_output(out) != kOk)
-    return kMsgDiskFull;
+    return screen::kMsgDiskFull;
   uint8_t* record = out.buffer + out.used;
   forms::put_i16(record, static_cast<int16_t>(length));
   record[2] = 'D';
@@ -200,7 +201,7 @@ int write_end_record(ReturnOutput& out) {
   uint8_t record[kEndLength + kResultsBytes];
   forms::put_i16(record, kEndLength);
   record[2] = 'S';
-  encode_results(data().results.ResultsTable, record + kEndLength);
+  encode_results(compute::results_state().ResultsTable, record + kEndLength);
   return append(out, record, static_cast<int>(sizeof record));
 }
 
@@ -209,25 +210,26 @@ int write_return_file(const char* temp_path) {
   ReturnOutput out;
   out.handle = disk().create(temp_path);
   if (out.handle < 0) {
-    screen::show_message(critical_code() != 0xFF ? kMsgDiskError : kMsgInvalidFilename);
+    screen::show_message(critical_code() != 0xFF ? screen::kMsgDiskError
+                                                 : screen::kMsgInvalidFilename);
     return 0;
   }
-  data().screen.CurrentAttr = data().options.attrs.MessageAttr;
+  screen::screen_state().CurrentAttr = screen::screen_state().attrs.MessageAttr;
   screen::put_text(24, 3, "Saving tax return...");
 
   int result = write_header_record(out);
-  const int last = data().copies.last_copy_index;
+  const int last = forms::copies_state().last_copy_index;
   for (int copy = 0; result == kOk && copy <= last && copy < forms::kMaxCopies; ++copy) {
     result = write_copy_record(out, copy);
-    const int fields = forms::loaded_field_count(data().records.current_form);
+    const int fields = forms::loaded_field_count(forms::records_state().current_form);
     for (int field = 0; result == kOk && field < fields; ++field)
       result = write_field_record(out, field);
   }
   if (result == kOk) result = write_end_record(out);
   if (result == kOk) result = flush_output(out);
   // The file counts as written only once it is on stable storage and closed.
-  if (result == kOk && disk().flush(out.handle) != 0) result = kMsgDiskFull;
-  if (disk().close(out.handle) != 0 && result == kOk) result = kMsgDiskFull;
+  if (result == kOk && disk().flush(out.handle) != 0) result = screen::kMsgDiskFull;
+  if (disk().close(out.handle) != 0 && result == kOk) result = screen::kMsgDiskFull;
   if (result != kOk) {
     screen::show_message(result);
     return 0;
@@ -236,15 +238,15 @@ int write_return_file(const char* temp_path) {
 }
 
 int save_return(const char* dir) {
-  auto& frame = data().frame;
+  auto& frame = forms::work_file_state();
   char pa1[96], temp[96], backup[96];
-  forms::join_path(pa1, dir, frame.ReturnName, ".PA1");
-  forms::join_path(temp, dir, frame.ReturnName, ".$$$");
-  forms::join_path(backup, dir, frame.ReturnName, ".BKI");
+  screen::join_path(pa1, dir, frame.ReturnName, ".PA1");
+  screen::join_path(temp, dir, frame.ReturnName, ".$$$");
+  screen::join_path(backup, dir, frame.ReturnName, ".BKI");
 
   // The dialog runs on form 0; the form the editor had is the one in the tax tables.
-  const int shown_form = data().records.current_form;
-  const int tax_form = shown_form != 0 ? shown_form : data().definitions.WorkingForm;
+  const int shown_form = forms::records_state().current_form;
+  const int tax_form = shown_form != 0 ? shown_form : forms::definition_state().WorkingForm;
   // Writing makes every copy current in turn; afterwards each form has the copy it
   // had in its record again, the editor's form last.
   uint8_t current_copies[forms::kFormCount];
@@ -261,7 +263,7 @@ int save_return(const char* dir) {
               probe != -platform::kErrInvalidDrive)) {
     // A file that is there but cannot be replaced (read-only, a directory, a disk
     // error) is never taken for a new name.
-    screen::show_message(kMsgDiskError);
+    screen::show_message(screen::kMsgDiskError);
     return 0;
   }
 

@@ -1,7 +1,9 @@
 #pragma once
-// KeyCodes, the idle loop (clock, lock indicators, clearing a message), the
-// function-key bar, the help screen and the two menu pickers.
+// KeyCodes, the idle loop (clock, lock indicators, clearing a message) and the
+// function-key bar.
 #include <cstdint>
+
+#include "screen/screen_state.h"
 
 namespace screen {
 
@@ -58,31 +60,21 @@ void wait_for_key();
 // taken; 0 when none. Never waits and does no idle work, so it may be asked before
 // every byte.
 uint16_t poll_key();
-void reset_screen_keys();
+// The key context of the screen about to read keys, replacing the whole context
+// before it (the bar is drawn by draw_key_bar).
+void set_key_context(const KeyContext& keys);
+// Only the labels of F1..F10, the rest of the context kept.
+void set_key_bar(const uint8_t (&labels)[10]);
+const KeyContext& key_context();
 void draw_key_bar();
-// Draws the help screen (screen 0 of form 0, form 0 made current) and returns the
-// key that closed it as it came: its character, or its scan code.
-uint16_t show_key_help();
+// The KeyLabels number offered on F1..F10 (key_index 0..9); 0 when none.
+int key_bar_label(int key_index);
 void update_lock_indicators(bool force);
 void update_clock();
 // Returns 1 when insert mode is on (insert_off false).
 int show_insert_mode(bool insert_off);
 // Not a digit, letter or blank, and on the ExitKeyList or an offered F1..F10.
 bool is_exit_key(uint16_t key);
-
-// Returns the chosen item's hot key, Esc, F10, or an exit key (the form editor's
-// shortcut keys turned into the digits of its menu). MenuPosition is left on the item.
-int select_menu_item(int screen);
-// Returns the chosen label's index, or -1 for Esc and F10.
-int pick_item(int screen);
-
-// Label indices of form 0 on the screen; -1 when the screen has no selectable label.
-int first_item(int screen);
-int last_item(int screen);
-int next_item(int screen, int i);
-int previous_item(int screen, int i);
-int next_on_row(int screen, int i);
-int previous_on_row(int screen, int i);
 
 // Six-character labels and help texts by label number 0..23.
 extern const char* const KeyLabels[24];

@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "forms/definitions/page.h"
-#include "forms/records.h"
 #include "platform/machine.h"
-#include "program_data.h"
 #include "screen/keyboard.h"
+#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace screen {
@@ -62,15 +60,14 @@ const char* const MessageTable[kMessageCount] = {
 namespace {
 
 ScreenState& state() {
-  return data().screen;
+  return screen::screen_state();
 }
-const config::ScreenAttributes& attrs() {
-  return data().options.attrs;
-}
-
-constexpr int kQuestionScreen = 6;
 
 }  // namespace
+
+void bell() {
+  platform::machine().console->bell();
+}
 
 const char* message_text(int n) {
   return n >= 0 && n < kMessageCount ? MessageTable[n] : nullptr;
@@ -85,7 +82,7 @@ void show_message(int n) {
   state().CurrentAttr = attrs().MessageAttr;
   put_text(24, 3, text + 1);
   if (text[0] != '0') {
-    if (platform::Console* c = platform::machine().console.get()) c->bell();
+    bell();
   }
   state().MessageShown = true;
 }
@@ -98,49 +95,6 @@ void show_progress(const char* text) {
 void clear_message_line() {
   state().CurrentAttr = attrs().ClearAttr;
   clear_window(24, 1, 24, 79);
-}
-
-// The question becomes the text of the dialog's second label through a buffer of our
-// own, so a question longer than the file's text never writes over the string block
-// and the caller's text need not outlive the call. A question of more than 80
-// characters is cut; a dialog screen without a second label asks with what it has.
-int ask_yes_no(const char* question) {
-  ScreenState& s = state();
-  const forms::FormEntry& e = data().form_table.entries[0];
-  const int index = e.page_first_label[kQuestionScreen] + 1;
-  if (index < e.page_first_label[kQuestionScreen + 1] && index < forms::kScreenLabels) {
-    std::strncpy(s.question, question, sizeof s.question - 1);
-    s.question[sizeof s.question - 1] = '\0';
-    const int length = static_cast<int>(std::strlen(s.question));
-    const int column = 40 - length / 2;
-    forms::LabelDescriptor& l = data().definitions.screen_labels[index];
-    l.text = s.question;
-    l.column = static_cast<uint8_t>(column < 1 ? 1 : column);
-  }
-
-  reset_screen_keys();
-  s.FunctionKeyBar[8] = 11;  // F9 "  Yes "
-  s.FunctionKeyBar[9] = 12;  // F10 "  No  "
-  data().line_editor.page_keys = false;
-  draw_key_bar();
-  forms::select_form(0);
-  forms::draw_page(0, kQuestionScreen, 1);
-
-  s.MenuPosition = 0;
-  switch (select_menu_item(kQuestionScreen)) {
-    case 'Y':
-    case 'y':
-    case kKeyF9:
-      return 1;
-    case 'N':
-    case 'n':
-    case kKeyEsc:
-    case kKeyF10:
-      return 0;
-    default:
-      if (platform::Console* c = platform::machine().console.get()) c->bell();
-      return 0;
-  }
 }
 
 void fatal_stop(int n) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "program_data.h"
+#include "screen/screen_state.h"
 
 namespace screen {
 
@@ -16,7 +16,7 @@ constexpr int kRowBytes = kCols * 2;
 constexpr uint8_t kHiddenStartLine = 0x20;
 
 ScreenState& state() {
-  return data().screen;
+  return screen::screen_state();
 }
 
 bool on_screen(int row, int col) {
@@ -43,8 +43,6 @@ void init_video() {
     s.cells[i] = ' ';
     s.cells[i + 1] = 0x07;
   }
-  s.VideoSegment = 0xB800;
-  s.SnowCheck = false;
 }
 
 // A cell outside 1..25 / 1..80 is never written; the cursor, which the PC could not
@@ -145,19 +143,23 @@ void restore_rectangle(int top, int left, int bottom, int right, const uint8_t* 
 }
 
 void present() {
-  platform::Console* console = platform::machine().console.get();
-  if (console == nullptr) return;
   const ScreenState& s = state();
-  console->present(s.cells, s.cursor_row, s.cursor_col, s.cursor_start != kHiddenStartLine);
+  platform::machine().console->present(s.cells, s.cursor_row, s.cursor_col,
+                                       s.cursor_start != kHiddenStartLine);
 }
 
 void end_program(int status) {
-  platform::Console* console = platform::machine().console.get();
-  if (console != nullptr) {
-    present();
-    console->release(state().cells);
-  }
+  present();
+  platform::machine().console->release(state().cells);
   std::exit(status);
+}
+
+const ScreenAttributes& attrs() {
+  return screen_state().attrs;
+}
+
+void set_attributes(const ScreenAttributes& a) {
+  screen_state().attrs = a;
 }
 
 }  // namespace screen

@@ -6,11 +6,17 @@
 // the screen.
 #include <cstdint>
 
+#include "screen/screen_state.h"
+
 namespace screen {
 
 // Sets up the text screen: this platform always has 80x25 colour text, so the cells
-// become blanks in 07h, VideoSegment stays B800h and SnowCheck off.
+// become blanks in 07h.
 void init_video();
+// The attribute bytes every screen writes with, and their replacement (the options
+// set them from the colour scheme).
+const ScreenAttributes& attrs();
+void set_attributes(const ScreenAttributes& a);
 void put_char(int row, int col, uint8_t ch);
 void put_repeated(int row, int col, uint8_t ch, int count);
 void put_text(int row, int col, const char* text);

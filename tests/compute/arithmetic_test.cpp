@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "fields/pa40.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
@@ -11,12 +12,13 @@
 
 namespace {
 
+using namespace fields;
 using compute::Money;
 
 class ArithmeticTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_program_data(); }
-  void set_rounding(char c) { data().options.options.RoundWholeDollars = c; }
+  void set_rounding(char c) { config::options_state().options.RoundWholeDollars = c; }
 };
 
 TEST_F(ArithmeticTest, RoundingIsOffUnlessTheOptionIsY) {
@@ -167,66 +169,68 @@ class ClearFieldPairTest : public ArithmeticTest {
  protected:
   void SetUp() override {
     ArithmeticTest::SetUp();
-    auto& rec = data().records;
-    auto* fields = data().definitions.form_fields;
+    auto& rec = forms::records_state();
+    auto* fields = forms::definition_state().form_fields;
     const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
     for (int i = 0; i < layout->field_count; ++i) {
       fields[i].type = forms::kTypeMoney;
       fields[i].storage = rec.pa40_record + layout->fields[i].offset;
     }
-    fields[0].type = forms::kTypeA;
-    fields[16].type = forms::kTypeB;
-    fields[23].type = forms::kTypeY;
-    fields[57].type = forms::kTypeI;
-    forms::form_entry(forms::kPA40).last_field = 66;
+    fields[kPa40FirstName].type = forms::kTypeA;
+    fields[kPa40FilingStatus].type = forms::kTypeB;
+    fields[kPa40Nonresident].type = forms::kTypeY;
+    fields[kPa40DependentChildren].type = forms::kTypeI;
+    forms::form_entry(forms::kPA40).last_field = kPa40OtherDonation;
     rec.current_form = forms::kPA40;
     rec.current_fields = fields;
     rec.current_record = rec.pa40_record;
     std::memset(rec.pa40_record, 0x55, sizeof rec.pa40_record);
   }
   int32_t at(int field) {
-    return forms::get_i32(data().records.pa40_record +
+    return forms::get_i32(forms::records_state().pa40_record +
                           forms::record_layout(forms::kPA40)->fields[field].offset);
   }
-  uint8_t byte_at(int offset) { return data().records.pa40_record[offset]; }
+  uint8_t byte_at(int offset) { return forms::records_state().pa40_record[offset]; }
 };
 
 TEST_F(ClearFieldPairTest, ClearsBothAmountsByTheFirstFieldsType) {
-  compute::clear_field_pair(44, 59);
-  EXPECT_EQ(at(44), 0);
-  EXPECT_EQ(at(59), 0);
-  EXPECT_EQ(at(43), 0x55555555);  // neighbours untouched
-  EXPECT_EQ(at(45), 0x55555555);
+  compute::clear_field_pair(kPa40OtherIncome, kPa40OtherCredits);
+  EXPECT_EQ(at(kPa40OtherIncome), 0);
+  EXPECT_EQ(at(kPa40OtherCredits), 0);
+  EXPECT_EQ(at(kPa40EstateIncome), 0x55555555);  // neighbours untouched
+  EXPECT_EQ(at(kPa40TotalTaxableIncome), 0x55555555);
 }
 
 TEST_F(ClearFieldPairTest, SixteenBitFieldClearsTwoBytesOfEach) {
-  compute::clear_field_pair(57, 58);  // field 57 is a 16-bit count at 494, 58 money at 496
+  // A 16-bit count at 494, money at 496.
+  compute::clear_field_pair(kPa40DependentChildren, kPa40EligibilityIncome);
   EXPECT_EQ(byte_at(494), 0);
   EXPECT_EQ(byte_at(495), 0);
   EXPECT_EQ(byte_at(496), 0);
   EXPECT_EQ(byte_at(497), 0);
-  EXPECT_EQ(byte_at(498), 0x55);  // only two bytes of field 58, by field 57's type
+  EXPECT_EQ(byte_at(498), 0x55);  // only two bytes of the amount, by the count's type
 }
 
 TEST_F(ClearFieldPairTest, TextCharacterAndYesNoFieldsAreLeftAlone) {
-  for (int f : {0, 16, 23}) {
-    compute::clear_field_pair(f, 44);
-    EXPECT_EQ(at(44), 0x55555555) << f;
+  for (int f : {kPa40FirstName, kPa40FilingStatus, kPa40Nonresident}) {
+    compute::clear_field_pair(f, kPa40OtherIncome);
+    EXPECT_EQ(at(kPa40OtherIncome), 0x55555555) << f;
   }
   EXPECT_EQ(byte_at(28), 0x55);
 }
 
 TEST_F(ClearFieldPairTest, NeverWritesPastAFieldsRoomOrTheTable) {
-  // Field 16 has one byte of room: an amount's four bytes would reach field 17.
-  compute::clear_field_pair(44, 16);
-  EXPECT_EQ(at(44), 0);
+  // The filing status has one byte of room: an amount's four bytes would reach the
+  // next field.
+  compute::clear_field_pair(kPa40OtherIncome, kPa40FilingStatus);
+  EXPECT_EQ(at(kPa40OtherIncome), 0);
   EXPECT_EQ(byte_at(309), 0x55);
   EXPECT_EQ(byte_at(310), 0x55);
   // Field numbers beyond the form are ignored.
-  compute::clear_field_pair(45, 200);
-  EXPECT_EQ(at(45), 0);
-  compute::clear_field_pair(-1, 46);
-  EXPECT_EQ(at(46), 0x55555555);
+  compute::clear_field_pair(kPa40TotalTaxableIncome, 200);
+  EXPECT_EQ(at(kPa40TotalTaxableIncome), 0);
+  compute::clear_field_pair(-1, kPa40TaxLiability);
+  EXPECT_EQ(at(kPa40TaxLiability), 0x55555555);
 }
 
 }  // namespace

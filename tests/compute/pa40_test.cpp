@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "compute/record_fields.h"
+#include "fields/pa40.h"
 #include "forms/form_table_state.h"
 #include "forms/record_layouts.h"
 #include "program_data.h"
 
 namespace {
 
+using namespace fields;
 using compute::Money;
 
 class Pa40Test : public ::testing::Test {
@@ -20,9 +22,9 @@ class Pa40Test : public ::testing::Test {
     reset_program_data();
     pa40.assign(forms::record_layout(forms::kPA40)->record_size, 0);
     // A new return: blank boxes and state, filing status 1.
-    for (int f : {19, 20, 23}) P().set_ch(f, ' ');
-    P().set_text(11, "  ");
-    P().set_ch(16, '1');
+    for (int f : {kPa40Resident, kPa40PartYearResident, kPa40Nonresident}) P().set_ch(f, ' ');
+    P().set_text(kPa40State, "  ");
+    P().set_ch(kPa40FilingStatus, '1');
     supports.context = this;
     supports.run_schedule = [](int form, void* self) {
       static_cast<Pa40Test*>(self)->schedule_run(form);
@@ -33,20 +35,20 @@ class Pa40Test : public ::testing::Test {
     order += std::to_string(form) + " ";
     switch (form) {
       case forms::kScheduleA:
-        P().set_money(33, schedule_a_total);
+        P().set_money(kPa40Interest, schedule_a_total);
         break;
       case forms::kScheduleB:
-        P().set_money(34, 200);
+        P().set_money(kPa40Dividends, 200);
         break;
       case forms::kScheduleD:
-        // Schedule D sees line 36 already floored.
-        seen_36 = P().money(36);
-        P().set_money(38, schedule_d_result);
+        // Schedule D sees the business income (line 4) already floored.
+        seen_business_income = P().money(kPa40BusinessIncome);
+        P().set_money(kPa40PropertyGain, schedule_d_result);
         break;
       case forms::kScheduleSP:
-        seen_46 = P().money(46);
-        seen_55 = P().money(55);
-        P().set_money(56, forgiven);
+        seen_tax_liability = P().money(kPa40TaxLiability);
+        seen_other_state_credit = P().money(kPa40OtherStateCredit);
+        P().set_money(kPa40TaxForgivenessCredit, forgiven);
         break;
     }
   }
@@ -55,21 +57,26 @@ class Pa40Test : public ::testing::Test {
   void set(int f, Money v) { P().set_money(f, v); }
   void compute() { compute::compute_pa40_record(pa40.data(), results, supports); }
   std::string text(int f) { return reinterpret_cast<const char*>(P().at(f)); }
-  std::string boxes() { return {P().ch(19), P().ch(20), P().ch(23)}; }
+  std::string boxes() {
+    return {P().ch(kPa40Resident), P().ch(kPa40PartYearResident), P().ch(kPa40Nonresident)};
+  }
 
   std::vector<uint8_t> pa40;
   Money results[compute::kResultSlots] = {};
   compute::Pa40Supports supports;
   std::string order;
   Money schedule_a_total = 100, schedule_d_result = 0, forgiven = 0;
-  Money seen_36 = -1, seen_46 = -1, seen_55 = -1;
+  Money seen_business_income = -1, seen_tax_liability = -1, seen_other_state_credit = -1;
 };
 
-TEST_F(Pa40Test, NewReturnMarksBox19AndTotalsAreZero) {
+TEST_F(Pa40Test, NewReturnMarksResidentAndTotalsAreZero) {
   compute();
   EXPECT_EQ(boxes(), "X  ");
-  for (int f = 26; f <= 66; ++f)
-    if (f != 35 && f != 37 && f != 40 && f != 42 && f != 57) {
+  // Every amount line from line 1a on; the LOSS markers and the children count are not
+  // amounts.
+  for (int f = kPa40GrossCompensation; f <= kPa40OtherDonation; ++f)
+    if (f != kPa40BusinessLoss && f != kPa40PropertyLoss && f != kPa40RentsLoss &&
+        f != kPa40EstateLoss && f != kPa40DependentChildren) {
       EXPECT_EQ(money(f), 0) << f;
     }
   for (int k = 1; k <= 7; ++k) EXPECT_EQ(compute::pa40_summary_value(pa40.data(), k), 0);
@@ -78,40 +85,40 @@ TEST_F(Pa40Test, NewReturnMarksBox19AndTotalsAreZero) {
 
 TEST_F(Pa40Test, ResidenceBoxes) {
   const struct {
-    const char* marked;  // boxes 19, 20, 23 before
+    const char* marked;  // resident, part-year, nonresident before
     const char* state;
     const char* after;
     bool dates_kept;
   } cases[] = {
       {"   ", "  ", "X  ", true},  {"   ", "PA", "X  ", true},  {"   ", "pa", "X  ", true},
       {"   ", "pA", "X  ", true},  {"   ", "NJ", "  X", true},  {"   ", "P ", "  X", true},
-      {" X ", "NJ", " X ", true},  // box 20 with dates: no default, dates stay
+      {" X ", "NJ", " X ", true},  // part-year with dates: no default, dates stay
       {"X X", "PA", "X  ", false}, {"XX ", "PA", "X  ", false}, {" XX", "PA", " X ", true},
       {"  X", "PA", "  X", false}, {"XXX", "NJ", "X  ", false},
   };
   for (const auto& c : cases) {
-    P().set_ch(19, c.marked[0]);
-    P().set_ch(20, c.marked[1]);
-    P().set_ch(23, c.marked[2]);
-    P().set_text(11, c.state);
-    P().set_text(21, "01-01-91");
-    P().set_text(22, "06-30-91");
+    P().set_ch(kPa40Resident, c.marked[0]);
+    P().set_ch(kPa40PartYearResident, c.marked[1]);
+    P().set_ch(kPa40Nonresident, c.marked[2]);
+    P().set_text(kPa40State, c.state);
+    P().set_text(kPa40PartYearFrom, "01-01-91");
+    P().set_text(kPa40PartYearTo, "06-30-91");
     compute();
     EXPECT_EQ(boxes(), c.after) << "'" << c.marked << "' " << c.state;
-    EXPECT_EQ(text(21), c.dates_kept ? "01-01-91" : "        ") << c.marked;
-    EXPECT_EQ(text(22), c.dates_kept ? "06-30-91" : "        ") << c.marked;
+    EXPECT_EQ(text(kPa40PartYearFrom), c.dates_kept ? "01-01-91" : "        ") << c.marked;
+    EXPECT_EQ(text(kPa40PartYearTo), c.dates_kept ? "06-30-91" : "        ") << c.marked;
   }
 }
 
 TEST_F(Pa40Test, CompensationAndTheScheduleUeSlots) {
-  set(26, 2000000);
-  set(27, 5);  // kept when there is no Schedule UE
-  set(29, 7);
-  set(30, 9);
+  set(kPa40GrossCompensation, 2000000);
+  set(kPa40Reimbursements, 5);  // kept when there is no Schedule UE
+  set(kPa40UnreimbursedExpenses, 7);
+  set(kPa40UnionDues, 9);
   compute();
-  EXPECT_EQ(money(28), 2000005);
-  EXPECT_EQ(money(31), 16);
-  EXPECT_EQ(money(32), 1999989);
+  EXPECT_EQ(money(kPa40TotalCompensation), 2000005);
+  EXPECT_EQ(money(kPa40TotalExpenses), 16);
+  EXPECT_EQ(money(kPa40NetCompensation), 1999989);
 
   results[2] = 300;
   results[3] = 400;
@@ -123,74 +130,74 @@ TEST_F(Pa40Test, CompensationAndTheScheduleUeSlots) {
   supports.ue_copies = 1;
   supports.ue2_copies = 1;
   compute();
-  EXPECT_EQ(money(27), 300);
-  EXPECT_EQ(money(29), 1000);
-  EXPECT_EQ(money(30), 10);
+  EXPECT_EQ(money(kPa40Reimbursements), 300);
+  EXPECT_EQ(money(kPa40UnreimbursedExpenses), 1000);
+  EXPECT_EQ(money(kPa40UnionDues), 10);
   supports.ue_copies = 2;
   supports.ue2_copies = 2;
   compute();
-  EXPECT_EQ(money(27), 700);
-  EXPECT_EQ(money(29), 3000);
-  EXPECT_EQ(money(30), 30);
-  EXPECT_EQ(money(31), 3030);
-  EXPECT_EQ(money(28), 2000700);
-  EXPECT_EQ(money(32), 1997670);
+  EXPECT_EQ(money(kPa40Reimbursements), 700);
+  EXPECT_EQ(money(kPa40UnreimbursedExpenses), 3000);
+  EXPECT_EQ(money(kPa40UnionDues), 30);
+  EXPECT_EQ(money(kPa40TotalExpenses), 3030);
+  EXPECT_EQ(money(kPa40TotalCompensation), 2000700);
+  EXPECT_EQ(money(kPa40NetCompensation), 1997670);
   // A third copy has no slot: the sums stay those of the first two.
   supports.ue_copies = 3;
   supports.ue2_copies = 3;
   compute();
-  EXPECT_EQ(money(27), 700);
-  EXPECT_EQ(money(29), 3000);
-  EXPECT_EQ(money(30), 30);
+  EXPECT_EQ(money(kPa40Reimbursements), 700);
+  EXPECT_EQ(money(kPa40UnreimbursedExpenses), 3000);
+  EXPECT_EQ(money(kPa40UnionDues), 30);
 }
 
 TEST_F(Pa40Test, NetCompensationIsFlooredAtZero) {
-  set(26, 100);
-  set(29, 500);
+  set(kPa40GrossCompensation, 100);
+  set(kPa40UnreimbursedExpenses, 500);
   compute();
-  EXPECT_EQ(money(32), 0);
-  EXPECT_EQ(money(45), 0);
+  EXPECT_EQ(money(kPa40NetCompensation), 0);
+  EXPECT_EQ(money(kPa40TotalTaxableIncome), 0);
 }
 
 TEST_F(Pa40Test, IncomeLinesFloorsAndTax) {
-  set(26, 2000000);
-  set(36, -100);
-  set(38, -200);
-  set(41, -300);
-  set(43, -400);
-  set(44, -50);  // added as it stands
+  set(kPa40GrossCompensation, 2000000);
+  set(kPa40BusinessIncome, -100);
+  set(kPa40PropertyGain, -200);
+  set(kPa40Rents, -300);
+  set(kPa40EstateIncome, -400);
+  set(kPa40OtherIncome, -50);  // added as it stands
   compute();
-  EXPECT_EQ(money(36), 0);
-  EXPECT_EQ(money(38), 0);
-  EXPECT_EQ(money(41), 0);
-  EXPECT_EQ(money(43), 0);
-  EXPECT_EQ(money(45), 1999950);
-  EXPECT_EQ(money(46), 41999);
+  EXPECT_EQ(money(kPa40BusinessIncome), 0);
+  EXPECT_EQ(money(kPa40PropertyGain), 0);
+  EXPECT_EQ(money(kPa40Rents), 0);
+  EXPECT_EQ(money(kPa40EstateIncome), 0);
+  EXPECT_EQ(money(kPa40TotalTaxableIncome), 1999950);
+  EXPECT_EQ(money(kPa40TaxLiability), 41999);
 }
 
 TEST_F(Pa40Test, TaxOfTwentyThousandDollars) {
-  set(26, 2000000);
+  set(kPa40GrossCompensation, 2000000);
   compute();
-  EXPECT_EQ(money(45), 2000000);
-  EXPECT_EQ(money(46), 42000);
+  EXPECT_EQ(money(kPa40TotalTaxableIncome), 2000000);
+  EXPECT_EQ(money(kPa40TaxLiability), 42000);
   EXPECT_EQ(compute::pa40_summary_value(pa40.data(), 7), 42000);
   EXPECT_EQ(compute::pa40_summary_value(pa40.data(), 1), 42000);
 }
 
 TEST_F(Pa40Test, TaxRoundedToWholeDollars) {
-  data().options.options.RoundWholeDollars = 'Y';
-  set(26, 1561119);
+  config::options_state().options.RoundWholeDollars = 'Y';
+  set(kPa40GrossCompensation, 1561119);
   compute();
-  EXPECT_EQ(money(46), 32800);
-  data().options.options.RoundWholeDollars = 'N';
+  EXPECT_EQ(money(kPa40TaxLiability), 32800);
+  config::options_state().options.RoundWholeDollars = 'N';
   compute();
-  EXPECT_EQ(money(46), 32784);
+  EXPECT_EQ(money(kPa40TaxLiability), 32784);
 }
 
 TEST_F(Pa40Test, SchedulesRunInOrderAtTheirPlace) {
   supports.schedule_a = supports.schedule_b = supports.schedule_d = supports.schedule_sp = true;
-  set(36, -5);
-  set(26, 100000);
+  set(kPa40BusinessIncome, -5);
+  set(kPa40GrossCompensation, 100000);
   schedule_a_total = 1000;
   schedule_d_result = 3000;
   forgiven = 400;
@@ -198,12 +205,12 @@ TEST_F(Pa40Test, SchedulesRunInOrderAtTheirPlace) {
   supports.g_copies = 1;
   compute();
   EXPECT_EQ(order, "2 3 4 6 ");
-  EXPECT_EQ(seen_36, 0);
-  EXPECT_EQ(money(45), 100000 + 1000 + 200 + 3000);
+  EXPECT_EQ(seen_business_income, 0);
+  EXPECT_EQ(money(kPa40TotalTaxableIncome), 100000 + 1000 + 200 + 3000);
   // Schedule SP sees this computation's tax and Schedule G credit.
-  EXPECT_EQ(seen_46, 2188);  // 104 200 at 2.10 %
-  EXPECT_EQ(seen_55, 11);
-  EXPECT_EQ(money(60), 411);
+  EXPECT_EQ(seen_tax_liability, 2188);  // 104 200 at 2.10 %
+  EXPECT_EQ(seen_other_state_credit, 11);
+  EXPECT_EQ(money(kPa40TotalPaymentsAndCredits), 411);
 }
 
 TEST_F(Pa40Test, ScheduleGCreditsAddUp) {
@@ -212,28 +219,30 @@ TEST_F(Pa40Test, ScheduleGCreditsAddUp) {
   results[2] = 777;  // Schedule UE's slot, never a third credit
   supports.g_copies = 2;
   compute();
-  EXPECT_EQ(money(55), 3500);
+  EXPECT_EQ(money(kPa40OtherStateCredit), 3500);
   supports.g_copies = 3;
   compute();
-  EXPECT_EQ(money(55), 3500);
+  EXPECT_EQ(money(kPa40OtherStateCredit), 3500);
   supports.g_copies = 0;
-  set(55, 42);  // without Schedule G the line keeps its value
+  set(kPa40OtherStateCredit, 42);  // without Schedule G the line keeps its value
   compute();
-  EXPECT_EQ(money(55), 42);
+  EXPECT_EQ(money(kPa40OtherStateCredit), 42);
 }
 
 TEST_F(Pa40Test, PaymentsAndBalanceDue) {
-  set(26, 2000000);  // tax 42 000
-  for (int f = 48; f <= 53; ++f) set(f, 1000 * (f - 47));
-  set(47, 5);
-  set(59, 7);
-  set(56, 11);  // no Schedule SP: the line stays as it was
+  set(kPa40GrossCompensation, 2000000);  // tax 42 000
+  // Lines 12 to 17: 1000, 2000, ... 6000.
+  for (int f = kPa40PriorOverpayment; f <= kPa40OtherPayments; ++f)
+    set(f, 1000 * (f - kPa40PriorOverpayment + 1));
+  set(kPa40TaxWithheld, 5);
+  set(kPa40OtherCredits, 7);
+  set(kPa40TaxForgivenessCredit, 11);  // no Schedule SP: the line stays as it was
   compute();
-  EXPECT_EQ(money(54), 21000);
-  EXPECT_EQ(money(60), 21023);
-  EXPECT_EQ(money(61), 42000 - 21023);
-  EXPECT_EQ(money(62), 0);
-  EXPECT_EQ(money(63), 0);
+  EXPECT_EQ(money(kPa40TotalLines12To17), 21000);
+  EXPECT_EQ(money(kPa40TotalPaymentsAndCredits), 21023);
+  EXPECT_EQ(money(kPa40TaxDue), 42000 - 21023);
+  EXPECT_EQ(money(kPa40Overpayment), 0);
+  EXPECT_EQ(money(kPa40Refund), 0);
   const int32_t expect[7] = {20977, 0, 0, 20977, 0, 0, 42000};
   for (int k = 1; k <= 7; ++k)
     EXPECT_EQ(compute::pa40_summary_value(pa40.data(), k), expect[k - 1]);
@@ -241,8 +250,8 @@ TEST_F(Pa40Test, PaymentsAndBalanceDue) {
 
 TEST_F(Pa40Test, OverpaymentIsSplitInOrder) {
   const struct {
-    Money asked64, asked65, asked66;
-    Money got64, got65, got66, left63;
+    Money asked_estimated, asked_wild, asked_other;
+    Money got_estimated, got_wild, got_other, refund;
   } cases[] = {
       {30000, 80000, 5000, 30000, 70000, 0, 0},
       {0, 0, 0, 0, 0, 0, 100000},
@@ -251,26 +260,26 @@ TEST_F(Pa40Test, OverpaymentIsSplitInOrder) {
       {0, 0, 100000, 0, 0, 100000, 0},
   };
   for (const auto& c : cases) {
-    set(26, 0);
-    set(48, 100000);  // payments exceed the tax (0) by 100 000
-    set(64, c.asked64);
-    set(65, c.asked65);
-    set(66, c.asked66);
+    set(kPa40GrossCompensation, 0);
+    set(kPa40PriorOverpayment, 100000);  // payments exceed the tax (0) by 100 000
+    set(kPa40CreditToEstimatedTax, c.asked_estimated);
+    set(kPa40WildResourceDonation, c.asked_wild);
+    set(kPa40OtherDonation, c.asked_other);
     compute();
-    EXPECT_EQ(money(62), 100000);
-    EXPECT_EQ(money(61), 0);
-    EXPECT_EQ(money(64), c.got64);
-    EXPECT_EQ(money(65), c.got65);
-    EXPECT_EQ(money(66), c.got66);
-    EXPECT_EQ(money(63), c.left63);
-    const int32_t expect[7] = {0, c.got64, 100000, 0, 0, c.left63, 0};
+    EXPECT_EQ(money(kPa40Overpayment), 100000);
+    EXPECT_EQ(money(kPa40TaxDue), 0);
+    EXPECT_EQ(money(kPa40CreditToEstimatedTax), c.got_estimated);
+    EXPECT_EQ(money(kPa40WildResourceDonation), c.got_wild);
+    EXPECT_EQ(money(kPa40OtherDonation), c.got_other);
+    EXPECT_EQ(money(kPa40Refund), c.refund);
+    const int32_t expect[7] = {0, c.got_estimated, 100000, 0, 0, c.refund, 0};
     for (int k = 1; k <= 7; ++k)
       EXPECT_EQ(compute::pa40_summary_value(pa40.data(), k), expect[k - 1]) << k;
   }
 }
 
 TEST_F(Pa40Test, SummaryValueOutsideOneToSevenIsZero) {
-  set(26, 2000000);
+  set(kPa40GrossCompensation, 2000000);
   compute();
   EXPECT_EQ(compute::pa40_summary_value(pa40.data(), 0), 0);
   EXPECT_EQ(compute::pa40_summary_value(pa40.data(), 8), 0);

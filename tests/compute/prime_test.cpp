@@ -6,21 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "compute/federal_file_builder.h"
 #include "compute/record_fields.h"
+#include "fields/pa40.h"
+#include "fields/schedule_a.h"
+#include "fields/schedule_b.h"
+#include "fields/schedule_ue.h"
+#include "fields/schedule_ue2.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
 #include "program_data.h"
-#include "returns/return_files_fixture.h"
+#include "support/return_files_fixture.h"
 
 namespace {
 
+using namespace fields;
 using compute::Money;
 using P = compute::PrimeAction;
 using compute::PrimeMap;
 using compute::RecordFields;
+using compute_test::Federal;
 using forms::kPA40;
 using forms::kScheduleA;
 using forms::kScheduleB;
@@ -32,40 +40,11 @@ using returns_test::message;
 using returns_test::message_row;
 using returns_test::record;
 
-// A federal return file, record by record, in the framing the return files share.
-struct Federal {
-  std::string bytes;
-  Federal& header(const std::string& name = "JONES MARY") {
-    std::string payload = "03/01/9209:30" + name;
-    payload.resize(38, ' ');
-    bytes += record('H', payload);
-    return *this;
-  }
-  Federal& copy(int form, int copy = 1) {
-    bytes += record('F', std::string{static_cast<char>(form), static_cast<char>(copy)});
-    return *this;
-  }
-  Federal& field(int index, const std::string& value, char type = '$') {
-    bytes += record('D', le16(index) + type + '\0' + value);
-    return *this;
-  }
-  Federal& amount(int index, int32_t cents) { return field(index, le32(cents)); }
-  Federal& text(int index, const std::string& t) { return field(index, t + '\0', 'A'); }
-  Federal& end() {
-    bytes += record('S', "") + std::string(4770, '\0');
-    return *this;
-  }
-  Federal& raw(const std::string& b) {
-    bytes += b;
-    return *this;
-  }
-};
-
 class PrimeTest : public returns_test::ReturnFilesTest {
  protected:
   void SetUp() override {
     ReturnFilesTest::SetUp();
-    std::strcpy(data().options.options.FederalDataDir, "C:\\RETURNS");
+    std::strcpy(config::options_state().options.FederalDataDir, "C:\\RETURNS");
   }
 
   // Primes from the bytes; the result of prime_records.
@@ -77,13 +56,13 @@ class PrimeTest : public returns_test::ReturnFilesTest {
     return r;
   }
 
-  static RecordFields pa40() { return RecordFields(kPA40, data().records.pa40_record); }
+  static RecordFields pa40() { return RecordFields(kPA40, forms::records_state().pa40_record); }
   // The fields of copy `copy` (its form made current).
   RecordFields copy_fields(int copy) {
     make_current(copy);
-    const int form = data().copies.CopyTable[copy].form;
-    return RecordFields(
-        form, form == kPA40 ? data().records.pa40_record : data().records.FormRecordBuffer);
+    const int form = forms::copies_state().CopyTable[copy].form;
+    return RecordFields(form, form == kPA40 ? forms::records_state().pa40_record
+                                            : forms::records_state().FormRecordBuffer);
   }
   static std::string text_of(const RecordFields& r, int field) {
     return reinterpret_cast<const char*>(r.at(field));
@@ -138,22 +117,22 @@ TEST(PrimeMap, FindsRowsAndStopsAtTheFirstGreaterForm) {
     int action;  // -1: no row
     int state_form, state_field;
   } cases[] = {
-      {1, 0, int(P::text), kPA40, 0},
-      {1, 11, int(P::text), kPA40, 12},
-      {1, 16, int(P::character), kPA40, 16},
-      {1, 92, int(P::amount), kPA40, 38},
+      {1, 0, int(P::text), kPA40, kPa40FirstName},
+      {1, 11, int(P::text), kPA40, kPa40ZipCode},
+      {1, 16, int(P::character), kPA40, kPa40FilingStatus},
+      {1, 92, int(P::amount), kPA40, kPa40PropertyGain},
       {1, 91, -1, 0, 0},
       {2, 31, int(P::category_name), kPA40, 0},
-      {3, 0, int(P::amount), kScheduleA, 1},
-      {3, 1, int(P::description), kScheduleA, 0},
-      {3, 13, int(P::amount), kScheduleA, 13},
-      {3, 22, int(P::description), kScheduleB, 0},
-      {3, 41, int(P::amount), kScheduleB, 19},
+      {3, 0, int(P::amount), kScheduleA, kScheduleAAmount1},
+      {3, 1, int(P::description), kScheduleA, kScheduleAPayer1},
+      {3, 13, int(P::amount), kScheduleA, kScheduleAAmount7},
+      {3, 22, int(P::description), kScheduleB, kScheduleBPayer1},
+      {3, 41, int(P::amount), kScheduleB, kScheduleBAmount10},
       {3, 14, -1, 0, 0},
-      {15, 6, int(P::amount), kScheduleUE, 11},
+      {15, 6, int(P::amount), kScheduleUE, kScheduleUeTravel},
       {15, 5, -1, 0, 0},
-      {20, 1, int(P::number), kScheduleUE, 37},
-      {38, 37, int(P::amount), kScheduleB, 19},
+      {20, 1, int(P::number), kScheduleUE, kScheduleUeMilesToOldWorkplace},
+      {38, 37, int(P::amount), kScheduleB, kScheduleBAmount10},
       {43, 15, int(P::state_code), kPA40, 0},
       {45, 18, int(P::withheld), kPA40, 0},
       {45, 17, -1, 0, 0},
@@ -183,15 +162,15 @@ TEST_F(PrimeTest, NamesHomeAndFilingStatusComeFromTheFederalReturn) {
   f.text(10, "PA").text(11, "17101").field(16, "5", 'B').text(18, "LEBANON").end();
   ASSERT_EQ(prime(f), 1) << message_row();
   const RecordFields p = pa40();
-  EXPECT_EQ(text_of(p, 0).substr(0, 4), "MARY");
-  EXPECT_EQ(text_of(p, 1).substr(0, 5), "JONES");
-  EXPECT_EQ(text_of(p, 9).substr(0, 9), "12 ELM ST");
-  EXPECT_EQ(text_of(p, 11), "PA");
-  EXPECT_EQ(text_of(p, 17).substr(0, 7), "LEBANON");
-  EXPECT_EQ(p.ch(16), '1');  // filing status 5 becomes 1
-  EXPECT_EQ(std::string(data().frame.TaxpayerName).substr(0, 10), "JONES MARY");
-  EXPECT_EQ(data().records.ReturnSaved, 0);  // quitting now asks
-  EXPECT_EQ(data().copies.last_copy_index, 0);
+  EXPECT_EQ(text_of(p, kPa40FirstName).substr(0, 4), "MARY");
+  EXPECT_EQ(text_of(p, kPa40LastName).substr(0, 5), "JONES");
+  EXPECT_EQ(text_of(p, kPa40HomeAddress).substr(0, 9), "12 ELM ST");
+  EXPECT_EQ(text_of(p, kPa40State), "PA");
+  EXPECT_EQ(text_of(p, kPa40SeparateSpouse).substr(0, 7), "LEBANON");
+  EXPECT_EQ(p.ch(kPa40FilingStatus), '1');  // filing status 5 becomes 1
+  EXPECT_EQ(std::string(forms::work_file_state().TaxpayerName).substr(0, 10), "JONES MARY");
+  EXPECT_EQ(forms::records_state().ReturnSaved, 0);  // quitting now asks
+  EXPECT_EQ(forms::copies_state().last_copy_index, 0);
 }
 
 TEST_F(PrimeTest, FilingStatusFourAndFiveBecomeOne) {
@@ -199,7 +178,7 @@ TEST_F(PrimeTest, FilingStatusFourAndFiveBecomeOne) {
     Federal f;
     f.copy(37).field(14, std::string(1, given), 'B');
     ASSERT_EQ(prime(f), 1);
-    EXPECT_EQ(pa40().ch(16), kept) << given;
+    EXPECT_EQ(pa40().ch(kPa40FilingStatus), kept) << given;
   }
 }
 
@@ -211,7 +190,7 @@ TEST_F(PrimeTest, WagesInTwoStates) {
     const char* first_code;
     const char* second_code;
     Money line1a, withheld;
-    char box19, box23;
+    char resident, nonresident;
   } cases[] = {
       {"PA", "PA", "NY", 4000000, 63000, 'X', ' '}, {"NJ", "PA", "NY", 3000000, 63000, ' ', 'X'},
       {"pa", "pa", "ny", 4000000, 63000, 'X', ' '}, {"PA", "xx", "NY", 4000000, 63000, 'X', ' '},
@@ -225,11 +204,11 @@ TEST_F(PrimeTest, WagesInTwoStates) {
     f.text(15, c.second_code).amount(16, 1000000);
     ASSERT_EQ(prime(f), 1);
     const RecordFields p = pa40();
-    EXPECT_EQ(p.money(26), c.line1a);
-    EXPECT_EQ(p.money(47), c.withheld);
-    EXPECT_EQ(p.ch(19), c.box19);
-    EXPECT_EQ(p.ch(20), ' ');
-    EXPECT_EQ(p.ch(23), c.box23);
+    EXPECT_EQ(p.money(kPa40GrossCompensation), c.line1a);
+    EXPECT_EQ(p.money(kPa40TaxWithheld), c.withheld);
+    EXPECT_EQ(p.ch(kPa40Resident), c.resident);
+    EXPECT_EQ(p.ch(kPa40PartYearResident), ' ');
+    EXPECT_EQ(p.ch(kPa40Nonresident), c.nonresident);
   }
 }
 
@@ -243,8 +222,8 @@ TEST_F(PrimeTest, AStatementWithoutStateCodeCountsAsOtherWages) {
   f.copy(44, 1).amount(7, 777);
   f.copy(45, 1).text(16, "Pa").amount(18, 100);
   ASSERT_EQ(prime(f), 1);
-  EXPECT_EQ(pa40().money(26), 200000);
-  EXPECT_EQ(pa40().money(47), 4300);
+  EXPECT_EQ(pa40().money(kPa40GrossCompensation), 200000);
+  EXPECT_EQ(pa40().money(kPa40TaxWithheld), 4300);
 }
 
 TEST_F(PrimeTest, NegativeIncomeLinesBecomeZeroWithLoss) {
@@ -253,26 +232,26 @@ TEST_F(PrimeTest, NegativeIncomeLinesBecomeZeroWithLoss) {
   f.amount(97, -1).amount(98, 2500).amount(100, -1500).amount(107, -700);
   ASSERT_EQ(prime(f), 1);
   const RecordFields p = pa40();
-  EXPECT_EQ(p.money(36), 0);
-  EXPECT_EQ(text_of(p, 35), "LOSS");
-  EXPECT_EQ(p.money(38), 0);
-  EXPECT_EQ(text_of(p, 37), "LOSS");
-  EXPECT_EQ(p.money(41), 0);
-  EXPECT_EQ(text_of(p, 40), "LOSS");
-  EXPECT_EQ(p.money(43), 2500);
-  EXPECT_NE(text_of(p, 42), "LOSS");
-  EXPECT_EQ(p.money(44), -700);  // added unchanged
+  EXPECT_EQ(p.money(kPa40BusinessIncome), 0);
+  EXPECT_EQ(text_of(p, kPa40BusinessLoss), "LOSS");
+  EXPECT_EQ(p.money(kPa40PropertyGain), 0);
+  EXPECT_EQ(text_of(p, kPa40PropertyLoss), "LOSS");
+  EXPECT_EQ(p.money(kPa40Rents), 0);
+  EXPECT_EQ(text_of(p, kPa40RentsLoss), "LOSS");
+  EXPECT_EQ(p.money(kPa40EstateIncome), 2500);
+  EXPECT_NE(text_of(p, kPa40EstateLoss), "LOSS");
+  EXPECT_EQ(p.money(kPa40OtherIncome), -700);  // added unchanged
 
   // Priming again from gains clears the markers and stores the sums afresh.
   Federal g;
   g.copy(1).amount(88, 300).amount(89, 100).amount(90, 200).amount(92, 50).amount(97, 10);
   ASSERT_EQ(prime(g), 1);
-  EXPECT_EQ(p.money(36), 300);
-  EXPECT_EQ(text_of(p, 35), "    ");
-  EXPECT_EQ(p.money(38), 350);
-  EXPECT_EQ(text_of(p, 37), "    ");
-  EXPECT_EQ(p.money(41), 10);
-  EXPECT_EQ(text_of(p, 40), "    ");
+  EXPECT_EQ(p.money(kPa40BusinessIncome), 300);
+  EXPECT_EQ(text_of(p, kPa40BusinessLoss), "    ");
+  EXPECT_EQ(p.money(kPa40PropertyGain), 350);
+  EXPECT_EQ(text_of(p, kPa40PropertyLoss), "    ");
+  EXPECT_EQ(p.money(kPa40Rents), 10);
+  EXPECT_EQ(text_of(p, kPa40RentsLoss), "    ");
 }
 
 // A sum run stores first and adds after, even when the file lacks the run's first
@@ -287,10 +266,10 @@ TEST_F(PrimeTest, PrimingTwiceGivesTheSameReturn) {
   f.end();
   ASSERT_EQ(prime(f), 1) << message_row();
   const returns_test::ReturnPicture once = picture();
-  EXPECT_EQ(pa40().money(38), 500);
+  EXPECT_EQ(pa40().money(kPa40PropertyGain), 500);
   ASSERT_EQ(prime(f), 1) << message_row();
   EXPECT_EQ(picture(), once);
-  EXPECT_EQ(pa40().money(38), 500);
+  EXPECT_EQ(pa40().money(kPa40PropertyGain), 500);
   EXPECT_EQ(copies_of(kScheduleUE), 1);
   EXPECT_EQ(copies_of(kScheduleA), 1);
   EXPECT_EQ(copies_of(kScheduleB), 1);
@@ -304,18 +283,18 @@ TEST_F(PrimeTest, InterestAndDividendPayersFillSchedulesAAndB) {
   ASSERT_EQ(copies_of(kScheduleA), 1);
   ASSERT_EQ(copies_of(kScheduleB), 1);
   const RecordFields a = copy_fields(copy_n(kScheduleA, 1));
-  EXPECT_EQ(text_of(a, 0).substr(0, 19), "FIRST NATIONAL BANK");
-  EXPECT_EQ(a.money(1), 1500);
-  EXPECT_EQ(text_of(a, 2).substr(0, 14), "SAVINGS & LOAN");
-  EXPECT_EQ(a.money(3), 2500);
-  EXPECT_EQ(a.money(20), 4000);  // computed afterwards
+  EXPECT_EQ(text_of(a, kScheduleAPayer1).substr(0, 19), "FIRST NATIONAL BANK");
+  EXPECT_EQ(a.money(kScheduleAAmount1), 1500);
+  EXPECT_EQ(text_of(a, kScheduleAPayer2).substr(0, 14), "SAVINGS & LOAN");
+  EXPECT_EQ(a.money(kScheduleAAmount2), 2500);
+  EXPECT_EQ(a.money(kScheduleATotalLines1To10), 4000);  // computed afterwards
   const RecordFields b = copy_fields(copy_n(kScheduleB, 1));
-  EXPECT_EQ(text_of(b, 0).substr(0, 9), "ACME CORP");
-  EXPECT_EQ(b.money(1), 800);
-  EXPECT_EQ(text_of(b, 18).substr(0, 7), "LAST CO");
-  EXPECT_EQ(b.money(19), 9);
-  EXPECT_EQ(pa40().money(33), 4000);
-  EXPECT_EQ(pa40().money(34), 809);
+  EXPECT_EQ(text_of(b, kScheduleBPayer1).substr(0, 9), "ACME CORP");
+  EXPECT_EQ(b.money(kScheduleBAmount1), 800);
+  EXPECT_EQ(text_of(b, kScheduleBPayer10).substr(0, 7), "LAST CO");
+  EXPECT_EQ(b.money(kScheduleBAmount10), 9);
+  EXPECT_EQ(pa40().money(kPa40Interest), 4000);
+  EXPECT_EQ(pa40().money(kPa40Dividends), 809);
 }
 
 // Federal texts longer than their state field are cut to the field: the bytes after
@@ -323,20 +302,20 @@ TEST_F(PrimeTest, InterestAndDividendPayersFillSchedulesAAndB) {
 TEST_F(PrimeTest, LongTextsAreCutToTheirField) {
   const std::string long_text(240, 'W');
   const RecordFields p = pa40();
-  p.set_text(13, "NEIGHBOUR");
+  p.set_text(kPa40SchoolDistrict, "NEIGHBOUR");
   Federal f;
   f.copy(1).text(11, long_text).text(0, long_text);
   f.copy(3).text(1, long_text);
   ASSERT_EQ(prime(f), 1);
   const forms::RecordLayout* layout = forms::record_layout(kPA40);
-  for (int field : {0, 12}) {
+  for (int field : {kPa40FirstName, kPa40ZipCode}) {
     const std::string t = text_of(p, field);
     EXPECT_LT(static_cast<int>(t.size()), layout->fields[field].room);
     EXPECT_EQ(t, std::string(t.size(), 'W'));
   }
-  EXPECT_EQ(text_of(p, 13).substr(0, 9), "NEIGHBOUR");
+  EXPECT_EQ(text_of(p, kPa40SchoolDistrict).substr(0, 9), "NEIGHBOUR");
   const RecordFields a = copy_fields(copy_n(kScheduleA, 1));
-  EXPECT_EQ(text_of(a, 0), std::string(30, 'W'));
+  EXPECT_EQ(text_of(a, kScheduleAPayer1), std::string(30, 'W'));
 }
 
 TEST_F(PrimeTest, TwoCopiesOfTheExpenseFormGoToTwoScheduleUECopies) {
@@ -364,14 +343,14 @@ TEST_F(PrimeTest, TwoCopiesOfTheExpenseFormGoToTwoScheduleUECopies) {
     SCOPED_TRACE(n);
     const Want& w = want[n - 1];
     const RecordFields ue = copy_fields(copy_n(kScheduleUE, n));
-    EXPECT_EQ(data().copies.CopyTable[copy_n(kScheduleUE, n)].ordinal, n);
-    EXPECT_EQ(ue.ch(0), w.owner);
-    EXPECT_EQ(text_of(ue, 4).substr(0, std::strlen(w.job)), w.job);
-    EXPECT_EQ(ue.money(11), w.line11);
-    EXPECT_EQ(ue.i16(36), w.miles);
-    EXPECT_EQ(ue.i16(37), w.more);
-    EXPECT_EQ(ue.money(39), w.line39);
-    EXPECT_EQ(ue.money(40), w.line40);
+    EXPECT_EQ(forms::copies_state().CopyTable[copy_n(kScheduleUE, n)].ordinal, n);
+    EXPECT_EQ(ue.ch(kScheduleUeWhose), w.owner);
+    EXPECT_EQ(text_of(ue, kScheduleUeOccupation).substr(0, std::strlen(w.job)), w.job);
+    EXPECT_EQ(ue.money(kScheduleUeTravel), w.line11);
+    EXPECT_EQ(ue.i16(kScheduleUeMilesToNewWorkplace), w.miles);
+    EXPECT_EQ(ue.i16(kScheduleUeMilesToOldWorkplace), w.more);
+    EXPECT_EQ(ue.money(kScheduleUeMovingGoods), w.line39);
+    EXPECT_EQ(ue.money(kScheduleUeMovingTravel), w.line40);
   }
 }
 
@@ -419,7 +398,7 @@ TEST_F(PrimeTest, ExpenseCategoriesGoToScheduleUEOrUE2) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start_new_return();
-    pa40().set_text(0, "ROBERTSON ALEXANDRA MAE");
+    pa40().set_text(kPa40FirstName, "ROBERTSON ALEXANDRA MAE");
     if (c.with_ue) add_copy(kScheduleUE);
     if (c.with_ue2) add_copy(kScheduleUE2);
     Federal f;
@@ -433,24 +412,24 @@ TEST_F(PrimeTest, ExpenseCategoriesGoToScheduleUEOrUE2) {
     EXPECT_EQ(copies_of(kScheduleUE2), c.ue2_after);
     if (c.ue_after == 1) {
       const RecordFields ue = copy_fields(copy_n(kScheduleUE, 1));
-      EXPECT_EQ(ue.money(6), c.dues);
-      EXPECT_EQ(ue.money(8), c.tools);
-      EXPECT_EQ(ue.money(9), c.insurance_and_license);
-      EXPECT_EQ(ue.ch(42), 'Y');
-      EXPECT_EQ(ue.ch(43), 'N');
-      EXPECT_EQ(ue.ch(44), 'N');
-      EXPECT_EQ(ue.money(47), c.tuition);
+      EXPECT_EQ(ue.money(kScheduleUeUnionDues), c.dues);
+      EXPECT_EQ(ue.money(kScheduleUeSmallTools), c.tools);
+      EXPECT_EQ(ue.money(kScheduleUeLicensesAndInsurance), c.insurance_and_license);
+      EXPECT_EQ(ue.ch(kScheduleUeEducationRequired), 'Y');
+      EXPECT_EQ(ue.ch(kScheduleUeEducationForBasicNeeds), 'N');
+      EXPECT_EQ(ue.ch(kScheduleUeEducationForNewTrade), 'N');
+      EXPECT_EQ(ue.money(kScheduleUeTuition), c.tuition);
     }
     if (c.ue2_after == 1) {
       const int copy = copy_n(kScheduleUE2, 1);
       const RecordFields ue2 = copy_fields(copy);
-      EXPECT_EQ(ue2.money(6), c.dues);
-      EXPECT_EQ(ue2.money(9), c.insurance_and_license);
+      EXPECT_EQ(ue2.money(kScheduleUe2UnionDues), c.dues);
+      EXPECT_EQ(ue2.money(kScheduleUe2LicensesAndInsurance), c.insurance_and_license);
       if (!c.with_ue2) {
-        EXPECT_EQ(ue2.ch(0), '1');
-        EXPECT_EQ(ue2.money(10), 17000);
-        EXPECT_STREQ(data().copies.CopyTable[copy].description, "ROBERTSON ALEXANDRA ");
-        EXPECT_EQ(pa40().money(30), 17000);
+        EXPECT_EQ(ue2.ch(kScheduleUe2Whose), '1');
+        EXPECT_EQ(ue2.money(kScheduleUe2TotalExpenses), 17000);
+        EXPECT_STREQ(forms::copies_state().CopyTable[copy].description, "ROBERTSON ALEXANDRA ");
+        EXPECT_EQ(pa40().money(kPa40UnionDues), 17000);
       }
     }
   }
@@ -461,9 +440,9 @@ TEST_F(PrimeTest, NoPA40CopyIsEverAdded) {
   Federal f;
   f.copy(1, 7).text(0, "SEVENTH").copy(37, 120).text(1, "LAST").copy(43, -4).amount(13, 5);
   ASSERT_EQ(prime(f), 1);
-  EXPECT_EQ(data().copies.last_copy_index, 0);
-  EXPECT_EQ(text_of(pa40(), 0).substr(0, 7), "SEVENTH");
-  EXPECT_EQ(text_of(pa40(), 1).substr(0, 4), "LAST");
+  EXPECT_EQ(forms::copies_state().last_copy_index, 0);
+  EXPECT_EQ(text_of(pa40(), kPa40FirstName).substr(0, 7), "SEVENTH");
+  EXPECT_EQ(text_of(pa40(), kPa40LastName).substr(0, 4), "LAST");
 }
 
 // The copy the editor shows stays current, with its own values, while priming
@@ -471,16 +450,20 @@ TEST_F(PrimeTest, NoPA40CopyIsEverAdded) {
 TEST_F(PrimeTest, TheEditedCopyStaysCurrent) {
   const int first = add_copy(kScheduleUE);
   const int second = add_copy(kScheduleUE);
-  RecordFields(kScheduleUE, data().records.FormRecordBuffer).set_money(11, 4242);
+  RecordFields(kScheduleUE, forms::records_state().FormRecordBuffer)
+      .set_money(kScheduleUeTravel, 4242);
   make_current(first);
-  RecordFields(kScheduleUE, data().records.FormRecordBuffer).set_money(11, 1111);
+  RecordFields(kScheduleUE, forms::records_state().FormRecordBuffer)
+      .set_money(kScheduleUeTravel, 1111);
   Federal f;
   f.copy(15, 2).amount(2, 77);
   ASSERT_EQ(prime(f), 1);
-  EXPECT_EQ(data().records.current_form, kScheduleUE);
+  EXPECT_EQ(forms::records_state().current_form, kScheduleUE);
   EXPECT_EQ(forms::form_entry(kScheduleUE).current_copy, first);
-  EXPECT_EQ(RecordFields(kScheduleUE, data().records.FormRecordBuffer).money(11), 1111);
-  EXPECT_EQ(copy_fields(second).money(11), 77);
+  EXPECT_EQ(
+      RecordFields(kScheduleUE, forms::records_state().FormRecordBuffer).money(kScheduleUeTravel),
+      1111);
+  EXPECT_EQ(copy_fields(second).money(kScheduleUeTravel), 77);
 }
 
 // Every refusal comes before anything is changed: the return is exactly as it was.
@@ -517,7 +500,7 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
       {"a second Schedule A", Federal().copy(3, 1).amount(0, 1).copy(3, 2).amount(0, 1).bytes, 22},
   };
   set_taxpayer("ORIGINAL NAME");
-  pa40().set_text(0, "ORIGINAL");
+  pa40().set_text(kPa40FirstName, "ORIGINAL");
   const returns_test::ReturnPicture before = picture();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -527,14 +510,14 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(last_changed);
     EXPECT_EQ(message_row(), message(c.message));
     EXPECT_EQ(picture(), before);
-    EXPECT_EQ(data().records.ReturnSaved, 1);
+    EXPECT_EQ(forms::records_state().ReturnSaved, 1);
   }
 }
 
 TEST_F(PrimeTest, ACopyTableWithoutRoomRefusesTheFile) {
   const int schedule_a = add_copy(kScheduleA);
-  while (data().copies.last_copy_index < forms::kMaxCopies - 1)
-    add_copy(forms::kStatement, schedule_a, 1 + 2 * (data().copies.last_copy_index % 10));
+  while (forms::copies_state().last_copy_index < forms::kMaxCopies - 1)
+    add_copy(forms::kStatement, schedule_a, 1 + 2 * (forms::copies_state().last_copy_index % 10));
   make_current(0);
   const returns_test::ReturnPicture before = picture();
   Federal f;
@@ -546,7 +529,7 @@ TEST_F(PrimeTest, ACopyTableWithoutRoomRefusesTheFile) {
   Federal g;
   g.copy(1).amount(97, 5).copy(3).amount(0, 9);
   EXPECT_EQ(prime(g), 1) << message_row();
-  EXPECT_EQ(pa40().money(41), 5);
+  EXPECT_EQ(pa40().money(kPa40Rents), 5);
 }
 
 TEST_F(PrimeTest, FilesTheFormatAllowsArePrimed) {
@@ -575,18 +558,18 @@ TEST_F(PrimeTest, FilesTheFormatAllowsArePrimed) {
     Federal f;
     f.bytes = c.bytes;
     ASSERT_EQ(prime(f), 1) << message_row();
-    EXPECT_EQ(pa40().money(41), c.line41);
-    EXPECT_EQ(pa40().ch(16), '1');
+    EXPECT_EQ(pa40().money(kPa40Rents), c.line41);
+    EXPECT_EQ(pa40().ch(kPa40FilingStatus), '1');
   }
 }
 
 TEST_F(PrimeTest, WithoutAnOpenReturnNothingIsPrimed) {
-  data().copies.CopyTable[0] = forms::CopyRecord{};
+  forms::copies_state().CopyTable[0] = forms::CopyRecord{};
   Federal f;
   f.copy(1).amount(97, 3);
   EXPECT_EQ(prime(f), 0);
   EXPECT_EQ(message_row(), message(12));
-  EXPECT_EQ(pa40().money(41), 0);
+  EXPECT_EQ(pa40().money(kPa40Rents), 0);
 }
 
 // Every cut of a good file, and every byte of it changed, primes or is refused without
@@ -609,7 +592,7 @@ TEST_F(PrimeTest, CutAndDamagedFilesNeverHalfPrime) {
     }
     ASSERT_LE(copies_of(kScheduleUE), 2);
     ASSERT_LE(copies_of(kScheduleA), 1);
-    ASSERT_LT(data().copies.last_copy_index, forms::kMaxCopies);
+    ASSERT_LT(forms::copies_state().last_copy_index, forms::kMaxCopies);
   };
   for (size_t n = 0; n < good.size(); n += (n < 400 ? 1 : 97)) try_bytes(good.substr(0, n));
   for (size_t i = 0; i < 400 && i < good.size(); ++i) {
@@ -617,37 +600,6 @@ TEST_F(PrimeTest, CutAndDamagedFilesNeverHalfPrime) {
     damaged[i] = static_cast<char>(damaged[i] ^ 0xA5);
     try_bytes(damaged);
   }
-}
-
-TEST_F(PrimeTest, PrimeCommandTakesTheChosenFileAndItsName) {
-  set_name("SMITH");
-  Federal f;
-  f.header("DOE JANE").copy(1).text(0, "JANE").amount(97, 42);
-  put("DOE.R91", f.bytes);
-  console->keys.push_back(screen_test::kBiosEnter);
-  EXPECT_EQ(compute::prime_command(), 1) << message_row();
-  EXPECT_STREQ(data().frame.ReturnName, "DOE     ");
-  EXPECT_EQ(pa40().money(41), 42);
-  EXPECT_EQ(std::string(data().frame.TaxpayerName).substr(0, 8), "DOE JANE");
-  // The editor's keys are on row 25 again.
-  EXPECT_EQ(screen_test::row_text(25, 1, 80).substr(0, 20), "F1 Help F2 Save F3Pr");
-}
-
-TEST_F(PrimeTest, PrimeCommandWithoutFilesOrWithABadFile) {
-  set_name("SMITH");
-  EXPECT_EQ(compute::prime_command(), 27);
-  EXPECT_EQ(message_row(), message(13));
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");
-
-  put("BAD.R91", Federal().copy(1).raw(le16(2) + "D").bytes);
-  console->keys.push_back(screen_test::kBiosEnter);
-  EXPECT_EQ(compute::prime_command(), 27);
-  EXPECT_EQ(message_row(), message(28));
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");  // nothing was primed
-
-  console->keys.push_back(screen_test::kBiosEsc);
-  EXPECT_EQ(compute::prime_command(), 27);
-  EXPECT_STREQ(data().frame.ReturnName, "SMITH   ");
 }
 
 TEST_F(PrimeTest, AFileThatCannotBeOpenedIsADiskError) {

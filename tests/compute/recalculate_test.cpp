@@ -10,6 +10,17 @@
 #include "compute/pa40.h"
 #include "compute/record_fields.h"
 #include "compute/results_state.h"
+#include "fields/pa40.h"
+#include "fields/schedule_a.h"
+#include "fields/schedule_b.h"
+#include "fields/schedule_d.h"
+#include "fields/schedule_d_continuation.h"
+#include "fields/schedule_g.h"
+#include "fields/schedule_sp.h"
+#include "fields/schedule_ue.h"
+#include "fields/schedule_ue2.h"
+#include "fields/sp_worksheet.h"
+#include "fields/statement.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
@@ -26,6 +37,7 @@ namespace {
 
 using compute::Money;
 using compute::RecordFields;
+using namespace fields;
 using namespace forms;
 
 // The lines the chain table attaches forms to carry the supporting form and a label.
@@ -100,18 +112,18 @@ class RecalculateTest : public testing::TestWithParam<int> {
         e.definition_offset = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (f - 1)]));
     }
     set_up_far_memory();
-    data().options.WorkFileMode = GetParam();
-    std::strcpy(data().options.options.TempDir, "C:\\");
-    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+    config::options_state().WorkFileMode = GetParam();
+    std::strcpy(config::options_state().options.TempDir, "C:\\");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
     if (GetParam() == 2) {
       ASSERT_GE(create_work_file(), 0);
     }
     // A new return: the PA-40 in entry 0, cleared.
     reset_return_state();
-    data().copies.last_copy_index = 0;
+    forms::copies_state().last_copy_index = 0;
     ASSERT_EQ(load_definition(kPA40), 1);
     clear_form(kPA40);
-    CopyRecord& pa40 = data().copies.CopyTable[0];
+    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
     pa40 = CopyRecord{};
     pa40.form = kPA40;
     pa40.ordinal = 1;
@@ -123,22 +135,22 @@ class RecalculateTest : public testing::TestWithParam<int> {
     platform::install_machine(std::make_unique<platform::Machine>());
   }
 
-  CopyRecord& copy(int i) { return data().copies.CopyTable[i]; }
+  CopyRecord& copy(int i) { return forms::copies_state().CopyTable[i]; }
   // Makes copy c current, as the editor does, and gives access to its values.
   RecordFields edit(int c) {
     const int f = copy(c).form;
     EXPECT_EQ(load_definition(f), 1);
     EXPECT_EQ(switch_copy(f, c), 1);
     make_resident(f);
-    return RecordFields(f,
-                        f == kPA40 ? data().records.pa40_record : data().records.FormRecordBuffer);
+    return RecordFields(f, f == kPA40 ? forms::records_state().pa40_record
+                                      : forms::records_state().FormRecordBuffer);
   }
-  RecordFields pa40() { return RecordFields(kPA40, data().records.pa40_record); }
+  RecordFields pa40() { return RecordFields(kPA40, forms::records_state().pa40_record); }
   Money value(int c, int field) { return edit(c).money(field); }
 
   // A Statement on a line of a copy, as the supporting-detail command attaches one.
   int attach_statement(int parent, int field) {
-    auto& copies = data().copies;
+    auto& copies = forms::copies_state();
     const int n = ++copies.last_copy_index;
     FormEntry& e = form_entry(kStatement);
     CopyRecord& r = copy(n);
@@ -158,7 +170,7 @@ class RecalculateTest : public testing::TestWithParam<int> {
       copy(e.last_copy).next_copy = static_cast<uint8_t>(n);
     e.last_copy = static_cast<uint8_t>(n);
     edit(parent);
-    data().records.link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
+    forms::records_state().link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
     edit(n);
     clear_form(kStatement);
     return n;
@@ -166,7 +178,8 @@ class RecalculateTest : public testing::TestWithParam<int> {
   // Fills a Statement's amounts: the first `lines` lines of page 1 with `each`.
   void fill_statement(int statement, int lines, Money each) {
     RecordFields s = edit(statement);
-    for (int j = 0; j < lines; ++j) s.set_money(4 + 2 * j, each);
+    for (int j = 0; j < lines; ++j)
+      s.set_money(kStatementAmount1 + (kStatementAmount2 - kStatementAmount1) * j, each);
   }
   std::string row24(int first, int last) {
     std::string s;
@@ -188,89 +201,89 @@ TEST_P(RecalculateTest, ChainFromAStatementThreeLevelsDeepReachesThePa40) {
   ASSERT_EQ(copy(dc).depth, 2);
   // The continuation's first row: a statement gives the sales price.
   RecordFields c = edit(dc);
-  c.set_text(3, "01-01-90");
-  c.set_money(5, 100000);
-  const int s = attach_statement(dc, 4);
+  c.set_text(kScheduleDContinuationDateAcquired1, "01-01-90");
+  c.set_money(kScheduleDContinuationCost1, 100000);
+  const int s = attach_statement(dc, kScheduleDContinuationSalesPrice1);
   ASSERT_EQ(copy(s).depth, 3);
   fill_statement(s, 3, 100000);  // 3 000.00
-  pa40().set_money(26, 1000000);
+  pa40().set_money(kPa40GrossCompensation, 1000000);
 
   edit(s);
   compute::recalculate_chain(s);
 
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
   EXPECT_EQ(form_entry(kStatement).current_copy, s);
-  EXPECT_EQ(value(s, 1), 300000);
-  EXPECT_EQ(value(dc, 4), 300000);
-  EXPECT_EQ(value(dc, 6), 200000);
-  EXPECT_EQ(value(d, 24), 200000);
-  EXPECT_EQ(pa40().money(38), 200000);
-  EXPECT_EQ(pa40().money(45), 1200000);
-  EXPECT_EQ(pa40().money(46), 25200);
-  EXPECT_EQ(compute::pa40_summary_value(data().records.pa40_record, 7), 25200);
+  EXPECT_EQ(value(s, kStatementTotal), 300000);
+  EXPECT_EQ(value(dc, kScheduleDContinuationSalesPrice1), 300000);
+  EXPECT_EQ(value(dc, kScheduleDContinuationGain1), 200000);
+  EXPECT_EQ(value(d, kScheduleDGainFromContinuation), 200000);
+  EXPECT_EQ(pa40().money(kPa40PropertyGain), 200000);
+  EXPECT_EQ(pa40().money(kPa40TotalTaxableIncome), 1200000);
+  EXPECT_EQ(pa40().money(kPa40TaxLiability), 25200);
+  EXPECT_EQ(compute::pa40_summary_value(forms::records_state().pa40_record, 7), 25200);
 }
 
-TEST_P(RecalculateTest, StatementOnAScheduleALineFeedsLine33) {
+TEST_P(RecalculateTest, StatementOnAScheduleALineFeedsTheInterestLine) {
   const int a = add_form(kScheduleA);
-  edit(a).set_money(1, 500);
-  const int s = attach_statement(a, 19);
+  edit(a).set_money(kScheduleAAmount1, 500);
+  const int s = attach_statement(a, kScheduleAAmount10);
   fill_statement(s, 15, 823);  // 123.45
   edit(s);
   compute::recalculate_chain(s);
-  EXPECT_EQ(value(a, 19), 12345);
-  EXPECT_EQ(value(a, 23), 12845);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(a).at(18))),
+  EXPECT_EQ(value(a, kScheduleAAmount10), 12345);
+  EXPECT_EQ(value(a, kScheduleATotalInterest), 12845);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(a).at(kScheduleAPayer10))),
             "See Statement" + std::string(17, ' '));
-  EXPECT_EQ(pa40().money(33), 12845);
-  EXPECT_EQ(pa40().money(45), 12845);
+  EXPECT_EQ(pa40().money(kPa40Interest), 12845);
+  EXPECT_EQ(pa40().money(kPa40TotalTaxableIncome), 12845);
 }
 
-TEST_P(RecalculateTest, StatementOnPa40Line44CountsInTheSameChain) {
-  const int s = attach_statement(0, 44);
+TEST_P(RecalculateTest, StatementOnPa40Line8CountsInTheSameChain) {
+  const int s = attach_statement(0, kPa40OtherIncome);
   fill_statement(s, 1, 12345);
   edit(0);
   compute::recalculate_chain(0);  // the PA-40 alone: the statement is not computed
-  EXPECT_EQ(pa40().money(44), 0);
+  EXPECT_EQ(pa40().money(kPa40OtherIncome), 0);
   edit(s);
   compute::recalculate_chain(s);
-  EXPECT_EQ(pa40().money(44), 12345);
-  EXPECT_EQ(pa40().money(45), 12345);
-  EXPECT_EQ(pa40().money(46), 259);
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(pa40().money(kPa40OtherIncome), 12345);
+  EXPECT_EQ(pa40().money(kPa40TotalTaxableIncome), 12345);
+  EXPECT_EQ(pa40().money(kPa40TaxLiability), 259);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
 }
 
 TEST_P(RecalculateTest, ReturnWithOnlyThePa40) {
-  pa40().set_money(26, 2000000);
+  pa40().set_money(kPa40GrossCompensation, 2000000);
   compute::recalculate_return();
-  EXPECT_EQ(pa40().money(46), 42000);
-  EXPECT_EQ(pa40().ch(19), 'X');
-  EXPECT_EQ(data().records.current_form, kPA40);
+  EXPECT_EQ(pa40().money(kPa40TaxLiability), 42000);
+  EXPECT_EQ(pa40().ch(kPa40Resident), 'X');
+  EXPECT_EQ(forms::records_state().current_form, kPA40);
 }
 
 TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
-  pa40().set_money(26, 2000000);
+  pa40().set_money(kPa40GrossCompensation, 2000000);
   const int g1 = add_form(kScheduleG), g2 = add_form(kScheduleG), g3 = add_form(kScheduleG);
   const int ue1 = add_form(kScheduleUE), ue2 = add_form(kScheduleUE);
   const int u = add_form(kScheduleUE2);
   RecordFields g = edit(g1);
-  g.set_money(2, 100000);
-  g.set_money(3, 1000);
-  edit(g2).set_money(2, 200000);
-  edit(g3).set_money(2, 500000);
-  edit(g3).set_money(3, 5000);  // a third copy: no slot, no credit
+  g.set_money(kScheduleGIncomeTaxedByBoth, 100000);
+  g.set_money(kScheduleGOtherStateTax, 1000);
+  edit(g2).set_money(kScheduleGIncomeTaxedByBoth, 200000);
+  edit(g3).set_money(kScheduleGIncomeTaxedByBoth, 500000);
+  edit(g3).set_money(kScheduleGOtherStateTax, 5000);  // a third copy: no slot, no credit
   RecordFields e = edit(ue1);
-  e.set_money(6, 50000);
-  e.set_money(78, 80000);
-  edit(ue2).set_money(6, 80000);
-  edit(ue2).set_ch(0, '2');
-  edit(u).set_money(6, 1000);
-  const int s1 = attach_statement(g2, 3);
+  e.set_money(kScheduleUeUnionDues, 50000);
+  e.set_money(kScheduleUeReimbursements, 80000);
+  edit(ue2).set_money(kScheduleUeUnionDues, 80000);
+  edit(ue2).set_ch(kScheduleUeWhose, '2');
+  edit(u).set_money(kScheduleUe2UnionDues, 1000);
+  const int s1 = attach_statement(g2, kScheduleGOtherStateTax);
   fill_statement(s1, 1, 2500);
-  const int s2 = attach_statement(0, 59);
+  const int s2 = attach_statement(0, kPa40OtherCredits);
   fill_statement(s2, 2, 350);
   RecordFields p = pa40();
-  p.set_text(0, "TAXPAYER, TERRY          ");  // names are blank-padded to 25
-  p.set_text(4, "SPOUSE, SAM              ");
+  p.set_text(kPa40FirstName, "TAXPAYER, TERRY          ");  // names are blank-padded to 25
+  p.set_text(kPa40SpouseFirstName, "SPOUSE, SAM              ");
 
   // What row 24 shows while the work is done.
   std::vector<std::string> shown;
@@ -280,8 +293,8 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
     for (int col = 1; col <= 54; ++col) attrs_shown.push_back(screen::read_attr(24, col));
     return 0;
   });
-  data().options.attrs.MessageAttr = 0x13;
-  data().options.attrs.ClearAttr = 0x17;
+  screen::screen_state().attrs.MessageAttr = 0x13;
+  screen::screen_state().attrs.ClearAttr = 0x17;
   compute::recalculate_return();
   platform::machine().disk.set_fault_hook(nullptr);
 
@@ -292,23 +305,23 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
   EXPECT_EQ(row24(1, 54), std::string(54, ' '));
   for (int col = 1; col <= 54; ++col) EXPECT_EQ(screen::read_attr(24, col), 0x17);
   // The copy left current is the last one computed.
-  const int last = data().copies.last_copy_index;
+  const int last = forms::copies_state().last_copy_index;
   EXPECT_EQ(last, s2);
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
   EXPECT_EQ(form_entry(kStatement).current_copy, last);
 
-  EXPECT_EQ(pa40().money(27), 30000);
-  EXPECT_EQ(pa40().money(29), 80000);
-  EXPECT_EQ(pa40().money(30), 1000);
-  EXPECT_EQ(pa40().money(32), 1949000);
-  EXPECT_EQ(pa40().money(46), 40929);
-  EXPECT_EQ(value(g2, 3), 2500);
-  EXPECT_EQ(value(g2, 5), 2500);
-  EXPECT_EQ(pa40().money(55), 3500);
-  EXPECT_EQ(pa40().money(59), 700);
-  EXPECT_EQ(pa40().money(60), 4200);
-  EXPECT_EQ(pa40().money(61), 36729);
-  const Money* results = data().results.ResultsTable;
+  EXPECT_EQ(pa40().money(kPa40Reimbursements), 30000);
+  EXPECT_EQ(pa40().money(kPa40UnreimbursedExpenses), 80000);
+  EXPECT_EQ(pa40().money(kPa40UnionDues), 1000);
+  EXPECT_EQ(pa40().money(kPa40NetCompensation), 1949000);
+  EXPECT_EQ(pa40().money(kPa40TaxLiability), 40929);
+  EXPECT_EQ(value(g2, kScheduleGOtherStateTax), 2500);
+  EXPECT_EQ(value(g2, kScheduleGCredit), 2500);
+  EXPECT_EQ(pa40().money(kPa40OtherStateCredit), 3500);
+  EXPECT_EQ(pa40().money(kPa40OtherCredits), 700);
+  EXPECT_EQ(pa40().money(kPa40TotalPaymentsAndCredits), 4200);
+  EXPECT_EQ(pa40().money(kPa40TaxDue), 36729);
+  const Money* results = compute::results_state().ResultsTable;
   EXPECT_EQ(results[0], 1000);
   EXPECT_EQ(results[1], 2500);
   EXPECT_EQ(results[2], 30000);
@@ -326,42 +339,49 @@ TEST_P(RecalculateTest, EachSupportingFormFeedsItsOwnPa40Line) {
     int line;
     Money expected;
   } cases[] = {
-      {kScheduleA, 1, 500, 33, 500},
-      {kScheduleB, 1, 600, 34, 600},
-      {kScheduleD, 4, 700, 38, 700},              // a row's price; blank date, no cost
-      {kScheduleDContinuation, 4, 800, 38, 800},  // through slot 8 and Schedule D
-      {kScheduleG, 2, 100000, 55, 2100},          // the tax on it, entered credit larger
-      {kScheduleUE, 6, 50000, 29, 50000},         // expenses, nothing reimbursed
-      {kScheduleUE2, 6, 1234, 30, 1234},
+      {kScheduleA, kScheduleAAmount1, 500, kPa40Interest, 500},
+      {kScheduleB, kScheduleBAmount1, 600, kPa40Dividends, 600},
+      {kScheduleD, kScheduleDSalesPrice1, 700, kPa40PropertyGain,
+       700},  // a row's price; blank date, no cost
+      {kScheduleDContinuation, kScheduleDContinuationSalesPrice1, 800, kPa40PropertyGain,
+       800},  // through slot 8 and Schedule D
+      {kScheduleG, kScheduleGIncomeTaxedByBoth, 100000, kPa40OtherStateCredit,
+       2100},  // the tax on it, entered credit larger
+      {kScheduleUE, kScheduleUeUnionDues, 50000, kPa40UnreimbursedExpenses,
+       50000},  // expenses, nothing reimbursed
+      {kScheduleUE2, kScheduleUe2UnionDues, 1234, kPa40UnionDues, 1234},
   };
-  const int lines[] = {27, 29, 30, 33, 34, 38, 55};
+  const int lines[] = {
+      kPa40Reimbursements, kPa40UnreimbursedExpenses, kPa40UnionDues,       kPa40Interest,
+      kPa40Dividends,      kPa40PropertyGain,         kPa40OtherStateCredit};
   for (const auto& c : cases) {
     for (bool whole_return : {true, false}) {
       TearDown();
       SetUp();
-      pa40().set_money(26, 1000000);
+      pa40().set_money(kPa40GrossCompensation, 1000000);
       const int n = add_form(c.form);
       ASSERT_GT(n, 0);
       RecordFields r = edit(n);
       r.set_money(c.field, c.value);
-      if (c.form == kScheduleG) r.set_money(3, 999999);
+      if (c.form == kScheduleG) r.set_money(kScheduleGOtherStateTax, 999999);
       if (whole_return) {
         compute::recalculate_return();
       } else {
         edit(n);
         compute::recalculate_chain(n);
-        EXPECT_EQ(data().records.current_form, c.form);
+        EXPECT_EQ(forms::records_state().current_form, c.form);
         EXPECT_EQ(form_entry(c.form).current_copy, n);
       }
       for (int line : lines)
         EXPECT_EQ(pa40().money(line), line == c.line ? c.expected : 0)
             << "form " << c.form << " line " << line << (whole_return ? " return" : " chain");
-      // Lines 33, 34 and 38 add to the income, lines 29 and 30 take from it; line 55
-      // is a credit.
+      // Interest, dividends and gains add to the income, expenses take from it; the
+      // other state credit is a credit.
       Money income = 1000000;
-      if (c.line == 33 || c.line == 34 || c.line == 38) income += c.expected;
-      if (c.line == 29 || c.line == 30) income -= c.expected;
-      EXPECT_EQ(pa40().money(45), income) << "form " << c.form;
+      if (c.line == kPa40Interest || c.line == kPa40Dividends || c.line == kPa40PropertyGain)
+        income += c.expected;
+      if (c.line == kPa40UnreimbursedExpenses || c.line == kPa40UnionDues) income -= c.expected;
+      EXPECT_EQ(pa40().money(kPa40TotalTaxableIncome), income) << "form " << c.form;
     }
   }
 }
@@ -374,13 +394,14 @@ TEST_P(RecalculateTest, FirstScheduleSpComputationAddsTheWorksheet) {
   ASSERT_EQ(form_entry(kSPWorksheet).copy_count, 1);
   const int w = form_entry(kSPWorksheet).first_copy;
   EXPECT_EQ(copy(w).parent_form, kScheduleSP);
-  EXPECT_EQ(copy(w).parent_field, 24);
+  EXPECT_EQ(copy(w).parent_field, kScheduleSpWorksheet);
   EXPECT_EQ(copy(w).depth, 2);
-  EXPECT_EQ(data().records.link_bytes[kScheduleSP][24], w);
-  EXPECT_EQ(data().records.current_form, kScheduleSP);
+  EXPECT_EQ(forms::records_state().link_bytes[kScheduleSP][kScheduleSpWorksheet], w);
+  EXPECT_EQ(forms::records_state().current_form, kScheduleSP);
   EXPECT_EQ(form_entry(kScheduleSP).current_copy, sp);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(sp).at(27))), "NO ");
-  for (int f = 28; f <= 47; ++f) EXPECT_EQ(value(sp, f), 0) << f;
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(sp).at(kScheduleSpQualifies))), "NO ");
+  for (int f = kScheduleSpTaxableIncomeYou; f <= kScheduleSpTaxForgiveness; ++f)
+    EXPECT_EQ(value(sp, f), 0) << f;
   compute::recalculate_chain(sp);
   EXPECT_EQ(form_entry(kSPWorksheet).copy_count, 1);  // only the first adds one
 }
@@ -389,63 +410,64 @@ TEST_P(RecalculateTest, ChainLeavesTheStartingFormsDefinitionLoaded) {
   // The first Schedule SP computation, reached from a Statement on a PA-40 line,
   // adds the worksheet and loads other definitions on the way.
   add_form(kScheduleSP);
-  const int s = attach_statement(0, 44);
+  const int s = attach_statement(0, kPa40OtherIncome);
   edit(s);
   compute::recalculate_chain(s);
   ASSERT_EQ(form_entry(kSPWorksheet).copy_count, 1);
-  EXPECT_EQ(data().definitions.WorkingForm, kStatement);
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::definition_state().WorkingForm, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
   EXPECT_EQ(form_entry(kStatement).current_copy, s);
 }
 
 TEST_P(RecalculateTest, ScheduleSpWithoutRoomForAWorksheetDoesNotQualify) {
   const int sp = add_form(kScheduleSP);
-  while (data().copies.last_copy_index < kMaxCopies - 1) attach_statement(0, 44);
+  while (forms::copies_state().last_copy_index < kMaxCopies - 1)
+    attach_statement(0, kPa40OtherIncome);
   // Slots an earlier worksheet left behind would make the return qualify.
-  Money* results = data().results.ResultsTable;
+  Money* results = compute::results_state().ResultsTable;
   for (int k = 9; k <= 30; ++k) results[k] = 100;
   results[33] = 10000;
-  pa40().set_money(26, 500000);
+  pa40().set_money(kPa40GrossCompensation, 500000);
   edit(sp);
   compute::recalculate_chain(sp);
   EXPECT_EQ(form_entry(kSPWorksheet).copy_count, 0);
   EXPECT_EQ(row24(3, 53).substr(0, std::strlen(screen::message_text(16) + 1)),
             screen::message_text(16) + 1);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(sp).at(27))), "NO ");
-  EXPECT_EQ(value(sp, 25), 0);
-  EXPECT_EQ(pa40().money(56), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(sp).at(kScheduleSpQualifies))), "NO ");
+  EXPECT_EQ(value(sp, kScheduleSpWorksheetTotalYou), 0);
+  EXPECT_EQ(pa40().money(kPa40TaxForgivenessCredit), 0);
 }
 
 TEST_P(RecalculateTest, QualifyingScheduleSpForgivesTheTax) {
-  pa40().set_money(26, 500000);  // tax 105.00
-  pa40().set_money(48, 1000);
+  pa40().set_money(kPa40GrossCompensation, 500000);  // tax 105.00
+  pa40().set_money(kPa40PriorOverpayment, 1000);
   const int sp = add_form(kScheduleSP);
   edit(sp);
   compute::recalculate_chain(sp);  // adds the worksheet
   const int w = form_entry(kSPWorksheet).first_copy;
-  edit(w).set_i16(0, 1);
+  edit(w).set_i16(kSpWorksheetPersons, 1);
   compute::recalculate_return();
-  EXPECT_EQ(value(w, 1), 500000);
-  EXPECT_EQ(value(w, 66), 10000);
-  EXPECT_EQ(value(sp, 42), 500000);
-  EXPECT_EQ(value(sp, 46), 10000);
-  EXPECT_EQ(value(sp, 47), 10500);
-  EXPECT_EQ(pa40().money(56), 10500);
-  EXPECT_EQ(pa40().money(58), 500000);
-  EXPECT_EQ(pa40().money(61), 0);
-  EXPECT_EQ(pa40().money(62), 1000);
+  EXPECT_EQ(value(w, kSpWorksheetPaTaxableIncomeYou), 500000);
+  EXPECT_EQ(value(w, kSpWorksheetShare), 10000);
+  EXPECT_EQ(value(sp, kScheduleSpEligibilityIncome), 500000);
+  EXPECT_EQ(value(sp, kScheduleSpForgivenessPercentage), 10000);
+  EXPECT_EQ(value(sp, kScheduleSpTaxForgiveness), 10500);
+  EXPECT_EQ(pa40().money(kPa40TaxForgivenessCredit), 10500);
+  EXPECT_EQ(pa40().money(kPa40EligibilityIncome), 500000);
+  EXPECT_EQ(pa40().money(kPa40TaxDue), 0);
+  EXPECT_EQ(pa40().money(kPa40Overpayment), 1000);
 }
 
 TEST_P(RecalculateTest, DamagedEntriesAreSkipped) {
-  pa40().set_money(26, 100);
-  const int s = attach_statement(0, 44);
+  pa40().set_money(kPa40GrossCompensation, 100);
+  const int s = attach_statement(0, kPa40OtherIncome);
   fill_statement(s, 1, 5);
   // A parent link that leads back to the statement itself ends the climb.
   copy(s).parent_form = kStatement;
   copy(s).parent_ordinal = 1;
   edit(s);
   compute::recalculate_chain(s);
-  EXPECT_EQ(data().records.current_form, kStatement);
+  EXPECT_EQ(forms::records_state().current_form, kStatement);
   EXPECT_EQ(form_entry(kStatement).current_copy, s);
   for (uint8_t form : {0, 12, 200}) {
     copy(s).form = form;
@@ -455,7 +477,7 @@ TEST_P(RecalculateTest, DamagedEntriesAreSkipped) {
   compute::compute_copy(-1);
   compute::compute_copy(kMaxCopies);
   compute::recalculate_chain(kMaxCopies);
-  EXPECT_EQ(pa40().money(44), 0);
+  EXPECT_EQ(pa40().money(kPa40OtherIncome), 0);
 }
 
 }  // namespace

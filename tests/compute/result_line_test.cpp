@@ -25,12 +25,14 @@ class ResultLineTest : public ::testing::Test {
   void SetUp() override {
     reset_program_data();
     screen::init_video();
-    data().options.attrs.MessageAttr = 0x1E;
+    screen::screen_state().attrs.MessageAttr = 0x1E;
     // Something on the line beforehand, past column 53 too.
-    data().screen.CurrentAttr = 0x07;
+    screen::screen_state().CurrentAttr = 0x07;
     screen::put_text(24, 1, std::string(70, '#').c_str());
   }
-  void summary(int k, int32_t v) { forms::put_i32(data().records.pa40_record + 4 * (k - 1), v); }
+  void summary(int k, int32_t v) {
+    forms::put_i32(forms::records_state().pa40_record + 4 * (k - 1), v);
+  }
 };
 
 TEST_F(ResultLineTest, ShowsTaxAndBalanceDueOrOverpayment) {

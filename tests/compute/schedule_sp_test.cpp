@@ -6,14 +6,21 @@
 #include <vector>
 
 #include "compute/record_fields.h"
+#include "fields/pa40.h"
+#include "fields/schedule_sp.h"
+#include "fields/sp_worksheet.h"
 #include "forms/form_table_state.h"
 #include "forms/record_layouts.h"
 #include "program_data.h"
 
 namespace {
 
+using namespace fields;
 using compute::Money;
 using compute::RecordFields;
+
+// A worksheet line: you, spouse, total.
+constexpr int kLine = kSpWorksheetNontaxableInterestYou - kSpWorksheetPaTaxableIncomeYou;
 
 class ScheduleSPTest : public ::testing::Test {
  protected:
@@ -22,15 +29,15 @@ class ScheduleSPTest : public ::testing::Test {
     pa40.assign(forms::record_layout(forms::kPA40)->record_size, 0);
     sp.assign(forms::record_layout(forms::kScheduleSP)->record_size, 0);
     ws.assign(forms::record_layout(forms::kSPWorksheet)->record_size, 0);
-    P().set_ch(16, '1');
-    for (int f = 0; f <= 5; ++f) S().set_ch(f, 'N');
+    P().set_ch(kPa40FilingStatus, '1');
+    for (int f = kScheduleSpNonresident; f <= kScheduleSpDependentOfParent; ++f) S().set_ch(f, 'N');
   }
   RecordFields P() { return RecordFields(forms::kPA40, pa40.data()); }
   RecordFields S() { return RecordFields(forms::kScheduleSP, sp.data()); }
   RecordFields W() { return RecordFields(forms::kSPWorksheet, ws.data()); }
   void worksheet() { compute::compute_sp_worksheet_record(ws.data(), pa40.data(), results); }
   void schedule() { compute::compute_schedule_sp_record(sp.data(), pa40.data(), results); }
-  std::string sp27() { return reinterpret_cast<const char*>(S().at(27)); }
+  std::string qualifies() { return reinterpret_cast<const char*>(S().at(kScheduleSpQualifies)); }
   // Slots that make the schedule qualify with eligibility income `income`.
   void qualifying_slots(Money income) {
     for (Money& s : results) s = 0;
@@ -42,96 +49,105 @@ class ScheduleSPTest : public ::testing::Test {
 };
 
 TEST_F(ScheduleSPTest, WorksheetGridsTotalsAndSlots) {
-  P().set_money(45, 1000000);
+  P().set_money(kPa40TotalTaxableIncome, 1000000);
   for (int r = 0; r <= 10; ++r) {
-    if (r > 0) W().set_money(3 * r + 1, 100 * r);
-    W().set_money(3 * r + 2, 10 * r + 1);
+    if (r > 0) W().set_money(kSpWorksheetPaTaxableIncomeYou + kLine * r, 100 * r);
+    W().set_money(kSpWorksheetPaTaxableIncomeSpouse + kLine * r, 10 * r + 1);
   }
   for (int r = 0; r <= 5; ++r) {
-    W().set_money(40 + 3 * r, 1000 * (r + 1));
-    W().set_money(41 + 3 * r, 7);
+    W().set_money(kSpWorksheetCashGiftsYou + kLine * r, 1000 * (r + 1));
+    W().set_money(kSpWorksheetCashGiftsSpouse + kLine * r, 7);
   }
-  W().set_i16(0, 2);
+  W().set_i16(kSpWorksheetPersons, 2);
   worksheet();
-  EXPECT_EQ(W().money(1), 1000000);
-  EXPECT_EQ(W().money(3), 1000001);
-  EXPECT_EQ(W().money(33), 1000 + 101);
-  EXPECT_EQ(W().money(34), 5500);  // 100 + 200 + ... + 1000
-  EXPECT_EQ(W().money(35), 560);   // 11 + 21 + ... + 101
-  EXPECT_EQ(W().money(36), 6060);
-  EXPECT_EQ(W().money(37), 1005500);
-  EXPECT_EQ(W().money(38), 561);
-  EXPECT_EQ(W().money(39), 1006061);
-  EXPECT_EQ(W().money(42), 1007);
-  EXPECT_EQ(W().money(58), 21000);
-  EXPECT_EQ(W().money(59), 42);
-  EXPECT_EQ(W().money(60), 21042);
-  EXPECT_EQ(W().money(61), 1026500);
-  EXPECT_EQ(W().money(62), 603);
-  EXPECT_EQ(W().money(63), 1027103);
-  EXPECT_EQ(W().money(64), 513551);                // 1027103 / 2, truncated
-  EXPECT_EQ(W().money(65), 1026500 - 6000 - 100);  // W61 - W55 - W4
-  EXPECT_EQ(W().money(66), 19869);                 // 1020400 / 513551
+  EXPECT_EQ(W().money(kSpWorksheetPaTaxableIncomeYou), 1000000);
+  EXPECT_EQ(W().money(kSpWorksheetPaTaxableIncomeTotal), 1000001);
+  EXPECT_EQ(W().money(kSpWorksheetOtherNontaxableIncomeTotal), 1000 + 101);
+  EXPECT_EQ(W().money(kSpWorksheetTotalLines2To11You), 5500);    // 100 + 200 + ... + 1000
+  EXPECT_EQ(W().money(kSpWorksheetTotalLines2To11Spouse), 560);  // 11 + 21 + ... + 101
+  EXPECT_EQ(W().money(kSpWorksheetTotalLines2To11Total), 6060);
+  EXPECT_EQ(W().money(kSpWorksheetTotalIncomeYou), 1005500);
+  EXPECT_EQ(W().money(kSpWorksheetTotalIncomeSpouse), 561);
+  EXPECT_EQ(W().money(kSpWorksheetTotalIncomeTotal), 1006061);
+  EXPECT_EQ(W().money(kSpWorksheetCashGiftsTotal), 1007);
+  EXPECT_EQ(W().money(kSpWorksheetTotalLines14To19You), 21000);
+  EXPECT_EQ(W().money(kSpWorksheetTotalLines14To19Spouse), 42);
+  EXPECT_EQ(W().money(kSpWorksheetTotalLines14To19Total), 21042);
+  EXPECT_EQ(W().money(kSpWorksheetTotalReceiptsYou), 1026500);
+  EXPECT_EQ(W().money(kSpWorksheetTotalReceiptsSpouse), 603);
+  EXPECT_EQ(W().money(kSpWorksheetTotalReceiptsTotal), 1027103);
+  EXPECT_EQ(W().money(kSpWorksheetIncomePerPerson), 513551);  // 1027103 / 2, truncated
+  EXPECT_EQ(W().money(kSpWorksheetOwnIncome),
+            1026500 - 6000 - 100);                 // line 21 less lines 19 and 2, yours
+  EXPECT_EQ(W().money(kSpWorksheetShare), 19869);  // 1020400 / 513551
   for (int r = 0; r <= 10; ++r) {
-    EXPECT_EQ(results[9 + 2 * r], W().money(3 * r + 1)) << r;
-    EXPECT_EQ(results[10 + 2 * r], W().money(3 * r + 2)) << r;
+    EXPECT_EQ(results[9 + 2 * r], W().money(kSpWorksheetPaTaxableIncomeYou + kLine * r)) << r;
+    EXPECT_EQ(results[10 + 2 * r], W().money(kSpWorksheetPaTaxableIncomeSpouse + kLine * r)) << r;
   }
   EXPECT_EQ(results[31], 21000);
   EXPECT_EQ(results[32], 42);
-  EXPECT_EQ(results[33], W().money(66));
+  EXPECT_EQ(results[33], W().money(kSpWorksheetShare));
 }
 
 TEST_F(ScheduleSPTest, WorksheetDivisorBelowOneBecomesOne) {
   for (int16_t divisor : {0, -3}) {
-    W().set_i16(0, divisor);
-    P().set_money(45, 12345);
-    data().options.options.RoundWholeDollars = 'N';
+    W().set_i16(kSpWorksheetPersons, divisor);
+    P().set_money(kPa40TotalTaxableIncome, 12345);
+    config::options_state().options.RoundWholeDollars = 'N';
     worksheet();
-    EXPECT_EQ(W().i16(0), 1);
-    EXPECT_EQ(W().money(64), W().money(63));
-    EXPECT_EQ(W().money(64), 12345);
-    W().set_i16(0, divisor);
-    data().options.options.RoundWholeDollars = 'Y';
+    EXPECT_EQ(W().i16(kSpWorksheetPersons), 1);
+    EXPECT_EQ(W().money(kSpWorksheetIncomePerPerson), W().money(kSpWorksheetTotalReceiptsTotal));
+    EXPECT_EQ(W().money(kSpWorksheetIncomePerPerson), 12345);
+    W().set_i16(kSpWorksheetPersons, divisor);
+    config::options_state().options.RoundWholeDollars = 'Y';
     worksheet();
-    EXPECT_EQ(W().money(64), 12300);
+    EXPECT_EQ(W().money(kSpWorksheetIncomePerPerson), 12300);
   }
 }
 
 TEST_F(ScheduleSPTest, WorksheetUnderFilingStatusFourDropsTheSecondColumn) {
-  for (int f = 1; f <= 57; ++f) W().set_money(f, 1);
-  P().set_ch(16, '4');
+  for (int f = kSpWorksheetPaTaxableIncomeYou; f <= kSpWorksheetSupportFromOthersTotal; ++f)
+    W().set_money(f, 1);
+  P().set_ch(kPa40FilingStatus, '4');
   worksheet();
-  for (int f : {5, 8, 11, 14, 17, 20, 23, 26, 29, 32, 41, 44, 47, 50, 53, 56})
+  for (int f : {kSpWorksheetNontaxableInterestSpouse, kSpWorksheetSocialSecuritySpouse,
+                kSpWorksheetNontaxablePensionsSpouse, kSpWorksheetAlimonySpouse,
+                kSpWorksheetChildSupportSpouse, kSpWorksheetUnemploymentSpouse,
+                kSpWorksheetVeteransCompensationSpouse, kSpWorksheetMilitaryPaySpouse,
+                kSpWorksheetScholarshipsSpouse, kSpWorksheetOtherNontaxableIncomeSpouse,
+                kSpWorksheetCashGiftsSpouse, kSpWorksheetInheritancesSpouse,
+                kSpWorksheetInsuranceProceedsSpouse, kSpWorksheetPublicAssistanceSpouse,
+                kSpWorksheetLotteryWinningsSpouse, kSpWorksheetSupportFromOthersSpouse})
     EXPECT_EQ(W().money(f), 0) << f;
-  EXPECT_EQ(W().money(2), 1);  // row 0's second column stays
-  EXPECT_EQ(W().money(35), 0);
-  EXPECT_EQ(W().money(59), 0);
+  EXPECT_EQ(W().money(kSpWorksheetPaTaxableIncomeSpouse), 1);  // line 1's spouse column stays
+  EXPECT_EQ(W().money(kSpWorksheetTotalLines2To11Spouse), 0);
+  EXPECT_EQ(W().money(kSpWorksheetTotalLines14To19Spouse), 0);
 }
 
 TEST_F(ScheduleSPTest, AnEmptyWorksheetOnAnEmptyReturnGivesNoShare) {
   worksheet();
-  EXPECT_EQ(W().money(64), 0);
+  EXPECT_EQ(W().money(kSpWorksheetIncomePerPerson), 0);
   EXPECT_EQ(results[33], 0);
   schedule();
-  EXPECT_EQ(sp27(), "NO ");
+  EXPECT_EQ(qualifies(), "NO ");
 }
 
-TEST_F(ScheduleSPTest, AnEmptyWorksheetStillCarriesLine45) {
-  // W 1 is PA-40 line 45, so on a return with income a worksheet with nothing entered
+TEST_F(ScheduleSPTest, AnEmptyWorksheetStillCarriesTheTaxableIncome) {
+  // Worksheet line 1 is PA-40 line 9, so on a return with income a worksheet with nothing entered
   // already shows the whole income as the share (10000) and the return qualifies.
-  P().set_money(45, 500000);
-  P().set_money(46, 10500);
+  P().set_money(kPa40TotalTaxableIncome, 500000);
+  P().set_money(kPa40TaxLiability, 10500);
   worksheet();
-  EXPECT_EQ(W().i16(0), 1);
-  EXPECT_EQ(W().money(63), 500000);
-  EXPECT_EQ(W().money(64), 500000);
-  EXPECT_EQ(W().money(65), 500000);
-  EXPECT_EQ(W().money(66), 10000);
+  EXPECT_EQ(W().i16(kSpWorksheetPersons), 1);
+  EXPECT_EQ(W().money(kSpWorksheetTotalReceiptsTotal), 500000);
+  EXPECT_EQ(W().money(kSpWorksheetIncomePerPerson), 500000);
+  EXPECT_EQ(W().money(kSpWorksheetOwnIncome), 500000);
+  EXPECT_EQ(W().money(kSpWorksheetShare), 10000);
   schedule();
-  EXPECT_EQ(sp27(), "");
-  EXPECT_EQ(S().money(42), 500000);
-  EXPECT_EQ(S().money(46), 10000);
-  EXPECT_EQ(P().money(56), 10500);
+  EXPECT_EQ(qualifies(), "");
+  EXPECT_EQ(S().money(kScheduleSpEligibilityIncome), 500000);
+  EXPECT_EQ(S().money(kScheduleSpForgivenessPercentage), 10000);
+  EXPECT_EQ(P().money(kPa40TaxForgivenessCredit), 10500);
 }
 
 TEST_F(ScheduleSPTest, ShareTestAndDisqualifyingAnswers) {
@@ -149,38 +165,40 @@ TEST_F(ScheduleSPTest, ShareTestAndDisqualifyingAnswers) {
     results[33] = c.share;
     results[31] = 11;
     results[32] = 22;
-    for (int i = 0; i < 3; ++i) S().set_ch(i, c.answers[i]);
-    for (int f = 28; f <= 47; ++f) S().set_money(f, 5);
-    P().set_money(46, 50000);
-    P().set_money(56, 123);
-    P().set_i16(57, 4);
-    P().set_money(58, 456);
+    for (int i = 0; i < 3; ++i) S().set_ch(kScheduleSpNonresident + i, c.answers[i]);
+    for (int f = kScheduleSpTaxableIncomeYou; f <= kScheduleSpTaxForgiveness; ++f)
+      S().set_money(f, 5);
+    P().set_money(kPa40TaxLiability, 50000);
+    P().set_money(kPa40TaxForgivenessCredit, 123);
+    P().set_i16(kPa40DependentChildren, 4);
+    P().set_money(kPa40EligibilityIncome, 456);
     schedule();
-    EXPECT_EQ(S().money(25), 11);
-    EXPECT_EQ(S().money(26), 22);
+    EXPECT_EQ(S().money(kScheduleSpWorksheetTotalYou), 11);
+    EXPECT_EQ(S().money(kScheduleSpWorksheetTotalSpouse), 22);
     if (c.qualifies) {
-      EXPECT_EQ(sp27(), "") << c.share << c.answers;
-      EXPECT_EQ(S().money(46), 10000);
-      EXPECT_EQ(P().money(56), 50000);
-      EXPECT_EQ(P().i16(57), 0);
-      EXPECT_EQ(P().money(58), 100000);
+      EXPECT_EQ(qualifies(), "") << c.share << c.answers;
+      EXPECT_EQ(S().money(kScheduleSpForgivenessPercentage), 10000);
+      EXPECT_EQ(P().money(kPa40TaxForgivenessCredit), 50000);
+      EXPECT_EQ(P().i16(kPa40DependentChildren), 0);
+      EXPECT_EQ(P().money(kPa40EligibilityIncome), 100000);
     } else {
-      EXPECT_EQ(sp27(), "NO ") << c.share << c.answers;
-      for (int f = 28; f <= 47; ++f) EXPECT_EQ(S().money(f), 0) << f;
+      EXPECT_EQ(qualifies(), "NO ") << c.share << c.answers;
+      for (int f = kScheduleSpTaxableIncomeYou; f <= kScheduleSpTaxForgiveness; ++f)
+        EXPECT_EQ(S().money(f), 0) << f;
       // The PA-40 keeps the forgiveness it had.
-      EXPECT_EQ(P().money(56), 123);
-      EXPECT_EQ(P().i16(57), 4);
-      EXPECT_EQ(P().money(58), 456);
+      EXPECT_EQ(P().money(kPa40TaxForgivenessCredit), 123);
+      EXPECT_EQ(P().i16(kPa40DependentChildren), 4);
+      EXPECT_EQ(P().money(kPa40EligibilityIncome), 456);
     }
   }
 }
 
 TEST_F(ScheduleSPTest, AQualifyingReturnKeepsAnEarlierNo) {
-  S().set_text(27, "NO ");
+  S().set_text(kScheduleSpQualifies, "NO ");
   qualifying_slots(100000);
   schedule();
-  EXPECT_EQ(sp27(), "NO ");
-  EXPECT_EQ(S().money(46), 10000);
+  EXPECT_EQ(qualifies(), "NO ");
+  EXPECT_EQ(S().money(kScheduleSpForgivenessPercentage), 10000);
 }
 
 TEST_F(ScheduleSPTest, IncomeLinesFromTheWorksheetSlots) {
@@ -188,17 +206,17 @@ TEST_F(ScheduleSPTest, IncomeLinesFromTheWorksheetSlots) {
   for (int k = 9; k <= 30; ++k) results[k] = k;
   results[33] = 6000;
   schedule();
-  EXPECT_EQ(S().money(28), 9);
-  EXPECT_EQ(S().money(29), 10);
-  EXPECT_EQ(S().money(30), 13);
-  EXPECT_EQ(S().money(31), 14);
-  EXPECT_EQ(S().money(32), 15 + 11);
-  EXPECT_EQ(S().money(33), 16 + 12);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(S().money(34 + k), 2 * (17 + k)) << k;
-  EXPECT_EQ(S().money(40), 23 + 25 + 27 + 29);
-  EXPECT_EQ(S().money(41), 26 + 24 + 28 + 30);
-  // Line 32 counts twice; the second column does not count.
-  EXPECT_EQ(S().money(42), 9 + 13 + 26 + 26 + 34 + 38 + 42 + 104);
+  EXPECT_EQ(S().money(kScheduleSpTaxableIncomeYou), 9);
+  EXPECT_EQ(S().money(kScheduleSpTaxableIncomeSpouse), 10);
+  EXPECT_EQ(S().money(kScheduleSpSocialSecurityYou), 13);
+  EXPECT_EQ(S().money(kScheduleSpSocialSecuritySpouse), 14);
+  EXPECT_EQ(S().money(kScheduleSpInterestAndPensionsYou), 15 + 11);
+  EXPECT_EQ(S().money(kScheduleSpInterestAndPensionsSpouse), 16 + 12);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(S().money(kScheduleSpAlimonyYou + k), 2 * (17 + k)) << k;
+  EXPECT_EQ(S().money(kScheduleSpOtherIncomeYou), 23 + 25 + 27 + 29);
+  EXPECT_EQ(S().money(kScheduleSpOtherIncomeSpouse), 26 + 24 + 28 + 30);
+  // Your interest and pensions count twice; the spouse column does not count.
+  EXPECT_EQ(S().money(kScheduleSpEligibilityIncome), 9 + 13 + 26 + 26 + 34 + 38 + 42 + 104);
 }
 
 TEST_F(ScheduleSPTest, ForgivenessByEligibilityIncome) {
@@ -218,16 +236,17 @@ TEST_F(ScheduleSPTest, ForgivenessByEligibilityIncome) {
   };
   for (const auto& c : cases) {
     qualifying_slots(c.income);
-    P().set_ch(16, c.status);
-    S().set_i16(23, c.dependants);
-    P().set_money(46, 100000);
+    P().set_ch(kPa40FilingStatus, c.status);
+    S().set_i16(kScheduleSpDependentChildren, c.dependants);
+    P().set_money(kPa40TaxLiability, 100000);
     schedule();
-    EXPECT_EQ(S().money(42), c.income);
-    EXPECT_EQ(S().money(46), c.percent) << c.status << " " << c.dependants << " " << c.income;
-    EXPECT_EQ(S().money(47), c.percent * 10);  // of a 1 000.00 tax
-    EXPECT_EQ(P().money(56), S().money(47));
-    EXPECT_EQ(P().i16(57), c.dependants);
-    EXPECT_EQ(P().money(58), c.income);
+    EXPECT_EQ(S().money(kScheduleSpEligibilityIncome), c.income);
+    EXPECT_EQ(S().money(kScheduleSpForgivenessPercentage), c.percent)
+        << c.status << " " << c.dependants << " " << c.income;
+    EXPECT_EQ(S().money(kScheduleSpTaxForgiveness), c.percent * 10);  // of a 1 000.00 tax
+    EXPECT_EQ(P().money(kPa40TaxForgivenessCredit), S().money(kScheduleSpTaxForgiveness));
+    EXPECT_EQ(P().i16(kPa40DependentChildren), c.dependants);
+    EXPECT_EQ(P().money(kPa40EligibilityIncome), c.income);
   }
 }
 
@@ -237,24 +256,25 @@ TEST_F(ScheduleSPTest, TaxLessCreditIsFlooredBeforeForgiveness) {
   } cases[] = {{50000, 60000, 0, 0}, {50000, 10000, 40000, 40000}, {12345, 0, 12345, 12345}};
   for (const auto& c : cases) {
     qualifying_slots(0);
-    P().set_money(46, c.tax);
-    P().set_money(55, c.credit);
+    P().set_money(kPa40TaxLiability, c.tax);
+    P().set_money(kPa40OtherStateCredit, c.credit);
     schedule();
-    EXPECT_EQ(S().money(43), c.tax);
-    EXPECT_EQ(S().money(44), c.credit);
-    EXPECT_EQ(S().money(45), c.left);
-    EXPECT_EQ(S().money(47), c.forgiven);
-    EXPECT_EQ(P().money(56), c.forgiven);
+    EXPECT_EQ(S().money(kScheduleSpTaxLiability), c.tax);
+    EXPECT_EQ(S().money(kScheduleSpOtherStateCredit), c.credit);
+    EXPECT_EQ(S().money(kScheduleSpNetTax), c.left);
+    EXPECT_EQ(S().money(kScheduleSpTaxForgiveness), c.forgiven);
+    EXPECT_EQ(P().money(kPa40TaxForgivenessCredit), c.forgiven);
   }
 }
 
 TEST_F(ScheduleSPTest, ManyDependantsWrapAsThirtyTwoBitSums) {
   qualifying_slots(0);
-  S().set_i16(23, 32767);  // the base wraps; the computation stays defined
-  P().set_money(46, 100);
+  S().set_i16(kScheduleSpDependentChildren,
+              32767);  // the base wraps; the computation stays defined
+  P().set_money(kPa40TaxLiability, 100);
   schedule();
   // 680 000 + 100 000 x 32 767 wraps negative, so no threshold is above the income.
-  EXPECT_EQ(S().money(46), 0);
+  EXPECT_EQ(S().money(kScheduleSpForgivenessPercentage), 0);
 }
 
 }  // namespace

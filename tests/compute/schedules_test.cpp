@@ -7,12 +7,21 @@
 #include <vector>
 
 #include "compute/record_fields.h"
+#include "fields/pa40.h"
+#include "fields/schedule_a.h"
+#include "fields/schedule_b.h"
+#include "fields/schedule_d.h"
+#include "fields/schedule_d_continuation.h"
+#include "fields/schedule_g.h"
+#include "fields/schedule_ue2.h"
+#include "fields/statement.h"
 #include "forms/form_table_state.h"
 #include "forms/record_layouts.h"
 #include "program_data.h"
 
 namespace {
 
+using namespace fields;
 using compute::Money;
 using compute::RecordFields;
 
@@ -28,6 +37,13 @@ struct Record {
   std::vector<uint8_t> bytes;
 };
 
+// A payer line of Schedule A, a sales row of Schedule D and its continuation, a page
+// and a line of the Statement, in fields.
+constexpr int kPayerLine = kScheduleAAmount2 - kScheduleAAmount1;
+constexpr int kSaleRow = kScheduleDDescription2 - kScheduleDDescription1;
+constexpr int kStatementPage = kStatementStatementForOnPage2 - kStatementStatementFor;
+constexpr int kStatementLine = kStatementAmount2 - kStatementAmount1;
+
 class PlainScheduleTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_program_data(); }
@@ -36,36 +52,37 @@ class PlainScheduleTest : public ::testing::Test {
   uint8_t links[255] = {};
 };
 
-TEST_F(PlainScheduleTest, ScheduleASumsItsAmountsIntoPa40Line33) {
+TEST_F(PlainScheduleTest, ScheduleASumsItsAmountsIntoPa40Line2) {
   Record a(forms::kScheduleA);
-  for (int r = 0; r < 10; ++r) a.set(2 * r + 1, 100 * (r + 1));  // 5 500 in all
-  a.set(21, 7);
-  a.set(22, -2);
+  for (int r = 0; r < 10; ++r)
+    a.set(kScheduleAAmount1 + kPayerLine * r, 100 * (r + 1));  // 5 500 in all
+  a.set(kScheduleAPartnershipInterest, 7);
+  a.set(kScheduleAOtherStatesInterest, -2);
   compute::compute_schedule_ab_record(forms::kScheduleA, a.bytes.data(), links, pa40.bytes.data());
-  EXPECT_EQ(a.money(20), 5500);
-  EXPECT_EQ(a.money(23), 5505);
-  EXPECT_EQ(pa40.money(33), 5505);
-  EXPECT_EQ(pa40.money(34), 0);
+  EXPECT_EQ(a.money(kScheduleATotalLines1To10), 5500);
+  EXPECT_EQ(a.money(kScheduleATotalInterest), 5505);
+  EXPECT_EQ(pa40.money(kPa40Interest), 5505);
+  EXPECT_EQ(pa40.money(kPa40Dividends), 0);
 }
 
-TEST_F(PlainScheduleTest, ScheduleBWritesPa40Line34) {
+TEST_F(PlainScheduleTest, ScheduleBWritesPa40Line3) {
   Record b(forms::kScheduleB);
-  b.set(1, 1234);
-  b.set(19, 1);
+  b.set(kScheduleBAmount1, 1234);
+  b.set(kScheduleBAmount10, 1);
   compute::compute_schedule_ab_record(forms::kScheduleB, b.bytes.data(), links, pa40.bytes.data());
-  EXPECT_EQ(pa40.money(34), 1235);
-  EXPECT_EQ(pa40.money(33), 0);
+  EXPECT_EQ(pa40.money(kPa40Dividends), 1235);
+  EXPECT_EQ(pa40.money(kPa40Interest), 0);
 }
 
 TEST_F(PlainScheduleTest, ALastLineWithASupportingCopyReadsSeeStatement) {
   Record a(forms::kScheduleA);
-  a.set_text(18, "my own words");
+  a.set_text(kScheduleAPayer10, "my own words");
   compute::compute_schedule_ab_record(forms::kScheduleA, a.bytes.data(), links, pa40.bytes.data());
-  EXPECT_EQ(a.text(18), "my own words");
-  links[19] = 5;
+  EXPECT_EQ(a.text(kScheduleAPayer10), "my own words");
+  links[kScheduleAAmount10] = 5;
   compute::compute_schedule_ab_record(forms::kScheduleA, a.bytes.data(), links, pa40.bytes.data());
-  EXPECT_EQ(a.text(18), "See Statement" + std::string(17, ' '));
-  EXPECT_EQ(a.money(19), 0);  // the amount after the text is untouched
+  EXPECT_EQ(a.text(kScheduleAPayer10), "See Statement" + std::string(17, ' '));
+  EXPECT_EQ(a.money(kScheduleAAmount10), 0);  // the amount after the text is untouched
 }
 
 // Schedule D rows: acquired, sales price, cost, June 1971 value -> gain.
@@ -85,58 +102,60 @@ TEST_F(PlainScheduleTest, ScheduleDGainFollowsTheJune1971Rule) {
   for (const auto& c : cases) {
     Record d(forms::kScheduleD);
     for (int r = 0; r < 3; ++r) {
-      d.set_text(8 * r + 3, c.acquired);
-      d.set(8 * r + 4, c.price);
-      d.set(8 * r + 5, c.cost);
-      d.set(8 * r + 7, c.june);
+      d.set_text(kScheduleDDateAcquired1 + kSaleRow * r, c.acquired);
+      d.set(kScheduleDSalesPrice1 + kSaleRow * r, c.price);
+      d.set(kScheduleDCost1 + kSaleRow * r, c.cost);
+      d.set(kScheduleDJune1971Value1 + kSaleRow * r, c.june);
     }
     compute::compute_schedule_d_record(d.bytes.data(), 0, pa40.bytes.data());
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(d.money(8 * r + 6), c.gain) << c.acquired << " row " << r;
-    EXPECT_EQ(d.money(25), 3 * c.gain) << c.acquired;
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(d.money(kScheduleDGain1 + kSaleRow * r), c.gain) << c.acquired << " row " << r;
+    EXPECT_EQ(d.money(kScheduleDTotalGains), 3 * c.gain) << c.acquired;
   }
 }
 
 TEST_F(PlainScheduleTest, ScheduleDTotalsAndTheLossMarker) {
   const struct {
-    Money continuation, row_gain, f26, f30, f31, total, line38;
+    Money continuation, row_gain, installment, residence, excludable, total, line5;
     const char* marker;
   } cases[] = {
       {0, 1000, 0, 0, 0, 1000, 1000, "    "},
       {0, 0, 0, 0, 0, 0, 0, "    "},  // zero is no loss
       {0, -500, 0, 0, 0, -500, 0, "LOSS"},
       {700, -500, 0, 0, 0, 200, 200, "    "},   // the continuation's gains count
-      {0, 0, 100, 300, 500, 100, 100, "    "},  // line 32 is floored at zero
+      {0, 0, 100, 300, 500, 100, 100, "    "},  // line 10 is floored at zero
       {0, 0, 100, 500, 300, 300, 300, "    "},
   };
   for (const auto& c : cases) {
     Record d(forms::kScheduleD);
-    d.set_text(3, "01-01-90");
-    d.set(4, c.row_gain);
-    d.set(26, c.f26);
-    d.set(30, c.f30);
-    d.set(31, c.f31);
-    pa40.set_text(37, "junk");
+    d.set_text(kScheduleDDateAcquired1, "01-01-90");
+    d.set(kScheduleDSalesPrice1, c.row_gain);
+    d.set(kScheduleDInstallmentGain, c.installment);
+    d.set(kScheduleDResidenceGain, c.residence);
+    d.set(kScheduleDExcludableGain, c.excludable);
+    pa40.set_text(kPa40PropertyLoss, "junk");
     compute::compute_schedule_d_record(d.bytes.data(), c.continuation, pa40.bytes.data());
-    EXPECT_EQ(d.money(24), c.continuation);
-    EXPECT_EQ(d.money(32), c.f30 > c.f31 ? c.f30 - c.f31 : 0);
-    EXPECT_EQ(d.money(33), c.total);
-    EXPECT_EQ(pa40.money(38), c.line38);
-    EXPECT_EQ(pa40.text(37), c.marker);
+    EXPECT_EQ(d.money(kScheduleDGainFromContinuation), c.continuation);
+    EXPECT_EQ(d.money(kScheduleDTaxableResidenceGain),
+              c.residence > c.excludable ? c.residence - c.excludable : 0);
+    EXPECT_EQ(d.money(kScheduleDNetGain), c.total);
+    EXPECT_EQ(pa40.money(kPa40PropertyGain), c.line5);
+    EXPECT_EQ(pa40.text(kPa40PropertyLoss), c.marker);
   }
 }
 
 TEST_F(PlainScheduleTest, ContinuationGainsOfAllTwentyRows) {
   Record c(forms::kScheduleDContinuation);
   for (int r = 0; r < 20; ++r) {
-    c.set_text(8 * r + 3, r % 2 ? "07-04-76" : "01-01-70");
-    c.set(8 * r + 4, 10000);
-    c.set(8 * r + 5, 1000);
-    c.set(8 * r + 7, 4000);
+    c.set_text(kScheduleDContinuationDateAcquired1 + kSaleRow * r, r % 2 ? "07-04-76" : "01-01-70");
+    c.set(kScheduleDContinuationSalesPrice1 + kSaleRow * r, 10000);
+    c.set(kScheduleDContinuationCost1 + kSaleRow * r, 1000);
+    c.set(kScheduleDContinuationJune1971Value1 + kSaleRow * r, 4000);
   }
   // Ten rows after June 1971 gain 9 000, ten before gain 6 000.
   EXPECT_EQ(compute::compute_gain_rows(forms::kScheduleDContinuation, c.bytes.data(), 20), 150000);
-  EXPECT_EQ(c.money(158), 9000);
-  EXPECT_EQ(c.money(150), 6000);
+  EXPECT_EQ(c.money(kScheduleDContinuationGain20), 9000);
+  EXPECT_EQ(c.money(kScheduleDContinuationGain19), 6000);
 }
 
 TEST_F(PlainScheduleTest, ScheduleGCreditIsTheSmallerOfTaxAndEntry) {
@@ -150,29 +169,29 @@ TEST_F(PlainScheduleTest, ScheduleGCreditIsTheSmallerOfTaxAndEntry) {
   };
   for (const auto& c : cases) {
     Record g(forms::kScheduleG);
-    g.set(2, c.income);
-    g.set(3, c.entered);
+    g.set(kScheduleGIncomeTaxedByBoth, c.income);
+    g.set(kScheduleGOtherStateTax, c.entered);
     compute::compute_schedule_g_record(g.bytes.data(), 2, results);
-    EXPECT_EQ(g.money(4), c.tax);
-    EXPECT_EQ(g.money(5), c.credit);
+    EXPECT_EQ(g.money(kScheduleGPaTax), c.tax);
+    EXPECT_EQ(g.money(kScheduleGCredit), c.credit);
     EXPECT_EQ(results[1], c.credit);
   }
 }
 
 TEST_F(PlainScheduleTest, OnlyOrdinalsOneAndTwoHaveResultSlots) {
   Record g(forms::kScheduleG), ue2(forms::kScheduleUE2);
-  g.set(2, 100000);
-  g.set(3, 9999);
-  ue2.set(6, 1);
-  ue2.set(9, 2);
+  g.set(kScheduleGIncomeTaxedByBoth, 100000);
+  g.set(kScheduleGOtherStateTax, 9999);
+  ue2.set(kScheduleUe2UnionDues, 1);
+  ue2.set(kScheduleUe2LicensesAndInsurance, 2);
   for (Money& slot : results) slot = -7;
   for (int ordinal : {0, 3, 4, 255}) {
     compute::compute_schedule_g_record(g.bytes.data(), ordinal, results);
     compute::compute_schedule_ue2_record(ue2.bytes.data(), ordinal, results);
   }
   for (Money slot : results) EXPECT_EQ(slot, -7);  // no slot written, none past the table
-  EXPECT_EQ(g.money(5), 2100);                     // the copy itself is still computed
-  EXPECT_EQ(ue2.money(10), 3);
+  EXPECT_EQ(g.money(kScheduleGCredit), 2100);      // the copy itself is still computed
+  EXPECT_EQ(ue2.money(kScheduleUe2TotalExpenses), 3);
   compute::compute_schedule_g_record(g.bytes.data(), 1, results);
   compute::compute_schedule_ue2_record(ue2.bytes.data(), 1, results);
   EXPECT_EQ(results[0], 2100);
@@ -187,24 +206,24 @@ TEST_F(PlainScheduleTest, StatementTotalsAllFortyFiveAmounts) {
   for (int page = 0; page < 3; ++page)
     for (int j = 0; j < 15; ++j) {
       Money v = (page + 1) * 1000 + j;
-      s.set(33 * page + 4 + 2 * j, v);
+      s.set(kStatementAmount1 + kStatementPage * page + kStatementLine * j, v);
       expected += v;
     }
-  s.set_text(3, "a line");  // texts do not count
+  s.set_text(kStatementItem1, "a line");  // texts do not count
   EXPECT_EQ(compute::compute_statement_record(s.bytes.data()), expected);
-  // The total shows on every page: fields 1, 34 and 67 are the same storage.
-  EXPECT_EQ(s.money(1), expected);
-  EXPECT_EQ(s.money(34), expected);
-  EXPECT_EQ(s.money(67), expected);
+  // The total shows on every page: the three total fields are the same storage.
+  EXPECT_EQ(s.money(kStatementTotal), expected);
+  EXPECT_EQ(s.money(kStatementTotalOnPage2), expected);
+  EXPECT_EQ(s.money(kStatementTotalOnPage3), expected);
 }
 
 TEST_F(PlainScheduleTest, StoreLineValueStaysInsideTheField) {
   Record p(forms::kPA40);
-  compute::store_line_value(forms::kPA40, p.bytes.data(), 44, 12345);
-  EXPECT_EQ(p.money(44), 12345);
+  compute::store_line_value(forms::kPA40, p.bytes.data(), kPa40OtherIncome, 12345);
+  EXPECT_EQ(p.money(kPa40OtherIncome), 12345);
   std::vector<uint8_t> before = p.bytes;
-  compute::store_line_value(forms::kPA40, p.bytes.data(), 16, 1);  // one-byte room
-  compute::store_line_value(forms::kPA40, p.bytes.data(), 67, 1);  // no such field
+  compute::store_line_value(forms::kPA40, p.bytes.data(), kPa40FilingStatus, 1);       // one byte
+  compute::store_line_value(forms::kPA40, p.bytes.data(), kPa40OtherDonation + 1, 1);  // none
   compute::store_line_value(forms::kPA40, p.bytes.data(), 255, 1);
   EXPECT_EQ(p.bytes, before);
 }

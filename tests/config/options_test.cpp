@@ -12,15 +12,16 @@
 #include "fixtures/defs/def_builder.h"
 #include "program_data.h"
 #include "screen/text.h"
+#include "screen/text_stream.h"
 
 namespace config {
 namespace {
 
 Options& opts() {
-  return data().options.options;
+  return config::options_state().options;
 }
-ScreenAttributes& attrs() {
-  return data().options.attrs;
+screen::ScreenAttributes& attrs() {
+  return screen::screen_state().attrs;
 }
 
 std::vector<std::string> crlf_lines(const std::string& file) {
@@ -42,8 +43,8 @@ class OptionsTest : public defs_test::DriveTest {
  protected:
   void SetUp() override {
     DriveTest::SetUp();
-    data().frame.StartDrive = 2;
-    std::strcpy(data().frame.ProgramDir, "C:\\PA91");
+    config::options_state().StartDrive = 2;
+    std::strcpy(config::options_state().ProgramDir, "C:\\PA91");
   }
   void load_text(const std::string& text) {
     put("DE91.OPT", text);
@@ -65,9 +66,10 @@ void fill_every_setting() {
   std::strcpy(o.ReturnDir, "C:\\RETURNS ");
   std::strcpy(o.TempDir, "D:\\");
   const char flags[] = "24YY2NYNNYY3N";
-  char* d[] = {&o.FormChoice,   &o.PrintMode,     &o.PauseEachPage, &o.RunFlag4,  &o.SubstituteMode,
-               &o.Reserved6,    &o.UnderlineFlag, &o.Reserved8,     &o.Reserved9, &o.PrintToFile,
-               &o.DataFileFlag, &o.CopyCount,     &o.CollateCopies};
+  char* d[] = {&o.FormChoice,     &o.PrintMode,      &o.PauseEachPage, &o.RunFlag4,
+               &o.SubstituteMode, &o.KeptPrintFlag6, &o.UnderlineFlag, &o.KeptPrintFlag8,
+               &o.KeptPrintFlag9, &o.PrintToFile,    &o.DataFileFlag,  &o.CopyCount,
+               &o.CollateCopies};
   for (int i = 0; i < 13; ++i) *d[i] = flags[i];
   const char* colours[10] = {"02", "14", "15", "03", "12", "10", "09", "01", "11", " 5"};
   for (int i = 0; i < 10; ++i) std::strcpy(o.ColourScheme[i], colours[i]);
@@ -78,19 +80,19 @@ void fill_every_setting() {
   std::strcpy(o.PrinterSetupString, "\\27\\64   ");
   std::strcpy(o.ColumnOffsetText, " -2");
   std::strcpy(o.LineOffsetText, "+3 ");
-  o.TextJ = 'Q';
-  std::strcpy(o.TextK, "K text     ");
-  std::strcpy(o.TextL, "Preparer name  ");
-  std::strcpy(o.TextM, "M");
-  std::strcpy(o.TextN, "N text ");
-  std::strcpy(o.TextO, "O  ");
-  std::strcpy(o.TextP, "P");
-  std::strcpy(o.TextQ, "Q     ");
-  std::strcpy(o.TextR, "123-45-6789 ");
+  o.FreeFlag = 'Q';
+  std::strcpy(o.FreeText7, "K text     ");
+  std::strcpy(o.PrintedTextP9, "Preparer name  ");
+  std::strcpy(o.FreeText2, "M");
+  std::strcpy(o.FreeText3, "N text ");
+  std::strcpy(o.FreeText5, "O  ");
+  std::strcpy(o.FreeText6, "P");
+  std::strcpy(o.FreeText8, "Q     ");
+  std::strcpy(o.PrintedTextP10, "123-45-6789 ");
   o.PrinterType = '5';
   o.PrinterPort = '2';
-  std::strcpy(o.TextT, "T ");
-  std::strcpy(o.TextU, "U text");
+  std::strcpy(o.FreeText4, "T ");
+  std::strcpy(o.FreeText1, "U text");
   o.CodeMode = 'M';
   for (int i = 0; i < 11; ++i)
     for (int k = 0; k < 5; ++k) o.ManualCodes[i][k] = static_cast<uint8_t>((i * 5 + k) * 3 % 100);
@@ -126,13 +128,13 @@ TEST_F(OptionsTest, SaveThenLoadGivesTheSameSettings) {
   fill_every_setting();
   const std::string first = saved();
   reset_program_data();
-  data().frame.StartDrive = 2;
+  config::options_state().StartDrive = 2;
   load_text(first);
   const Options& o = opts();
   EXPECT_STREQ(o.FederalDataDir, "C:\\FED91\\DATA  ");
   EXPECT_STREQ(o.ReturnDir, "C:\\RETURNS ");
-  EXPECT_STREQ(o.TextK, "K text     ");
-  EXPECT_STREQ(o.TextQ, "Q     ");
+  EXPECT_STREQ(o.FreeText7, "K text     ");
+  EXPECT_STREQ(o.FreeText8, "Q     ");
   EXPECT_STREQ(o.PrinterSetupString, "\\27\\64   ");
   EXPECT_EQ(o.ColumnOffset, -2);
   EXPECT_EQ(o.LineOffset, 3);
@@ -156,7 +158,7 @@ TEST_F(OptionsTest, ManualCodesOfZeroAreBlanks) {
 }
 
 TEST_F(OptionsTest, DefaultRecords) {
-  data().options.DisplayKind = 'C';
+  screen::screen_state().DisplayKind = 'C';
   apply_defaults();
   std::vector<std::string> lines = crlf_lines(saved());
   EXPECT_EQ(lines[3], "D11NN1YNYYNN1Y");
@@ -170,7 +172,7 @@ TEST_F(OptionsTest, DefaultRecords) {
   EXPECT_EQ(attrs().EditFieldAttr, 0x71);
   EXPECT_EQ(attrs().PanelBackground, 0x10);
 
-  data().options.DisplayKind = 'M';
+  screen::screen_state().DisplayKind = 'M';
   apply_defaults();
   lines = crlf_lines(saved());
   EXPECT_EQ(lines[4], "E00071507071500071515");
@@ -180,9 +182,9 @@ TEST_F(OptionsTest, DefaultRecords) {
 }
 
 TEST_F(OptionsTest, DerivedAttributesFollowTheRule) {
-  data().options.DisplayKind = 'C';
+  screen::screen_state().DisplayKind = 'C';
   apply_defaults();
-  const ScreenAttributes defaults = attrs();
+  const screen::ScreenAttributes defaults = attrs();
   derive_attributes();
   // The rule agrees with the defaults except for the selection bar.
   EXPECT_EQ(attrs().SelectionBarAttr, 0x0F);
@@ -206,7 +208,7 @@ TEST_F(OptionsTest, DerivedAttributesFollowTheRule) {
 }
 
 TEST_F(OptionsTest, LinesThatChangeNothing) {
-  data().options.DisplayKind = 'C';
+  screen::screen_state().DisplayKind = 'C';
   apply_defaults();
   const std::string before = saved();
   load_text("W123\r\nbC:\\LOWER\r\n\r\n\n Z\r\nBC:\\NO LINE END");
@@ -215,7 +217,7 @@ TEST_F(OptionsTest, LinesThatChangeNothing) {
 }
 
 TEST_F(OptionsTest, OverlongAndShortRecords) {
-  data().options.DisplayKind = 'C';
+  screen::screen_state().DisplayKind = 'C';
   apply_defaults();
   load_text("A" + std::string(60, 'a') + "\r\n" + "Q" + std::string(300, 'q') + "\n" +
             "H-123456\n"
@@ -225,7 +227,7 @@ TEST_F(OptionsTest, OverlongAndShortRecords) {
             "SZ\n"
             "VM 1 2\n");
   EXPECT_EQ(std::string(opts().FederalDataDir), std::string(25, 'a'));
-  EXPECT_EQ(std::string(opts().TextQ), "qqqqqq");
+  EXPECT_EQ(std::string(opts().FreeText8), "qqqqqq");
   EXPECT_STREQ(opts().ColumnOffsetText, "-12");
   EXPECT_EQ(opts().ColumnOffset, -12);
   EXPECT_EQ(opts().FormChoice, '1');
@@ -288,15 +290,15 @@ TEST_F(OptionsTest, WorkFileMode) {
   std::strcpy(opts().ReturnDir, "C:\\RET");
   std::strcpy(opts().TempDir, "C:\\TMP");
   derive_work_file_mode();
-  EXPECT_EQ(data().options.WorkFileMode, 2);  // plenty of room on C:
+  EXPECT_EQ(config::options_state().WorkFileMode, 2);  // plenty of room on C:
   disk().set_fault_hook([](platform::DiskOp op, const std::string&) {
     return op == platform::DiskOp::query ? EIO : 0;
   });
   derive_work_file_mode();
-  EXPECT_EQ(data().options.WorkFileMode, 1);  // a failed query counts as too little
+  EXPECT_EQ(config::options_state().WorkFileMode, 1);  // a failed query counts as too little
   std::strcpy(opts().TempDir, "D:\\");
   derive_work_file_mode();
-  EXPECT_EQ(data().options.WorkFileMode, 2);  // different drives
+  EXPECT_EQ(config::options_state().WorkFileMode, 2);  // different drives
 }
 
 class FederalOptionsTest : public OptionsTest {};
@@ -309,20 +311,20 @@ TEST_F(FederalOptionsTest, FoundTwoLevelsDeep) {
       "XC:\\ELSEWHERE\r\n"
       "SZ9\r\n",
       "QUORVA/FED91");
-  data().options.DisplayKind = 'C';
+  screen::screen_state().DisplayKind = 'C';
   apply_defaults();
   EXPECT_STREQ(opts().FederalProgramDir, "C:\\QUORVA\\FED91");
   EXPECT_STREQ(opts().FederalDataDir, "C:\\FEDRET");
   EXPECT_STREQ(opts().ReturnDir, "C:\\PA91");
   EXPECT_STREQ(opts().TempDir, "C:\\PA91");
-  EXPECT_STREQ(data().options.LaserFormsDir, "C:\\PA91");
+  EXPECT_STREQ(config::options_state().LaserFormsDir, "C:\\PA91");
   EXPECT_EQ(attrs().PlainTextAttr, 0x12);  // the federal colours are taken over
   EXPECT_EQ(opts().PrinterType, 'Z');
-  EXPECT_EQ(data().options.WorkFileMode, 2);
+  EXPECT_EQ(config::options_state().WorkFileMode, 2);
 }
 
 TEST_F(FederalOptionsTest, NotFound) {
-  data().options.DisplayKind = 'C';
+  screen::screen_state().DisplayKind = 'C';
   apply_defaults();
   EXPECT_STREQ(opts().FederalProgramDir, "C:\\PA91");
   EXPECT_STREQ(opts().FederalDataDir, "C:\\PA91");
@@ -340,14 +342,14 @@ TEST_F(FederalOptionsTest, FoundButNotReadable) {
 }
 
 TEST_F(FederalOptionsTest, StartedFromDriveA) {
-  data().frame.StartDrive = 0;
-  std::strcpy(data().frame.ProgramDir, "A:\\");
+  config::options_state().StartDrive = 0;
+  std::strcpy(config::options_state().ProgramDir, "A:\\");
   take_federal_options();
   EXPECT_STREQ(opts().ReturnDir, "B:\\");
   EXPECT_STREQ(opts().TempDir, "B:\\");
-  EXPECT_STREQ(data().options.LaserFormsDir, "B:\\");
+  EXPECT_STREQ(config::options_state().LaserFormsDir, "B:\\");
   EXPECT_STREQ(opts().FederalProgramDir, "A:\\");
-  EXPECT_EQ(data().options.WorkFileMode, 1);  // drive A: cannot be asked
+  EXPECT_EQ(config::options_state().WorkFileMode, 1);  // drive A: cannot be asked
 }
 
 TEST_F(FederalOptionsTest, FileInTheRootAndDirectoriesNotSearched) {

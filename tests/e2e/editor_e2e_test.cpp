@@ -5,57 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_image.h"
+#include "support/key_script.h"
+#include "support/program_image.h"
 
+using e2e::cols;
 using e2e::ProgramImage;
+using e2e::screens_of;
+using e2e::Script;
 using test_support::screen_line;
 
 namespace {
-
-// A key script, item by item.
-struct Script {
-  std::string text;
-  Script& type(const std::string& t) {
-    text += "type " + t + "\n";
-    return *this;
-  }
-  Script& key(const std::string& name, int times = 1) {
-    text += "key " + name + (times > 1 ? " x" + std::to_string(times) : "") + "\n";
-    return *this;
-  }
-  Script& screen() {
-    text += "screen\n";
-    return *this;
-  }
-  // From the main menu: the return menu, a new return, the PA-40 on screen.
-  Script& new_return() { return type("1").type("1"); }
-  // Leaves the editor with unsaved changes, then the menus, to the closing banner.
-  // Leaving the editor ends the return menu: the main menu is next.
-  Script& quit_unsaved() { return key("Esc").type("Y").type("Q"); }
-};
-
-// The screens the script wrote, in order.
-std::vector<std::string> screens_of(const std::string& out) {
-  std::vector<std::string> screens;
-  size_t start = 0;
-  for (size_t end; (end = out.find("--\n", start)) != std::string::npos; start = end + 3)
-    screens.push_back(out.substr(start, end - start));
-  return screens;
-}
-
-// Columns from..from+count-1 of a row. Lines are UTF-8 (frames are box-drawing
-// characters), so columns are counted in characters.
-std::string cols(const std::string& screen, int row, int from, int count) {
-  const std::string line = screen_line(screen, row);
-  std::string out;
-  int col = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const bool starts_character = (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
-    if (starts_character) ++col;
-    if (col >= from && col < from + count) out += line[i];
-  }
-  return out;
-}
 
 // The amount column of the tax form pages (fields at column 68, 11 wide), trimmed.
 std::string amount_on_row(const std::string& screen, int row) {

@@ -4,42 +4,18 @@
 
 #include <string>
 
-#include "e2e/program_image.h"
+#include "support/key_script.h"
+#include "support/program_image.h"
 
+using e2e::attr_at;
+using e2e::cols;
+using e2e::first_screen;
 using e2e::ProgramImage;
 using test_support::file_exists;
 using test_support::last_screen;
 using test_support::screen_line;
 
-namespace {
-
-std::string first_screen(const std::string& out) {
-  size_t end = out.find("--\n");
-  return end == std::string::npos ? "" : out.substr(0, end);
-}
-
-// Columns count from 1. Screen lines are UTF-8 (box characters take several bytes),
-// so columns are counted in characters; the stretch asked for is returned as UTF-8.
-std::string cols(const std::string& line, int from, int count) {
-  std::string out;
-  int col = 1;
-  for (size_t i = 0; i < line.size();) {
-    size_t len = 1;
-    auto b = static_cast<unsigned char>(line[i]);
-    if (b >= 0xF0)
-      len = 4;
-    else if (b >= 0xE0)
-      len = 3;
-    else if (b >= 0xC0)
-      len = 2;
-    if (col >= from && col < from + count) out += line.substr(i, len);
-    i += len;
-    ++col;
-  }
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(MainMenu, DrawsBarClockAndEndsWithBanner) {
   ProgramImage image;
@@ -149,10 +125,6 @@ TEST(Shutdown, WritesOptionsInTheProgramsFolder) {
 
 namespace {
 // Attribute of row r, column c from an `attrs` dump (160 hex digits a row).
-int attr_at(const std::string& dump, int row, int col) {
-  std::string line = screen_line(dump, row);
-  return std::stoi(line.substr(static_cast<size_t>(col - 1) * 2, 2), nullptr, 16);
-}
 }  // namespace
 
 TEST(MainMenu, KeyBarColoursFollowDisplayKindAndOptions) {

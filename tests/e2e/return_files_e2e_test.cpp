@@ -8,41 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_image.h"
+#include "support/key_script.h"
+#include "support/program_image.h"
 
 using e2e::ProgramImage;
+using e2e::Script;
 using test_support::file_exists;
 using test_support::read_file;
 
 namespace {
-
-struct Script {
-  std::string text;
-  Script& type(const std::string& t) {
-    text += "type " + t + "\n";
-    return *this;
-  }
-  Script& key(const std::string& name, int times = 1) {
-    text += "key " + name + (times > 1 ? " x" + std::to_string(times) : "") + "\n";
-    return *this;
-  }
-  Script& screen() {
-    text += "screen\n";
-    return *this;
-  }
-  // Main menu "1", return menu "1": the PA-40 of a new return.
-  Script& new_return() { return type("1").type("1"); }
-  // Main menu "1", return menu "2", Enter on the first return of the list.
-  Script& load_first_return() { return type("1").type("2").key("Enter"); }
-  // F2, then in the dialog: the name, the taxpayer, F2 (the directory stays).
-  Script& save_as(const std::string& name, const std::string& taxpayer) {
-    key("F2").key("Tab").type(name).key("Tab");
-    if (!taxpayer.empty()) type(taxpayer);
-    return key("F2");
-  }
-  // Line 1a on page 2 (the first field there).
-  Script& wages(const std::string& amount) { return key("PgDn").type(amount).key("Tab"); }
-};
 
 std::string le16(int v) {
   return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};

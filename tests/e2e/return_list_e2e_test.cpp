@@ -9,44 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_image.h"
+#include "support/key_script.h"
+#include "support/program_image.h"
 
+using e2e::cols;
 using e2e::ProgramImage;
+using e2e::screens_of;
 using test_support::file_exists;
 using test_support::read_file;
 using test_support::screen_line;
 using test_support::write_file;
 
 namespace {
-
-// The screens of a run's standard output, in order.
-std::vector<std::string> screens(const std::string& out) {
-  std::vector<std::string> all;
-  size_t start = 0;
-  for (size_t end; (end = out.find("--\n", start)) != std::string::npos; start = end + 3)
-    all.push_back(out.substr(start, end - start));
-  return all;
-}
-
-// Columns from..from+count-1 (from 1) of a screen line, counted in characters.
-std::string cols(const std::string& line, int from, int count) {
-  std::string out;
-  int col = 1;
-  for (size_t i = 0; i < line.size();) {
-    size_t len = 1;
-    auto b = static_cast<unsigned char>(line[i]);
-    if (b >= 0xF0)
-      len = 4;
-    else if (b >= 0xE0)
-      len = 3;
-    else if (b >= 0xC0)
-      len = 2;
-    if (col >= from && col < from + count) out += line.substr(i, len);
-    i += len;
-    ++col;
-  }
-  return out;
-}
 
 std::string return_file(const std::string& taxpayer, const std::string& body = "F...S...") {
   std::string h;
@@ -107,7 +81,7 @@ TEST_F(ReturnFilesE2E, ListByNameWithTaxpayerNamesAndLetterJumps) {
       "type 5\ntype 2\nscreen\nkey Down\ntype S\nattrs\ntype S\nattrs\ntype R\nattrs\n"
       "key Esc\ntype q\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto s = screens(r.out);
+  auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 4u);
   EXPECT_NE(screen_line(s[0], 1).find("DELETE TAX RETURNS"), std::string::npos);
   EXPECT_EQ(cols(screen_line(s[0], 5), 8, 36), "ADAMS     12-30-91  12:00  ANN ADAMS");
@@ -131,7 +105,7 @@ TEST_F(ReturnFilesE2E, NewestFirstWithoutNames) {
   set_list_options('4', 'N');
   auto r = image.run("type 5\ntype 2\nscreen\nkey Esc\ntype q\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto s = screens(r.out);
+  auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 1u);
   EXPECT_EQ(cols(screen_line(s[0], 5), 8, 8), "STONE   ");
   EXPECT_EQ(cols(screen_line(s[0], 6), 8, 8), "SMITH   ");
@@ -144,7 +118,7 @@ TEST_F(ReturnFilesE2E, EmptyFolderAndSixHundredReturns) {
     std::filesystem::remove(home(std::string(name) + ".PA1"));
   auto r = image.run("type 5\ntype 2\nscreen\ntype q\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto s = screens(r.out);
+  auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 1u);
   EXPECT_EQ(cols(screen_line(s[0], 24), 3, 26), "No tax returns on diskette");
   EXPECT_NE(screen_line(s[0], 1).find("RETURN FILE MANAGEMENT"), std::string::npos)
@@ -157,7 +131,7 @@ TEST_F(ReturnFilesE2E, EmptyFolderAndSixHundredReturns) {
   }
   r = image.run("type 5\ntype 2\nscreen\nkey End\nscreen\nkey Esc\ntype q\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  s = screens(r.out);
+  s = screens_of(r.out);
   ASSERT_GE(s.size(), 2u);
   EXPECT_EQ(cols(screen_line(s[0], 24), 3, 28), "Max number of returns listed");
   EXPECT_EQ(cols(screen_line(s[1], 5), 8, 8), "T0499   ") << "the first 500 found";
@@ -170,7 +144,7 @@ TEST_F(ReturnFilesE2E, CopyToTheSameFolderAsksAndAsksAgain) {
       "type 5\ntype 1\nkey Enter\nscreen\ntype C:\\PA91\nkey Enter\nscreen\ntype Y\nscreen\n"
       "type C:\\OUT\nkey Enter\nscreen\ntype q\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto s = screens(r.out);
+  auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 4u);
   EXPECT_NE(s[0].find("Copy to"), std::string::npos);
   EXPECT_NE(s[1].find("Cannot copy to same drive or directory. OK?"), std::string::npos);
@@ -186,7 +160,7 @@ TEST_F(ReturnFilesE2E, DeleteThenRestoreFromTheBackup) {
       "type 5\ntype 2\nkey Down\ntype +\nkey Enter\nscreen\ntype Y\n"
       "type 3\nscreen\nkey Down\nkey Enter\ntype q\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto s = screens(r.out);
+  auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 2u);
   EXPECT_NE(s[0].find("Are you sure you want to delete tax return(s)?"), std::string::npos);
   EXPECT_NE(screen_line(s[1], 1).find("RESTORE FROM BACKUPS"), std::string::npos);
@@ -211,7 +185,7 @@ TEST_F(ReturnFilesE2E, SameFolderQuestionLeavesNoTraceAroundTheDialog) {
       "type 5\ntype 1\nkey Enter\nscreen\ntype C:\\PA91\nkey Enter\ntype Y\nscreen\n"
       "key Esc\ntype q\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto s = screens(r.out);
+  auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 2u);
   for (int row = 3; row <= 22; ++row) {
     EXPECT_EQ(cols(screen_line(s[1], row), 1, 13), cols(screen_line(s[0], row), 1, 13))
@@ -227,7 +201,7 @@ TEST_F(ReturnFilesE2E, FederalListOverTheEditorLeavesNoPageHeading) {
   write_file(home("FED.R91"), return_file("FRED FEDERAL", ""));
   auto r = image.run("type 1\ntype 1\nscreen\nkey F3\nscreen\nkey Esc\nkey Esc\ntype Y\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto s = screens(r.out);
+  auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 2u);
   ASSERT_NE(screen_line(s[0], 2), std::string(80, ' ')) << "the editor's page has a heading";
   EXPECT_NE(screen_line(s[1], 1).find("PRIME FROM A FEDERAL RETURN"), std::string::npos);
@@ -242,7 +216,7 @@ TEST_F(ReturnFilesE2E, FileMenuOverTheEditorRestoresThePageHeading) {
       "type 1\ntype 1\nkey Alt-F\nscreen\ntype 2\nkey Esc\nscreen\ntype q\nkey Esc\ntype Y\n"
       "type Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto s = screens(r.out);
+  auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 2u);
   ASSERT_NE(s[0].find("Return Files"), std::string::npos);
   for (int row = 2; row <= 22; ++row)

@@ -7,25 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_image.h"
+#include "support/key_script.h"
+#include "support/program_image.h"
 
+using e2e::attr_at;
 using e2e::ProgramImage;
+using e2e::screens_of;
 using test_support::screen_line;
 
 namespace {
-
-std::vector<std::string> screens(const std::string& out) {
-  std::vector<std::string> list;
-  size_t at = 0;
-  for (size_t end; (end = out.find("--\n", at)) != std::string::npos; at = end + 3)
-    list.push_back(out.substr(at, end - at));
-  return list;
-}
-
-int attr_at(const std::string& dump, int row, int col) {
-  const std::string line = screen_line(dump, row);
-  return std::stoi(line.substr(static_cast<size_t>(col - 1) * 2, 2), nullptr, 16);
-}
 
 // The character at a column of a screen row, counting UTF-8 characters.
 char32_t char_at(const std::string& dump, int row, int col) {
@@ -61,7 +51,7 @@ TEST(ScreensE2E, TextsInsideAPanelHaveThePanelBackground) {
     ProgramImage image;
     auto r = image.run(std::string(c.keys) + "screen\nattrs\n");
     ASSERT_EQ(r.exit_code, 3) << r.err;
-    const auto list = screens(r.out);
+    const auto list = screens_of(r.out);
     ASSERT_GE(list.size(), 2u);
     ASSERT_NE(char_at(list[0], c.row, c.col), U' ') << screen_line(list[0], c.row);
     EXPECT_EQ(attr_at(list[1], c.row, c.col) & 0xF0, attr_at(list[1], c.row, c.ref_col) & 0xF0)
@@ -76,7 +66,7 @@ TEST(ScreensE2E, SetupPagesOpenedFromTheEditorLeaveTheFormAroundTheMenu) {
     auto r = image.run(std::string("type 1\ntype 1\nkey Alt-S\nscreen\ntype ") + item +
                        "\nkey Esc\nscreen\n");
     ASSERT_EQ(r.exit_code, 3) << r.err;
-    const auto list = screens(r.out);
+    const auto list = screens_of(r.out);
     ASSERT_GE(list.size(), 2u);
     for (int row = 2; row <= 23; ++row)
       EXPECT_EQ(screen_line(list[1], row), screen_line(list[0], row)) << "row " << row;
@@ -87,7 +77,7 @@ TEST(ScreensE2E, FederalProgramScreenNamesItselfOnTheTitleRow) {
   ProgramImage image;
   auto r = image.run("type 6\nscreen\n");
   ASSERT_EQ(r.exit_code, 3) << r.err;
-  const auto list = screens(r.out);
+  const auto list = screens_of(r.out);
   ASSERT_GE(list.size(), 1u);
   const std::string title = screen_line(list[0], 1);
   EXPECT_EQ(title.find("MAIN MENU"), std::string::npos) << title;
@@ -104,7 +94,7 @@ TEST(ScreensE2E, MissingThirdScreenFileIsReportedBeforeTheMainMenuReturns) {
     std::remove((image.root() + "/FED91/PASCRN3.S91").c_str());
     auto r = image.run(std::string("type ") + item + "\nscreen\nkey Home\nscreen\n");
     ASSERT_EQ(r.exit_code, 3) << r.err;
-    const auto list = screens(r.out);
+    const auto list = screens_of(r.out);
     ASSERT_GE(list.size(), 2u);
     EXPECT_NE(screen_line(list[0], 24).find("Program disk not in B: or not installed"),
               std::string::npos)
@@ -120,7 +110,7 @@ TEST(ScreensE2E, HelpFrameLeavesNothingOfTheScreenBeneathOnItsTopRow) {
   ProgramImage image;
   auto r = image.run("type 1\ntype 1\nkey F1\nscreen\n");
   ASSERT_EQ(r.exit_code, 3) << r.err;
-  const auto list = screens(r.out);
+  const auto list = screens_of(r.out);
   ASSERT_GE(list.size(), 1u);
   ASSERT_NE(screen_line(list[0], 2).find("Function Key Help"), std::string::npos);
   for (int col : {1, 2, 3, 77, 78, 79, 80})

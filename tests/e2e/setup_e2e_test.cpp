@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_image.h"
+#include "support/key_script.h"
+#include "support/program_image.h"
 
+using e2e::attr_at;
 using e2e::ProgramImage;
+using e2e::screens_of;
 using test_support::file_exists;
 using test_support::last_screen;
 using test_support::read_file;
@@ -20,14 +23,6 @@ using test_support::write_file;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> screens(const std::string& out) {
-  std::vector<std::string> list;
-  size_t at = 0;
-  for (size_t end; (end = out.find("--\n", at)) != std::string::npos; at = end + 3)
-    list.push_back(out.substr(at, end - at));
-  return list;
-}
 
 // The record of DE91.OPT with this letter, without its line end.
 std::string option_line(const std::string& file, char letter) {
@@ -39,11 +34,6 @@ std::string option_line(const std::string& file, char letter) {
     at = end + 2;
   }
   return "";
-}
-
-int attr_at(const std::string& dump, int row, int col) {
-  const std::string line = screen_line(dump, row);
-  return std::stoi(line.substr(static_cast<size_t>(col - 1) * 2, 2), nullptr, 16);
 }
 
 // The options file as a first run writes it, with one record replaced.
@@ -79,7 +69,7 @@ TEST(SetupE2E, DirectoryThatDoesNotExistGivesMessage24) {
       "type 4\ntype 1\ntype c:\\nowhere\nkey Esc\nscreen\nkey Ctrl-End\ntype c:\nkey Esc\n"
       "key Esc\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto list = screens(r.out);
+  const auto list = screens_of(r.out);
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(screen_line(list[0], 24).substr(2, 26), "Drive and/or path invalid.");
   EXPECT_NE(screen_line(list[0], 5).find("c:\\nowhere"), std::string::npos)
@@ -103,7 +93,7 @@ TEST(SetupE2E, ColourOneGivesTheBackgroundOfTheNextScreen) {
     auto r = image.run(std::string("type 4\ntype 2\ntype ") + c.typed +
                        "\nkey Esc\nkey Esc\nattrs\ntype Q\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const auto list = screens(r.out);
+    const auto list = screens_of(r.out);
     ASSERT_GE(list.size(), 1u);
     EXPECT_EQ(attr_at(list[0], 2, 1), c.clear_attr);
     EXPECT_EQ(attr_at(list[0], 23, 80), c.clear_attr);
@@ -180,7 +170,7 @@ TEST(FederalE2E, MissingFederalProgramGivesMessage17AndTheScreenStays) {
   fs::create_directories(image.root() + "/FED91");
   auto r = image.run("type 6\nkey Ctrl-End\ntype c:\\fed91\nkey Enter\nscreen\nkey Esc\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto list = screens(r.out);
+  const auto list = screens_of(r.out);
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(screen_line(list[0], 24).substr(2, 32), "Quorva federal program not found");
   EXPECT_NE(screen_line(list[0], 11).find("c:\\fed91"), std::string::npos)

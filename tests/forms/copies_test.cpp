@@ -129,9 +129,9 @@ class CopiesTest : public testing::TestWithParam<int> {
     }
     set_up_far_memory();
 
-    data().options.WorkFileMode = GetParam();
-    std::strcpy(data().options.options.TempDir, "C:\\");
-    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+    config::options_state().WorkFileMode = GetParam();
+    std::strcpy(config::options_state().options.TempDir, "C:\\");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
     if (GetParam() == 2) {
       ASSERT_GE(create_work_file(), 0);
     }
@@ -146,12 +146,12 @@ class CopiesTest : public testing::TestWithParam<int> {
   // What starting a new return does before the editor opens.
   void start_return() {
     reset_return_state();
-    data().copies.last_copy_index = 0;
-    data().definitions.WorkingForm = 0;
-    data().records.resident_form = 0;
+    forms::copies_state().last_copy_index = 0;
+    forms::definition_state().WorkingForm = 0;
+    forms::records_state().resident_form = 0;
     ASSERT_EQ(load_definition(1), 1);
     clear_form(1);
-    CopyRecord& pa40 = data().copies.CopyTable[0];
+    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
     pa40 = CopyRecord{};
     pa40.form = 1;
     pa40.ordinal = 1;
@@ -161,10 +161,10 @@ class CopiesTest : public testing::TestWithParam<int> {
   }
 
   platform::Disk& disk() { return platform::machine().disk; }
-  CopyRecord& copy(int i) { return data().copies.CopyTable[i]; }
-  FieldDescriptor& field(int i) { return data().definitions.form_fields[i]; }
-  uint8_t* record() { return data().records.current_record; }
-  uint8_t* links(int form) { return data().records.link_bytes[form]; }
+  CopyRecord& copy(int i) { return forms::copies_state().CopyTable[i]; }
+  FieldDescriptor& field(int i) { return forms::definition_state().form_fields[i]; }
+  uint8_t* record() { return forms::records_state().current_record; }
+  uint8_t* links(int form) { return forms::records_state().link_bytes[form]; }
 
   // Makes copy c of form f the one in the record, as the editor does.
   void edit(int f, int c) {
@@ -233,7 +233,7 @@ TEST_P(CopiesTest, WhetherAFormMayBeAdded) {
 TEST_P(CopiesTest, ContinuationAddsScheduleDFirst) {
   const int n = add_form(9);
   ASSERT_EQ(n, 2);
-  EXPECT_EQ(data().copies.last_copy_index, 2);
+  EXPECT_EQ(forms::copies_state().last_copy_index, 2);
 
   const CopyRecord& d = copy(1);
   EXPECT_EQ(d.form, 4);
@@ -262,8 +262,8 @@ TEST_P(CopiesTest, ContinuationAddsScheduleDFirst) {
   EXPECT_EQ(form_entry(9).first_copy, 2);
   EXPECT_EQ(form_entry(9).current_copy, 2);
   // The caller's form is current again.
-  EXPECT_EQ(data().records.current_form, 1);
-  EXPECT_EQ(data().definitions.WorkingForm, 1);
+  EXPECT_EQ(forms::records_state().current_form, 1);
+  EXPECT_EQ(forms::definition_state().WorkingForm, 1);
 }
 
 TEST_P(CopiesTest, NewCopyStartsClearedInItsRecord) {
@@ -391,24 +391,24 @@ TEST_P(CopiesTest, CopyWhoseFirstWriteFailedStaysUnwritten) {
 }
 
 TEST_P(CopiesTest, FullCopyTableRefusesWithMessage16) {
-  data().copies.last_copy_index = 99;
+  forms::copies_state().last_copy_index = 99;
   const FormEntry before = form_entry(5);
   EXPECT_EQ(add_form(5), 0);
   EXPECT_EQ(message_row(), message(16));
-  EXPECT_EQ(data().copies.last_copy_index, 99);
+  EXPECT_EQ(forms::copies_state().last_copy_index, 99);
   EXPECT_EQ(form_entry(5).copy_count, before.copy_count);
   EXPECT_EQ(links(1)[55], 0);
 
   // Room for one more copy, but the continuation needs Schedule D as well.
   screen::clear_message_line();
-  data().copies.last_copy_index = 98;
+  forms::copies_state().last_copy_index = 98;
   EXPECT_EQ(add_form(9), 0);
   EXPECT_EQ(message_row(), message(16));
-  EXPECT_EQ(data().copies.last_copy_index, 98);
+  EXPECT_EQ(forms::copies_state().last_copy_index, 98);
   EXPECT_EQ(form_entry(4).copy_count, 0);
   EXPECT_EQ(links(1)[38], 0);
 
-  data().copies.last_copy_index = 97;
+  forms::copies_state().last_copy_index = 97;
   EXPECT_EQ(add_form(9), 99);
   EXPECT_EQ(copy(98).form, 4);
 }
@@ -417,7 +417,7 @@ TEST_P(CopiesTest, PA40AndStatementAreNotAdded) {
   EXPECT_EQ(add_form(1), 0);
   EXPECT_EQ(add_form(11), 0);
   EXPECT_EQ(message_row(), message(25));
-  EXPECT_EQ(data().copies.last_copy_index, 0);
+  EXPECT_EQ(forms::copies_state().last_copy_index, 0);
   EXPECT_EQ(form_entry(1).copy_count, 1);
   EXPECT_EQ(form_entry(11).copy_count, 0);
 }
@@ -459,17 +459,17 @@ TEST_P(CopiesTest, FailedSaveNeverClearsTheCallersForm) {
   // written. A recalculation on the PA-40 then switches to a never-written copy while
   // the PA-40's definition is the loaded one: the copy must be cleared on Schedule G's
   // own fields, not through the PA-40's.
-  data().copies.work_drive_free_bytes = little_free_space;
+  forms::copies_state().work_drive_free_bytes = little_free_space;
   const int a = add_form(5);
   add_form(5);  // the second copy becomes current; the first was never written (mode 1)
   ASSERT_EQ(load_definition(1), 1);
   std::memcpy(field(0).storage, "TAXPAYER", 8);
   select_form(5);  // as the computation does: Schedule G current, the PA-40's tables loaded
   switch_copy(5, a);
-  data().copies.work_drive_free_bytes = nullptr;
-  EXPECT_EQ(
-      std::memcmp(data().records.pa40_record + record_layout(1)->fields[0].offset, "TAXPAYER", 8),
-      0);
+  forms::copies_state().work_drive_free_bytes = nullptr;
+  EXPECT_EQ(std::memcmp(forms::records_state().pa40_record + record_layout(1)->fields[0].offset,
+                        "TAXPAYER", 8),
+            0);
   EXPECT_EQ(form_entry(5).current_copy, a);
 }
 
@@ -480,34 +480,34 @@ TEST(CopiesWorkDrive, LittleFreeSpaceInMode1GivesMessage19) {
   machine->disk.mount('C', tmp.path());
   platform::install_machine(std::move(machine));
   screen::init_video();
-  data().options.WorkFileMode = 1;
-  std::strcpy(data().options.options.TempDir, "C:\\");
-  std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
+  config::options_state().WorkFileMode = 1;
+  std::strcpy(config::options_state().options.TempDir, "C:\\");
+  std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
   // A Schedule G in the working tables; no definition file is read.
   FormEntry& g = form_entry(5);
   g.record_size = 38;
   g.max_copies = 3;
   g.last_field = 5;
   bind_fields(5);
-  data().definitions.WorkingForm = 5;
+  forms::definition_state().WorkingForm = 5;
   select_form(5);
-  data().copies.last_copy_index = 2;
-  data().copies.CopyTable[1].form = 5;
-  data().copies.CopyTable[2].form = 5;
+  forms::copies_state().last_copy_index = 2;
+  forms::copies_state().CopyTable[1].form = 5;
+  forms::copies_state().CopyTable[2].form = 5;
   g.current_copy = 1;
 
-  data().copies.work_drive_free_bytes = little_free_space;
+  forms::copies_state().work_drive_free_bytes = little_free_space;
   EXPECT_EQ(switch_copy(5, 2), 0);
   EXPECT_EQ(message_row(), message(19));
   EXPECT_EQ(g.current_copy, 2);
-  EXPECT_EQ(data().copies.CopyTable[1].work_position, -1);
+  EXPECT_EQ(forms::copies_state().CopyTable[1].work_position, -1);
 
   screen::clear_message_line();
-  data().copies.work_drive_free_bytes = just_enough_space;
+  forms::copies_state().work_drive_free_bytes = just_enough_space;
   EXPECT_EQ(switch_copy(5, 1), 1);
   EXPECT_EQ(message_row(), "");
-  EXPECT_EQ(data().copies.CopyTable[2].work_position, 0);
-  EXPECT_EQ(data().frame.WorkFileHandle, -1);  // closed after the access
+  EXPECT_EQ(forms::copies_state().CopyTable[2].work_position, 0);
+  EXPECT_EQ(forms::work_file_state().WorkFileHandle, -1);  // closed after the access
   delete_work_file();
   platform::install_machine(std::make_unique<platform::Machine>());
 }

@@ -12,6 +12,7 @@
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "program_data.h"
+#include "screen/text.h"
 
 namespace forms {
 namespace {
@@ -20,7 +21,7 @@ using defs_test::Def;
 
 class DefinitionsTest : public defs_test::DriveTest {
  protected:
-  DefinitionState& defs() { return data().definitions; }
+  DefinitionState& defs() { return forms::definition_state(); }
 };
 
 std::string text_of(const char* p) {
@@ -119,7 +120,7 @@ TEST_F(DefinitionsTest, ReadsAtTheFormsOffsetAndBindsItsFields) {
   ASSERT_EQ(load_definition(3), 1);
   EXPECT_EQ(defs().form_fields[0].width, 31);
   ASSERT_EQ(load_definition(2), 1);
-  EXPECT_EQ(defs().form_fields[1].storage, data().records.FormRecordBuffer + 32);
+  EXPECT_EQ(defs().form_fields[1].storage, forms::records_state().FormRecordBuffer + 32);
   EXPECT_EQ(defs().form_fields[1].column, 40);
 }
 
@@ -165,7 +166,7 @@ TEST_F(CacheTest, SwitchingBackRestoresFromTheCache) {
   EXPECT_EQ(defs().form_labels[0].text, defs().form_strings);
   EXPECT_EQ(defs().form_fields[0].width, 30);
   EXPECT_EQ(text_of(defs().form_fields[0].line_label), "A1");
-  EXPECT_EQ(defs().form_fields[0].storage, data().records.FormRecordBuffer);
+  EXPECT_EQ(defs().form_fields[0].storage, forms::records_state().FormRecordBuffer);
   EXPECT_EQ(form_entry(2).strings_size, 11);
 
   ASSERT_EQ(load_definition(3), 1);
@@ -468,7 +469,7 @@ TEST(JoinPath, ShapesOfDirectories) {
   };
   for (const Case& c : cases) {
     char out[64];
-    join_path(out, c.dir, c.name, c.ext);
+    screen::join_path(out, c.dir, c.name, c.ext);
     EXPECT_STREQ(out, c.path) << c.dir << "|" << c.name;
   }
 }

@@ -128,7 +128,7 @@ TEST(FormEntry, NumbersOutsideTheTableGiveFormZero) {
   reset_program_data();
   EXPECT_EQ(&form_entry(-1), &form_entry(0));
   EXPECT_EQ(&form_entry(12), &form_entry(0));
-  EXPECT_EQ(&form_entry(11), &data().form_table.entries[11]);
+  EXPECT_EQ(&form_entry(11), &forms::form_table_state().entries[11]);
 }
 
 }  // namespace

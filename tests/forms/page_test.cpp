@@ -60,7 +60,7 @@ class PageTest : public defs_test::DriveTest {
  protected:
   void SetUp() override {
     DriveTest::SetUp();
-    auto& a = data().options.attrs;
+    auto& a = screen::screen_state().attrs;
     a.ClearAttr = kClear;
     a.PlainTextAttr = kPlain;
     a.BrightTextAttr = kBright;
@@ -71,11 +71,11 @@ class PageTest : public defs_test::DriveTest {
     put("PASCRN1.S91", test_screens().bytes);
     put("PASCRN3.S91", test_screens().bytes);
     ASSERT_EQ(load_definition(0), 1);
-    data().screen.CurrentAttr = 0x70;
+    screen::screen_state().CurrentAttr = 0x70;
     screen::put_repeated(1, 1, 'x', 80);
     screen::put_repeated(2, 1, 'x', 80);
   }
-  FieldDescriptor* fields() { return data().definitions.screen_fields; }
+  FieldDescriptor* fields() { return forms::definition_state().screen_fields; }
   void bind(int i, void* storage) { fields()[i].storage = static_cast<uint8_t*>(storage); }
 };
 
@@ -144,7 +144,7 @@ TEST_F(PageTest, TextFieldBlanksShowAsUnderscoresExceptOnScreen12) {
   EXPECT_EQ(row_text(3, 10, 17), "JOHN____");
 
   // Screen 12 of another screen file is an ordinary screen.
-  std::strcpy(data().definitions.ScreenFile, "PASCRN3.S91");
+  std::strcpy(forms::definition_state().ScreenFile, "PASCRN3.S91");
   form_entry(0).copy_count = 0;
   ASSERT_EQ(load_definition(0), 1);
   bind(0, name);
@@ -191,8 +191,8 @@ TEST_F(PageTest, OneCharacterFieldsAndTheAlternateColour) {
 }
 
 TEST_F(PageTest, MarksOfSupportedAndOverriddenLines) {
-  uint8_t* links = data().records.current_link_bytes;
-  ASSERT_EQ(links, data().records.link_bytes[0]);
+  uint8_t* links = forms::records_state().current_link_bytes;
+  ASSERT_EQ(links, forms::records_state().link_bytes[0]);
   links[2] = 5;     // field 1 of page 13: a supporting copy
   links[3] = 0x85;  // field 2: overridden
   draw_page(0, 13, 0);

@@ -54,14 +54,14 @@ class RecordsTest : public testing::Test {
   void define(int f) {
     const RecordLayout* layout = record_layout(f);
     for (int i = 0; i < layout->field_count; ++i)
-      data().definitions.form_fields[i] = field_for(layout->fields[i]);
+      forms::definition_state().form_fields[i] = field_for(layout->fields[i]);
     form_entry(f).last_field = static_cast<uint8_t>(layout->field_count - 1);
     bind_fields(f);
-    data().definitions.WorkingForm = static_cast<uint16_t>(f);
+    forms::definition_state().WorkingForm = static_cast<uint16_t>(f);
   }
 
   uint8_t* home(int f) { return form_entry(f).record_home; }
-  uint8_t* buffer() { return data().records.FormRecordBuffer; }
+  uint8_t* buffer() { return forms::records_state().FormRecordBuffer; }
 
   std::vector<uint8_t> homes_;
 };
@@ -71,32 +71,35 @@ TEST_F(RecordsTest, BindingPointsEveryFieldAtItsOffset) {
     SCOPED_TRACE(f);
     define(f);
     const RecordLayout* layout = record_layout(f);
-    uint8_t* base = f == 1 ? data().records.pa40_record : buffer();
+    uint8_t* base = f == 1 ? forms::records_state().pa40_record : buffer();
     for (int i = 0; i < layout->field_count; ++i)
-      EXPECT_EQ(data().definitions.form_fields[i].storage, base + layout->fields[i].offset) << i;
+      EXPECT_EQ(forms::definition_state().form_fields[i].storage, base + layout->fields[i].offset)
+          << i;
     // A field past the layout never points into the record or at nothing.
     for (int i = layout->field_count; i < kFormFields; ++i)
-      EXPECT_EQ(data().definitions.form_fields[i].storage, data().records.field_scratch) << i;
+      EXPECT_EQ(forms::definition_state().form_fields[i].storage,
+                forms::records_state().field_scratch)
+          << i;
   }
 }
 
 TEST_F(RecordsTest, BindingLeavesFormZeroAlone) {
   uint8_t mine = 0;
-  data().definitions.form_fields[0].storage = &mine;
-  data().definitions.screen_fields[0].storage = &mine;
+  forms::definition_state().form_fields[0].storage = &mine;
+  forms::definition_state().screen_fields[0].storage = &mine;
   bind_fields(0);
-  EXPECT_EQ(data().definitions.form_fields[0].storage, &mine);
-  EXPECT_EQ(data().definitions.screen_fields[0].storage, &mine);
+  EXPECT_EQ(forms::definition_state().form_fields[0].storage, &mine);
+  EXPECT_EQ(forms::definition_state().screen_fields[0].storage, &mine);
 }
 
 TEST_F(RecordsTest, FieldTooWideForItsRoomIsMovedToScratch) {
   define(5);
-  auto* fields = data().definitions.form_fields;
+  auto* fields = forms::definition_state().form_fields;
   fields[1].width = 60;     // Schedule G field 1 has 21 bytes of room
   fields[2].type = kTypeI;  // a 16-bit number where an amount is kept
   EXPECT_EQ(check_field_storage(5), 2);
-  EXPECT_EQ(fields[1].storage, data().records.field_scratch);
-  EXPECT_EQ(fields[2].storage, data().records.field_scratch);
+  EXPECT_EQ(fields[1].storage, forms::records_state().field_scratch);
+  EXPECT_EQ(fields[2].storage, forms::records_state().field_scratch);
   EXPECT_EQ(fields[3].storage, buffer() + 26);
   EXPECT_EQ(check_field_storage(5), 0);
 }
@@ -104,7 +107,7 @@ TEST_F(RecordsTest, FieldTooWideForItsRoomIsMovedToScratch) {
 TEST_F(RecordsTest, ClearingNeverWritesPastAFieldsRoom) {
   define(5);
   select_form(5);
-  data().definitions.form_fields[1].width = 60;  // not checked: clear must still stay inside
+  forms::definition_state().form_fields[1].width = 60;  // not checked: clear must still stay inside
   std::memset(buffer(), 0x5A, kRecordBufferSize);
   clear_form(5);
   for (int b = 1; b < 22; ++b) EXPECT_EQ(buffer()[b], 0) << b;
@@ -113,8 +116,8 @@ TEST_F(RecordsTest, ClearingNeverWritesPastAFieldsRoom) {
 }
 
 TEST_F(RecordsTest, SelectingMakesTheFormCurrent) {
-  auto& r = data().records;
-  auto& d = data().definitions;
+  auto& r = forms::records_state();
+  auto& d = forms::definition_state();
   select_form(1);
   EXPECT_EQ(r.current_form, 1);
   EXPECT_EQ(r.current_fields, d.form_fields);
@@ -168,7 +171,7 @@ TEST_F(RecordsTest, SwitchingResidentFormsSwapsExactlyTheirRecords) {
   select_form(2);
   for (int b = 0; b < 376; ++b) ASSERT_EQ(buffer()[b], static_cast<uint8_t>(b * 7 + 1)) << b;
   EXPECT_EQ(home(3)[10], 0xEE);
-  EXPECT_EQ(data().records.resident_form, 2);
+  EXPECT_EQ(forms::records_state().resident_form, 2);
 }
 
 TEST_F(RecordsTest, SelectingTheResidentFormAgainCopiesNothing) {
@@ -188,17 +191,17 @@ TEST_F(RecordsTest, MakeResidentMovesTheLargestRecordWhole) {
   make_resident(11);
   for (int b = 0; b < 1662; ++b) ASSERT_EQ(buffer()[b], static_cast<uint8_t>(b)) << b;
   make_resident(1);  // the PA-40 is never resident
-  EXPECT_EQ(data().records.resident_form, 11);
+  EXPECT_EQ(forms::records_state().resident_form, 11);
 }
 
 TEST_F(RecordsTest, ClearingThePA40) {
   define(1);
-  auto* fields = data().definitions.form_fields;
+  auto* fields = forms::definition_state().form_fields;
   fields[16].type = kTypeB;  // the filing status character
   select_form(1);
-  uint8_t* rec = data().records.pa40_record;
+  uint8_t* rec = forms::records_state().pa40_record;
   std::memset(rec, 0x7F, kPA40RecordSize);
-  std::memset(data().records.link_bytes[1], 9, 255);
+  std::memset(forms::records_state().link_bytes[1], 9, 255);
 
   EXPECT_EQ(clear_form(1), 67);
 
@@ -206,7 +209,7 @@ TEST_F(RecordsTest, ClearingThePA40) {
   for (int i = 0; i < 67; ++i) {
     SCOPED_TRACE(i);
     const FieldDescriptor& f = fields[i];
-    EXPECT_EQ(data().records.link_bytes[1][i], 0);
+    EXPECT_EQ(forms::records_state().link_bytes[1][i], 0);
     switch (f.type) {
       case kTypeY:
         EXPECT_EQ(*f.storage, '_');
@@ -225,8 +228,8 @@ TEST_F(RecordsTest, ClearingThePA40) {
         break;
     }
   }
-  EXPECT_EQ(data().records.link_bytes[1][67], 9);        // past the last field
-  for (int b = 0; b < 28; ++b) EXPECT_EQ(rec[b], 0x7F);  // the summary values stay
+  EXPECT_EQ(forms::records_state().link_bytes[1][67], 9);  // past the last field
+  for (int b = 0; b < 28; ++b) EXPECT_EQ(rec[b], 0x7F);    // the summary values stay
 }
 
 TEST_F(RecordsTest, ClearedValueOfEveryType) {
@@ -252,10 +255,10 @@ TEST_F(RecordsTest, ClearedValueOfEveryType) {
     uint8_t bytes[8];
     std::memset(bytes, 0x99, sizeof bytes);
     select_form(0);
-    data().definitions.screen_fields[0] = FieldDescriptor{};
-    data().definitions.screen_fields[0].type = c.type;
-    data().definitions.screen_fields[0].width = 3;
-    data().definitions.screen_fields[0].storage = bytes;
+    forms::definition_state().screen_fields[0] = FieldDescriptor{};
+    forms::definition_state().screen_fields[0].type = c.type;
+    forms::definition_state().screen_fields[0].width = 3;
+    forms::definition_state().screen_fields[0].storage = bytes;
     form_entry(0).last_field = 0;
     EXPECT_EQ(clear_form(0), 1);
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + c.cleared.size()), c.cleared);
@@ -266,7 +269,7 @@ TEST_F(RecordsTest, ClearedValueOfEveryType) {
 TEST_F(RecordsTest, StatementPagesShareHeadingDescriptionAndTotal) {
   define(11);
   select_form(11);
-  auto* fields = data().definitions.form_fields;
+  auto* fields = forms::definition_state().form_fields;
   for (int k : {0, 1, 2}) {
     EXPECT_EQ(fields[33 + k].storage, fields[k].storage);
     EXPECT_EQ(fields[66 + k].storage, fields[k].storage);
@@ -287,9 +290,9 @@ TEST_F(RecordsTest, ResetReturnState) {
     e.copy_count = e.first_copy = e.last_copy = e.current_copy = static_cast<uint8_t>(f);
   }
   form_entry(0).copy_count = 1;  // the screens stay loaded
-  std::memcpy(data().frame.ReturnName, "SMITH   ", 8);
-  std::memcpy(data().frame.TaxpayerName, "JOHN SMITH", 10);
-  data().records.ReturnSaved = 0;
+  std::memcpy(forms::work_file_state().ReturnName, "SMITH   ", 8);
+  std::memcpy(forms::work_file_state().TaxpayerName, "JOHN SMITH", 10);
+  forms::records_state().ReturnSaved = 0;
 
   reset_return_state();
 
@@ -298,9 +301,9 @@ TEST_F(RecordsTest, ResetReturnState) {
     EXPECT_EQ(e.copy_count + e.first_copy + e.last_copy + e.current_copy, 0) << f;
   }
   EXPECT_EQ(form_entry(0).copy_count, 1);
-  EXPECT_STREQ(data().frame.ReturnName, "        ");
-  EXPECT_STREQ(data().frame.TaxpayerName, "                         ");
-  EXPECT_EQ(data().records.ReturnSaved, 1);
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "        ");
+  EXPECT_STREQ(forms::work_file_state().TaxpayerName, "                         ");
+  EXPECT_EQ(forms::records_state().ReturnSaved, 1);
 }
 
 TEST(RecordBytes, LittleEndianHelpers) {

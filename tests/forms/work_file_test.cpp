@@ -27,8 +27,8 @@ class WorkFileTest : public testing::Test {
     machine->disk.mount('C', tmp_.path());
     platform::install_machine(std::move(machine));
     fs::create_directories(tmp_.file("WORK"));
-    std::strcpy(data().options.options.TempDir, "C:\\WORK");
-    std::strcpy(data().frame.WorkFilePath, "C:\\WORK\\TEMP!.S91");
+    std::strcpy(config::options_state().options.TempDir, "C:\\WORK");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\WORK\\TEMP!.S91");
   }
   void TearDown() override { platform::install_machine(std::make_unique<platform::Machine>()); }
 
@@ -50,7 +50,7 @@ class WorkFileTest : public testing::Test {
 TEST_F(WorkFileTest, CreatedPrivateAndHeld) {
   const int handle = create_work_file();
   ASSERT_GE(handle, 0);
-  EXPECT_EQ(data().frame.WorkFileHandle, handle);
+  EXPECT_EQ(forms::work_file_state().WorkFileHandle, handle);
   const fs::file_status st = fs::symlink_status(host());
   EXPECT_TRUE(fs::is_regular_file(st));
   EXPECT_EQ(st.permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -94,19 +94,19 @@ TEST_F(WorkFileTest, ANewReturnClosesTheEarlierHandle) {
   int last = -1;
   for (int i = 0; i < 100; ++i) last = create_work_file();
   ASSERT_GE(last, 0);
-  EXPECT_EQ(data().frame.WorkFileHandle, last);
+  EXPECT_EQ(forms::work_file_state().WorkFileHandle, last);
   EXPECT_EQ(read_all(last), "");
 }
 
 TEST_F(WorkFileTest, Mode1ReopensItsOwnFileOnly) {
-  data().options.WorkFileMode = 1;
+  config::options_state().WorkFileMode = 1;
   write_file(host(), "planted before the run");
   int h = begin_work_file_access();
   ASSERT_GE(h, 0);
   EXPECT_EQ(read_all(h), "");  // the planted file was not reused
   write_text(h, "slot");
   end_work_file_access(h);
-  EXPECT_EQ(data().frame.WorkFileHandle, -1);
+  EXPECT_EQ(forms::work_file_state().WorkFileHandle, -1);
   EXPECT_LT(disk().close(h), 0);  // closed after the access
 
   h = begin_work_file_access();
@@ -135,19 +135,19 @@ TEST_F(WorkFileTest, Mode1ReopensItsOwnFileOnly) {
 }
 
 TEST_F(WorkFileTest, Mode2AccessUsesTheHeldHandle) {
-  data().options.WorkFileMode = 2;
+  config::options_state().WorkFileMode = 2;
   const int held = create_work_file();
   ASSERT_GE(held, 0);
   EXPECT_EQ(begin_work_file_access(), held);
   end_work_file_access(held);
-  EXPECT_EQ(data().frame.WorkFileHandle, held);
+  EXPECT_EQ(forms::work_file_state().WorkFileHandle, held);
   EXPECT_EQ(write_text(held, "still open"), 10);
 
   // No handle held (the work file was never created): the first access creates it.
   delete_work_file();
   const int fresh = begin_work_file_access();
   ASSERT_GE(fresh, 0);
-  EXPECT_EQ(data().frame.WorkFileHandle, fresh);
+  EXPECT_EQ(forms::work_file_state().WorkFileHandle, fresh);
   EXPECT_TRUE(fs::exists(host()));
 }
 
@@ -159,14 +159,14 @@ TEST_F(WorkFileTest, DeletingRemovesOnlyOurOwnFile) {
   ASSERT_GE(create_work_file(), 0);
   delete_work_file();
   EXPECT_FALSE(fs::exists(fs::symlink_status(host())));
-  EXPECT_EQ(data().frame.WorkFileHandle, -1);
-  EXPECT_EQ(data().copies.work_file_created[0], 0);
+  EXPECT_EQ(forms::work_file_state().WorkFileHandle, -1);
+  EXPECT_EQ(forms::copies_state().work_file_created[0], 0);
 }
 
 TEST_F(WorkFileTest, MovingTheTempFolderLeavesNoFileBehind) {
   ASSERT_GE(create_work_file(), 0);
   fs::create_directories(tmp_.file("OTHER"));
-  std::strcpy(data().frame.WorkFilePath, "C:\\OTHER\\TEMP!.S91");
+  std::strcpy(forms::work_file_state().WorkFilePath, "C:\\OTHER\\TEMP!.S91");
   ASSERT_GE(create_work_file(), 0);
   EXPECT_FALSE(fs::exists(host()));
   EXPECT_TRUE(fs::exists(tmp_.file("OTHER/TEMP!.S91")));
@@ -175,17 +175,17 @@ TEST_F(WorkFileTest, MovingTheTempFolderLeavesNoFileBehind) {
 }
 
 TEST_F(WorkFileTest, CannotBeCreatedOnAMissingFolder) {
-  std::strcpy(data().frame.WorkFilePath, "C:\\NOWHERE\\TEMP!.S91");
+  std::strcpy(forms::work_file_state().WorkFilePath, "C:\\NOWHERE\\TEMP!.S91");
   EXPECT_LT(create_work_file(), 0);
-  EXPECT_EQ(data().frame.WorkFileHandle, -1);
-  std::strcpy(data().frame.WorkFilePath, "Q:\\TEMP!.S91");  // no such drive
+  EXPECT_EQ(forms::work_file_state().WorkFileHandle, -1);
+  std::strcpy(forms::work_file_state().WorkFilePath, "Q:\\TEMP!.S91");  // no such drive
   EXPECT_LT(create_work_file(), 0);
-  EXPECT_EQ(data().copies.work_file_created[0], 0);
+  EXPECT_EQ(forms::copies_state().work_file_created[0], 0);
 }
 
 TEST_F(WorkFileTest, FreeSpaceOfTheTempDrive) {
   EXPECT_GT(work_drive_free_bytes(), 0);
-  data().copies.work_drive_free_bytes = [](char drive) { return drive == 'C' ? 1234 : -1; };
+  forms::copies_state().work_drive_free_bytes = [](char drive) { return drive == 'C' ? 1234 : -1; };
   EXPECT_EQ(work_drive_free_bytes(), 1234);
 }
 

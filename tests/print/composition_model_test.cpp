@@ -63,7 +63,7 @@ TEST_F(PrintTest, DraftLinesFollowTheFormatsRules) {
   // Stored as the editor stores them: blank-padded to the field's width.
   for (int i = 0; i < 4; ++i) {
     values[i] = texts[i];
-    values[i].resize(data().records.current_fields[text_fields[i]].width, ' ');
+    values[i].resize(forms::records_state().current_fields[text_fields[i]].width, ' ');
     set_pa40_text(text_fields[i], values[i].c_str());
   }
   std::mt19937 random(1991);

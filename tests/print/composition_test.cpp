@@ -47,7 +47,7 @@ PrintFile five_data_lines() {
 }
 
 auto with(std::function<void(config::Options&)> change) {
-  return [change] { change(data().options.options); };
+  return [change] { change(config::options_state().options); };
 }
 
 const ComposeCase kComposeCases[] = {
@@ -131,7 +131,7 @@ const ComposeCase kComposeCases[] = {
     {"PrinterResetSendsNothingIntoADataFile", '4',
      [] {
        set_code(0, "<A>");
-       data().options.options.DataFileFlag = 'Y';
+       config::options_state().options.DataFileFlag = 'Y';
      },
      PrintFile().section('4').op(241).text("x"), "x"},
     {"UnderlineOnlyWhenAskedForInLineMode", '1',
@@ -144,7 +144,7 @@ const ComposeCase kComposeCases[] = {
      [] {
        set_code(2, "<C>");
        set_code(3, "<D>");
-       data().options.options.UnderlineFlag = 'Y';
+       config::options_state().options.UnderlineFlag = 'Y';
      },
      PrintFile().section('1').op(238).repeat(' ', 1).op(239).text("|").line_end(),
      line("<C>__<D>|", 86)},
@@ -157,7 +157,7 @@ const ComposeCase kComposeCases[] = {
     {"UnderlinedBlanksStayBlanksOnAnHP", '4',
      [] {
        set_code(2, "<C>");
-       data().options.options.PrinterType = '5';
+       config::options_state().options.PrinterType = '5';
      },
      PrintFile().section('4').op(238).repeat(' ', 2), "<C>   "},
     {"DirectModeSendsAtOnceAndDropsByte26", '4', nothing,
@@ -201,7 +201,7 @@ const ComposeCase kComposeCases[] = {
      PrintFile().section('1').page().text("x").line_end(), line("x")},
     {"PageStartOnAnHPSendsCodeAAndTheTopPosition", '1',
      [] {
-       data().options.options.PrinterType = '5';
+       config::options_state().options.PrinterType = '5';
        set_code(0, kEsc + "(");
      },
      PrintFile().section('1').page().text("x").line_end(), kEsc + "&a300V" + line(kEsc + "(x", 82)},
@@ -319,7 +319,7 @@ TEST_F(PrintTest, MissingPrintFileEndsTheRunWithItsMessage) {
 
 TEST_F(PrintTest, LaserImageIsSentWhole) {
   options().PrintMode = '3';
-  std::strcpy(data().options.LaserFormsDir, "C:\\PA91");
+  std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
   const std::string image =
       "\x1B"
       "E" +
@@ -331,7 +331,7 @@ TEST_F(PrintTest, LaserImageIsSentWhole) {
 
 TEST_F(PrintTest, MissingLaserImageShowsItsMessageAndGoesOn) {
   options().PrintMode = '3';
-  std::strcpy(data().options.LaserFormsDir, "C:\\PA91");
+  std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
   put_print_file("PA40", PrintFile().section('2').image("NOSUCH").text("v").line_end());
   int result = 0;
   EXPECT_EQ(print_copy(0, &result), line("v"));
@@ -468,7 +468,7 @@ namespace {
 
 TEST_F(PrintTest, LaserImageNameTooLongIsNotLookedFor) {
   options().PrintMode = '3';
-  std::strcpy(data().options.LaserFormsDir, "C:\\PA91");
+  std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
   // The first 63 characters of the name would name an existing image.
   const std::string kept(63, 'A');
   put_program_file(kept.substr(0, 8) + ".HP", "image");

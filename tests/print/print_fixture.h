@@ -8,7 +8,7 @@
 #include <string>
 
 #include "compute/record_fields.h"
-#include "forms/editor.h"
+#include "editor/return_forms_list.h"
 #include "platform/machine.h"
 #include "print/composition.h"
 #include "print/control_codes.h"
@@ -16,7 +16,7 @@
 #include "print/print_run.h"
 #include "print/values.h"
 #include "program_data.h"
-#include "returns/return_files_fixture.h"
+#include "support/return_files_fixture.h"
 
 namespace print_test {
 
@@ -63,14 +63,14 @@ inline std::string line(const std::string& text, int width = 80) {
 
 // The printer's code `index` for this case.
 inline void set_code(int index, const std::string& bytes) {
-  auto& code = data().print.stand_in_codes[index];
+  auto& code = print::print_state().stand_in_codes[index];
   std::memset(code, 0, sizeof code);
   std::memcpy(code, bytes.data(), bytes.size() < sizeof code - 1 ? bytes.size() : sizeof code - 1);
 }
 
 // A PA-40 text field through the record layout.
 inline void set_pa40_text(int field, const char* text) {
-  compute::RecordFields(forms::kPA40, data().records.pa40_record).set_text(field, text);
+  compute::RecordFields(forms::kPA40, forms::records_state().pa40_record).set_text(field, text);
 }
 
 class PrintTest : public returns_test::ReturnFilesTest {
@@ -85,8 +85,8 @@ class PrintTest : public returns_test::ReturnFilesTest {
     o.SubstituteMode = '1';
   }
 
-  static config::Options& options() { return data().options.options; }
-  static print::PrintState& state() { return data().print; }
+  static config::Options& options() { return config::options_state().options; }
+  static print::PrintState& state() { return print::print_state(); }
 
   std::string root() const {
     const std::string r = returns_dir();
@@ -112,7 +112,7 @@ class PrintTest : public returns_test::ReturnFilesTest {
   // print_form_copy returned.
   std::string print_copy(int copy, int* result = nullptr) {
     print::build_setup_bytes();
-    print::form_copy_wanted(data().copies.CopyTable[copy].form);
+    print::form_copy_wanted(forms::copies_state().CopyTable[copy].form);
     EXPECT_EQ(print::open_print_output(), 1);
     const int r = print::print_form_copy(copy);
     if (result != nullptr) *result = r;
@@ -123,7 +123,7 @@ class PrintTest : public returns_test::ReturnFilesTest {
   // Points field `field` of the current form at `storage` with a type and width of
   // the case's own (the table of the loaded definition, so the case needs no form).
   static void shape_field(int field, uint8_t type, int width, uint8_t* storage) {
-    forms::FieldDescriptor& f = data().records.current_fields[field];
+    forms::FieldDescriptor& f = forms::records_state().current_fields[field];
     f.type = type;
     f.width = static_cast<uint8_t>(width);
     f.storage = storage;
@@ -134,8 +134,8 @@ class PrintTest : public returns_test::ReturnFilesTest {
     print::ReturnFormsChoice c;
     c.build_list = &forms::build_return_forms_list;
     c.choose = &forms::choose_return_forms;
-    c.entries = data().editor.ReturnFormsList;
-    c.marks = data().editor.ListMarks;
+    c.entries = forms::editor_state().ReturnFormsList;
+    c.marks = forms::editor_state().ListMarks;
     return c;
   }
 };

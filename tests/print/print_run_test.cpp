@@ -186,7 +186,7 @@ TEST_F(PrintRunTest, NoChoiceMarksNothing) {
 TEST_F(PrintRunTest, AStatementNotChosenIsNotPrinted) {
   options().FormChoice = '2';
   // Every entry but the last (the second Statement).
-  console->keys.assign(data().copies.last_copy_index, screen_test::ch('+'));
+  console->keys.assign(forms::copies_state().last_copy_index, screen_test::ch('+'));
   console->keys.push_back(screen_test::kBiosEnter);
   const std::string out = run();
   EXPECT_NE(out.find("S14F3 x"), std::string::npos);

@@ -36,7 +36,7 @@ class StatementsTest : public PrintTest {
                 std::initializer_list<std::tuple<int, const char*, int32_t>> rows, int32_t total) {
     const int copy = add_copy(forms::kStatement, schedule_a, on_line);
     make_current(copy);
-    const auto& fields = data().records.current_fields;
+    const auto& fields = forms::records_state().current_fields;
     const auto set_text = [&fields](int f, const char* text) {
       std::memset(fields[f].storage, ' ', fields[f].width);
       std::memcpy(fields[f].storage, text, std::strlen(text));
@@ -142,7 +142,7 @@ TEST_F(StatementsTest, AStatementGoesOnOnANewPageAfterThe57thLine) {
   // Rows d = 3, 5, ... skipping the heading copies of pages 2 and 3.
   const auto fill_rows = [this](int copy, int rows) {
     make_current(copy);
-    const auto& fields = data().records.current_fields;
+    const auto& fields = forms::records_state().current_fields;
     int d = 3;
     for (int r = 0; r < rows; ++r) {
       const std::string text = "ROW" + std::to_string(copy) + "-" + std::to_string(r + 1);

@@ -6,7 +6,7 @@ namespace print_test {
 namespace {
 
 std::string text_buffer() {
-  const auto& s = data().print;
+  const auto& s = print::print_state();
   return std::string(s.TextBuffer, static_cast<size_t>(s.text_length));
 }
 
@@ -152,8 +152,8 @@ TEST_F(PrintTest, TextSymbols) {
   set_pa40_text(10, "HARRISBURG   ");
   set_pa40_text(11, "PA");
   set_pa40_text(12, "17101");
-  std::strcpy(options().TextL, "PREPARER NAME");
-  std::strcpy(options().TextR, "12-3456789");
+  std::strcpy(options().PrintedTextP9, "PREPARER NAME");
+  std::strcpy(options().PrintedTextP10, "12-3456789");
   print::build_name_lines();
   const std::pair<const char*, std::string> cases[] = {
       {"CITY", "HARRISBURG, PA   17101"},
@@ -214,12 +214,12 @@ TEST_F(PrintTest, ScheduleSymbolsSwitchTheCurrentForm) {
   std::memset(state().CopyPrinted, ' ', sizeof state().CopyPrinted);
   print::resolve_symbol("A");
   EXPECT_EQ(text_buffer(), "");
-  EXPECT_EQ(data().records.current_form, forms::kScheduleA);
+  EXPECT_EQ(forms::records_state().current_form, forms::kScheduleA);
   EXPECT_EQ(forms::form_entry(forms::kScheduleA).current_copy, a);
   EXPECT_EQ(state().CopyPrinted[a], 'Y');
   // A form the return lacks prints empty.
   print::resolve_symbol("B");
-  EXPECT_EQ(data().records.current_form, forms::kScheduleB);
+  EXPECT_EQ(forms::records_state().current_form, forms::kScheduleB);
   for (int f = 0; f < forms::loaded_field_count(forms::kScheduleB); ++f) {
     print::format_field_value(f);
     EXPECT_EQ(text_buffer().find_first_not_of(' '), std::string::npos) << f;

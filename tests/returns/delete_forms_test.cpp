@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "editor/delete_command.h"
+#include "editor/editor.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
-#include "forms/editor.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "platform/machine.h"
 #include "program_data.h"
-#include "screen/fake_console.h"
 #include "screen/messages.h"
+#include "support/fake_console.h"
 #include "support/test_support.h"
 
 namespace returns {
@@ -48,15 +49,15 @@ class DeleteFormsTest : public screen_test::ScreenTest {
     ASSERT_EQ(forms::read_form_catalogue(), 1);
     forms::set_up_far_memory();
     ASSERT_EQ(forms::load_definition(0), 1);
-    std::strcpy(data().options.options.TempDir, "C:\\");
-    std::strcpy(data().frame.WorkFilePath, "C:\\TEMP!.S91");
-    data().options.WorkFileMode = 2;
+    std::strcpy(config::options_state().options.TempDir, "C:\\");
+    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
+    config::options_state().WorkFileMode = 2;
     ASSERT_GE(forms::create_work_file(), 0);
 
     forms::reset_return_state();
-    data().copies.last_copy_index = 0;
-    data().definitions.WorkingForm = 0;
-    data().records.resident_form = 0;
+    forms::copies_state().last_copy_index = 0;
+    forms::definition_state().WorkingForm = 0;
+    forms::records_state().resident_form = 0;
     ASSERT_EQ(forms::load_definition(1), 1);
     forms::clear_form(1);
     CopyRecord& pa40 = copy(0);
@@ -72,9 +73,9 @@ class DeleteFormsTest : public screen_test::ScreenTest {
     ScreenTest::TearDown();
   }
 
-  CopyRecord& copy(int i) { return data().copies.CopyTable[i]; }
-  int last() { return data().copies.last_copy_index; }
-  uint8_t* links(int form) { return data().records.link_bytes[form]; }
+  CopyRecord& copy(int i) { return forms::copies_state().CopyTable[i]; }
+  int last() { return forms::copies_state().last_copy_index; }
+  uint8_t* links(int form) { return forms::records_state().link_bytes[form]; }
 
   // Makes copy c current in its form's record, as the editor would.
   void edit(int c) {
@@ -82,7 +83,7 @@ class DeleteFormsTest : public screen_test::ScreenTest {
     ASSERT_EQ(forms::load_definition(f), 1);
     ASSERT_EQ(forms::switch_copy(f, c), 1);
   }
-  uint8_t* storage(int field) { return data().definitions.form_fields[field].storage; }
+  uint8_t* storage(int field) { return forms::definition_state().form_fields[field].storage; }
   int32_t money(int c, int field) {
     edit(c);
     return forms::get_i32(storage(field));
@@ -107,7 +108,7 @@ class DeleteFormsTest : public screen_test::ScreenTest {
   // A Statement on field `field` of copy `parent`, as the supporting detail makes it.
   int attach_statement(int parent, int field) {
     const int n = last() + 1;
-    data().copies.last_copy_index = static_cast<uint8_t>(n);
+    forms::copies_state().last_copy_index = static_cast<uint8_t>(n);
     forms::FormEntry& s = form_entry(forms::kStatement);
     CopyRecord& r = copy(n);
     r = CopyRecord{};
@@ -131,7 +132,7 @@ class DeleteFormsTest : public screen_test::ScreenTest {
 
   // ReturnFormsList as the editor builds it: forms 1 to 11, each in chain order.
   void list_forms() {
-    auto& e = data().editor;
+    auto& e = forms::editor_state();
     int n = 0;
     e.ReturnFormsList[n++] = 0;
     for (int f = 2; f <= 11; ++f) {
@@ -145,13 +146,13 @@ class DeleteFormsTest : public screen_test::ScreenTest {
     std::memset(e.ListMarks, ' ', sizeof e.ListMarks);
   }
   void mark_copy(int c) {
-    auto& e = data().editor;
+    auto& e = forms::editor_state();
     for (int i = 0; i <= e.return_forms_last; ++i)
       if (e.ReturnFormsList[i] == c) e.ListMarks[i] = '+';
   }
   int delete_marked(bool answer_yes = true) {
     console->keys.push_back(ch(answer_yes ? 'Y' : 'N'));
-    return delete_marked_copies(data().editor.ListMarks);
+    return forms::delete_marked_copies(forms::editor_state().ListMarks);
   }
 
   // Every copy of every form carries ordinals 1..copy_count in chain order, its
@@ -187,9 +188,10 @@ TEST_F(DeleteFormsTest, TheMainFormIsNeverDeleted) {
   const int d = forms::add_form(forms::kScheduleD);
   list_forms();
   for (bool with_other : {false, true}) {
-    data().editor.ListMarks[0] = '+';
+    forms::editor_state().ListMarks[0] = '+';
     if (with_other) mark_copy(d);
-    EXPECT_EQ(delete_marked_copies(data().editor.ListMarks), 0);  // no question is asked
+    EXPECT_EQ(forms::delete_marked_copies(forms::editor_state().ListMarks),
+              0);  // no question is asked
     EXPECT_NE(screen_test::row_text(24, 3, 53).find("Can't delete main form"), std::string::npos);
     EXPECT_EQ(last(), 1);
     EXPECT_EQ(copy(1).form, forms::kScheduleD);
@@ -199,7 +201,7 @@ TEST_F(DeleteFormsTest, TheMainFormIsNeverDeleted) {
 TEST_F(DeleteFormsTest, NothingMarkedOrNoToTheQuestionDeletesNothing) {
   forms::add_form(forms::kScheduleD);
   list_forms();
-  EXPECT_EQ(delete_marked_copies(data().editor.ListMarks), 0);
+  EXPECT_EQ(forms::delete_marked_copies(forms::editor_state().ListMarks), 0);
   mark_copy(1);
   EXPECT_EQ(delete_marked(false), 0);
   EXPECT_EQ(last(), 1);
@@ -321,7 +323,7 @@ TEST_F(DeleteFormsTest, DeletingTheOnlyCopyOfAFormTouchesNoOtherEntry) {
   // without copies must not take entry 0 for one of its own.
   platform::Disk& disk = platform::machine().disk;
   const std::string other(4000, '\xEE');
-  const int handle = data().frame.WorkFileHandle;
+  const int handle = forms::work_file_state().WorkFileHandle;
   ASSERT_EQ(disk.write(handle, other.data(), static_cast<uint32_t>(other.size())), 4000);
   const int g1 = forms::add_form(forms::kScheduleG);
   set_money(0, kPa40Line8, 4242);
@@ -362,13 +364,13 @@ TEST_F(DeleteFormsTest, CommandRunsTheListAndReportsWhatHappened) {
   using namespace screen_test;
   forms::add_form(forms::kScheduleD);
   console->keys.push_back(kBiosEsc);
-  EXPECT_EQ(delete_forms_command(), -2);
+  EXPECT_EQ(forms::delete_forms_command(), -2);
   // Down to Schedule D, Enter marks it, Yes.
   console->keys.insert(console->keys.end(), {kBiosDown, kBiosEnter, ch('N')});
-  EXPECT_EQ(delete_forms_command(), 0);
+  EXPECT_EQ(forms::delete_forms_command(), 0);
   EXPECT_EQ(last(), 1);
   console->keys.insert(console->keys.end(), {kBiosDown, kBiosEnter, ch('Y')});
-  EXPECT_EQ(delete_forms_command(), -1);
+  EXPECT_EQ(forms::delete_forms_command(), -1);
   EXPECT_EQ(last(), 0);
 }
 

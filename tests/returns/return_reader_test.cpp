@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "compute/recalculate.h"
-#include "returns/return_files_fixture.h"
 #include "returns/return_writer.h"
+#include "screens/return_list.h"
+#include "support/return_files_fixture.h"
 
 namespace returns_test {
 namespace {
@@ -60,12 +61,12 @@ class ReturnReaderTest : public ReturnFilesTest {
     s.resize(width, ' ');
     return s + '\0';
   }
-  static forms::FieldDescriptor& field(int j) { return data().definitions.form_fields[j]; }
+  static forms::FieldDescriptor& field(int j) { return forms::definition_state().form_fields[j]; }
   static void expect_no_return_open() {
-    EXPECT_EQ(data().copies.CopyTable[0].form, 0);
-    EXPECT_EQ(data().copies.last_copy_index, 0);
-    EXPECT_STREQ(data().frame.ReturnName, "        ");
-    EXPECT_STREQ(data().frame.TaxpayerName, std::string(25, ' ').c_str());
+    EXPECT_EQ(forms::copies_state().CopyTable[0].form, 0);
+    EXPECT_EQ(forms::copies_state().last_copy_index, 0);
+    EXPECT_STREQ(forms::work_file_state().ReturnName, "        ");
+    EXPECT_STREQ(forms::work_file_state().TaxpayerName, std::string(25, ' ').c_str());
     for (int f = 1; f <= 11; ++f) {
       EXPECT_EQ(forms::form_entry(f).copy_count, 0) << "form " << f;
       EXPECT_EQ(forms::form_entry(f).first_copy, 0) << "form " << f;
@@ -84,17 +85,17 @@ TEST_F(ReturnReaderTest, ValuesOfEveryTypeGoToTheirFields) {
   file += end_record({11, -22, 33});
   ASSERT_EQ(load(file), 1) << message_row();
 
-  EXPECT_EQ(data().records.current_form, forms::kPA40);
+  EXPECT_EQ(forms::records_state().current_form, forms::kPA40);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(field(0).storage)), text(w0, "MARY SMITH").c_str());
   EXPECT_EQ(*field(16).storage, '2');
   EXPECT_EQ(forms::get_i16(field(25).storage), -3);
   EXPECT_EQ(forms::get_i32(field(26).storage), 1234567);
-  EXPECT_EQ(data().records.link_bytes[1][26], 0x80);
-  EXPECT_EQ(data().records.link_bytes[1][0], 0);
-  EXPECT_STREQ(data().frame.TaxpayerName, "SMITH MARY               ");
-  EXPECT_EQ(data().results.ResultsTable[1], -22);
-  EXPECT_EQ(data().results.ResultsTable[3], 0);
-  EXPECT_STREQ(data().frame.ReturnName, "CASE    ");
+  EXPECT_EQ(forms::records_state().link_bytes[1][26], 0x80);
+  EXPECT_EQ(forms::records_state().link_bytes[1][0], 0);
+  EXPECT_STREQ(forms::work_file_state().TaxpayerName, "SMITH MARY               ");
+  EXPECT_EQ(compute::results_state().ResultsTable[1], -22);
+  EXPECT_EQ(compute::results_state().ResultsTable[3], 0);
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "CASE    ");
 }
 
 TEST_F(ReturnReaderTest, CopyRecordsComeBackAsSavedButTheirWorkPosition) {
@@ -102,13 +103,13 @@ TEST_F(ReturnReaderTest, CopyRecordsComeBackAsSavedButTheirWorkPosition) {
   g.description = "FIRST COPY          ";
   g.work_position = 4444;
   ASSERT_EQ(load(header_record() + pa40() + copy_record(g) + end_record()), 1) << message_row();
-  const forms::CopyRecord& r = data().copies.CopyTable[1];
+  const forms::CopyRecord& r = forms::copies_state().CopyTable[1];
   EXPECT_EQ(r.form, forms::kScheduleG);
   EXPECT_EQ(r.parent_field, 55);
   EXPECT_STREQ(r.line_label, "G");
   EXPECT_STREQ(r.description, "FIRST COPY          ");
   EXPECT_EQ(r.work_position, -1);
-  EXPECT_EQ(data().copies.last_copy_index, 1);
+  EXPECT_EQ(forms::copies_state().last_copy_index, 1);
 }
 
 TEST_F(ReturnReaderTest, TwoCopiesOfAFormOneInTheWorkFileOneInItsRecord) {
@@ -122,8 +123,8 @@ TEST_F(ReturnReaderTest, TwoCopiesOfAFormOneInTheWorkFileOneInItsRecord) {
   EXPECT_EQ(g.first_copy, 1);
   EXPECT_EQ(g.last_copy, 2);
   EXPECT_EQ(g.current_copy, 2);
-  EXPECT_NE(data().copies.CopyTable[1].work_position, -1);
-  EXPECT_EQ(data().copies.CopyTable[2].work_position, -1);
+  EXPECT_NE(forms::copies_state().CopyTable[1].work_position, -1);
+  EXPECT_EQ(forms::copies_state().CopyTable[2].work_position, -1);
   EXPECT_EQ(forms::get_i32(field(2).storage), 200);
   make_current(1);
   EXPECT_EQ(forms::get_i32(field(2).storage), 100);
@@ -131,15 +132,15 @@ TEST_F(ReturnReaderTest, TwoCopiesOfAFormOneInTheWorkFileOneInItsRecord) {
 
 TEST_F(ReturnReaderTest, HeaderOnlyLoadsNoCopies) {
   ASSERT_EQ(load(header_record("03/15/92", "JONES")), 1);
-  EXPECT_STREQ(data().frame.TaxpayerName, "JONES                    ");
-  EXPECT_EQ(data().copies.last_copy_index, 0);
+  EXPECT_STREQ(forms::work_file_state().TaxpayerName, "JONES                    ");
+  EXPECT_EQ(forms::copies_state().last_copy_index, 0);
   EXPECT_EQ(forms::form_entry(1).copy_count, 0);
 }
 
 TEST_F(ReturnReaderTest, MissingEndRecordKeepsTheResults) {
-  data().results.ResultsTable[5] = 777;
+  compute::results_state().ResultsTable[5] = 777;
   ASSERT_EQ(load(header_record() + pa40()), 1);
-  EXPECT_EQ(data().results.ResultsTable[5], 777);
+  EXPECT_EQ(compute::results_state().ResultsTable[5], 777);
 }
 
 TEST_F(ReturnReaderTest, NumberSavedWithAnotherNumberTypeIsTaken) {
@@ -199,7 +200,7 @@ std::string pa40_copy() {
 }
 int pa40_text_width() {
   forms::load_definition(1);
-  return data().definitions.form_fields[0].width;
+  return forms::definition_state().form_fields[0].width;
 }
 
 const Malformed kMalformed[] = {
@@ -318,9 +319,9 @@ TEST_F(ReturnReaderTest, LoadCommandLoadsTheChosenReturn) {
   put("GOOD.PA1", header_record("03/15/92", "GOOD ONE") + pa40() + end_record());
   console->keys.assign({screen_test::kBiosEnter});
   ASSERT_EQ(load_return_command(), 1) << message_row();
-  EXPECT_STREQ(data().frame.ReturnName, "GOOD    ");
-  EXPECT_STREQ(data().frame.TaxpayerName, "GOOD ONE                 ");
-  EXPECT_EQ(data().copies.CopyTable[0].form, forms::kPA40);
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "GOOD    ");
+  EXPECT_STREQ(forms::work_file_state().TaxpayerName, "GOOD ONE                 ");
+  EXPECT_EQ(forms::copies_state().CopyTable[0].form, forms::kPA40);
   EXPECT_EQ(message_row(), "") << "the progress text is cleared";
 }
 
@@ -337,7 +338,7 @@ TEST_F(ReturnReaderTest, LoadCommandWithoutAChoice) {
   put("GOOD.PA1", header_record() + pa40() + end_record());
   console->keys.assign({screen_test::kBiosEsc});
   EXPECT_EQ(load_return_command(), 27);
-  EXPECT_STREQ(data().frame.ReturnName, "        ") << "nothing was loaded";
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "        ") << "nothing was loaded";
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "returns/return_files_fixture.h"
 #include "returns/return_reader.h"
+#include "support/return_files_fixture.h"
 
 namespace returns_test {
 namespace {
@@ -56,7 +56,7 @@ class ReturnWriterTest : public ReturnFilesTest {
     EXPECT_EQ(write_return_file("C:\\RETURNS\\OUT.$$$"), 1) << message_row();
     return bytes_of("OUT.$$$");
   }
-  uint8_t pa40_type(int field) { return data().definitions.form_fields[field].type; }
+  uint8_t pa40_type(int field) { return forms::definition_state().form_fields[field].type; }
 };
 
 TEST_F(ReturnWriterTest, EmptyReturnIsHeaderCopyFilingStatusAndEnd) {
@@ -74,7 +74,7 @@ TEST_F(ReturnWriterTest, EmptyReturnIsHeaderCopyFilingStatusAndEnd) {
 }
 
 TEST_F(ReturnWriterTest, HeaderTakesTheTimeLastShownOnTheClockRow) {
-  std::strcpy(data().screen.last_time, "08:05");
+  std::strcpy(screen::screen_state().last_time, "08:05");
   const std::string file = write_file_bytes();
   EXPECT_EQ(file.substr(3, 13), "03/15/9208:05");
 }
@@ -83,7 +83,7 @@ TEST_F(ReturnWriterTest, HeaderTakesTheTimeLastShownOnTheClockRow) {
 TEST_F(ReturnWriterTest, FieldRecordsByTypeAndLink) {
   const int a = add_copy(forms::kScheduleA);
   make_current(a);
-  auto& records = data().records;
+  auto& records = forms::records_state();
   forms::FieldDescriptor* f = records.current_fields;
   const int width0 = f[0].width;
   // Field 0: a text; field 2: blank text with a link; field 3: amount 0 with a link;
@@ -118,7 +118,7 @@ TEST_F(ReturnWriterTest, FieldRecordsByTypeAndLink) {
 TEST_F(ReturnWriterTest, TextWithBlanksInsideCountsAsEmptyOnlyWhenAllBlank) {
   const int a = add_copy(forms::kScheduleA);
   make_current(a);
-  forms::FieldDescriptor* f = data().records.current_fields;
+  forms::FieldDescriptor* f = forms::records_state().current_fields;
   // One character short of all blanks: written.
   std::memset(f[0].storage, ' ', f[0].width);
   f[0].storage[f[0].width / 2] = 'X';
@@ -142,7 +142,7 @@ TEST_F(ReturnWriterTest, TextWithBlanksInsideCountsAsEmptyOnlyWhenAllBlank) {
 // nothing after the results.
 TEST_F(ReturnWriterTest, LargeReturnIsWrittenInCopyAndFieldOrder) {
   build_return(20);
-  const int last = data().copies.last_copy_index;
+  const int last = forms::copies_state().last_copy_index;
   const std::string file = write_file_bytes();
   const Walked w = walk(file);
   ASSERT_TRUE(w.well_formed);
@@ -158,7 +158,7 @@ TEST_F(ReturnWriterTest, LargeReturnIsWrittenInCopyAndFieldOrder) {
       ASSERT_LE(copy, last);
       ASSERT_EQ(r.size(), 41u);
       uint8_t expected[38];
-      encode_copy_record(data().copies.CopyTable[copy], expected);
+      encode_copy_record(forms::copies_state().CopyTable[copy], expected);
       EXPECT_EQ(r.substr(3), std::string(reinterpret_cast<char*>(expected), 38)) << "copy " << copy;
       previous_field = -1;
       continue;
@@ -171,7 +171,8 @@ TEST_F(ReturnWriterTest, LargeReturnIsWrittenInCopyAndFieldOrder) {
   }
   EXPECT_EQ(copy, last);
   std::string results;
-  for (int i = 0; i < compute::kResultSlots; ++i) results += le32(data().results.ResultsTable[i]);
+  for (int i = 0; i < compute::kResultSlots; ++i)
+    results += le32(compute::results_state().ResultsTable[i]);
   EXPECT_EQ(w.results, results);
 }
 
@@ -188,7 +189,7 @@ TEST_F(ReturnWriterTest, SavingLeavesTheReturnAsItWas) {
   EXPECT_EQ(message_row(), message(6));
   set_name("ADAMS");
   ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
-  EXPECT_EQ(data().records.current_form, forms::kScheduleG);
+  EXPECT_EQ(forms::records_state().current_form, forms::kScheduleG);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).current_copy, g2);
   EXPECT_EQ(forms::form_entry(forms::kScheduleUE).current_copy, ue1);
   EXPECT_EQ(picture(), before);
@@ -209,9 +210,9 @@ class ReturnRoundTripTest : public ReturnWriterTest,
 // Every field of every copy, every LinkBytes entry, the CopyTable, the results and the
 // taxpayer's name come back exactly.
 TEST_P(ReturnRoundTripTest, LoadGivesBackWhatWasSaved) {
-  data().options.WorkFileMode = GetParam().work_file_mode;
+  config::options_state().WorkFileMode = GetParam().work_file_mode;
   build_return(GetParam().statements);
-  const int copies = data().copies.last_copy_index + 1;
+  const int copies = forms::copies_state().last_copy_index + 1;
   const ReturnPicture before = picture();
   set_name("ROUND");
   ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
@@ -220,10 +221,10 @@ TEST_P(ReturnRoundTripTest, LoadGivesBackWhatWasSaved) {
   // What the return menu does before loading: the identity cleared, a fresh work file.
   forms::reset_return_state();
   forms::create_work_file();
-  for (int i = 0; i < compute::kResultSlots; ++i) data().results.ResultsTable[i] = 0;
+  for (int i = 0; i < compute::kResultSlots; ++i) compute::results_state().ResultsTable[i] = 0;
   set_name("ROUND");
   ASSERT_EQ(load_return(), 1) << message_row();
-  EXPECT_EQ(data().copies.last_copy_index + 1, copies);
+  EXPECT_EQ(forms::copies_state().last_copy_index + 1, copies);
   EXPECT_EQ(picture(), before);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).copy_count, 2);
   EXPECT_EQ(forms::form_entry(forms::kStatement).copy_count, GetParam().statements);

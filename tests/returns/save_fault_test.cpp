@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "returns/return_files_fixture.h"
 #include "returns/return_writer.h"
+#include "support/return_files_fixture.h"
 
 namespace returns_test {
 namespace {
@@ -43,7 +43,7 @@ class SaveFaultTest : public ReturnFilesTest, public ::testing::WithParamInterfa
  protected:
   void SetUp() override {
     ReturnFilesTest::SetUp();
-    data().options.WorkFileMode = GetParam().work_file_mode;
+    config::options_state().WorkFileMode = GetParam().work_file_mode;
     fresh_ = saved_bytes();
   }
 

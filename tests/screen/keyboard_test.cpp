@@ -5,17 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "screen/fake_console.h"
+#include "forms/page_menus.h"
 #include "screen/messages.h"
 #include "screen/video.h"
+#include "support/fake_console.h"
 
 namespace screen_test {
 namespace {
 
 using namespace screen;
 
-const config::ScreenAttributes& attrs() {
-  return data().options.attrs;
+const screen::ScreenAttributes& attrs() {
+  return screen::screen_state().attrs;
 }
 
 TEST(ScreenKeyCode, CharactersAsTheyComeAndScanCodesShifted) {
@@ -94,7 +95,7 @@ TEST_F(ScreenKeyboard, ReadKeyPresentsTheScreenAndConvertsTheKey) {
 }
 
 TEST_F(ScreenKeyboard, CapsLockIsShownWhileWaitingWithoutAKeyBeingRead) {
-  data().screen.CurrentAttr = 0x07;
+  screen::screen_state().CurrentAttr = 0x07;
   move_cursor(10, 20);  // visible cursor in a field
   bool checked = false;
   console->idle_actions.push_back([this] { console->shift = 0x40; });
@@ -180,7 +181,7 @@ TEST_F(ScreenKeyboard, ClockShowsDateAndTimeAndRedrawsOnlyWhenTheMinuteChanges) 
   EXPECT_EQ(row_text(1, 75, 79), "10:46");
 
   put_text(1, 75, "xx:xx");
-  data().screen.last_time[0] = '\0';  // what the main menu does after clearing
+  screen::screen_state().last_time[0] = '\0';  // what the main menu does after clearing
   update_clock();
   EXPECT_EQ(row_text(1, 75, 79), "10:46");
 }
@@ -189,7 +190,7 @@ TEST_F(ScreenKeyboard, IdleLoopShowsTheClockBeforeTheFirstKey) {
   console->keys = {ch('a')};
   read_key();
   EXPECT_EQ(console->shown[(77 - 1) * 2], ':');  // row 1, column 77
-  EXPECT_NE(data().screen.last_time[0], '\0');
+  EXPECT_NE(screen::screen_state().last_time[0], '\0');
 }
 
 TEST_F(ScreenKeyboard, MessageSurvivesUntilTheNextKeyAndIsClearedBeforeItActs) {
@@ -202,7 +203,7 @@ TEST_F(ScreenKeyboard, MessageSurvivesUntilTheNextKeyAndIsClearedBeforeItActs) {
   EXPECT_EQ(shown_row24[2 * 2], 'I');
   EXPECT_EQ(shown_row24[14 * 2], 'e');
   // ... and by the time the key is handed over it is gone, the indicators not.
-  EXPECT_FALSE(data().screen.MessageShown);
+  EXPECT_FALSE(screen::screen_state().MessageShown);
   EXPECT_EQ(row_text(24, 1, 53), std::string(53, ' '));
   EXPECT_EQ(attr_at(24, 3), attrs().ClearAttr);
   EXPECT_EQ(row_text(24, 65, 67), "INS");
@@ -236,9 +237,9 @@ TEST_F(ScreenKeyboard, InsertIndicator) {
 }
 
 TEST_F(ScreenKeyboard, KeyBarFillsRow25AndShowsF10AsF0) {
-  reset_screen_keys();
-  data().screen.FunctionKeyBar[0] = 1;
-  data().screen.FunctionKeyBar[9] = 4;
+  screen::set_key_context({});
+  screen::screen_state().keys.FunctionKeyBar[0] = 1;
+  screen::screen_state().keys.FunctionKeyBar[9] = 4;
   draw_key_bar();
   EXPECT_EQ(row_text(25),
             "F1 Help F2      F3      F4      F5      F6      F7      F8      F9      F0Return");
@@ -257,19 +258,19 @@ TEST_F(ScreenKeyboard, KeyLabelsAreSixCharacters) {
 }
 
 TEST_F(ScreenKeyboard, ResetScreenKeysEmptiesBarAndExitKeys) {
-  data().screen.ExitKeyList[19] = kKeyF3;
-  data().screen.FunctionKeyBar[4] = 9;
-  reset_screen_keys();
-  for (uint16_t k : data().screen.ExitKeyList) EXPECT_EQ(k, 0);
-  for (uint8_t l : data().screen.FunctionKeyBar) EXPECT_EQ(l, 0);
+  screen::screen_state().keys.ExitKeyList[19] = kKeyF3;
+  screen::screen_state().keys.FunctionKeyBar[4] = 9;
+  screen::set_key_context({});
+  for (uint16_t k : screen::screen_state().keys.ExitKeyList) EXPECT_EQ(k, 0);
+  for (uint8_t l : screen::screen_state().keys.FunctionKeyBar) EXPECT_EQ(l, 0);
 }
 
 TEST_F(ScreenKeyboard, ExitKeysAreListedKeysAndOfferedFunctionKeys) {
-  reset_screen_keys();
-  data().screen.ExitKeyList[0] = kKeyEnter;
-  data().screen.ExitKeyList[1] = '1';  // a digit is never an exit key
-  data().screen.ExitKeyList[2] = kKeyPlus;
-  data().screen.FunctionKeyBar[0] = 1;
+  screen::set_key_context({});
+  screen::screen_state().keys.ExitKeyList[0] = kKeyEnter;
+  screen::screen_state().keys.ExitKeyList[1] = '1';  // a digit is never an exit key
+  screen::screen_state().keys.ExitKeyList[2] = kKeyPlus;
+  screen::screen_state().keys.FunctionKeyBar[0] = 1;
   struct Case {
     uint16_t key;
     bool exit;
@@ -281,19 +282,19 @@ TEST_F(ScreenKeyboard, ExitKeysAreListedKeysAndOfferedFunctionKeys) {
 
 TEST_F(ScreenKeyboard, KeyHelpListsTheOfferedKeysAndReturnsTheRawKey) {
   build_screens({{0, 2, 10, false, 0, "help frame"}, {1, 1, 20, false, 0, "title"}});
-  reset_screen_keys();
-  data().screen.FunctionKeyBar[0] = 1;
-  data().screen.FunctionKeyBar[9] = 4;
+  screen::set_key_context({});
+  screen::screen_state().keys.FunctionKeyBar[0] = 1;
+  screen::screen_state().keys.FunctionKeyBar[9] = 4;
   put_text(12, 17, "left over from the menu");
   console->keys = {kBiosF10};
-  EXPECT_EQ(show_key_help(), 68);  // the scan code, not 190
+  EXPECT_EQ(forms::show_key_help(), 68);  // the scan code, not 190
   EXPECT_EQ(row_text(3, 17, 48), "Display function key HELP screen");
   EXPECT_EQ(attr_at(3, 17), attrs().PlainTextAttr);
   EXPECT_EQ(row_text(12, 17, 46), "Return to the previous screen ");
   EXPECT_EQ(row_text(12, 47, 60), std::string(14, ' '));
   EXPECT_EQ(row_text(4, 17, 18), "  ");  // F2 not offered: one blank
   console->keys = {ch('k')};
-  EXPECT_EQ(show_key_help(), 'k');
+  EXPECT_EQ(forms::show_key_help(), 'k');
 }
 
 }  // namespace

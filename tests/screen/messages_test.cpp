@@ -6,24 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "screen/fake_console.h"
+#include "forms/page_menus.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "support/fake_console.h"
 
 namespace screen_test {
 namespace {
 
 using namespace screen;
 
-const config::ScreenAttributes& attrs() {
-  return data().options.attrs;
+const screen::ScreenAttributes& attrs() {
+  return screen::screen_state().attrs;
 }
 
 class ScreenMessages : public ScreenTest {
  protected:
   // Row 24 as a busy screen has it: junk in the message area, indicators on the right.
   void fill_row24() {
-    data().screen.CurrentAttr = 0x5E;
+    screen::screen_state().CurrentAttr = 0x5E;
     put_repeated(24, 1, '#', 80);
     put_text(24, 56, "NUM CAPS INS");
   }
@@ -39,7 +40,7 @@ TEST_F(ScreenMessages, Message2ShowsItsTextRingsTheBellAndIsRemembered) {
   EXPECT_EQ(attr_at(24, 16), attrs().ClearAttr);
   EXPECT_EQ(attr_at(24, 53), attrs().ClearAttr);
   EXPECT_EQ(console->bells, 1);
-  EXPECT_TRUE(data().screen.MessageShown);
+  EXPECT_TRUE(screen::screen_state().MessageShown);
 }
 
 TEST_F(ScreenMessages, MessagesLeaveTheIndicatorColumnsUntouched) {
@@ -83,7 +84,7 @@ TEST_F(ScreenMessages, NumbersWithoutAMessageShowNothing) {
     EXPECT_EQ(row_text(24), before) << n;
   }
   EXPECT_EQ(console->bells, 0);
-  EXPECT_FALSE(data().screen.MessageShown);
+  EXPECT_FALSE(screen::screen_state().MessageShown);
 }
 
 TEST_F(ScreenMessages, ProgressTextBlinksWhenMessagesDoNotAndIsNoMessage) {
@@ -92,8 +93,8 @@ TEST_F(ScreenMessages, ProgressTextBlinksWhenMessagesDoNotAndIsNoMessage) {
   EXPECT_EQ(row_text(24, 1, 25), "##Loading tax return...##");  // not cleared first
   EXPECT_EQ(attr_at(24, 3), attrs().MessageAttr ^ 0x80);
   EXPECT_EQ(console->bells, 0);
-  EXPECT_FALSE(data().screen.MessageShown);
-  data().options.attrs.MessageAttr = 0x9B;  // blinking messages: progress steady
+  EXPECT_FALSE(screen::screen_state().MessageShown);
+  screen::screen_state().attrs.MessageAttr = 0x9B;  // blinking messages: progress steady
   show_progress("x");
   EXPECT_EQ(attr_at(24, 3), 0x1B);
 }
@@ -129,9 +130,10 @@ class ScreenQuestion : public ScreenTest {
         {7, 3, 3, false, 0, "next screen"},
     });
   }
-  static int index_no() { return data().form_table.entries[0].page_first_label[6] + 3; }
+  static int index_no() { return forms::form_table_state().entries[0].page_first_label[6] + 3; }
   static forms::LabelDescriptor& question_label() {
-    return data().definitions.screen_labels[data().form_table.entries[0].page_first_label[6] + 1];
+    return forms::definition_state()
+        .screen_labels[forms::form_table_state().entries[0].page_first_label[6] + 1];
   }
 };
 
@@ -139,23 +141,23 @@ TEST_F(ScreenQuestion, QuestionOf37CharactersIsCentredFromColumn22) {
   const char* q = "Are you sure you want to delete this?";
   ASSERT_EQ(std::strlen(q), 37u);
   console->keys = {kBiosEsc};
-  EXPECT_EQ(ask_yes_no(q), 0);
+  EXPECT_EQ(forms::ask_yes_no(q), 0);
   EXPECT_EQ(question_label().column, 22);
   EXPECT_STREQ(question_label().text, q);
 }
 
 TEST_F(ScreenQuestion, LongQuestionNeverWritesOverTheStringBlock) {
-  std::vector<char> before(data().definitions.screen_strings,
-                           data().definitions.screen_strings + forms::kScreenStringBlock);
+  std::vector<char> before(forms::definition_state().screen_strings,
+                           forms::definition_state().screen_strings + forms::kScreenStringBlock);
   const std::string q = "Are you sure you want to change control codes?";
   console->keys = {kBiosEsc};
-  ask_yes_no(q.c_str());
-  EXPECT_EQ(std::memcmp(before.data(), data().definitions.screen_strings, before.size()), 0);
+  forms::ask_yes_no(q.c_str());
+  EXPECT_EQ(std::memcmp(before.data(), forms::definition_state().screen_strings, before.size()), 0);
   EXPECT_EQ(question_label().text, std::string(q));
   EXPECT_EQ(question_label().column, 40 - 46 / 2);
   // A question wider than the screen is cut and starts at column 1.
   console->keys = {kBiosEsc};
-  ask_yes_no(std::string(120, 'x').c_str());
+  forms::ask_yes_no(std::string(120, 'x').c_str());
   EXPECT_EQ(std::strlen(question_label().text), 80u);
   EXPECT_EQ(question_label().column, 1);
 }
@@ -181,23 +183,24 @@ TEST_F(ScreenQuestion, AnswersByKey) {
   };
   for (const Case& c : cases) {
     console->keys.assign(c.keys.begin(), c.keys.end());
-    data().screen.MenuPosition = index_no();  // the question always starts on its first answer
+    screen::screen_state().MenuPosition =
+        index_no();  // the question always starts on its first answer
     const int bells = console->bells;
-    EXPECT_EQ(ask_yes_no("OK to quit without saving tax return?"), c.answer) << c.what;
+    EXPECT_EQ(forms::ask_yes_no("OK to quit without saving tax return?"), c.answer) << c.what;
     EXPECT_EQ(console->bells - bells, c.bells) << c.what;
   }
 }
 
 TEST_F(ScreenQuestion, SetsUpItsOwnKeys) {
-  data().screen.ExitKeyList[0] = kKeyF3;
-  data().screen.FunctionKeyBar[0] = 1;
-  data().line_editor.page_keys = true;
+  screen::screen_state().keys.ExitKeyList[0] = kKeyF3;
+  screen::screen_state().keys.FunctionKeyBar[0] = 1;
+  screen::screen_state().keys.page_keys = true;
   console->keys = {kBiosF3, kBiosF1, kBiosEsc};  // neither is an exit key here
-  EXPECT_EQ(ask_yes_no("Shall I reset printer codes to default values?"), 0);
+  EXPECT_EQ(forms::ask_yes_no("Shall I reset printer codes to default values?"), 0);
   EXPECT_EQ(console->keys_read, 3);
-  EXPECT_FALSE(data().line_editor.page_keys);
-  EXPECT_EQ(data().screen.FunctionKeyBar[8], 11);
-  EXPECT_EQ(data().screen.FunctionKeyBar[9], 12);
+  EXPECT_FALSE(screen::screen_state().keys.page_keys);
+  EXPECT_EQ(screen::screen_state().keys.FunctionKeyBar[8], 11);
+  EXPECT_EQ(screen::screen_state().keys.FunctionKeyBar[9], 12);
   EXPECT_EQ(row_text(25, 65, 80), "F9  Yes F0  No  ");
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/fake_console.h"
+#include "screen/disk_space.h"
+#include "screen/text_stream.h"
+#include "support/fake_console.h"
 #include "support/test_support.h"
 
 namespace screen_test {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "screen/fake_console.h"
+#include "support/fake_console.h"
 
 namespace screen_test {
 namespace {
@@ -15,12 +15,10 @@ using namespace screen;
 class ScreenVideo : public ScreenTest {};
 
 const uint8_t* cells() {
-  return data().screen.cells;
+  return screen::screen_state().cells;
 }
 
 TEST_F(ScreenVideo, StartsAsAFreshColourTextMode) {
-  EXPECT_EQ(data().screen.VideoSegment, 0xB800);
-  EXPECT_FALSE(data().screen.SnowCheck);
   for (int i = 0; i < platform::kScreenBytes; i += 2) {
     ASSERT_EQ(cells()[i], ' ') << i;
     ASSERT_EQ(cells()[i + 1], 0x07) << i;
@@ -28,7 +26,7 @@ TEST_F(ScreenVideo, StartsAsAFreshColourTextMode) {
 }
 
 TEST_F(ScreenVideo, PutCharWritesCharacterAndAttributeAtTheCellOffset) {
-  data().screen.CurrentAttr = 0x4E;
+  screen::screen_state().CurrentAttr = 0x4E;
   put_char(3, 5, 0xC9);
   const int offset = (3 - 1) * 160 + (5 - 1) * 2;
   EXPECT_EQ(cells()[offset], 0xC9);
@@ -43,7 +41,7 @@ TEST_F(ScreenVideo, PutCharWritesCharacterAndAttributeAtTheCellOffset) {
 }
 
 TEST_F(ScreenVideo, PutTextLeavesTheCursorOnTheLastCharacter) {
-  data().screen.CurrentAttr = 0x1F;
+  screen::screen_state().CurrentAttr = 0x1F;
   put_text(10, 20, "ABC");
   EXPECT_EQ(row_text(10, 20, 22), "ABC");
   EXPECT_EQ(attr_at(10, 22), 0x1F);
@@ -53,7 +51,7 @@ TEST_F(ScreenVideo, PutTextLeavesTheCursorOnTheLastCharacter) {
 TEST_F(ScreenVideo, PutTextWithAnEmptyTextWritesNothingAndKeepsTheCursor) {
   move_cursor(7, 9);
   std::vector<uint8_t> before(cells(), cells() + platform::kScreenBytes);
-  data().screen.CurrentAttr = 0x70;
+  screen::screen_state().CurrentAttr = 0x70;
   put_text(12, 40, "");
   EXPECT_EQ(std::memcmp(before.data(), cells(), before.size()), 0);
   EXPECT_EQ(get_cursor().row, 7);
@@ -95,9 +93,9 @@ TEST_F(ScreenVideo, RepeatedCharacterStartingLeftOfTheScreenIsClipped) {
 }
 
 TEST_F(ScreenVideo, ClearWindowFillsTheRectangleCornersIncluded) {
-  data().screen.CurrentAttr = 0x07;
+  screen::screen_state().CurrentAttr = 0x07;
   for (int r = 1; r <= 25; ++r) put_repeated(r, 1, 'x', 80);
-  data().screen.CurrentAttr = 0x30;
+  screen::screen_state().CurrentAttr = 0x30;
   clear_window(4, 10, 6, 12);
   for (int r = 3; r <= 7; ++r) {
     for (int c = 9; c <= 13; ++c) {
@@ -110,7 +108,7 @@ TEST_F(ScreenVideo, ClearWindowFillsTheRectangleCornersIncluded) {
 
 TEST_F(ScreenVideo, ClearWindowOfOneCellClearsExactlyThatCell) {
   for (int r = 1; r <= 25; ++r) put_repeated(r, 1, 'x', 80);
-  data().screen.CurrentAttr = 0x5A;
+  screen::screen_state().CurrentAttr = 0x5A;
   clear_window(13, 40, 13, 40);
   int blanks = 0;
   for (int r = 1; r <= 25; ++r)
@@ -130,7 +128,7 @@ TEST_F(ScreenVideo, ClearWindowPartlyOffTheScreenClearsTheVisiblePart) {
 
 TEST_F(ScreenVideo, SaveAndRestoreRectangleGiveBackCharactersAndAttributes) {
   for (int r = 1; r <= 25; ++r) {
-    data().screen.CurrentAttr = static_cast<uint8_t>(r * 7);
+    screen::screen_state().CurrentAttr = static_cast<uint8_t>(r * 7);
     for (int c = 1; c <= 80; ++c) put_char(r, c, static_cast<uint8_t>('A' + (r + c) % 26));
   }
   std::vector<uint8_t> before(cells(), cells() + platform::kScreenBytes);
@@ -141,7 +139,7 @@ TEST_F(ScreenVideo, SaveAndRestoreRectangleGiveBackCharactersAndAttributes) {
   EXPECT_EQ(saved[3200], 0xEE);
   EXPECT_EQ(std::memcmp(saved.data(), cells() + 2 * 160, 3200), 0);
 
-  data().screen.CurrentAttr = 0x4F;
+  screen::screen_state().CurrentAttr = 0x4F;
   clear_window(3, 1, 22, 80);
   put_text(3, 1, "popup over the top corner");
   put_text(22, 70, "and the bottom");
@@ -170,17 +168,17 @@ TEST_F(ScreenVideo, RectangleReachingOffTheScreenKeepsItsBufferLayout) {
 }
 
 TEST_F(ScreenVideo, HiddenCursorReportsStartLine20hAndShowingRestoresTheShapeFound) {
-  data().screen.cursor_start = 0x0B;  // the shape found at start-up
-  data().screen.cursor_end = 0x0C;
+  screen::screen_state().cursor_start = 0x0B;  // the shape found at start-up
+  screen::screen_state().cursor_end = 0x0C;
   save_cursor_shape();
   set_cursor_visible(false);
   EXPECT_EQ(get_cursor().start_line, 0x20);
-  EXPECT_EQ(data().screen.cursor_end, 0);
+  EXPECT_EQ(screen::screen_state().cursor_end, 0);
   present();
   EXPECT_FALSE(console->cursor_visible);
   set_cursor_visible(true);
   EXPECT_EQ(get_cursor().start_line, 0x0B);
-  EXPECT_EQ(data().screen.cursor_end, 0x0C);
+  EXPECT_EQ(screen::screen_state().cursor_end, 0x0C);
   present();
   EXPECT_TRUE(console->cursor_visible);
 }

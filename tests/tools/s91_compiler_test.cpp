@@ -9,6 +9,7 @@
 #include "s91/checks.h"
 #include "s91/compile.h"
 #include "s91/dump.h"
+#include "s91/field_names.h"
 #include "s91/source.h"
 
 namespace {
@@ -334,7 +335,6 @@ std::string schedule_g(const std::string& fields) {
 }
 
 TEST(S91Refusals, TaxFormsMustFitTheirRecordLayouts) {
-  if (!s91::have_record_layouts()) GTEST_SKIP() << "built without the record layouts";
   const std::string good =
       "field 0 B\nfield 1 A\nfield 2 $\nfield 3 $\nfield 4 $ protected\nfield 5 $ protected\n";
   Result ok = compile(schedule_g(good));
@@ -363,6 +363,108 @@ TEST(S91Refusals, TaxFormsMustFitTheirRecordLayouts) {
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_NE(r.diags.text().find(c.message), std::string::npos) << c.name << ": got\n"
                                                                  << r.diags.text();
+  }
+}
+
+// ----- field names
+
+// A Schedule G source whose form line and field options are given.
+std::string named_schedule_g(const std::string& form_line, const std::string& f0,
+                             const std::string& f2 = "", const std::string& f3 = "") {
+  return form_line + "\npage 1\n 3|  [0] [1                   ] [2   ] [3   ] [4   ] [5   ]\n" +
+         "field 0 B " + f0 + "\nfield 1 A\nfield 2 $ " + f2 + "\nfield 3 $ " + f3 +
+         "\nfield 4 $ protected\nfield 5 $ protected\n";
+}
+
+TEST(S91FieldNames, NamedFieldsGiveAHeaderOfConstantsAndTheSameBytes) {
+  Result plain = compile(named_schedule_g("form 5", ""));
+  Result named = compile(
+      named_schedule_g("form 5 name=ScheduleGx", "name=State", "name=Income1a", "name=TaxPaid"));
+  ASSERT_TRUE(plain.ok) << plain.diags.text();
+  ASSERT_TRUE(named.ok) << named.diags.text();
+  // The names are not stored.
+  EXPECT_EQ(named.out.files.at("DE91.S91"), plain.out.files.at("DE91.S91"));
+  EXPECT_TRUE(plain.out.field_headers.empty());
+  ASSERT_EQ(named.out.field_headers.size(), 1u);
+  const auto& [file, text] = *named.out.field_headers.begin();
+  EXPECT_EQ(file, "schedule_gx.h");
+  EXPECT_NE(text.find("namespace fields {"), std::string::npos) << text;
+  EXPECT_NE(text.find("inline constexpr int kScheduleGxState = 0;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("inline constexpr int kScheduleGxIncome1a = 2;\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("inline constexpr int kScheduleGxTaxPaid = 3;\n"), std::string::npos) << text;
+  // Unnamed fields get no constant.
+  EXPECT_EQ(text.find("= 1;"), std::string::npos) << text;
+
+  // A form name alone gives an empty header.
+  Result bare = compile(named_schedule_g("form 5 name=Pa40Copy", ""));
+  ASSERT_TRUE(bare.ok) << bare.diags.text();
+  EXPECT_EQ(bare.out.field_headers.count("pa40_copy.h"), 1u);
+}
+
+TEST(S91FieldNames, HeaderFileNamesSeparateTheWordsOfTheFormName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pa40", "pa40.h"},
+      {"ScheduleA", "schedule_a.h"},
+      {"ScheduleUe2", "schedule_ue2.h"},
+      {"ScheduleDContinuation", "schedule_d_continuation.h"},
+      {"SPWorksheet", "sp_worksheet.h"},
+      {"PAG", "pag.h"},
+  };
+  for (const auto& [name, file] : cases) {
+    s91::Definition d;
+    d.form = 5;
+    d.name = name;
+    EXPECT_EQ(s91::field_header_file(d), file) << name;
+  }
+}
+
+TEST(S91FieldNames, BadOrRepeatedNamesAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sources;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"lower-case field name",
+       {named_schedule_g("form 5 name=G", "name=state")},
+       "src0.txt:4: error: field name \"state\" is not a capital letter"},
+      {"field name with an underscore",
+       {named_schedule_g("form 5 name=G", "name=Tax_Paid")},
+       "src0.txt:4: error: field name \"Tax_Paid\""},
+      {"empty field name",
+       {named_schedule_g("form 5 name=G", "name=")},
+       "src0.txt:4: error: field name \"\""},
+      {"form name starting with a digit",
+       {named_schedule_g("form 5 name=5G", "")},
+       "src0.txt:1: error: form name \"5G\" is not a capital letter"},
+      {"something else after the form number",
+       {named_schedule_g("form 5 G", "")},
+       "src0.txt:1: error: write \"form N [name=NAME]\""},
+      {"a name given twice",
+       {named_schedule_g("form 5 name=G", "name=Tax", "", "name=Tax")},
+       "src0.txt:7: error: field name Tax is given to field 0 too"},
+      {"named fields without a form name",
+       {named_schedule_g("form 5", "", "name=Income")},
+       "src0.txt:6: error: field 2 has a name but form 5 has none; write \"form 5 name=NAME\""},
+      {"a name in a screen file",
+       {"screens TEST\npage 1\nfield 0 A at 5,5 width 3 name=Who\n"},
+       "src0.txt:3: error: only the fields of a tax form take a name"},
+      {"two forms with one header",
+       {named_schedule_g("form 5 name=Pag", ""), "form 4 name=PAG\npage 1\nlabel 2,2 \"x\"\n"},
+       "src1.txt:1: error: form name PAG gives the header pag.h of form 5 (Pag) too"},
+      {"one constant from two forms",
+       {named_schedule_g("form 5 name=Sched", "name=GTotal"),
+        "form 4 name=SchedG\npage 1\nfield 0 A at 2,2 width 14 name=Total\n"},
+       "src1.txt:3: error: the constant kSchedGTotal of form 4 field 0 is that of form 5 "
+       "field 0 too"},
+  };
+  for (const Case& c : cases) {
+    Result r = compile(c.sources);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_NE(r.diags.text().find(c.message), std::string::npos) << c.name << ": got\n"
+                                                                 << r.diags.text();
+    EXPECT_TRUE(r.out.field_headers.empty()) << c.name;
   }
 }
 

@@ -139,6 +139,38 @@ TEST(S91Shipped, TaxFormsFitTheirRecordLayouts) {
   EXPECT_EQ(s91::directory_value(bytes, 11), 0);
 }
 
+TEST(S91Shipped, EveryTaxFormFieldHasANameAndTheNamesLeaveTheBytesAlone) {
+  const char* const files[] = {
+      "01_pa40.txt",         "02_schedule_a.txt",   "03_schedule_b.txt",
+      "04_schedule_d.txt",   "05_schedule_g.txt",   "06_schedule_sp.txt",
+      "07_schedule_ue.txt",  "08_schedule_ue2.txt", "09_schedule_d_continuation.txt",
+      "10_sp_worksheet.txt", "11_statement.txt"};
+  std::vector<s91::SourceFile> sources;
+  for (const char* f : files) {
+    std::string path = std::string(PA91_SOURCE_DIR) + "/data/forms/" + f;
+    sources.push_back({path, read_file(path)});
+  }
+  s91::Compiled compiled;
+  s91::Diagnostics diags;
+  ASSERT_TRUE(s91::compile_sources(sources, true, compiled, diags)) << diags.text();
+  EXPECT_EQ(compiled.files.at("DE91.S91"), read_file(home_file("DE91.S91")));
+  ASSERT_EQ(compiled.definitions.size(), 11u);
+  for (const s91::Definition& d : compiled.definitions) {
+    EXPECT_FALSE(d.name.empty()) << d.file;
+    int index = 0;
+    for (const s91::Page& p : d.pages)
+      for (const s91::Field& f : p.fields) {
+        EXPECT_FALSE(f.name.empty()) << d.file << ": field " << index;
+        ++index;
+      }
+  }
+  // The build's headers are these.
+  ASSERT_EQ(compiled.field_headers.size(), 11u);
+  for (const auto& [name, text] : compiled.field_headers)
+    EXPECT_EQ(read_file(std::string(PA91_TOOLS_DIR) + "/../generated/forms/fields/" + name), text)
+        << name;
+}
+
 TEST(S91Shipped, CatalogueHasTwelveFormsWithTheirCopyLimits) {
   std::string bytes = read_file(home_file("PAFORMS.S91"));
   std::vector<s91::CatalogueEntry> entries;
@@ -208,6 +240,21 @@ TEST(S91Commands, CompilerStopsOnARefusalAndWritesNothing) {
       << r.err;
   EXPECT_FALSE(test_support::file_exists(dir.file("TEST.S91")));
   EXPECT_FALSE(test_support::file_exists(dir.file("DE91.S91")));
+}
+
+TEST(S91Commands, CompilerWritesTheFieldNameHeadersIntoTheirFolder) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("g.txt"),
+                           "form 5 name=ScheduleG\npage 1\n"
+                           " 3|  [0] [1                   ] [2   ] [3   ] [4   ] [5   ]\n"
+                           "field 0 B\nfield 1 A name=State\nfield 2 $\nfield 3 $\n"
+                           "field 4 $ protected\nfield 5 $ protected name=Credit\n");
+  ToolRun r = run_tool("s91c", "--check --fields-dir " + dir.path() + " " + dir.file("g.txt"), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(test_support::file_exists(dir.file("DE91.S91")));
+  std::string header = read_file(dir.file("schedule_g.h"));
+  EXPECT_NE(header.find("inline constexpr int kScheduleGState = 1;"), std::string::npos) << header;
+  EXPECT_NE(header.find("inline constexpr int kScheduleGCredit = 5;"), std::string::npos) << header;
 }
 
 TEST(S91Commands, CompilerAndDumperRoundTrip) {

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "s91/words.h"
-
-#ifdef PA91_HAVE_RECORD_LAYOUTS
 #include "forms/record_layouts.h"
-#endif
+#include "s91/field_names.h"
+#include "s91/words.h"
 
 namespace s91 {
 
@@ -312,16 +310,7 @@ void check_required_screens(const Definition& def, Diagnostics& diags) {
   }
 }
 
-bool have_record_layouts() {
-#ifdef PA91_HAVE_RECORD_LAYOUTS
-  return true;
-#else
-  return false;
-#endif
-}
-
 void check_record_layout(const Definition& def, Diagnostics& diags) {
-#ifdef PA91_HAVE_RECORD_LAYOUTS
   if (def.form < 1 || def.form > 11) return;
   const forms::RecordLayout* layout = forms::record_layout(def.form);
   if (!layout) {
@@ -350,10 +339,6 @@ void check_record_layout(const Definition& def, Diagnostics& diags) {
       }
       ++index;
     }
-#else
-  (void)def;
-  (void)diags;
-#endif
 }
 
 void check_string_pool(const std::vector<const Definition*>& defs, Diagnostics& diags) {
@@ -393,6 +378,7 @@ void check_all(const std::vector<const Definition*>& defs, Diagnostics& diags) {
     check_record_layout(*d, diags);
   }
   check_string_pool(defs, diags);
+  check_field_names(defs, diags);
 }
 
 }  // namespace s91

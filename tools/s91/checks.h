@@ -32,10 +32,8 @@ int shown_length(const std::string& text, bool first_label);
 void check_definition(const Definition& def, Diagnostics& diags);
 // The screens and hot keys the program relies on (by screen file name).
 void check_required_screens(const Definition& def, Diagnostics& diags);
-// A tax form's fields against its record layout. Does nothing when the tools were
-// built without the layouts.
+// A tax form's fields against its record layout.
 void check_record_layout(const Definition& def, Diagnostics& diags);
-bool have_record_layouts();
 // The largest screen file's line labels plus every tax form's.
 void check_string_pool(const std::vector<const Definition*>& defs, Diagnostics& diags);
 

@@ -2,6 +2,7 @@
 
 #include "s91/binary.h"
 #include "s91/checks.h"
+#include "s91/field_names.h"
 #include "s91/source.h"
 
 namespace s91 {
@@ -38,6 +39,8 @@ bool compile_sources(const std::vector<SourceFile>& sources, bool de91, Compiled
 
   for (const auto& [name, def] : screens) out.files[name + ".S91"] = write_definition(*def);
   if (de91) out.files["DE91.S91"] = assemble_de91(forms);
+  for (const Definition* def : forms)
+    if (def && !def->name.empty()) out.field_headers[field_header_file(*def)] = field_header(*def);
   return true;
 }
 

@@ -17,6 +17,8 @@ struct SourceFile {
 struct Compiled {
   std::vector<Definition> definitions;       // in source order
   std::map<std::string, std::string> files;  // "PASCRN1.S91" -> bytes; "DE91.S91"
+  // "pa40.h" -> the field-name header of every tax form that has a name.
+  std::map<std::string, std::string> field_headers;
 };
 
 // Parses and checks every source together (the StringPool check needs all of them)

@@ -35,6 +35,7 @@ struct Field {
   int support = -1;             // -1: the record ends after the width (FFh); else the byte
   bool has_line_label = false;  // bytes of a line label follow the support byte
   std::string line_label;       // stored bytes, without the FFh
+  std::string name;             // the source's name=, for the field-name header; not stored
   int line = 0;
 };
 
@@ -48,6 +49,7 @@ struct Page {
 struct Definition {
   int form = 0;             // 0: a screen file; 1..11 a tax form
   std::string screen_file;  // for form 0: "PASCRN1" and so on
+  std::string name;         // a tax form's name= ("Pa40"), for the field-name header
   std::vector<Page> pages;  // in file order
   std::string file;         // where it came from, for messages
   int line = 0;

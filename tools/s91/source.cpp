@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "s91/cp437.h"
+#include "s91/field_names.h"
 #include "s91/words.h"
 
 namespace s91 {
@@ -199,8 +200,9 @@ class Parser {
 
   void header(const std::vector<std::string>& toks) {
     end_definition();
-    if (toks.size() != 2) {
-      error("write \"" + toks[0] + (toks[0] == "form" ? " N\"" : " NAME\""));
+    bool named = toks.size() == 3 && toks[0] == "form" && toks[2].rfind("name=", 0) == 0;
+    if (toks.size() != 2 && !named) {
+      error("write \"" + toks[0] + (toks[0] == "form" ? " N [name=NAME]\"" : " NAME\""));
       return;
     }
     Definition d;
@@ -213,6 +215,14 @@ class Parser {
         return;
       }
       d.form = n;
+      if (named) {
+        d.name = toks[2].substr(5);
+        if (!is_cap_word(d.name)) {
+          error("form name \"" + d.name +
+                "\" is not a capital letter followed by letters and digits");
+          return;
+        }
+      }
     } else {
       std::string name = toks[1];
       bool ok = !name.empty() && name.size() <= 8;
@@ -620,6 +630,16 @@ class Parser {
           return;
         }
         line_label = bytes;
+      } else if (auto v = value("name")) {
+        if (def_->form == 0) {
+          error("only the fields of a tax form take a name");
+          return;
+        }
+        if (!is_cap_word(*v)) {
+          error("field name \"" + *v + "\" is not a capital letter followed by letters and digits");
+          return;
+        }
+        pf.field.name = *v;
       } else if (auto v = value("rule")) {
         if (!is_rule_code(*v)) {
           error("unknown rule code \"" + *v + "\" (rules: EE mm dd MDY X T P4 DT1 DT2 F1 METH)");

@@ -1,6 +1,6 @@
 #include "s91/words.h"
 
-#include "forms/definitions/page.h"
+#include "forms/definitions/word_table.h"
 
 namespace s91 {
 

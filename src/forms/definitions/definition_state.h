@@ -34,8 +34,12 @@ enum FieldType : uint8_t {
   kTypeAt = 8,       // "@"
   kTypeX = 9,        // whole amount stored in hundredths
 };
+// Bits of a field's type byte above its type number, and of a label's position byte
+// below its colour class.
 constexpr uint8_t kFieldAlternate = 0x40;
 constexpr uint8_t kFieldProtected = 0x80;
+constexpr uint8_t kLabelRowBits = 0x1F;
+constexpr uint8_t kLabelSelectable = 0x20;
 
 constexpr int kScreenStringBlock = 6000;
 constexpr int kScreenLabels = 255;
@@ -74,5 +78,8 @@ struct DefinitionState {
   bool FederalDirFirst = false;
   char ScreenFile[13] = "PASCRN1.S91";
 };
+
+// This room's part of the program-wide data area (program_data.h).
+DefinitionState& definition_state();
 
 }  // namespace forms

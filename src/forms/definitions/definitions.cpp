@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "forms/definitions/definition_state.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
 #include "platform/machine.h"
-#include "program_data.h"
 #include "screen/messages.h"
+#include "screen/text.h"
 
 namespace forms {
 
@@ -17,10 +18,6 @@ namespace {
 constexpr const char* kFederalDir = "C:\\FED91";
 constexpr const char* kTaxFormFile = "DE91.S91";
 constexpr uint32_t kUnit = 16;
-
-bool is_tax_form(int form) {
-  return form >= 1 && form <= 11;
-}
 
 // Number of entries behind an 8-bit "last" index: 255 is what an empty table leaves
 // (0 - 1), so it counts as none; never more than the working table holds.
@@ -203,24 +200,10 @@ void copy_out(uint8_t* dest, const void* source, size_t n) {
 
 }  // namespace
 
-void join_path(char* dest, const char* dir, const char* name, const char* ext) {
-  char* out = dest;
-  auto append = [&out](const char* text) {
-    if (text == nullptr) return;
-    for (; *text != '\0'; ++text)
-      if (*text != ' ') *out++ = *text;
-  };
-  append(dir);
-  if (dir != nullptr && std::strlen(dir) > 3) *out++ = '\\';
-  append(name);
-  append(ext);
-  *out = '\0';
-}
-
 int read_definition(int form, const char* path) {
   if (form < 0 || form > 11 || path == nullptr) return 0;
   FormEntry& entry = form_entry(form);
-  auto& defs = data().definitions;
+  auto& defs = forms::definition_state();
   // A tax form without a place in DE91.S91 is absent from the product; reading from
   // offset 0 would take the file's directory for records.
   // A tax form that cannot be read keeps no page index of an earlier load: the shared
@@ -307,7 +290,7 @@ int read_definition(int form, const char* path) {
 
 int load_definition(int form) {
   if (form < 0 || form > 11) return 0;
-  auto& defs = data().definitions;
+  auto& defs = forms::definition_state();
   select_form(form);
   char path[80];
   if (form == 0) {
@@ -317,7 +300,7 @@ int load_definition(int form) {
       screens.copy_count = 1;
       return 1;
     }
-    join_path(path, kFederalDir, defs.ScreenFile, "");
+    screen::join_path(path, kFederalDir, defs.ScreenFile, "");
     const int result = read_definition(0, path);
     defs.FederalDirFirst = true;
     if (result) screens.copy_count = 1;
@@ -333,7 +316,7 @@ int load_definition(int form) {
     result = 1;
   } else {
     if (defs.FederalDirFirst) {
-      join_path(path, kFederalDir, kTaxFormFile, "");
+      screen::join_path(path, kFederalDir, kTaxFormFile, "");
       result = read_definition(form, path);
     } else {
       result = read_definition(form, kTaxFormFile);
@@ -345,7 +328,7 @@ int load_definition(int form) {
       if (defs.FederalDirFirst) {
         result = read_definition(form, kTaxFormFile);
       } else {
-        join_path(path, kFederalDir, kTaxFormFile, "");
+        screen::join_path(path, kFederalDir, kTaxFormFile, "");
         result = read_definition(form, path);
       }
       defs.FederalDirFirst = true;
@@ -357,7 +340,7 @@ int load_definition(int form) {
 
 void cache_definition(int form) {
   if (!is_tax_form(form)) return;
-  auto& defs = data().definitions;
+  auto& defs = forms::definition_state();
   FormEntry& entry = form_entry(form);
   const int fields = table_count(entry.last_field, kFormFields);
   const int labels = table_count(entry.last_label, kFormLabels);
@@ -393,7 +376,7 @@ void cache_definition(int form) {
 
 void restore_definition(int form) {
   if (!is_tax_form(form)) return;
-  auto& defs = data().definitions;
+  auto& defs = forms::definition_state();
   FormEntry& entry = form_entry(form);
   if (entry.cached_strings == nullptr) return;
   const int fields = table_count(entry.last_field, kFormFields);
@@ -419,14 +402,14 @@ void set_up_far_memory() {
   uint32_t request = home_units;
   if (home_units + kCacheUnits < memory.largest_free_units()) request += kCacheUnits;
   uint8_t* block = memory.allocate_units(request);
-  if (block == nullptr) screen::fatal_stop(4);
+  if (block == nullptr) screen::fatal_stop(screen::kMsgNoMemory);
 
   uint8_t* home = block;
   for (int f = 2; f <= 11; ++f) {
     form_entry(f).record_home = home;
     home += form_entry(f).record_size;
   }
-  auto& defs = data().definitions;
+  auto& defs = forms::definition_state();
   defs.cache_next = block + home_units * kUnit;
   defs.cache_free_units = request - home_units;
 }

@@ -30,11 +30,6 @@ void cache_definition(int form);
 // Copies the form's cached copy back into the tax-form tables.
 void restore_definition(int form);
 
-// Directory (blanks removed, a backslash only when the directory as passed is
-// longer than three characters), name and extension, blanks removed. dest must hold
-// the three texts and a backslash.
-void join_path(char* dest, const char* dir, const char* name, const char* ext);
-
 // The far memory block: record homes of forms 2..11, then the DefinitionCache (3,000
 // units when memory allows, else none). No memory at all: message 4, fatal stop.
 void set_up_far_memory();

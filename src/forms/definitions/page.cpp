@@ -2,74 +2,22 @@
 
 #include <cstring>
 
+#include "forms/definitions/definition_state.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "program_data.h"
+#include "forms/records_state.h"
+#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace forms {
-
-const char* const WordTable[kWordCount] = {
-    "==>",
-    "line",
-    "from",
-    "the",
-    "tax",
-    "Form",
-    "you",
-    "able",
-    "Add",
-    "income",
-    "amount",
-    "instruction",
-    "tion",
-    "in",
-    "Subtract",
-    "Total",
-    "nter",
-    "loss",
-    "redit",
-    "pouse",
-    "employ",
-    "child",
-    "Amount",
-    "ent",
-    "Schedule",
-    "heck",
-    "en",
-    "ed",
-    "Orlith Software",
-    "are",
-    "all",
-    "total",
-    "er",
-    "on",
-    "or",
-    "of",
-    "is",
-    "and",
-    "re",
-    "PART",
-    "es",
-    "through",
-    "\xA9",
-    "\xAA",
-    "ate",
-    "age",
-    "to",
-    "ecurity",
-    "with",
-};
 
 namespace {
 
 constexpr int kPageLimit = 25;  // pages 0..25; element p + 1 of the page index is read
 
-const config::ScreenAttributes& attrs() {
-  return data().options.attrs;
-}
+using screen::attrs;
 void set_attr(uint8_t attr) {
-  data().screen.CurrentAttr = attr;
+  screen::screen_state().CurrentAttr = attr;
 }
 
 int table_count(uint8_t last, int capacity) {
@@ -107,7 +55,7 @@ void trailing_blanks_to_underscores(char* text) {
 // Screen 12 of the main screen file shows its text fields with their blanks.
 bool keeps_blanks(int form, int page) {
   return form == kScreens && page == 12 &&
-         std::strcmp(data().definitions.ScreenFile, "PASCRN1.S91") == 0;
+         std::strcmp(forms::definition_state().ScreenFile, "PASCRN1.S91") == 0;
 }
 
 char* format_descriptor(const FieldDescriptor& field, bool keep_blanks, char* buffer) {
@@ -216,7 +164,7 @@ char* format_integer(int16_t value, char* buffer, int width) {
 
 char* format_field(int field, char* buffer) {
   buffer[0] = '\0';
-  const auto& records = data().records;
+  const auto& records = forms::records_state();
   const int form = records.current_form;
   if (records.current_fields == nullptr || form > 11) return buffer;
   const FormEntry& entry = form_entry(form);
@@ -247,7 +195,7 @@ void draw_double_box(int top, int left, int bottom, int right) {
 void draw_labels(int form, int page) {
   if (form < 0 || form > 11 || page < 0 || page > kPageLimit) return;
   const FormEntry& entry = form_entry(form);
-  auto& defs = data().definitions;
+  auto& defs = forms::definition_state();
   const LabelDescriptor* labels = form == kScreens ? defs.screen_labels : defs.form_labels;
   const int count = table_count(entry.last_label, form == kScreens ? kScreenLabels : kFormLabels);
   const int first = entry.page_first_label[page];
@@ -257,7 +205,7 @@ void draw_labels(int form, int page) {
   for (int i = first; i < end; ++i) {
     const LabelDescriptor& label = labels[i];
     if (label.text == nullptr) continue;
-    const int row = label.position & 0x1F;
+    const int row = label.position & kLabelRowBits;
     const int colour_class = label.position >> 6;
     const bool selectable = (label.position & 0x20) != 0;
     int c = label.column;
@@ -315,13 +263,13 @@ void draw_page(int form, int page, int with_labels) {
   if (form < 0 || form > 11 || page < 0 || page > kPageLimit) return;
   if (with_labels == 1) draw_labels(form, page);
   const FormEntry& entry = form_entry(form);
-  auto& defs = data().definitions;
+  auto& defs = forms::definition_state();
   const FieldDescriptor* fields = form == kScreens ? defs.screen_fields : defs.form_fields;
   const int count = table_count(entry.last_field, form == kScreens ? kScreenFields : kFormFields);
   const int first = entry.page_first_field[page];
   const int end =
       entry.page_first_field[page + 1] < count ? entry.page_first_field[page + 1] : count;
-  const uint8_t* links = data().records.current_link_bytes;
+  const uint8_t* links = forms::records_state().current_link_bytes;
   const bool keep_blanks = keeps_blanks(form, page);
   char buffer[kFieldBufferSize];
 

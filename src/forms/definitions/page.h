@@ -3,13 +3,9 @@
 // directives, and fields formatted by type.
 #include <cstdint>
 
-namespace forms {
+#include "forms/definitions/word_table.h"
 
-// The words that bytes 7Fh..AFh of page texts stand for (element code - 7Fh); codes
-// A9h and AAh stand for themselves. Shared with the print composition.
-constexpr uint8_t kFirstWordCode = 0x7F;
-constexpr int kWordCount = 49;
-extern const char* const WordTable[kWordCount];
+namespace forms {
 
 // Pages are 0..25; other numbers draw nothing. Rows and columns that fall off the
 // screen are clipped by the screen primitives.

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Checks that no file under src/ includes a header of a higher room.
+
+Usage: check_layers.py FLOORS_FILE SRC_DIR
+
+The floors file lists, per line, a floor number and the rooms on it. A file in room R
+may include headers of R and of rooms on lower floors only. Files directly in src/
+are the entry point (main.cpp, any room) and the data area (program_data.*, which
+may include only the rooms' *_state.h headers). A file in a folder that is no room,
+or an include of a folder that is no room, is an error too. A line
+"allow FILE HEADER" of the floors file lets one known back-include through. Exit status 1 on any
+fault, each printed as FILE:LINE: reason.
+"""
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def read_floors(path):
+    floors, allowed = {}, set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if not words:
+                continue
+            if words[0] == "allow" and len(words) == 3:
+                allowed.add((words[1], words[2]))
+                continue
+            for room in words[1:]:
+                floors[room] = int(words[0])
+    return floors, allowed
+
+
+def faults_in(path, relative, floors, allowed):
+    parts = relative.split("/")
+    top_level = len(parts) == 1
+    room = None if top_level else parts[0]
+    if room is not None and room not in floors:
+        yield f"{relative}:1: folder src/{room} is no room of the floors file"
+        return
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            header = m.group(1)
+            target = header.split("/")[0] if "/" in header else None
+            if target is None:
+                if not (top_level and header == "program_data.h"):
+                    yield f"{relative}:{number}: {header} is in no room"
+                continue
+            if target not in floors:
+                yield f"{relative}:{number}: {header} is in no room of the floors file"
+                continue
+            if top_level:
+                if relative.startswith("program_data") and not header.endswith("_state.h"):
+                    yield f"{relative}:{number}: the data area includes only state headers"
+                continue
+            if target == room or (relative, header) in allowed:
+                continue
+            if floors[target] >= floors[room]:
+                yield (f"{relative}:{number}: {room} (floor {floors[room]}) includes {header} "
+                       f"of {target} (floor {floors[target]})")
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    floors, allowed = read_floors(argv[1])
+    src = argv[2]
+    faults = []
+    for directory, _, names in os.walk(src):
+        for name in sorted(names):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(directory, name)
+            relative = os.path.relpath(path, src).replace(os.sep, "/")
+            faults.extend(faults_in(path, relative, floors, allowed))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,647 @@
+#include "editor/editor.h"
+
+#include <cstring>
+
+#include "compute/recalculate.h"
+#include "compute/result_line.h"
+#include "editor/calculator.h"
+#include "editor/delete_command.h"
+#include "editor/editor_state.h"
+#include "editor/forms_menu.h"
+#include "editor/return_forms_list.h"
+#include "editor/support.h"
+#include "entry/line_editor.h"
+#include "entry/line_editor_state.h"
+#include "entry/validation.h"
+#include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/page_menus.h"
+#include "forms/record_layouts.h"
+#include "forms/records.h"
+#include "forms/records_state.h"
+#include "platform/machine.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/video.h"
+
+namespace forms {
+
+namespace {
+
+using namespace screen;
+
+// The Statement record: heading at 0 (room 41), description at 41, the 45 amounts
+// from 1478 and their total at 1658.
+constexpr int kHeadingRoom = 41;
+constexpr int kStatementDescription = 41;
+constexpr int kStatementAmounts = 1478;
+constexpr int kStatementLines = 45;
+constexpr int kStatementTotal = 1658;
+constexpr int kStatementTotalField = 1;
+
+constexpr int kDescriptionLength = 20;
+constexpr int kViewHeading = 24;
+constexpr int kEditorMenuScreen = 16;
+constexpr int kInfoScreen = 9;
+
+// The rows under the editor menu: rows 3 to 22, and rows 2 and 23 as well, so that
+// the help frame (which may reach row 2) leaves nothing when the menu comes back.
+constexpr int kSavedTop = 2, kSavedBottom = 23;
+constexpr int kSavedBytes = (kSavedBottom - kSavedTop + 1) * 80 * 2;
+
+using screen::attrs;
+
+void set_attr(uint8_t attr) {
+  screen::screen_state().CurrentAttr = attr;
+}
+
+using screen::bell;
+
+CopyRecord& copy_record(int copy) {
+  return forms::copies_state().CopyTable[copy];
+}
+
+// The copy is gone when its CopyTable entry no longer holds its form and ordinal.
+bool copy_gone(int copy, int form, int ordinal) {
+  return !copy_in_use(copy) || copy_record(copy).form != form ||
+         copy_record(copy).ordinal != ordinal;
+}
+
+void write_number(int row, int col, int value) {
+  char text[3] = {' ', ' ', 0};
+  if (value >= 10) text[0] = static_cast<char>('0' + value / 10 % 10);
+  text[1] = static_cast<char>('0' + value % 10);
+  put_text(row, col, text);
+}
+
+// The result line again, once a message that stood over it has been cleared: one
+// that stood there before the edit, or one shown and cleared while the user typed
+// (message 29 on a line a schedule fills). Nothing is written while it is in place.
+void restore_result_line() {
+  auto& editor = forms::editor_state();
+  if (screen::screen_state().MessageShown) return;
+  static constexpr char kLead[] = "TAX = ";
+  bool in_place = true;
+  for (int i = 0; kLead[i] != '\0'; ++i)
+    in_place = in_place && read_char(24, 4 + i) == static_cast<uint8_t>(kLead[i]);
+  if (editor.result_line_hidden || !in_place) compute::show_result_line();
+  editor.result_line_hidden = 0;
+}
+
+// The field's normal colour, as the page draws it.
+uint8_t field_attr(const FieldDescriptor& field) {
+  return (field.type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+}
+
+// Checks the field; a value the check corrected ("EE" blank to "1", upper case) is
+// shown as it is now stored, not as it was typed.
+int check_field(int form, int field) {
+  const auto& records = forms::records_state();
+  if (records.current_fields == nullptr || field < 0 || field >= loaded_field_count(form))
+    return validate_field(form, field);
+  char before[kFieldBufferSize], after[kFieldBufferSize];
+  format_field(field, before);
+  const int ok = validate_field(form, field);
+  format_field(field, after);
+  if (std::strcmp(before, after) != 0) {
+    const FieldDescriptor& fd = records.current_fields[field];
+    set_attr(field_attr(fd));
+    put_text(fd.row, fd.column, after);
+  }
+  return ok;
+}
+
+void show_statement_total() {
+  const int32_t total = update_statement_total();
+  const auto& records = forms::records_state();
+  if (records.current_fields == nullptr) return;
+  if (loaded_field_count(kStatement) <= kStatementTotalField) return;
+  const FieldDescriptor& field = records.current_fields[kStatementTotalField];
+  char text[kFieldBufferSize];
+  set_attr(attrs().FieldAttr);
+  put_text(field.row, field.column, format_amount(total, text, field.width, 2));
+}
+
+// The calculator's result goes into the field by the field's type; the other types
+// keep their value.
+void store_calculator_result(int form, int field, int32_t result) {
+  select_form(form);
+  const auto& records = forms::records_state();
+  if (records.current_fields == nullptr || field < 0 || field >= loaded_field_count(form)) return;
+  const FieldDescriptor& fd = records.current_fields[field];
+  if (fd.storage == nullptr) return;
+  const int type = fd.type & 0x0F;
+  if (type == kTypeMoney || type == kTypeZ || type >= kTypeX) {
+    put_i32(fd.storage, result);
+  } else if (type == kTypeN) {
+    put_i32(fd.storage, result / 100);
+  } else {
+    return;
+  }
+  // A transferred value is a change like a typed one: quitting must ask.
+  forms::records_state().ReturnSaved = 0;
+}
+
+void calculator_action(int form, int field) {
+  const CalculatorResult r = run_calculator();
+  if (r.transfer == 1) store_calculator_result(form, field, r.result);
+  load_definition(form);
+}
+
+// The save dialog; its result becomes the return-saved flag.
+void save_action() {
+  forms::records_state().ReturnSaved = static_cast<uint8_t>(forms::editor_state().actions.save());
+}
+
+void print_action(int form) {
+  // The print menu, the printer-ready test and the print run arrive with printing
+  // (an unnamed return is printed as "TAX").
+  load_definition(form);
+}
+
+// Alt-D: 1 when the copy being edited is gone afterwards.
+int delete_forms_action(int form, int ordinal, int copy) {
+  update_copy_description(form, copy);
+  if (delete_forms_command() == -1) compute::recalculate_return();
+  if (copy_gone(copy, form, ordinal)) return 1;
+  load_definition(form);
+  return 0;
+}
+
+// Alt-R: the first marked form of the list, never the PA-40 (entry 0).
+void view_action(int form) {
+  const int last = build_return_forms_list();
+  if (choose_return_forms(kViewHeading) == kKeyEnter) {
+    const auto& editor = forms::editor_state();
+    int marked = -1;
+    for (int i = 0; i <= last && i < kMaxCopies; ++i) {
+      if (editor.ListMarks[i] == '+') {
+        marked = i;
+        break;
+      }
+    }
+    if (marked >= 1) edit_copy(editor.ReturnFormsList[marked]);
+  }
+  load_definition(form);
+}
+
+// F9: only a line marked "C" (may be overridden) or "O" (overridden) changes.
+void override_toggle(int field) {
+  const auto& records = forms::records_state();
+  if (records.current_fields == nullptr || records.current_link_bytes == nullptr) return;
+  if (field < 0 || field >= loaded_field_count(records.current_form)) return;
+  const FieldDescriptor& fd = records.current_fields[field];
+  const int col = fd.column - 3;
+  const uint8_t shown = read_char(fd.row, col);
+  if (shown != 'C' && shown != 'O') return;
+  uint8_t& link = records.current_link_bytes[field];
+  link ^= 0x80;
+  if (link & 0x80) {
+    set_attr(attrs().BrightTextAttr);
+    put_char(fd.row, col, 'O');
+  } else {
+    set_attr(attrs().PlainTextAttr);
+    put_char(fd.row, col, 'C');
+  }
+}
+
+// Leaving the PA-40 with unsaved changes asks first; 1 when the editor may end.
+bool may_leave(int form) {
+  if (form != kPA40 || forms::records_state().ReturnSaved == 1) return true;
+  const int yes = forms::ask_yes_no("OK to quit without saving tax return?");
+  select_form(form);
+  if (yes != 1) return false;
+  clear_message_line();
+  return true;
+}
+
+// The copy the editor works on, as a command sees it.
+struct EditorCall {
+  int form, ordinal, field, copy;
+};
+
+// What a command leaves the editor to do.
+enum class Outcome { redraw, leave, gone };
+
+// One command of the editor: its key in the editor (and the KeyLabels number the key
+// bar shows for it, 0 for a key that is not an F-key), its item on the editor menu
+// (0: none), and what it does. `recalculate`: the editor recalculates the chain
+// before the command; `restore`: the menu puts back the rows under it first;
+// `reload`: the menu loads the form again afterwards (the forms menu and the delete
+// command end the menu at once).
+struct EditorCommand {
+  uint16_t key;
+  uint8_t label;
+  char menu_item;
+  bool recalculate, restore, reload;
+  Outcome (*run)(const EditorCall& call);
+};
+
+constexpr EditorCommand kCommands[] = {
+    {kKeyF1, 1, 0, false, false, false,
+     [](const EditorCall&) {
+       forms::show_key_help();
+       return Outcome::redraw;
+     }},
+    {kKeyF2, 5, '3', true, true, true,
+     [](const EditorCall&) {
+       save_action();
+       return Outcome::redraw;
+     }},
+    {kKeyF3, 22, 'P', false, false, true,
+     [](const EditorCall&) {
+       forms::editor_state().actions.prime();
+       return Outcome::redraw;
+     }},
+    {kKeyF4, 8, 0, false, false, false, [](const EditorCall&) { return Outcome::redraw; }},
+    {kKeyF5, 9, 0, false, false, false,
+     [](const EditorCall& c) {
+       return editor_menu(c.form, c.ordinal, c.field, c.copy) == 1 ? Outcome::gone
+                                                                   : Outcome::redraw;
+     }},
+    {kKeyF6, 7, 0, true, false, false,
+     [](const EditorCall& c) {
+       update_copy_description(c.form, c.copy);
+       const int supporting = open_supporting(c.copy, c.field);
+       if (supporting >= 1) {
+         edit_copy(supporting);
+         load_definition(c.form);
+       }
+       return Outcome::redraw;
+     }},
+    {kKeyF7, 21, '4', false, false, true,
+     [](const EditorCall& c) {
+       print_action(c.form);
+       return Outcome::redraw;
+     }},
+    {kKeyF8, 6, '1', true, false, false,
+     [](const EditorCall& c) {
+       forms_menu(c.form);
+       return Outcome::redraw;
+     }},
+    {kKeyF9, 10, 0, false, false, false,
+     [](const EditorCall& c) {
+       override_toggle(c.field);
+       return Outcome::redraw;
+     }},
+    {kKeyF10, 4, 0, true, false, false,
+     [](const EditorCall& c) {
+       update_copy_description(c.form, c.copy);
+       return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
+     }},
+    {kKeyEsc, 0, 0, true, false, false,
+     [](const EditorCall& c) {
+       update_copy_description(c.form, c.copy);
+       return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
+     }},
+    {kKeyPlus, 0, '5', false, true, true,
+     [](const EditorCall& c) {
+       calculator_action(c.form, c.field);
+       return Outcome::redraw;
+     }},
+    {kKeyAltD, 0, '2', false, false, false,
+     [](const EditorCall& c) {
+       return delete_forms_action(c.form, c.ordinal, c.copy) == 1 ? Outcome::gone : Outcome::redraw;
+     }},
+    {kKeyAltT, 0, '6', false, true, true,
+     [](const EditorCall&) {
+       info_screen();
+       return Outcome::redraw;
+     }},
+    {kKeyAltS, 0, '7', false, true, true,
+     [](const EditorCall&) {
+       // Leaves form 0 current and the screen keys reset: the editor's redraw puts
+       // its own form and keys back.
+       forms::editor_state().actions.setup();
+       return Outcome::redraw;
+     }},
+    {kKeyAltF, 0, '8', false, true, true,
+     [](const EditorCall&) {
+       forms::editor_state().actions.files();
+       return Outcome::redraw;
+     }},
+    {kKeyAltR, 0, '9', false, false, true,
+     [](const EditorCall& c) {
+       view_action(c.form);
+       return Outcome::redraw;
+     }},
+};
+
+const EditorCommand* command_of_key(uint16_t key) {
+  for (const EditorCommand& c : kCommands)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+const EditorCommand* command_of_item(int item) {
+  if (item >= 'a' && item <= 'z') item -= 'a' - 'A';
+  for (const EditorCommand& c : kCommands)
+    if (c.menu_item != 0 && c.menu_item == item) return &c;
+  return nullptr;
+}
+
+// The key bar from the table; its keys other than F-keys and the page keys Alt-1 ..
+// Alt-equals end input; PgUp and PgDn turn the page.
+void install_editor_keys() {
+  screen::KeyContext keys{.page_keys = true};
+  int n = 0;
+  for (const EditorCommand& c : kCommands) {
+    if (c.key >= kKeyF1 && c.key <= kKeyF10)
+      keys.FunctionKeyBar[c.key - kKeyF1] = c.label;
+    else
+      keys.ExitKeyList[n++] = c.key;
+  }
+  for (uint16_t k = kKeyAlt1; k <= kKeyAltEquals; ++k) keys.ExitKeyList[n++] = k;
+  screen::set_key_context(keys);
+}
+
+// The editor menu's keys: Help and Return on the bar; Enter, Esc and the shortcut
+// keys of its items end the choice.
+void install_editor_menu_keys() {
+  screen::KeyContext keys{.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+                          .ExitKeyList = {kKeyEnter, kKeyEsc}};
+  int n = 2;
+  for (const EditorCommand& c : kCommands)
+    if (c.menu_item != 0) keys.ExitKeyList[n++] = c.key;
+  screen::set_key_context(keys);
+}
+
+}  // namespace
+
+void write_statement_heading(int copy) {
+  if (!copy_in_use(copy)) return;
+  const CopyRecord& record = copy_record(copy);
+  // The text and its NUL, the rest of the room zero: a protected heading shows no
+  // blanks turned into underscores. A text longer than the heading's 40 characters
+  // (a long title and its line) is cut there.
+  char heading[kHeadingRoom] = {};
+  int n = 0;
+  auto append = [&](const char* text) {
+    for (; text != nullptr && *text != '\0' && n < kHeadingRoom - 1; ++text) heading[n++] = *text;
+  };
+  append(form_entry(record.parent_form).title);
+  append(" Line ");
+  char label[sizeof record.line_label + 1] = {};
+  std::memcpy(label, record.line_label, sizeof record.line_label);
+  append(label);
+  make_resident(kStatement);
+  std::memcpy(forms::records_state().FormRecordBuffer, heading, sizeof heading);
+}
+
+int32_t update_statement_total() {
+  make_resident(kStatement);
+  uint8_t* record = forms::records_state().FormRecordBuffer;
+  uint32_t total = 0;  // the sum wraps as the computations' sums do
+  for (int j = 0; j < kStatementLines; ++j)
+    total += static_cast<uint32_t>(get_i32(record + kStatementAmounts + 4 * j));
+  put_i32(record + kStatementTotal, static_cast<int32_t>(total));
+  return static_cast<int32_t>(total);
+}
+
+void update_copy_description(int form, int copy) {
+  if (!copy_in_use(copy)) return;
+  char* description = copy_record(copy).description;
+  std::memset(description, ' ', kDescriptionLength);
+  description[kDescriptionLength] = '\0';
+  if (form < 1 || form > 11 || form_entry(form).max_copies <= 1) return;
+
+  const uint8_t* source = nullptr;
+  make_resident(form);
+  const uint8_t* record = forms::records_state().FormRecordBuffer;
+  const uint8_t* pa40 = forms::records_state().pa40_record;
+  switch (form) {
+    case kScheduleG:
+      source = record + 1;
+      break;
+    case kScheduleUE:
+    case kScheduleUE2:
+      // The owner character chooses the taxpayer's name (PA-40 field 0) or the
+      // spouse's (field 4).
+      source = pa40 + record_layout(kPA40)->fields[record[0] == '1' ? 0 : 4].offset;
+      break;
+    case kStatement:
+      source = record + kStatementDescription;
+      break;
+    default:
+      return;
+  }
+  // A text shorter than 20 characters ends at its NUL; the rest stays blank.
+  for (int i = 0; i < kDescriptionLength && source[i] != 0; ++i)
+    description[i] = static_cast<char>(source[i]);
+}
+
+void redraw_editor(int copy, int form, int page) {
+  compute::recalculate_chain(copy);
+  auto& s = screen::screen_state();
+  auto& editor = forms::editor_state();
+  // A message that stands on row 24 (F6 refused, a work-file error) stays over the
+  // redraw until the next key.
+  uint8_t message[53 * 2];
+  const bool keep_message = s.MessageShown;
+  if (keep_message) std::memcpy(message, s.cells + 23 * 160, sizeof message);
+
+  set_attr(attrs().ClearAttr);
+  clear_window(1, 1, 25, 80);
+  s.last_time[0] = '\0';  // the clock and the lock indicators come back at once
+  install_editor_keys();
+  draw_key_bar();
+  select_form(0);
+  draw_page(0, 1, 1);
+  select_form(form);
+  draw_page(form, page, 1);
+
+  const FormEntry& entry = form_entry(form);
+  const char* title = entry.title != nullptr ? entry.title : "";
+  const int length = static_cast<int>(std::strlen(title));
+  set_attr(attrs().BrightTextAttr);
+  put_text(1, (80 - length) / 2, title);
+
+  set_attr(attrs().TitleAttr);
+  put_text(24, 69, "PG ");
+  write_number(24, 72, page);
+  put_text(24, 74, " of ");
+  write_number(24, 78, entry.page_count);
+  compute::show_result_line();
+  show_insert_mode(!forms::line_editor_state().insert_mode);
+  update_lock_indicators(true);
+
+  if (keep_message) {
+    std::memcpy(s.cells + 23 * 160, message, sizeof message);
+    editor.result_line_hidden = 1;
+  }
+}
+
+int edit_copy(int copy) {
+  if (!copy_in_use(copy)) return 0;
+  const int form = copy_record(copy).form;
+  set_attr(attrs().ClearAttr);
+  clear_window(1, 1, 25, 80);
+  if (form < 1 || form > 11 || load_definition(form) != 1) return 0;
+
+  FormEntry& entry = form_entry(form);
+  // A form without a current copy holds nothing of this return yet.
+  if (entry.current_copy == 0 && form != kPA40) clear_form(form);
+  switch_copy(form, copy);
+  if (form == kStatement) write_statement_heading(copy);
+
+  const int ordinal = copy_record(copy).ordinal;
+  int page = 1;
+  int field = first_field(form, page);
+  bool redraw = true;
+
+  for (;;) {
+    const int field_page = page_of_field(form, field);
+    if (field_page != page) {
+      redraw = true;
+      page = field_page;
+    }
+    if (redraw) {
+      redraw_editor(copy, form, page);
+      redraw = false;
+    }
+
+    int key;
+    for (;;) {
+      // A message shown since the last redraw stands where the result line was.
+      if (screen::screen_state().MessageShown) forms::editor_state().result_line_hidden = 1;
+      key = edit_field(field);
+      restore_result_line();
+      if (key == -kKeyF1 || check_field(form, field) == 1) break;
+    }
+    if (form == kStatement) show_statement_total();
+
+    const int k = key < 0 ? -key : key;
+    if (k >= kKeyAlt1 && k <= kKeyAltEquals) {
+      page = k - (kKeyAlt1 - 1);
+      if (page > entry.page_count) page = entry.page_count;
+      field = first_field(form, page);
+      redraw = true;
+      continue;
+    }
+    switch (k) {
+      case kKeyTab:
+      case kKeyEnter:
+        field = next_field(form, page, field);
+        continue;
+      case kKeyShiftTab:
+      case kKeyUp:
+        field = previous_field(form, page, field);
+        continue;
+      case kKeyDown:
+        field = next_line(form, page, field);
+        continue;
+      case kKeyHome:
+        field = first_field(form, page);
+        continue;
+      case kKeyEnd:
+        field = last_field_of_page(form, page);
+        continue;
+      case kKeyPgUp:
+        field = previous_page(form, page);
+        continue;
+      case kKeyPgDn:
+        field = next_page(form, page);
+        continue;
+      default:
+        break;
+    }
+    const EditorCommand* command = command_of_key(static_cast<uint16_t>(k));
+    if (command == nullptr) {
+      bell();
+      continue;
+    }
+    if (command->recalculate) compute::recalculate_chain(copy);
+    switch (command->run({form, ordinal, field, copy})) {
+      case Outcome::leave:
+        return 1;
+      case Outcome::gone:
+        return 0;
+      case Outcome::redraw:
+        redraw = true;
+        break;
+    }
+  }
+}
+
+int editor_menu(int form, int ordinal, int field, int copy) {
+  uint8_t saved[kSavedBytes];
+  save_rectangle(kSavedTop, 1, kSavedBottom, 80, saved);
+  auto restore = [&saved] { restore_rectangle(kSavedTop, 1, kSavedBottom, 80, saved); };
+
+  for (;;) {
+    install_editor_menu_keys();
+    select_form(0);
+    draw_key_bar();
+    draw_page(0, kEditorMenuScreen, 1);
+    screen::screen_state().MenuPosition = 0;
+
+    const int choice = forms::select_menu_item(kEditorMenuScreen, editor_menu_item_of_key);
+    if (choice == kKeyF1) {
+      forms::show_key_help();
+      restore();
+      continue;
+    }
+    const EditorCommand* command =
+        choice == kKeyF3 ? command_of_key(kKeyF3) : command_of_item(choice);
+    if (command != nullptr) {
+      if (command->restore) restore();
+      const Outcome outcome = command->run({form, ordinal, field, copy});
+      if (!command->reload) return outcome == Outcome::gone ? 1 : 0;
+    } else if (choice != kKeyEsc && choice != 'Q' && choice != 'q' && choice != kKeyF10) {
+      show_message(screen::kMsgInvalidValue);
+      continue;
+    }
+    load_definition(form);
+    return 0;
+  }
+}
+
+uint16_t editor_menu_item_of_key(uint16_t key) {
+  const EditorCommand* c = command_of_key(key);
+  return c != nullptr && c->menu_item >= '1' && c->menu_item <= '9' ? c->menu_item : key;
+}
+
+void set_editor_actions(const EditorActions& actions) {
+  forms::editor_state().actions = actions;
+}
+
+void info_screen() {
+  auto& defs = forms::definition_state();
+  std::strcpy(defs.ScreenFile, "PASCRN3.S91");
+  form_entry(0).copy_count = 0;
+  if (load_definition(0) == 1) {
+    // PA-40 lines 1c, 9, 10, 22, 24, 25, 28 and 23.
+    static constexpr int kLines[8] = {28, 45, 46, 60, 62, 64, 63, 61};
+    const FormEntry& screens = form_entry(0);
+    const int first = screens.page_first_field[kInfoScreen];
+    const int count = loaded_field_count(0);
+    const RecordLayout* layout = record_layout(kPA40);
+    // The bindings are put back afterwards: the screen file loaded next keeps the
+    // storage of its fields, and no other screen may show the PA-40 by accident.
+    uint8_t* previous[8] = {};
+    int bound = 0;
+    for (; bound < 8; ++bound) {
+      const int i = first + bound;
+      if (i >= count || i >= screens.page_first_field[kInfoScreen + 1]) break;
+      previous[bound] = defs.screen_fields[i].storage;
+      defs.screen_fields[i].storage =
+          forms::records_state().pa40_record + layout->fields[kLines[bound]].offset;
+    }
+    screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
+    draw_key_bar();
+    select_form(0);
+    draw_page(0, kInfoScreen, 1);
+    read_key();
+    for (int k = 0; k < bound; ++k) defs.screen_fields[first + k].storage = previous[k];
+  }
+  std::strcpy(defs.ScreenFile, "PASCRN1.S91");
+  form_entry(0).copy_count = 0;
+  load_definition(0);
+}
+
+}  // namespace forms

@@ -1,0 +1,120 @@
+#include "editor/forms_menu.h"
+
+// The forms menu (F8): every form of the catalogue that DE91.S91 holds, to add to the
+// return or to open.
+#include <cstring>
+
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "editor/support.h"
+#include "entry/line_editor_state.h"
+#include "forms/copies.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/page_menus.h"
+#include "forms/records.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+
+namespace forms {
+
+namespace {
+
+using namespace screen;
+
+constexpr int kFormsScreen = 17;
+constexpr int kFixedLabels = 3;
+
+void set_label(LabelDescriptor& label, bool selectable, int colour_class) {
+  label.position = static_cast<uint8_t>((label.position & kLabelRowBits) |
+                                        (selectable ? kLabelSelectable : 0) | colour_class << 6);
+}
+
+// Lays the forms onto the menu's labels; `form_of` receives the form of each label
+// (0 for a label left over). Returns the index of the first form label.
+int lay_out_forms(int* form_of, int capacity) {
+  auto& editor = forms::editor_state();
+  const FormEntry& screens = form_entry(0);
+  const int first = screens.page_first_label[kFormsScreen] + kFixedLabels;
+  int end = screens.page_first_label[kFormsScreen + 1];
+  if (end > kScreenLabels) end = kScreenLabels;
+  LabelDescriptor* labels = forms::definition_state().screen_labels;
+  int label = first, slot = 0;
+  for (int g = kPA40; g <= kStatement && label < end; ++g) {
+    const FormEntry& entry = form_entry(g);
+    if (entry.definition_offset == 0) continue;
+    char* text = editor.forms_menu_titles[slot++];
+    std::memset(text, 0, kTitleRoom);
+    if (entry.title != nullptr) std::strncpy(text, entry.title, kTitleRoom - 1);
+    labels[label].text = text;
+    set_label(labels[label], true, entry.copy_count != 0 ? 3 : 2);
+    if (label - first < capacity) form_of[label - first] = g;
+    ++label;
+  }
+  for (; label < end; ++label) {
+    set_label(labels[label], false, 2);
+    if (label - first < capacity) form_of[label - first] = 0;
+  }
+  return first;
+}
+
+// The copy of a present form to open, or -1.
+int copy_to_open(int form) {
+  const FormEntry& entry = form_entry(form);
+  if (entry.max_copies <= 1) return form == kPA40 ? 0 : entry.first_copy;
+  if (can_attach(form) != 0) return form_copies_list(form);
+  // As F6 on the line of the parent's first copy that the form supports.
+  const ChainParent chain = find_chain_parent(form);
+  if (load_definition(chain.parent_form) != 1) return -1;
+  const int parent_copy = nth_copy(chain.parent_form, 1);
+  switch_copy(chain.parent_form, parent_copy);
+  return open_supporting(parent_copy, chain.field);
+}
+
+}  // namespace
+
+void forms_menu(int calling_form) {
+  auto& editor = forms::editor_state();
+  for (;;) {
+    screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+                             .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF10}});
+    select_form(0);
+
+    int form_of[kScreenLabels] = {};
+    const int first = lay_out_forms(form_of, kScreenLabels);
+    draw_key_bar();
+    auto& s = screen::screen_state();
+    s.CurrentAttr = screen::screen_state().attrs.HighlightTextAttr;
+    draw_page(0, kFormsScreen, 1);
+    s.MenuPosition = editor.forms_menu_position;
+    const int picked = forms::pick_item(kFormsScreen);
+    if (picked < 0) {
+      load_definition(calling_form);
+      return;
+    }
+    editor.forms_menu_position = picked;
+    const int form =
+        picked - first >= 0 && picked - first < kScreenLabels ? form_of[picked - first] : 0;
+    if (form == 0) continue;
+
+    int copy;
+    if (form_entry(form).copy_count == 0) {
+      const int refusal = can_attach(form);
+      if (refusal != 0) {
+        show_message(refusal);
+        continue;
+      }
+      copy = add_form(form);
+      if (copy <= 0) continue;
+    } else {
+      copy = copy_to_open(form);
+    }
+    if (copy >= 0 && (copy >= 1 || form == kPA40)) edit_copy(copy);
+    load_definition(calling_form);
+  }
+}
+
+}  // namespace forms

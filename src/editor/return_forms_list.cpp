@@ -1,0 +1,232 @@
+#include "editor/return_forms_list.h"
+
+// The list of the forms of the open return (ReturnFormsList) and its marking screen,
+// shared by viewing a form, deleting forms and printing chosen forms.
+#include <cstring>
+
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "entry/line_editor_state.h"
+#include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/page_menus.h"
+#include "forms/records.h"
+#include "forms/work_file_state.h"
+#include "screen/keyboard.h"
+#include "screen/screen_state.h"
+#include "screen/video.h"
+
+namespace forms {
+
+namespace {
+
+using namespace screen;
+
+constexpr int kListScreen = 10;
+constexpr int kFieldsPerRow = 5;
+constexpr int kReturnNameField = kListRows * kFieldsPerRow;
+
+using screen::attrs;
+
+void copy_cut(char* dest, const char* source, int room) {
+  int n = 0;
+  for (; source != nullptr && source[n] != '\0' && n < room - 1; ++n) dest[n] = source[n];
+  dest[n] = '\0';
+}
+
+uint8_t* bytes(char* text) {
+  return reinterpret_cast<uint8_t*>(text);
+}
+
+// Field k of screen 10, or null when the loaded screen file has no such field.
+FieldDescriptor* list_field(int k) {
+  const FormEntry& screens = form_entry(0);
+  const int i = screens.page_first_field[kListScreen] + k;
+  if (i >= screens.page_first_field[kListScreen + 1] || i >= loaded_field_count(0)) return nullptr;
+  return &forms::definition_state().screen_fields[i];
+}
+
+void bind(int k, uint8_t* storage, bool selectable) {
+  FieldDescriptor* field = list_field(k);
+  if (field == nullptr) return;
+  field->storage = storage;
+  field->type = static_cast<uint8_t>(selectable ? field->type & ~kFieldProtected
+                                                : field->type | kFieldProtected);
+}
+
+// Binds the 14 rows from entry `top` and the return's name.
+void bind_rows(int top) {
+  auto& editor = forms::editor_state();
+  editor.empty_text[0] = '\0';
+  for (int row = 0; row < kListRows; ++row) {
+    const int entry = top + row;
+    const int k = row * kFieldsPerRow;
+    if (entry > editor.return_forms_last) {
+      for (int c = 0; c < kFieldsPerRow; ++c) bind(k + c, bytes(editor.empty_text), false);
+      bind(k, bytes(editor.blank_mark), false);
+      continue;
+    }
+    CopyRecord& copy = forms::copies_state().CopyTable[editor.ReturnFormsList[entry]];
+    copy_cut(editor.list_titles[row], form_entry(copy.form).title, kTitleRoom);
+    bind(k, bytes(&editor.ListMarks[entry]), true);
+    bind(k + 1, bytes(editor.list_titles[row]), true);
+    if (entry == 0) {
+      bind(k + 2, bytes(editor.empty_text), true);
+      bind(k + 3, bytes(editor.empty_text), true);
+    } else {
+      copy_cut(editor.list_parents[row], form_entry(copy.parent_form).name,
+               sizeof editor.list_parents[row]);
+      bind(k + 2, bytes(editor.list_parents[row]), true);
+      bind(k + 3, reinterpret_cast<uint8_t*>(copy.line_label), true);
+    }
+    bind(k + 4, reinterpret_cast<uint8_t*>(copy.description), true);
+  }
+  bind(kReturnNameField, bytes(forms::work_file_state().ReturnName), false);
+}
+
+void draw_list(int top, int heading_page) {
+  bind_rows(top);
+  select_form(0);
+  screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
+  draw_key_bar();
+  screen::screen_state().CurrentAttr = attrs().ClearAttr;
+  clear_window(3, 1, 22, 80);
+  draw_page(0, 1, 1);
+  draw_page(0, kListScreen, 1);
+  draw_page(0, heading_page, 1);
+  screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
+  if (top > 0) put_text(22, 11, "PGUP");
+  if (top + kListRows <= forms::editor_state().return_forms_last) put_text(22, 17, "PGDN");
+}
+
+// The mark of the entry on row `row`, with a blank on each side when highlighted.
+// Shown plain, it takes the colour the page gives the field (HighlightBrightAttr for
+// a field of bit 6, FieldAttr otherwise), so the bar leaves no trace of itself.
+void show_mark(int row, int entry, bool highlighted) {
+  const FieldDescriptor* field = list_field(row * kFieldsPerRow);
+  if (field == nullptr) return;
+  auto& s = screen::screen_state();
+  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().ClearAttr;
+  put_char(field->row, field->column - 1, ' ');
+  put_char(field->row, field->column + 1, ' ');
+  const uint8_t plain =
+      (field->type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
+  put_char(field->row, field->column, static_cast<uint8_t>(forms::editor_state().ListMarks[entry]));
+}
+
+// Help over the list: the rows it covers are put back before the list is drawn again.
+void help_over_list() {
+  constexpr int kTop = 2, kBottom = 23;
+  uint8_t saved[(kBottom - kTop + 1) * 80 * 2];
+  save_rectangle(kTop, 1, kBottom, 80, saved);
+  forms::show_key_help();
+  restore_rectangle(kTop, 1, kBottom, 80, saved);
+}
+
+}  // namespace
+
+int build_return_forms_list() {
+  auto& editor = forms::editor_state();
+  std::memset(editor.ListMarks, ' ', sizeof editor.ListMarks);
+  int n = 0;
+  for (int form = kPA40; form <= kStatement; ++form) {
+    const FormEntry& entry = form_entry(form);
+    int copy = form == kPA40 ? 0 : entry.first_copy;
+    for (int k = 0; k < entry.copy_count && n < kMaxCopies; ++k) {
+      editor.ReturnFormsList[n++] = static_cast<uint8_t>(copy);
+      const int next = forms::copies_state().CopyTable[copy].next_copy;
+      if (next == copy || next >= kMaxCopies) break;  // the chain's last copy
+      copy = next;
+    }
+  }
+  editor.return_forms_last = n - 1;
+  return n - 1;
+}
+
+int choose_return_forms(int heading_page) {
+  auto& editor = forms::editor_state();
+  const int last = editor.return_forms_last;
+  int top = 0, current = 0;
+  bool redraw = true;
+  for (;;) {
+    if (redraw) {
+      draw_list(top, heading_page);
+      redraw = false;
+    }
+    if (last < 0) {
+      // No return: nothing to mark, only leaving.
+      const uint16_t key = read_key();
+      if (key == kKeyEsc || key == kKeyF10) return key;
+      continue;
+    }
+    show_mark(current - top, current, true);
+    const uint16_t key = read_key();
+    if (key != kKeyEnter) show_mark(current - top, current, false);
+
+    bool move_next = false, move_previous = false;
+    switch (key) {
+      case kKeyEnter: {
+        bool any = false;
+        for (int i = 0; i <= last; ++i) any = any || editor.ListMarks[i] == '+';
+        if (!any) editor.ListMarks[current] = '+';
+        return kKeyEnter;
+      }
+      case kKeyEsc:
+      case kKeyF10:
+        return key;
+      case ' ':
+        editor.ListMarks[current] = editor.ListMarks[current] == '+' ? ' ' : '+';
+        move_next = true;
+        break;
+      case '+':
+        editor.ListMarks[current] = '+';
+        move_next = true;
+        break;
+      case '-':
+        editor.ListMarks[current] = ' ';
+        move_next = true;
+        break;
+      case kKeyTab:
+      case kKeyDown:
+        move_next = true;
+        break;
+      case kKeyShiftTab:
+      case kKeyUp:
+        move_previous = true;
+        break;
+      case kKeyPgUp:
+        if (top > 0) {
+          top = top >= kListRows ? top - kListRows : 0;
+          current = top;
+          redraw = true;
+        }
+        break;
+      case kKeyPgDn:
+        if (top + kListRows <= last) {
+          top += kListRows;
+          current = top;
+          redraw = true;
+        }
+        break;
+      case kKeyF1:
+        help_over_list();
+        redraw = true;
+        break;
+      default:
+        break;
+    }
+    show_mark(current - top, current, false);
+    if (move_next && current < last) ++current;
+    if (move_previous && current > 0) --current;
+    if (current >= top + kListRows || current < top) {
+      top = current;
+      redraw = true;
+    }
+  }
+}
+
+}  // namespace forms

@@ -1,0 +1,15 @@
+#pragma once
+// The list of the return's forms and its marking screen.
+
+namespace forms {
+
+// Fills ReturnFormsList with every copy of the return (forms 1 to 11, each in chain
+// order) and blanks the 100 ListMarks. Returns the index of the last entry (-1 when
+// no return is open).
+int build_return_forms_list();
+// The marking screen over ReturnFormsList under heading page `heading_page` of form 0
+// (24 view, 11 delete, 13 print). Returns 13, 27 or 190; the marks stay in ListMarks
+// (Enter with nothing marked marks the entry under the bar).
+int choose_return_forms(int heading_page);
+
+}  // namespace forms

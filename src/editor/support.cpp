@@ -1,0 +1,296 @@
+#include "editor/support.h"
+
+#include <cstring>
+
+#include "editor/editor_state.h"
+#include "entry/line_editor_state.h"
+#include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/page_menus.h"
+#include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/video.h"
+
+namespace forms {
+
+namespace {
+
+using namespace screen;
+
+constexpr int kCopiesScreen = 12;
+constexpr int kMaxDepth = 9;
+
+using screen::attrs;
+
+CopyRecord& copy_record(int copy) {
+  return forms::copies_state().CopyTable[copy];
+}
+
+bool single_copy(int form) {
+  return form_entry(form).max_copies <= 1;
+}
+
+// The copies list's entries: CopyTable indexes, then -1 for each free place.
+struct CopiesList {
+  int entries[kMaxCopies + 255] = {};
+  int count = 0;
+  void add(int e) {
+    if (count < static_cast<int>(sizeof entries / sizeof entries[0])) entries[count++] = e;
+  }
+};
+
+// Field k of screen 12 (0 the title, 1..13 the rows), or null when the screen file
+// has no such field.
+FieldDescriptor* copies_field(int k) {
+  const FormEntry& screens = form_entry(0);
+  const int i = screens.page_first_field[kCopiesScreen] + k;
+  if (i >= screens.page_first_field[kCopiesScreen + 1] || i >= loaded_field_count(0))
+    return nullptr;
+  return &forms::definition_state().screen_fields[i];
+}
+
+// The places of "PGUP" and "PGDN" on row 22 lie outside the list's box: what the
+// screen showed there before the list is kept and shows where a marker is not.
+constexpr int kMarkerRow = 22, kMarkerLeft = 22, kMarkerRight = 31;
+struct UnderMarkers {
+  uint8_t cells[(kMarkerRight - kMarkerLeft + 1) * 2] = {};
+};
+
+void draw_copies_list(int form, const CopiesList& list, int top, const UnderMarkers& under) {
+  auto& editor = forms::editor_state();
+  screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
+
+  std::memset(editor.copies_title, 0, sizeof editor.copies_title);
+  const char* title = form_entry(form).title;
+  if (title != nullptr) std::strncpy(editor.copies_title, title, kTitleRoom - 1);
+  if (FieldDescriptor* f = copies_field(0))
+    f->storage = reinterpret_cast<uint8_t*>(editor.copies_title);
+  for (int row = 0; row < kCopiesRows; ++row) {
+    char* text = editor.copies_texts[row];
+    std::memset(text, 0, sizeof editor.copies_texts[row]);
+    const int entry = top + row;
+    if (entry < list.count) {
+      const int copy = list.entries[entry];
+      if (copy >= 0)
+        std::memcpy(text, copy_record(copy).description, 20);
+      else
+        std::strcpy(text, "Unused");
+    }
+    if (FieldDescriptor* f = copies_field(row + 1)) f->storage = reinterpret_cast<uint8_t*>(text);
+  }
+
+  select_form(0);
+  draw_key_bar();
+  draw_page(0, kCopiesScreen, 1);
+  auto& s = screen::screen_state();
+  restore_rectangle(kMarkerRow, kMarkerLeft, kMarkerRow, kMarkerRight, under.cells);
+  s.CurrentAttr = attrs().HighlightTextAttr;
+  if (top > 0) put_text(kMarkerRow, 22, "PGUP");
+  if (top + kCopiesRows < list.count) put_text(kMarkerRow, 28, "PGDN");
+}
+
+// The entry on row `row` as the bar shows it (a blank on each side) or plain.
+void show_entry(int row, bool highlighted) {
+  const FieldDescriptor* field = copies_field(row + 1);
+  if (field == nullptr || field->storage == nullptr) return;
+  char text[kFieldBufferSize];
+  std::memset(text, ' ', field->width);
+  text[field->width] = '\0';
+  const char* value = reinterpret_cast<const char*>(field->storage);
+  for (int i = 0; i < field->width && value[i] != '\0'; ++i) text[i] = value[i];
+  auto& s = screen::screen_state();
+  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().HighlightTextAttr;
+  put_char(field->row, field->column - 1, ' ');
+  put_char(field->row, field->column + field->width, ' ');
+  // Plain, the entry takes the colour the page gives the field.
+  const uint8_t plain =
+      (field->type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
+  put_text(field->row, field->column, text);
+}
+
+// Runs the copies list. A free place chosen creates a copy for `parent` and `field`.
+int run_copies_list(int form, const CopiesList& list, int parent, int field) {
+  int top = 0, current = 0;
+  bool redraw = true;
+  const int last = list.count - 1;
+  UnderMarkers under;
+  save_rectangle(kMarkerRow, kMarkerLeft, kMarkerRow, kMarkerRight, under.cells);
+  for (;;) {
+    if (redraw) {
+      draw_copies_list(form, list, top, under);
+      redraw = false;
+    }
+    if (last >= 0) show_entry(current - top, true);
+    const uint16_t key = read_key();
+    if (last >= 0) show_entry(current - top, false);
+    switch (key) {
+      case kKeyTab:
+      case kKeyDown:
+        if (current < last) ++current;
+        break;
+      case kKeyShiftTab:
+      case kKeyUp:
+        if (current > 0) --current;
+        break;
+      case kKeyPgUp:
+        if (top > 0) {
+          top = top >= kCopiesRows ? top - kCopiesRows : 0;
+          current = top;
+          redraw = true;
+        }
+        break;
+      case kKeyPgDn:
+        if (top + kCopiesRows <= last) {
+          top += kCopiesRows;
+          current = top;
+          redraw = true;
+        }
+        break;
+      case kKeyF1: {
+        // The rows under the help are put back before the list is drawn again.
+        constexpr int kTop = 2, kBottom = 23;
+        uint8_t saved[(kBottom - kTop + 1) * 80 * 2];
+        save_rectangle(kTop, 1, kBottom, 80, saved);
+        forms::show_key_help();
+        restore_rectangle(kTop, 1, kBottom, 80, saved);
+        redraw = true;
+        break;
+      }
+      case kKeyEsc:
+      case kKeyF10:
+        return -1;
+      case kKeyEnter:
+        if (last < 0) break;
+        if (list.entries[current] >= 0) return list.entries[current];
+        return create_supporting_copy(form, parent, field);
+      default:
+        break;
+    }
+    if (current >= top + kCopiesRows || current < top) {
+      top = current;
+      redraw = true;
+    }
+  }
+}
+
+}  // namespace
+
+int open_supporting(int copy, int field) {
+  const auto& records = forms::records_state();
+  if (records.current_fields == nullptr || field < 0 ||
+      field >= loaded_field_count(records.current_form)) {
+    show_message(screen::kMsgNoSupport);
+    return -1;
+  }
+  const int form = records.current_fields[field].support_form;
+  if (form < 1 || form > 11) {
+    show_message(screen::kMsgNoSupport);
+    return -1;
+  }
+  const int attached = records.current_link_bytes[field] & 0x7F;
+  if (attached != 0) {
+    if (single_copy(form) || form == kStatement) return attached;
+    return line_copies_list(form, copy, field);
+  }
+  return create_supporting_copy(form, copy, field);
+}
+
+int line_copies_list(int form, int parent_copy, int field) {
+  if (form < 1 || form > 11 || !copy_in_use(parent_copy)) return -1;
+  const CopyRecord& parent = copy_record(parent_copy);
+  const FormEntry& entry = form_entry(form);
+  CopiesList list;
+  for (int n = 1; n <= entry.copy_count; ++n) {
+    const int c = nth_copy(form, n);
+    if (!copy_in_use(c)) continue;
+    const CopyRecord& r = copy_record(c);
+    if (r.parent_form == parent.form && r.parent_ordinal == parent.ordinal &&
+        (r.parent_field == field || r.parent_field2 == field))
+      list.add(c);
+  }
+  // One free place for every further copy the form may still have in the return.
+  for (int free = entry.max_copies - entry.copy_count; free > 0; --free) list.add(-1);
+  return run_copies_list(form, list, parent_copy, field);
+}
+
+int form_copies_list(int form) {
+  if (form < 1 || form > 11) return -1;
+  CopiesList list;
+  for (int n = 1; n <= form_entry(form).copy_count; ++n) {
+    const int c = nth_copy(form, n);
+    if (copy_in_use(c)) list.add(c);
+  }
+  return run_copies_list(form, list, 0, 0);
+}
+
+int create_supporting_copy(int form, int parent_copy, int field) {
+  if (form < 1 || form > 11 || !copy_in_use(parent_copy)) return -1;
+  auto& copies = forms::copies_state();
+  FormEntry& entry = form_entry(form);
+  // Each failing test replaces the message: the last one's is shown.
+  int message = 0;
+  if (entry.definition_offset == 0) message = screen::kMsgNotAvailable;
+  if (!single_copy(form) && work_drive_free_bytes() < kWorkFileSpaceNeeded)
+    message = screen::kMsgNoTempSpace;
+  if (copies.last_copy_index >= kMaxCopies - 1) message = screen::kMsgNoMoreForms;
+  if (copy_record(parent_copy).depth >= kMaxDepth) message = screen::kMsgTooDeep;
+  if (message != 0) {
+    show_message(message);
+    return -1;
+  }
+
+  const CopyRecord& parent = copy_record(parent_copy);
+  const int parent_form = parent.form;
+  // A form without a chain entry (the Statement) attaches to the line itself; so does
+  // a form whose chain names another parent than the copy it is attached to.
+  ChainParent chain = find_chain_parent(form);
+  if (chain.parent_form != parent_form)
+    chain = ChainParent{0, static_cast<uint8_t>(field), static_cast<uint8_t>(field)};
+
+  // The parent's definition (for the line label) and LinkBytes.
+  load_definition(parent_form);
+  const auto& records = forms::records_state();
+
+  const int n = copies.last_copy_index + 1;
+  copies.last_copy_index = static_cast<uint8_t>(n);
+  const bool had_copies = entry.copy_count > 0;
+  ++entry.copy_count;
+
+  CopyRecord& record = copy_record(n);
+  record = CopyRecord{};
+  record.form = static_cast<uint8_t>(form);
+  record.ordinal = entry.copy_count;
+  record.parent_form = static_cast<uint8_t>(parent_form);
+  record.parent_ordinal = parent.ordinal;
+  record.parent_field = chain.field;
+  record.parent_field2 = chain.field2;
+  const char* label = records.current_fields != nullptr && field < loaded_field_count(parent_form)
+                          ? records.current_fields[field].line_label
+                          : nullptr;
+  if (label != nullptr) std::strncpy(record.line_label, label, 3);
+  record.next_copy = static_cast<uint8_t>(n);
+  record.depth = static_cast<uint8_t>(parent.depth + 1);
+  std::memset(record.description, ' ', 20);
+  record.description[20] = '\0';
+  record.work_position = -1;
+
+  records.current_link_bytes[chain.field] = static_cast<uint8_t>(n);
+  records.current_link_bytes[chain.field2] = static_cast<uint8_t>(n);
+
+  if (had_copies && copy_in_use(entry.last_copy))
+    copy_record(entry.last_copy).next_copy = static_cast<uint8_t>(n);
+  if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
+  entry.last_copy = static_cast<uint8_t>(n);
+  return n;
+}
+
+}  // namespace forms

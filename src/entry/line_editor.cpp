@@ -1,0 +1,507 @@
+#include "entry/line_editor.h"
+
+#include <cstring>
+
+#include "config/options_state.h"
+#include "entry/line_editor_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/records_state.h"
+#include "platform/machine.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/video.h"
+
+namespace forms {
+
+namespace {
+
+using namespace screen;
+
+bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+bool is_letter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Type codes above 9 are all the whole-amount type X, as the display treats them.
+int type_code(uint8_t type) {
+  const int t = type & 0x0F;
+  return t > kTypeX ? kTypeX : t;
+}
+
+bool is_amount(int t) {
+  return t == kTypeMoney || t == kTypePercent || t == kTypeAt || t == kTypeZ || t == kTypeX;
+}
+
+using screen::attrs;
+const config::Options& options() {
+  return config::options_state().options;
+}
+
+using screen::bell;
+
+enum class KeyClass { digit, letter, space, exit, printable, navigation, editing };
+
+KeyClass classify(uint16_t key) {
+  if (is_digit(key)) return KeyClass::digit;
+  if (is_letter(key)) return KeyClass::letter;
+  if (key == ' ') return KeyClass::space;
+  if (is_exit_key(key)) return KeyClass::exit;
+  if (key > ' ' && key < 127) return KeyClass::printable;
+  switch (key) {
+    case kKeyTab:
+    case kKeyEnter:
+    case kKeyShiftTab:
+    case kKeyHome:
+    case kKeyUp:
+    case kKeyEnd:
+    case kKeyDown:
+      return KeyClass::navigation;
+    case kKeyPgUp:
+    case kKeyPgDn:
+      return screen::key_context().page_keys ? KeyClass::navigation : KeyClass::editing;
+    default:
+      return KeyClass::editing;
+  }
+}
+
+// The character the field takes for the key, or 0 when its type refuses the key.
+char accepted_char(uint8_t type, uint16_t key) {
+  if (key < ' ' || key > 126) return 0;
+  const char c = static_cast<char>(key);
+  switch (type_code(type)) {
+    case kTypeA:
+    case kTypeB:
+      return c;
+    case kTypeY:
+      if (c == 'y' || c == 'n') return static_cast<char>(c - 'a' + 'A');
+      return c == 'Y' || c == 'N' ? c : 0;
+    case kTypeMoney:
+    case kTypeZ:
+    case kTypeX:
+      return is_digit(c) || c == '$' || c == '.' || c == '-' ? c : 0;
+    case kTypePercent:
+    case kTypeAt:
+      return is_digit(c) || c == '.' ? c : 0;
+    default:  // I, N
+      return is_digit(c) ? c : 0;
+  }
+}
+
+void draw_buffer(int row, int col, int width, const char* buffer, uint8_t attr) {
+  screen::screen_state().CurrentAttr = attr;
+  put_char(row, col - 1, ' ');
+  for (int i = 0; i < width; ++i) put_char(row, col + i, static_cast<uint8_t>(buffer[i]));
+  put_char(row, col + width, ' ');
+}
+
+// Scanning back from the end while the character is an underscore or a blank.
+void trailing_underscores_to_blanks(char* text, int width) {
+  for (int i = width - 1; i >= 0 && (text[i] == '_' || text[i] == ' '); --i) text[i] = ' ';
+}
+
+// A left shift needs `n` leading blanks; without them the value does not fit and
+// the whole text becomes stars.
+bool shift_left(char* text, int width, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (i >= width || text[i] != ' ') {
+      std::memset(text, '*', static_cast<size_t>(width));
+      return false;
+    }
+  }
+  std::memmove(text, text + n, static_cast<size_t>(width - n));
+  return true;
+}
+
+void shift_right(char* text, int width, int n) {
+  if (n > width) n = width;
+  std::memmove(text + n, text, static_cast<size_t>(width - n));
+  std::memset(text, ' ', static_cast<size_t>(n));
+}
+
+// Adds 1 to the whole-number part ending just before the point. A "9" becomes "0"
+// and the carry moves left, a blank becomes "1". A sign or "$" in the way is passed
+// over when a digit lies further left; otherwise the "1" goes just right of it, the
+// symbols moving one place left ("-9.50" gives "-10.00"). No room left: stars.
+void carry_into_whole_part(char* text, int width, int point) {
+  int i = point - 1;
+  for (;;) {
+    if (i < 0) {
+      std::memset(text, '*', static_cast<size_t>(width));
+      return;
+    }
+    const char c = text[i];
+    if (c >= '0' && c <= '8') {
+      ++text[i];
+      return;
+    }
+    if (c == '9') {
+      text[i--] = '0';
+      continue;
+    }
+    if (c == ' ') {
+      text[i] = '1';
+      return;
+    }
+    int j = i;
+    while (j >= 0 && text[j] != ' ' && !is_digit(text[j])) --j;
+    if (j >= 0 && is_digit(text[j])) {
+      i = j;
+      continue;
+    }
+    if (j < 0) {
+      std::memset(text, '*', static_cast<size_t>(width));
+      return;
+    }
+    std::memmove(text + j, text + j + 1, static_cast<size_t>(i - j));
+    text[i] = '1';
+    return;
+  }
+}
+
+// Signed decimal conversion of a right-justified text, kept in 16 bits.
+int16_t convert_i16(const char* text, int width) {
+  int i = 0;
+  while (i < width && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < width && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  uint16_t value = 0;
+  for (; i < width && is_digit(text[i]); ++i)
+    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
+  return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value) : value);
+}
+
+// The buffer turned into the stored value. The buffer keeps the
+// normalised text for the screen; a field without storage only shows it.
+void store_field(const FieldDescriptor& field, char* buffer, int width) {
+  uint8_t* storage = field.storage;
+  const int t = type_code(field.type);
+  if (is_amount(t)) {
+    normalise_amount(buffer, width, field.type);
+    if (storage != nullptr) put_i32(storage, parse_amount(buffer, field.type));
+    return;
+  }
+  switch (t) {
+    case kTypeA:
+      trailing_underscores_to_blanks(buffer, width);
+      if (storage != nullptr) std::memcpy(storage, buffer, static_cast<size_t>(width) + 1);
+      return;
+    case kTypeB:
+    case kTypeY:
+      if (storage != nullptr) storage[0] = static_cast<uint8_t>(buffer[0]);
+      return;
+    case kTypeI:
+      trailing_underscores_to_blanks(buffer, width);
+      right_justify(buffer, width);
+      if (storage != nullptr) put_i16(storage, convert_i16(buffer, width));
+      return;
+    default:  // N
+      right_justify(buffer, width);
+      if (storage != nullptr) put_i32(storage, parse_amount(buffer, field.type));
+      return;
+  }
+}
+
+// The loaded field table of `form` and its page index, for the navigation.
+struct FormView {
+  const FieldDescriptor* fields = nullptr;
+  const FormEntry* entry = nullptr;
+  int count = 0;
+
+  explicit FormView(int form) {
+    if (form < 0 || form >= kFormCount) return;
+    fields = form == kScreens ? forms::definition_state().screen_fields
+                              : forms::definition_state().form_fields;
+    entry = &form_entry(form);
+    count = loaded_field_count(form);
+  }
+  bool enterable(int i) const {
+    return i >= 0 && i < count && (fields[i].type & kFieldProtected) == 0;
+  }
+  bool valid_page(int page) const {
+    return entry != nullptr && page >= 0 && page <= entry->page_count && page < kPageSlots - 1;
+  }
+  int page_start(int page) const {
+    if (!valid_page(page)) return 0;
+    const int first = entry->page_first_field[page];
+    return first < count ? first : count;
+  }
+  int page_end(int page) const {
+    if (!valid_page(page)) return 0;
+    const int end = entry->page_first_field[page + 1];
+    return end < count ? end : count;
+  }
+  bool on_page(int page, int i) const { return i >= page_start(page) && i < page_end(page); }
+};
+
+}  // namespace
+
+void right_justify(char* text, int width) {
+  int n = 0;
+  while (n < width && text[width - 1 - n] == ' ') ++n;
+  if (n == 0 || n == width) return;
+  std::memmove(text + n, text, static_cast<size_t>(width - n));
+  std::memset(text, ' ', static_cast<size_t>(n));
+}
+
+void normalise_amount(char* text, int width, uint8_t type) {
+  if (text == nullptr || width <= 0) return;
+  const int t = type_code(type);
+  right_justify(text, width);
+  bool blank = true;
+  int point = -1;
+  for (int i = 0; i < width; ++i) {
+    if (text[i] != ' ') blank = false;
+    if (text[i] == '.' && point < 0) point = i;
+  }
+  if (blank && (t == kTypeMoney || t == kTypePercent || t == kTypeX)) return;
+  const int after = point < 0 ? -1 : width - 1 - point;
+
+  if (t == kTypeX) {
+    // A whole number written with a trailing point.
+    if (point < 0) {
+      if (shift_left(text, width, 1)) text[width - 1] = '.';
+    } else if (after > 0) {
+      shift_right(text, width, after);
+    }
+    return;
+  }
+
+  switch (after) {
+    case -1:
+      if (!shift_left(text, width, 3)) return;
+      std::memcpy(text + width - 3, ".00", 3);
+      break;
+    case 0:
+      if (!shift_left(text, width, 2)) return;
+      std::memcpy(text + width - 2, "00", 2);
+      break;
+    case 1:
+      if (!shift_left(text, width, 1)) return;
+      text[width - 1] = '0';
+      break;
+    case 2:
+      break;
+    default:
+      // Extra decimals are dropped, never rounded.
+      shift_right(text, width, after - 2);
+      return;
+  }
+
+  if (options().RoundWholeDollars == 'Y' && (t == kTypeMoney || t == kTypeZ)) {
+    const int point_at = width - 3;
+    if (text[point_at + 1] >= '5' && text[point_at + 1] <= '9') {
+      carry_into_whole_part(text, width, point_at);
+      if (text[0] == '*') return;
+    }
+    text[point_at + 1] = '0';
+    text[point_at + 2] = '0';
+  }
+}
+
+int32_t parse_amount(const char* text, uint8_t type) {
+  if (text == nullptr) return 0;
+  // Long arithmetic wraps at 32 bits, as the program's always did.
+  uint32_t value = 0;
+  bool point = false, negative = false;
+  int decimals = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char c = *p;
+    if (c == '-' || c == '(') {
+      negative = true;
+    } else if (is_digit(c)) {
+      value = value * 10u + static_cast<uint32_t>(c - '0');
+      if (point && decimals < 1000) ++decimals;
+    } else if (c == '.') {
+      point = true;
+      decimals = 0;
+    } else if (c == '%') {
+      if (decimals < 1000) decimals += 2;
+    }
+  }
+  if (is_amount(type_code(type))) {
+    if (!point || decimals == 0) {
+      value *= 100u;
+    } else if (decimals == 1) {
+      value *= 10u;
+    } else {
+      for (int d = decimals; d > 2; --d) value /= 10u;
+    }
+  }
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+int edit_field(int field) {
+  auto& records = forms::records_state();
+  if (records.current_fields == nullptr || field < 0 ||
+      field >= loaded_field_count(records.current_form))
+    return -kKeyEsc;
+  const FieldDescriptor& f = records.current_fields[field];
+  const int row = f.row, col = f.column;
+  const int width = f.width < kMaxEditWidth ? f.width : kMaxEditWidth;
+  const bool alternate = (f.type & kFieldAlternate) != 0;
+  const auto& a = attrs();
+  auto& editor = forms::line_editor_state();
+
+  // The buffer starts from the value as the user sees it.
+  char buffer[kMaxEditWidth + 1];
+  for (int i = 0; i < width; ++i) {
+    const uint8_t c = read_char(row, col + i);
+    buffer[i] = c == 0 ? ' ' : static_cast<char>(c);
+  }
+  buffer[width] = '\0';
+  set_cursor_visible(true);
+
+  bool changed = false;
+  int position = 0;
+  int result = 0;
+  for (;;) {
+    if (width != 0) {
+      draw_buffer(row, col, width, buffer, alternate ? a.SelectionBarAttr : a.EditFieldAttr);
+      move_cursor(row, col + position);
+    }
+    const uint16_t key = read_key();
+    const KeyClass cls = classify(key);
+    if (cls == KeyClass::exit) {
+      result = -static_cast<int>(key);
+      break;
+    }
+    if (cls == KeyClass::navigation) {
+      result = key;
+      break;
+    }
+    // A line carrying a supporting copy takes its value from there.
+    const uint8_t link =
+        records.current_link_bytes != nullptr ? records.current_link_bytes[field] : 0;
+    if (link >= 1 && link <= 127) {
+      show_message(kMsgSupportPresent);
+      continue;
+    }
+    if (width == 0) continue;
+
+    if (const char c = accepted_char(f.type, key); c != 0) {
+      changed = true;
+      if (position == 0) std::memset(buffer, ' ', static_cast<size_t>(width));
+      if (editor.insert_mode)
+        std::memmove(buffer + position + 1, buffer + position,
+                     static_cast<size_t>(width - position - 1));
+      buffer[position] = c;
+      if (position == width - 1 && options().AutoAdvance == 'Y') {
+        result = kKeyTab;
+        break;
+      }
+      if (position < width - 1) ++position;
+      continue;
+    }
+
+    switch (key) {
+      case kKeyBackspace:
+        if (position > 0) --position;
+        buffer[position] = ' ';
+        break;
+      case kKeyLeft:
+        if (position > 0) --position;
+        break;
+      case kKeyRight:
+        if (position < width - 1) ++position;
+        break;
+      case kKeyIns:
+        editor.insert_mode = !editor.insert_mode;
+        show_insert_mode(!editor.insert_mode);
+        move_cursor(row, col + position);
+        break;
+      case kKeyDel:
+        std::memmove(buffer + position, buffer + position + 1,
+                     static_cast<size_t>(width - position - 1));
+        buffer[width - 1] = ' ';
+        break;
+      case kKeyCtrlEnd:
+        std::memset(buffer + position, ' ', static_cast<size_t>(width - position));
+        break;
+      default:
+        bell();
+        continue;
+    }
+    changed = true;
+  }
+
+  if (changed) records.ReturnSaved = 0;
+  // A field without columns was not edited: its value stays as it is.
+  if (width != 0) {
+    store_field(f, buffer, width);
+    draw_buffer(row, col, width, buffer, alternate ? a.HighlightBrightAttr : a.FieldAttr);
+  }
+  set_cursor_visible(false);
+  return result;
+}
+
+int first_field(int form, int page) {
+  const FormView v(form);
+  const int start = v.page_start(page);
+  for (int i = start; i < v.count; ++i)
+    if (v.enterable(i)) return i;
+  return start < v.count ? start : 0;
+}
+
+int last_field_of_page(int form, int page) {
+  const FormView v(form);
+  for (int i = v.page_end(page) - 1; i >= 0; --i)
+    if (v.enterable(i)) return i;
+  return first_field(form, page);
+}
+
+int next_field(int form, int page, int field) {
+  const FormView v(form);
+  const int last = v.count - 1;
+  int i = field;
+  for (int steps = 0; steps < v.count; ++steps) {
+    i = (i >= last || i < 0) ? 0 : i + 1;
+    if (v.enterable(i)) return v.on_page(page, i) ? i : first_field(form, page);
+  }
+  return first_field(form, page);
+}
+
+int next_line(int form, int page, int field) {
+  const FormView v(form);
+  const int row = field >= 0 && field < v.count ? v.fields[field].row : -1;
+  for (int i = field < 0 ? 0 : field + 1; i < v.count; ++i) {
+    if (v.enterable(i) && v.fields[i].row != row)
+      return v.on_page(page, i) ? i : first_field(form, page);
+  }
+  return first_field(form, page);
+}
+
+int previous_field(int form, int page, int field) {
+  const FormView v(form);
+  for (int i = (field < v.count ? field : v.count) - 1; i >= 0; --i) {
+    if (v.enterable(i)) return v.on_page(page, i) ? i : last_field_of_page(form, page);
+  }
+  return last_field_of_page(form, page);
+}
+
+int next_page(int form, int page) {
+  const int count = form_entry(form).page_count;
+  const int p = page + 1 > count ? 1 : page + 1;
+  return first_field(form, p);
+}
+
+int previous_page(int form, int page) {
+  const int count = form_entry(form).page_count;
+  const int p = page - 1 < 1 ? count : page - 1;
+  return first_field(form, p);
+}
+
+int page_of_field(int form, int field) {
+  const FormView v(form);
+  if (v.entry == nullptr) return 0;
+  const int count = v.entry->page_count;
+  for (int p = 1; p <= count; ++p)
+    if (v.on_page(p, field)) return p;
+  return count;
+}
+
+}  // namespace forms

@@ -1,0 +1,42 @@
+#pragma once
+// The line editor (all typing into fields goes through it), field navigation and the
+// amount text helpers.
+#include <cstdint>
+
+namespace forms {
+
+// The edit buffer holds the widest field the definitions allow and its NUL; a wider
+// field is edited over its first kMaxEditWidth columns.
+constexpr int kMaxEditWidth = 127;
+
+// Edits field `field` of the current form. Returns a navigation KeyCode (positive),
+// an exit key with its sign reversed (negative), or 9 (Tab) when the field was
+// filled and AutoAdvance is "Y". A field index the current form does not have
+// returns -27 (Esc) at once; a field without storage is edited on the screen only.
+int edit_field(int field);
+
+// Field navigation over `form`'s loaded field table; protected fields (bit 7 of the
+// type byte) are skipped. Each returns a field index; a form without fields gives 0.
+int first_field(int form, int page);
+int last_field_of_page(int form, int page);
+int next_field(int form, int page, int field);
+int next_line(int form, int page, int field);
+int previous_field(int form, int page, int field);
+int next_page(int form, int page);
+int previous_page(int form, int page);
+int page_of_field(int form, int field);
+
+// Amount text helpers (also used by tests and the calculator). `type` is the type
+// code (its low four bits are used); `width` the length of the text, at most
+// kMaxEditWidth.
+// Normalises the text of an amount field in place: right-justified, two decimals
+// (an X value a whole number with a trailing point), stars when it does not fit,
+// rounded to whole dollars for "$" and "Z" when RoundWholeDollars is "Y".
+void normalise_amount(char* text, int width, uint8_t type);
+// Parses an amount text: hundredths for "$", "%", "Z", "@" and X, a whole number for
+// the other types. Stars and blanks give 0; a "-" or "(" anywhere makes it negative.
+int32_t parse_amount(const char* text, uint8_t type);
+// Moves the trailing blanks of the first `width` characters to their front.
+void right_justify(char* text, int width);
+
+}  // namespace forms

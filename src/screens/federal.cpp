@@ -1,0 +1,105 @@
+#include "screens/federal.h"
+
+#include <cstdio>
+#include <string>
+
+#include "config/options.h"
+#include "config/options_state.h"
+#include "entry/entry_screen.h"
+#include "entry/line_editor.h"
+#include "entry/line_editor_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "platform/exec.h"
+#include "platform/machine.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/video.h"
+#include "screens/setup.h"
+
+namespace frame {
+
+namespace {
+
+constexpr int kFederalPage = 7;
+
+// Why the federal program cannot be started, as far as the disk can tell before the
+// terminal is given away: a missing file or a directory cannot be run.
+platform::ExecError check_program(const char* dos_path, std::string& host) {
+  platform::Disk& disk = platform::machine().disk;
+  const int attributes = disk.attributes(dos_path);
+  if (attributes < 0 || !disk.host_path(dos_path, host)) return platform::ExecError::not_found;
+  if ((attributes & platform::kAttrDirectory) != 0) return platform::ExecError::not_a_program;
+  return platform::ExecError::none;
+}
+
+}  // namespace
+
+void federal_program_screen() {
+  forms::select_form(forms::kScreens);
+  if (!config::load_screen_file("PASCRN3.S91")) {
+    config::load_screen_file("PASCRN1.S91");
+    screen::show_message(screen::kMsgProgramDisk);
+    // The caller redraws the whole screen at once; the message must be seen first.
+    screen::read_key();
+    return;
+  }
+
+  screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4},  // F10 "Return"
+                           .ExitKeyList = {screen::kKeyEnter, screen::kKeyEsc}});
+
+  {
+    const config::OptionSlot slot{
+        config::options_state().options.FederalProgramDir,
+        static_cast<int>(sizeof config::options_state().options.FederalProgramDir)};
+    config::PageBinding binding(kFederalPage, &slot, 1);
+    for (;;) {
+      screen::draw_key_bar();
+      forms::select_form(forms::kScreens);
+      forms::draw_page(forms::kScreens, kFederalPage, 1);
+      const int key = forms::run_entry_screen(forms::kScreens, kFederalPage);
+      // The directory as corrected is what the options file keeps and what is run.
+      binding.store();
+      if (key == screen::kKeyEsc || key == screen::kKeyF10) break;
+      if (key == screen::kKeyEnter) run_federal_program();
+    }
+  }
+  config::load_screen_file("PASCRN1.S91");
+}
+
+void run_federal_program() {
+  config::save_options();
+  screen::set_cursor_visible(true);
+
+  char path[sizeof config::options_state().options.FederalProgramDir + 16];
+  screen::join_path(path, config::options_state().options.FederalProgramDir, "FED91.EXE", "");
+
+  std::string host;
+  platform::ExecError error = check_program(path, host);
+  if (error == platform::ExecError::none) {
+    // The federal program gets a sane terminal; should it not start, the console
+    // takes the terminal back at the next screen update.
+    auto& machine = platform::machine();
+    if (machine.console) machine.console->release(screen::screen_state().cells);
+    std::fflush(nullptr);
+    error = platform::exec_program(host.c_str(), host.c_str());
+  }
+
+  switch (error) {
+    case platform::ExecError::not_found:
+    case platform::ExecError::not_a_program:
+      screen::show_message(screen::kMsgNoFederalProgram);
+      break;
+    case platform::ExecError::no_memory:
+      screen::show_message(screen::kMsgNoMemory);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace frame

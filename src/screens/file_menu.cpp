@@ -1,0 +1,252 @@
+// The return file menu: copying returns to another directory, deleting returns and
+// restoring returns from their backups.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "config/options_state.h"
+#include "entry/entry_screen.h"
+#include "entry/line_editor.h"
+#include "entry/line_editor_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/page_menus.h"
+#include "forms/records.h"
+#include "platform/machine.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/video.h"
+#include "screens/return_list.h"
+#include "screens/return_list_state.h"
+
+namespace returns {
+
+namespace {
+
+using namespace screen;
+
+constexpr int kHeaderScreen = 1;
+constexpr int kFileMenuScreen = 14;
+constexpr int kCopyScreen = 15;
+constexpr int kDestinationLength = 25;
+constexpr int kPathSize = 160;
+constexpr int kCopyChunk = 512;
+
+ReturnListState& list() {
+  return returns::return_list_state();
+}
+using screen::attrs;
+const char* return_dir() {
+  return config::options_state().options.ReturnDir;
+}
+platform::Disk& disk() {
+  return platform::machine().disk;
+}
+
+void set_attr(uint8_t attr) {
+  screen::screen_state().CurrentAttr = attr;
+}
+
+bool same_text_ignoring_case(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (std::toupper(static_cast<unsigned char>(*a)) !=
+        std::toupper(static_cast<unsigned char>(*b)))
+      return false;
+  }
+  return *a == *b;
+}
+
+// The same file under two spellings: the same text, or the same file on the host (a
+// trailing backslash, "..", another drive letter on the same folder). Copying a file
+// onto itself would empty it before it is read.
+bool same_file(const char* source, const char* destination) {
+  if (same_text_ignoring_case(source, destination)) return true;
+  std::string a, b;
+  return disk().host_path(source, a) && disk().host_path(destination, b) && a == b;
+}
+
+void install_menu_keys() {
+  // F1 " Help ", F10 "Return".
+  set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}, .ExitKeyList = {kKeyEsc}});
+  forms::select_form(0);
+}
+
+// The destination dialog (screen 15): the key that ended it.
+int ask_destination(char* destination) {
+  set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4},  // F10 "Return"
+                   .ExitKeyList = {kKeyEsc, kKeyEnter}});
+  draw_key_bar();
+  forms::select_form(0);
+  const forms::FormEntry& screens = forms::form_entry(0);
+  const int field = screens.page_first_field[kCopyScreen];
+  if (field < screens.page_first_field[kCopyScreen + 1] && field < forms::loaded_field_count(0))
+    forms::definition_state().screen_fields[field].storage =
+        reinterpret_cast<uint8_t*>(destination);
+  set_attr(attrs().HighlightTextAttr);
+  forms::draw_page(0, kCopyScreen, 1);
+  return forms::run_entry_screen(0, kCopyScreen);
+}
+
+void show_copy_progress(const char* source, const char* destination) {
+  set_attr(attrs().HighlightTextAttr);
+  clear_window(12, 29, 13, 60);
+  put_text(12, 19, "Copying...");
+  put_text(12, 29, source);
+  put_text(13, 19, "     to...");
+  put_text(13, 29, destination);
+}
+
+// Copies the open source to the open destination. A byte that cannot be written
+// (message 5) or read (message 10) fails the copy.
+bool copy_file_bytes(int from, int to) {
+  uint8_t buffer[kCopyChunk];
+  for (;;) {
+    const int n = disk().read(from, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      show_message(screen::kMsgDiskError);
+      return false;
+    }
+    if (disk().write(to, buffer, static_cast<uint32_t>(n)) != n) {
+      show_message(screen::kMsgDiskFull);
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void file_menu() {
+  int menu_position = 0;
+  // Lines 2 to 22: the lists clear line 2 too, where the form editor's page heading
+  // stands when the menu is opened from the editor.
+  uint8_t saved[21 * 80 * 2];
+  for (;;) {
+    // The key context is put back every round: the commands install their own.
+    install_menu_keys();
+    save_rectangle(2, 1, 22, 80, saved);
+    draw_key_bar();
+    set_attr(attrs().PlainTextAttr);
+    forms::draw_page(0, kHeaderScreen, 1);
+    set_attr(attrs().HighlightTextAttr);
+    forms::draw_page(0, kFileMenuScreen, 1);
+
+    screen::screen_state().MenuPosition = menu_position;
+    const int key = forms::select_menu_item(kFileMenuScreen);
+    menu_position = screen::screen_state().MenuPosition;
+    switch (key) {
+      case '1':
+      case '2':
+      case '3':
+        if (key == '1') copy_returns();
+        if (key == '2') delete_returns();
+        if (key == '3') restore_backups();
+        restore_rectangle(2, 1, 22, 80, saved);
+        break;
+      case kKeyEsc:
+      case kKeyF10:
+      case 'Q':
+      case 'q':
+        return;
+      default:
+        show_message(screen::kMsgInvalidValue);
+        break;
+    }
+  }
+}
+
+int copy_returns() {
+  char destination[kDestinationLength + 1];
+  fill_text(destination, ' ', kDestinationLength);
+  ReturnListState& s = list();
+  const int result = choose_returns(return_dir(), ".PA1", 'O', s.Marks);
+  s.ReturnListStale = true;
+  if (result != 1) return result;
+
+  // The list as the user left it, to put back under the destination dialog when the
+  // question about the same folder has covered it.
+  uint8_t list_screen[20 * 80 * 2];
+  save_rectangle(3, 1, 22, 80, list_screen);
+  bool asked = false;
+  for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
+    if (s.Marks[i] != '+') continue;
+    if (!asked) {
+      const int key = ask_destination(destination);
+      if (key == kKeyEsc || key == kKeyF10) return result;
+      asked = true;
+    }
+    char source[kPathSize], target[kPathSize];
+    const char* name = s.ReturnList[i].name;
+    list_file_path(source, sizeof source, return_dir(), name, ".PA1");
+    list_file_path(target, sizeof target, destination, name, ".PA1");
+    show_copy_progress(source, target);
+
+    if (same_file(source, target)) {
+      forms::ask_yes_no("Cannot copy to same drive or directory. OK?");
+      restore_rectangle(3, 1, 22, 80, list_screen);
+      asked = false;
+      i = -1;  // from the first marked entry again, with a new destination
+      continue;
+    }
+    const int from = disk().open(source, platform::OpenMode::read);
+    if (from < 0) {
+      show_message(screen::kMsgCantOpen);
+      return result;
+    }
+    const int to = disk().create(target);
+    if (to < 0) {
+      disk().close(from);
+      show_message(screen::kMsgCantCreate);
+      return result;
+    }
+    const bool copied = copy_file_bytes(from, to);
+    disk().close(from);
+    disk().close(to);
+    if (!copied) disk().remove(target);
+  }
+  return result;
+}
+
+int delete_returns() {
+  ReturnListState& s = list();
+  const int result = choose_returns(return_dir(), ".PA1", 'D', s.Marks);
+  s.ReturnListStale = true;
+  if (result != 1) return result;
+
+  bool asked = false;
+  for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
+    if (s.Marks[i] != '+') continue;
+    if (!asked) {
+      if (!forms::ask_yes_no("Are you sure you want to delete tax return(s)?")) return result;
+      asked = true;
+    }
+    char path[kPathSize];
+    if (list_file_path(path, sizeof path, return_dir(), s.ReturnList[i].name, ".PA1"))
+      disk().remove(path);
+  }
+  return result;
+}
+
+int restore_backups() {
+  ReturnListState& s = list();
+  const int result = choose_returns(return_dir(), ".BKI", 'R', s.Marks);
+  s.ReturnListStale = true;
+  if (result != 1) return result;
+
+  for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
+    if (s.Marks[i] != '+') continue;
+    char backup[kPathSize], path[kPathSize];
+    const char* name = s.ReturnList[i].name;
+    if (!list_file_path(backup, sizeof backup, return_dir(), name, ".BKI") ||
+        !list_file_path(path, sizeof path, return_dir(), name, ".PA1"))
+      continue;
+    disk().remove(path);
+    disk().rename(backup, path);
+  }
+  return result;
+}
+
+}  // namespace returns

@@ -1,0 +1,59 @@
+#include "screens/prime_screen.h"
+
+#include <cstring>
+
+#include "compute/prime.h"
+#include "config/options_state.h"
+#include "forms/work_file_state.h"
+#include "screen/keyboard.h"
+#include "screen/text.h"
+#include "screens/return_list.h"
+#include "screens/return_list_state.h"
+
+namespace screens {
+
+namespace {
+
+void redraw_editor_key_bar() {
+  // Help Save Prime Recalc Menu Supp Print Forms Ovride Return.
+  static constexpr uint8_t kEditorLabels[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
+  screen::set_key_bar(kEditorLabels);
+  screen::draw_key_bar();
+}
+
+}  // namespace
+
+int prime_command() {
+  auto& list = returns::return_list_state();
+  auto& frame = forms::work_file_state();
+  list.ReturnListStale = true;
+  char previous_name[sizeof frame.ReturnName];
+  std::memcpy(previous_name, frame.ReturnName, sizeof previous_name);
+
+  int result = 27;
+  if (returns::choose_returns(config::options_state().options.FederalDataDir, ".R91", 'M',
+                              list.Marks) == 1) {
+    int entry = -1;
+    for (int i = 0; i < list.ReturnListCount && i < returns::kMaxListed; ++i) {
+      if (list.Marks[i] == '+') {
+        entry = i;
+        break;
+      }
+    }
+    if (entry >= 0) {
+      screen::copy_text(frame.ReturnName, list.ReturnList[entry].name, 8);
+      for (int n = static_cast<int>(std::strlen(frame.ReturnName)); n < 8; ++n)
+        frame.ReturnName[n] = ' ';
+      frame.ReturnName[8] = 0;
+      bool changed = false;
+      if (compute::prime_from_federal(changed) == 1) result = 1;
+      // A refused file changed nothing, so the return keeps its own name too.
+      if (result != 1 && !changed)
+        std::memcpy(frame.ReturnName, previous_name, sizeof previous_name);
+    }
+  }
+  redraw_editor_key_bar();
+  return result;
+}
+
+}  // namespace screens

@@ -1,0 +1,149 @@
+#include "screens/save_dialog.h"
+
+#include <cstring>
+
+#include "config/options_state.h"
+#include "entry/entry_screen.h"
+#include "entry/line_editor.h"
+#include "entry/line_editor_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/page_menus.h"
+#include "forms/records.h"
+#include "forms/work_file_state.h"
+#include "platform/machine.h"
+#include "returns/return_writer.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/video.h"
+#include "screens/return_list_state.h"
+
+namespace returns {
+
+namespace {
+
+constexpr int kSaveScreen = 4;
+constexpr int kHeaderScreen = 1;
+
+using screen::bell;
+
+// The form editor's function keys: Help Save Prime Recalc Menu Supp Print Forms
+// Ovride Return.
+void redraw_editor_key_bar() {
+  static constexpr uint8_t kEditorLabels[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
+  screen::set_key_bar(kEditorLabels);
+  screen::draw_key_bar();
+}
+
+// The dialog edits its three texts in buffers as wide as any field can be, so a
+// screen whose fields are wider than ReturnName (8) or TaxpayerName (25) never
+// writes past them; the texts are copied back after each pass through the fields.
+struct DialogText {
+  char text[256];
+};
+
+void fill_field_text(DialogText& buffer, const char* source, int width) {
+  screen::copy_text(buffer.text, source, width);
+  int n = static_cast<int>(std::strlen(buffer.text));
+  while (n < width) buffer.text[n++] = ' ';
+  buffer.text[width] = '\0';
+}
+
+// Back into a blank-padded text of `room` characters and its terminator.
+void take_field_text(char* dest, const DialogText& buffer, int room) {
+  screen::copy_text(dest, buffer.text, room);
+  int n = static_cast<int>(std::strlen(dest));
+  while (n < room) dest[n++] = ' ';
+  dest[room] = '\0';
+}
+
+// A drive letter becomes a drive root, "B:" gets its backslash; empty stays empty.
+void complete_directory(char* dir) {
+  screen::trim_trailing_blanks(dir);
+  const size_t n = std::strlen(dir);
+  if (n == 1) std::strcat(dir, ":\\");
+  if (n == 2) std::strcat(dir, "\\");
+}
+
+void draw_save_screen() {
+  auto& s = screen::screen_state();
+  // F1 " Help ", F2 "  Go  ", F10 "Return"; "+" (and F2) leave the last field.
+  screen::set_key_context({.FunctionKeyBar = {1, 2, 0, 0, 0, 0, 0, 0, 0, 4},
+                           .ExitKeyList = {screen::kKeyEsc, screen::kKeyPlus},
+                           .finish_key = screen::kKeyPlus});
+  screen::draw_key_bar();
+  s.CurrentAttr = screen::screen_state().attrs.PlainTextAttr;
+  forms::select_form(0);
+  forms::draw_page(0, kHeaderScreen, 1);
+  forms::draw_page(0, kSaveScreen, 1);
+}
+
+}  // namespace
+
+int save_return_dialog() {
+  auto& frame = forms::work_file_state();
+  char remembered_name[9];
+  std::memcpy(remembered_name, frame.ReturnName, sizeof remembered_name);
+
+  const int first = forms::form_entry(0).page_first_field[kSaveScreen];
+  const int fields_on_screen = forms::form_entry(0).page_first_field[kSaveScreen + 1] - first;
+  forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
+  const bool bound = fields_on_screen >= 3 && first + 2 < forms::kScreenFields;
+
+  DialogText texts[3];
+  uint8_t* previous[3] = {};
+  static constexpr int kRooms[3] = {25, 8, 25};
+  const auto width = [&](int k) { return bound ? fields[first + k].width : kRooms[k]; };
+  fill_field_text(texts[0], config::options_state().options.ReturnDir, width(0));
+  fill_field_text(texts[1], frame.ReturnName, width(1));
+  fill_field_text(texts[2], frame.TaxpayerName, width(2));
+  if (bound) {
+    for (int k = 0; k < 3; ++k) {
+      previous[k] = fields[first + k].storage;
+      fields[first + k].storage = reinterpret_cast<uint8_t*>(texts[k].text);
+    }
+  }
+
+  int result = 0;
+  bool draw = true;
+  for (;;) {
+    if (draw) draw_save_screen();
+    draw = true;
+    const int key = forms::run_entry_screen(0, kSaveScreen);
+    if (bound) {
+      take_field_text(frame.ReturnName, texts[1], 8);
+      take_field_text(frame.TaxpayerName, texts[2], 25);
+    }
+    if (key == screen::kKeyEsc || key == screen::kKeyF10) {
+      redraw_editor_key_bar();
+      break;
+    }
+    if (key == screen::kKeyF1) {
+      forms::show_key_help();
+      continue;
+    }
+    if (key != screen::kKeyF2 && key != screen::kKeyPlus) {
+      bell();
+      draw = false;
+      continue;
+    }
+    complete_directory(texts[0].text);
+    if (save_return(texts[0].text) == 1) {
+      redraw_editor_key_bar();
+      if (std::memcmp(remembered_name, frame.ReturnName, 8) != 0)
+        returns::return_list_state().ReturnListStale = true;
+      result = 1;
+      break;
+    }
+  }
+
+  // The screen's fields never keep pointing at the dialog's buffers.
+  if (bound)
+    for (int k = 0; k < 3; ++k) fields[first + k].storage = previous[k];
+  return result;
+}
+
+}  // namespace returns

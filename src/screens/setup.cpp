@@ -1,0 +1,373 @@
+#include "screens/setup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "config/options.h"
+#include "config/options_state.h"
+#include "entry/entry_screen.h"
+#include "entry/line_editor.h"
+#include "entry/line_editor_state.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/page_menus.h"
+#include "forms/records.h"
+#include "forms/work_file.h"
+#include "forms/work_file_state.h"
+#include "platform/machine.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/video.h"
+#include "screens/return_list_state.h"
+
+namespace config {
+
+namespace {
+
+constexpr int kMenuPage = 2;
+constexpr int kDirectoriesPage = 3;
+constexpr int kColoursPage = 4;
+constexpr int kTextsPage = 5;
+
+// The part of the screen the setup menu keeps while a page is shown: all that a page
+// clears, so that the form editor's screen around the menu comes back whole when the
+// menu was opened over it.
+constexpr int kKeptTop = 3, kKeptLeft = 1, kKeptBottom = 22, kKeptRight = 80;
+constexpr int kKeptBytes = (kKeptBottom - kKeptTop + 1) * (kKeptRight - kKeptLeft + 1) * 2;
+
+Options& options() {
+  return config::options_state().options;
+}
+using screen::attrs;
+platform::Disk& disk() {
+  return platform::machine().disk;
+}
+
+// Length of a text, never looking past `limit` characters.
+size_t bounded_length(const char* text, size_t limit) {
+  size_t n = 0;
+  while (n < limit && text[n] != '\0') ++n;
+  return n;
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void to_upper_case(char* text) {
+  for (; *text != '\0'; ++text) *text = upper(*text);
+}
+
+bool same_ignoring_case(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (upper(*a) != upper(*b)) return false;
+  return *a == *b;
+}
+
+template <size_t N>
+OptionSlot text_slot(char (&text)[N]) {
+  return {text, static_cast<int>(N)};
+}
+OptionSlot flag_slot(char& flag) {
+  return {&flag, 1};
+}
+
+// Edits one setup page until the user leaves it with Esc (or F10, where a screen
+// offers it); any other key that ends the entry shows the key help first.
+void edit_page(int page) {
+  auto& s = screen::screen_state();
+  s.CurrentAttr = attrs().ClearAttr;
+  screen::clear_window(3, 1, 22, 80);
+  screen::set_key_context({.ExitKeyList = {screen::kKeyEsc}});
+  for (;;) {
+    forms::select_form(forms::kScreens);
+    s.CurrentAttr = attrs().PlainTextAttr;
+    forms::draw_page(forms::kScreens, 1, 1);
+    s.CurrentAttr = attrs().HighlightTextAttr;
+    forms::draw_page(forms::kScreens, page, 1);
+    const int key = forms::run_entry_screen(forms::kScreens, page);
+    if (key == screen::kKeyEsc || key == screen::kKeyF10) return;
+    forms::show_key_help();
+    // The help frame is not part of the page: it goes before the page is drawn again.
+    s.CurrentAttr = attrs().ClearAttr;
+    screen::clear_window(3, 1, 22, 80);
+  }
+}
+
+// Whether two DOS paths name the same host file (a new temporary directory that is
+// the old one written differently).
+bool same_file(const char* a, const char* b) {
+  std::string host_a, host_b;
+  return disk().host_path(a, host_a) && disk().host_path(b, host_b) && host_a == host_b;
+}
+
+// Copies everything from `from` (read from its start) into `to`. True when every
+// byte was written.
+bool copy_file_bytes(int from, int to) {
+  if (disk().seek(from, 0, 0) != 0) return false;
+  uint8_t buffer[4096];
+  for (;;) {
+    const int got = disk().read(from, buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (disk().write(to, buffer, static_cast<uint32_t>(got)) != got) return false;
+  }
+}
+
+void set_work_file_created(const char* path) {
+  char* created = forms::copies_state().work_file_created;
+  const size_t room = sizeof forms::copies_state().work_file_created;
+  const size_t length = std::min(std::strlen(path), room - 1);
+  std::memcpy(created, path, length);
+  created[length] = '\0';
+}
+
+// After the directories page: the held work file is closed and, when it is to stay
+// open, opened again (made afresh when it went missing).
+void reopen_work_file() {
+  auto& frame = forms::work_file_state();
+  bool exists = forms::copies_state().work_file_created[0] != '\0';
+  if (frame.WorkFileHandle >= 0) {
+    disk().close(frame.WorkFileHandle);
+    frame.WorkFileHandle = -1;
+    exists = true;
+  }
+  if (!exists || config::options_state().WorkFileMode != 2) return;
+  const int handle = forms::open_work_file();
+  if (handle >= 0) frame.WorkFileHandle = static_cast<int16_t>(handle);
+}
+
+// The menu as it was before a page: what the page drew outside the kept part (its
+// frame may reach past it) goes too.
+void put_back(const uint8_t* kept) {
+  screen::restore_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
+}
+
+}  // namespace
+
+PageBinding::PageBinding(int page, const OptionSlot* slots, int count) {
+  const forms::FormEntry& entry = forms::form_entry(forms::kScreens);
+  if (page < 0 || page + 1 >= forms::kPageSlots) return;
+  const int loaded = forms::loaded_field_count(forms::kScreens);
+  const int first = entry.page_first_field[page];
+  const int end =
+      entry.page_first_field[page + 1] < loaded ? entry.page_first_field[page + 1] : loaded;
+  if (end <= first) return;
+  bound_.reserve(static_cast<size_t>(end - first));
+  copies_.resize(static_cast<size_t>(end - first));
+  forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
+  for (int i = first; i < end; ++i) {
+    const int k = i - first;
+    auto& copy = copies_[static_cast<size_t>(k)];
+    copy.fill(0);
+    OptionSlot slot{nullptr, 0};
+    if (k < count && slots[k].target != nullptr && slots[k].size >= 1) {
+      slot = slots[k];
+      if (slot.size == 1) {
+        copy[0] = static_cast<uint8_t>(*slot.target);
+      } else {
+        const size_t n = bounded_length(slot.target, static_cast<size_t>(slot.size - 1));
+        std::memcpy(copy.data(), slot.target, n);
+      }
+    }
+    bound_.push_back({i, fields[i].storage, slot});
+    fields[i].storage = copy.data();
+  }
+}
+
+PageBinding::~PageBinding() {
+  forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
+  for (const Bound& b : bound_) fields[b.field].storage = b.previous;
+}
+
+void PageBinding::store() const {
+  for (size_t k = 0; k < bound_.size(); ++k) {
+    const OptionSlot& slot = bound_[k].slot;
+    if (slot.target == nullptr) continue;
+    const auto& copy = copies_[k];
+    if (slot.size == 1) {
+      *slot.target = static_cast<char>(copy[0]);
+      continue;
+    }
+    const char* text = reinterpret_cast<const char*>(copy.data());
+    const size_t n = bounded_length(text, static_cast<size_t>(slot.size - 1));
+    std::memcpy(slot.target, text, n);
+    slot.target[n] = '\0';
+  }
+}
+
+int load_screen_file(const char* name) {
+  auto& defs = forms::definition_state();
+  std::strncpy(defs.ScreenFile, name, sizeof defs.ScreenFile - 1);
+  defs.ScreenFile[sizeof defs.ScreenFile - 1] = '\0';
+  forms::form_entry(forms::kScreens).copy_count = 0;
+  return forms::load_definition(forms::kScreens);
+}
+
+void setup_menu() {
+  auto& s = screen::screen_state();
+  screen::set_key_context({.ExitKeyList = {screen::kKeyEsc}});
+  // The bar shows what this menu offers (no function keys), not the caller's keys.
+  screen::draw_key_bar();
+  if (!load_screen_file("PASCRN3.S91")) {
+    load_screen_file("PASCRN1.S91");
+    screen::show_message(screen::kMsgProgramDisk);
+    // The caller redraws the whole screen at once; the message must be seen first.
+    screen::read_key();
+    return;
+  }
+
+  int position = 0;
+  uint8_t kept[kKeptBytes];
+  for (;;) {
+    forms::select_form(forms::kScreens);
+    forms::draw_page(forms::kScreens, kMenuPage, 1);
+    screen::save_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
+    s.MenuPosition = position;
+    const int key = forms::select_menu_item(kMenuPage);
+    position = s.MenuPosition;
+    switch (key) {
+      case '1':
+        setup_directories();
+        put_back(kept);
+        break;
+      case '2':
+        setup_colours();
+        put_back(kept);
+        break;
+      case '3':
+        setup_texts();
+        put_back(kept);
+        break;
+      case '4':
+        break;
+      case screen::kKeyEsc:
+      case 'Q':
+      case 'q':
+      case screen::kKeyF10:
+        load_screen_file("PASCRN1.S91");
+        s.MenuPosition = 0;
+        return;
+      default:
+        screen::show_message(screen::kMsgInvalidValue);
+        break;
+    }
+  }
+}
+
+void setup_directories() {
+  Options& o = options();
+  char old_temp[sizeof o.TempDir];
+  std::memcpy(old_temp, o.TempDir, sizeof old_temp);
+  {
+    const OptionSlot slots[] = {text_slot(o.ReturnDir),      text_slot(o.FederalDataDir),
+                                text_slot(o.TempDir),        flag_slot(o.RoundWholeDollars),
+                                flag_slot(o.AutoAdvance),    flag_slot(o.ShowNamesInList),
+                                flag_slot(o.ReturnListOrder)};
+    PageBinding binding(kDirectoriesPage, slots, static_cast<int>(std::size(slots)));
+    edit_page(kDirectoriesPage);
+    binding.store();
+  }
+  to_upper_case(o.TempDir);
+  to_upper_case(o.ReturnDir);
+  to_upper_case(o.FederalDataDir);
+  returns::return_list_state().ReturnListStale = true;
+  if (!same_ignoring_case(o.TempDir, old_temp)) move_work_file();
+  const int old_mode = config::options_state().WorkFileMode;
+  derive_work_file_mode();
+  // The in-memory image of the work file is kept up only in mode 2: after a spell in
+  // mode 1 it may hold bytes the file no longer has.
+  if (config::options_state().WorkFileMode != old_mode)
+    forms::copies_state().work_file_mirror.clear();
+  reopen_work_file();
+}
+
+void setup_colours() {
+  Options& o = options();
+  // The page lists colour 10 seventh, before colours 7, 8 and 9.
+  static constexpr int kColourOfField[10] = {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
+  OptionSlot slots[10];
+  for (int k = 0; k < 10; ++k) slots[k] = text_slot(o.ColourScheme[kColourOfField[k]]);
+  {
+    PageBinding binding(kColoursPage, slots, 10);
+    edit_page(kColoursPage);
+    binding.store();
+  }
+  derive_attributes();
+}
+
+void setup_texts() {
+  Options& o = options();
+  const OptionSlot slots[] = {
+      flag_slot(o.FreeFlag),       text_slot(o.PrintedTextP9), text_slot(o.FreeText1),
+      text_slot(o.FreeText2),      text_slot(o.FreeText3),     text_slot(o.FreeText4),
+      text_slot(o.FreeText5),      text_slot(o.FreeText6),     text_slot(o.FreeText7),
+      text_slot(o.PrintedTextP10), text_slot(o.FreeText8)};
+  PageBinding binding(kTextsPage, slots, static_cast<int>(std::size(slots)));
+  edit_page(kTextsPage);
+  binding.store();
+}
+
+int move_work_file() {
+  auto& frame = forms::work_file_state();
+  char new_path[sizeof frame.WorkFilePath];
+  screen::join_path(new_path, options().TempDir, "TEMP!", ".S91");
+
+  const char* created = forms::copies_state().work_file_created;
+  const bool held = frame.WorkFileHandle >= 0;
+  if (!held && created[0] == '\0') {
+    // No work file yet: the next one is made at the new place.
+    std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
+    return 1;
+  }
+  char old_path[sizeof frame.WorkFilePath];
+  std::strncpy(old_path, created[0] != '\0' ? created : frame.WorkFilePath, sizeof old_path - 1);
+  old_path[sizeof old_path - 1] = '\0';
+
+  if (same_file(old_path, new_path)) {
+    // The same directory written another way: making the "new" file would empty the
+    // one that holds the copies.
+    std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
+    if (created[0] != '\0') set_work_file_created(new_path);
+    return 1;
+  }
+
+  int old_handle = frame.WorkFileHandle;
+  if (!held) {
+    old_handle = disk().open(old_path, platform::OpenMode::read);
+    if (old_handle < 0) {
+      // The old file is gone: there is nothing to carry over.
+      forms::copies_state().work_file_created[0] = '\0';
+      std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
+      return 1;
+    }
+  }
+
+  const int new_handle = disk().create_private(new_path);
+  const bool copied = new_handle >= 0 && copy_file_bytes(old_handle, new_handle);
+  if (!copied) {
+    // The old file still holds every copy: it stays the work file.
+    if (new_handle >= 0) {
+      disk().close(new_handle);
+      disk().remove(new_path);
+    }
+    if (!held) disk().close(old_handle);
+    screen::show_message(screen::kMsgTempStorage);
+    return 0;
+  }
+  disk().close(old_handle);
+  disk().remove(old_path);
+  frame.WorkFileHandle = static_cast<int16_t>(new_handle);
+  std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
+  set_work_file_created(new_path);
+  return 1;
+}
+
+}  // namespace config

@@ -1,0 +1,65 @@
+#include "screens/prime_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "compute/federal_file_builder.h"
+#include "compute/record_fields.h"
+#include "fields/pa40.h"
+#include "forms/form_table.h"
+#include "program_data.h"
+#include "support/return_files_fixture.h"
+
+namespace {
+
+using namespace fields;
+using compute_test::Federal;
+using returns_test::le16;
+using returns_test::message;
+using returns_test::message_row;
+
+class PrimeScreenTest : public returns_test::ReturnFilesTest {
+ protected:
+  void SetUp() override {
+    ReturnFilesTest::SetUp();
+    std::strcpy(config::options_state().options.FederalDataDir, "C:\\RETURNS");
+  }
+  static compute::RecordFields pa40() {
+    return compute::RecordFields(forms::kPA40, forms::records_state().pa40_record);
+  }
+};
+
+TEST_F(PrimeScreenTest, PrimeCommandTakesTheChosenFileAndItsName) {
+  set_name("SMITH");
+  Federal f;
+  f.header("DOE JANE").copy(1).text(0, "JANE").amount(97, 42);
+  put("DOE.R91", f.bytes);
+  console->keys.push_back(screen_test::kBiosEnter);
+  EXPECT_EQ(screens::prime_command(), 1) << message_row();
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "DOE     ");
+  EXPECT_EQ(pa40().money(kPa40Rents), 42);
+  EXPECT_EQ(std::string(forms::work_file_state().TaxpayerName).substr(0, 8), "DOE JANE");
+  // The editor's keys are on row 25 again.
+  EXPECT_EQ(screen_test::row_text(25, 1, 80).substr(0, 20), "F1 Help F2 Save F3Pr");
+}
+
+TEST_F(PrimeScreenTest, PrimeCommandWithoutFilesOrWithABadFile) {
+  set_name("SMITH");
+  EXPECT_EQ(screens::prime_command(), 27);
+  EXPECT_EQ(message_row(), message(13));
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "SMITH   ");
+
+  put("BAD.R91", Federal().copy(1).raw(le16(2) + "D").bytes);
+  console->keys.push_back(screen_test::kBiosEnter);
+  EXPECT_EQ(screens::prime_command(), 27);
+  EXPECT_EQ(message_row(), message(28));
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "SMITH   ");  // nothing was primed
+
+  console->keys.push_back(screen_test::kBiosEsc);
+  EXPECT_EQ(screens::prime_command(), 27);
+  EXPECT_STREQ(forms::work_file_state().ReturnName, "SMITH   ");
+}
+
+}  // namespace

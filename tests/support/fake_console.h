@@ -1,0 +1,178 @@
+#pragma once
+// A console for in-process tests of the screen layer: keys are queued BIOS words, the
+// presented cells, the bell and the shift-state word are recorded, and a screen of
+// form 0 can be built from a short table of labels.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "platform/machine.h"
+#include "program_data.h"
+#include "screen/video.h"
+
+namespace screen_test {
+
+// BIOS key words: a character, or 0 with a scan code.
+constexpr uint16_t ch(char c) {
+  return static_cast<uint8_t>(c);
+}
+constexpr uint16_t scan(uint8_t s) {
+  return static_cast<uint16_t>(s << 8);
+}
+constexpr uint16_t kBiosEnter = 0x1C0D, kBiosEsc = 0x011B, kBiosTab = 0x0F09;
+constexpr uint16_t kBiosShiftTab = scan(15), kBiosF1 = scan(59), kBiosF2 = scan(60),
+                   kBiosF3 = scan(61), kBiosF7 = scan(65), kBiosF8 = scan(66), kBiosF9 = scan(67),
+                   kBiosF10 = scan(68), kBiosHome = scan(71), kBiosUp = scan(72),
+                   kBiosLeft = scan(75), kBiosRight = scan(77), kBiosEnd = scan(79),
+                   kBiosDown = scan(80), kBiosAltR = scan(19), kBiosAltD = scan(32);
+
+class FakeConsole : public platform::Console {
+ public:
+  std::deque<uint16_t> keys;
+  // One action runs at each poll that finds no key (a lock key pressed while the
+  // program waits); when none is left the console has run dry and answers Esc, so a
+  // picker that wants more keys than the test gave ends instead of hanging.
+  std::deque<std::function<void()>> idle_actions;
+  uint16_t shift = 0;
+  int bells = 0, presents = 0, polls = 0, releases = 0, keys_read = 0;
+  bool ran_dry = false;
+  uint8_t shown[platform::kScreenBytes] = {};
+  int cursor_row = 0, cursor_col = 0;
+  bool cursor_visible = false;
+
+  void present(const uint8_t* cells, int row, int col, bool visible) override {
+    std::memcpy(shown, cells, sizeof shown);
+    cursor_row = row;
+    cursor_col = col;
+    cursor_visible = visible;
+    ++presents;
+  }
+  bool key_waiting() override {
+    ++polls;
+    if (!keys.empty()) return true;
+    if (!idle_actions.empty()) {
+      auto action = idle_actions.front();
+      idle_actions.pop_front();
+      action();
+      return false;
+    }
+    ran_dry = true;
+    return true;
+  }
+  // A busy look sees only keys queued for it (busy_keys first, then the ordinary
+  // queue when busy_sees_keys is set): keys typed for the next wait stay there.
+  std::deque<uint16_t> busy_keys;
+  bool busy_sees_keys = false;
+  int busy_polls = 0;
+  bool key_ready() override {
+    ++busy_polls;
+    if (!busy_keys.empty()) {
+      keys.push_front(busy_keys.front());
+      busy_keys.pop_front();
+      return true;
+    }
+    return busy_sees_keys && !keys.empty();
+  }
+  uint16_t read_key() override {
+    ++keys_read;
+    if (keys.empty()) return kBiosEsc;
+    const uint16_t k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  uint16_t shift_state() override { return shift; }
+  void set_numeric_keypad(bool) override {}
+  void bell() override { ++bells; }
+  bool monochrome() const override { return false; }
+  // With report_on_release set, release() writes row 24 of the cells and the cursor
+  // state to standard error, so that a death test can see the program's last screen.
+  bool report_on_release = false;
+  void release(const uint8_t* cells) override {
+    ++releases;
+    if (!report_on_release) return;
+    std::string row24;
+    for (int c = 0; c < platform::kScreenCols; ++c)
+      row24 += static_cast<char>(cells[23 * 160 + c * 2]);
+    std::fprintf(stderr, "row24=[%s] cursor=%s\n", row24.c_str(),
+                 cursor_visible ? "shown" : "hidden");
+  }
+
+  void type(const std::string& text) {
+    for (char c : text) keys.push_back(ch(c));
+  }
+};
+
+// A label of a test screen of form 0.
+struct TestLabel {
+  int screen;
+  int row;
+  int column;
+  bool selectable;
+  int colour_class;
+  const char* text;
+};
+
+// Lays the labels (in screen order) into form 0's tables as the definition reader
+// would, texts in the string block.
+inline void build_screens(std::initializer_list<TestLabel> labels) {
+  auto& defs = forms::definition_state();
+  auto& entry = forms::form_table_state().entries[0];
+  char* strings = defs.screen_strings;
+  int count = 0, screen = 0;
+  entry.page_first_label[0] = 0;
+  for (const TestLabel& l : labels) {
+    while (screen < l.screen) entry.page_first_label[++screen] = static_cast<uint8_t>(count);
+    forms::LabelDescriptor& d = defs.screen_labels[count];
+    d.position = static_cast<uint8_t>(l.row | (l.selectable ? 0x20 : 0) | l.colour_class << 6);
+    d.column = static_cast<uint8_t>(l.column);
+    d.text = strings;
+    const size_t n = std::strlen(l.text) + 1;
+    std::memcpy(strings, l.text, n);
+    strings += n;
+    ++count;
+  }
+  for (int s = screen + 1; s < forms::kPageSlots; ++s)
+    entry.page_first_label[s] = static_cast<uint8_t>(count);
+  entry.page_count = static_cast<uint8_t>(screen);
+  entry.last_label = static_cast<uint8_t>(count - 1);
+  entry.copy_count = 1;
+}
+
+// Text of row r, columns from..to, from the program's cells (the cursor stays put).
+inline std::string row_text(int row, int from = 1, int to = 80) {
+  std::string s;
+  for (int c = from; c <= to; ++c)
+    s += static_cast<char>(screen::screen_state().cells[(row - 1) * 160 + (c - 1) * 2]);
+  return s;
+}
+
+inline uint8_t attr_at(int row, int col) {
+  return screen::read_attr(row, col);
+}
+
+// Every test starts with a fresh data area, a text screen and the fake console.
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_program_data();
+    auto machine = std::make_unique<platform::Machine>();
+    auto fake = std::make_unique<FakeConsole>();
+    console = fake.get();
+    machine->console = std::move(fake);
+    platform::install_machine(std::move(machine));
+    screen::init_video();
+  }
+  void TearDown() override {
+    EXPECT_FALSE(console->ran_dry) << "the code under test asked for more keys than given";
+    platform::install_machine(std::make_unique<platform::Machine>());
+  }
+  FakeConsole* console = nullptr;
+};
+
+}  // namespace screen_test
