@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "config/options_state.h"
+#include "fields/pa40.h"
+#include "fields/statement.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
@@ -35,10 +37,10 @@ constexpr int kDescriptionColumn = 5;
 constexpr int kAmountColumn = 46;
 constexpr int kSsnColumn = 64;
 // Statement fields.
-constexpr int kHeadingField = 0;
-constexpr int kTotalField = 1;
-constexpr int kSecondHeadingField = 2;
-constexpr int kFirstRowField = 3;
+constexpr int kHeadingField = fields::kStatementStatementFor;
+constexpr int kTotalField = fields::kStatementTotal;
+constexpr int kSecondHeadingField = fields::kStatementDescription;
+constexpr int kFirstRowField = fields::kStatementItem1;
 // LineCounter while no statement page has been started in this pass.
 constexpr int kNoStatementPage = 99;
 
@@ -175,7 +177,7 @@ void statement_page_header() {
   put_text_at(kDescriptionColumn, s.JointNameLine);
   // The taxpayer's social security number, PA-40 field 2, 11 characters.
   char ssn[12];
-  pa40_field_text(2, ssn, sizeof ssn);
+  pa40_field_text(fields::kPa40Ssn, ssn, sizeof ssn);
   put_text_at(kSsnColumn, ssn);
   print_statement_line();
   statement_rule();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/options_state.h"
+#include "fields/pa40.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
@@ -27,17 +28,15 @@ PrintState& state() {
 }
 
 // PA-40 fields the name lines and symbols use.
-enum Pa40Field {
-  kFirstName = 0,
-  kLastName = 1,
-  kSsn = 2,
-  kSpouseFirstName = 4,
-  kSpouseLastName = 5,
-  kSpouseSsn = 6,
-  kCity = 10,
-  kState = 11,
-  kZip = 12,
-};
+constexpr int kFirstName = fields::kPa40FirstName;
+constexpr int kLastName = fields::kPa40LastName;
+constexpr int kSsn = fields::kPa40Ssn;
+constexpr int kSpouseFirstName = fields::kPa40SpouseFirstName;
+constexpr int kSpouseLastName = fields::kPa40SpouseLastName;
+constexpr int kSpouseSsn = fields::kPa40SpouseSsn;
+constexpr int kCity = fields::kPa40City;
+constexpr int kState = fields::kPa40State;
+constexpr int kZip = fields::kPa40ZipCode;
 
 // A text of the PA-40 record: up to its NUL, at most its room less the NUL's byte.
 // The PA-40 record never leaves memory, so this works whatever form is current.
