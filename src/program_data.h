@@ -13,6 +13,7 @@
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "frame/frame_state.h"
+#include "print/print_state.h"
 #include "screen/screen_state.h"
 #include "screens/return_list_state.h"
 
@@ -29,6 +30,7 @@ struct ProgramData {
   forms::EditorState editor;
   compute::ResultsState results;
   returns::ReturnListState return_list;
+  print::PrintState print;
 };
 
 // Puts every table back as it is before start-up (tests use it between cases).
