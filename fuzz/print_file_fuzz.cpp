@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "forms/definitions/definition_state.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "fuzz_machine.h"
 #include "print/composition.h"
+#include "print/driver.h"
 #include "print/output.h"
 #include "print/print_run.h"
 #include "program_data.h"
@@ -77,11 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
   std::memcpy(forms::work_file_state().ReturnName, "FUZZ    ", 8);
   std::strcpy(o.PrinterSetupString, "\\27 E\\15");
-  // Codes of every length up to the stand-in's room.
-  for (int i = 0; i < 15; ++i) {
-    auto& code = print::print_state().stand_in_codes[i];
-    std::memset(code, 0, sizeof code);
-    std::memset(code, 'a' + i, static_cast<size_t>((settings[5] + i * 3) % (sizeof code)));
+  // Codes of every length up to 15 bytes, as a driver's lines give them.
+  print::clear_driver();
+  for (int i = 0; i < print::kControlCodeCount; ++i) {
+    std::string line(1, static_cast<char>('A' + i));
+    line +=
+        "=\"" +
+        std::string(static_cast<size_t>((settings[5] + i * 3) % 16), static_cast<char>('a' + i)) +
+        "\"";
+    print::parse_driver_line(line.data(), line.size());
   }
   make_pa40(settings[6]);
 

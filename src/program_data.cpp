@@ -55,6 +55,16 @@ ResultsState& results_state() {
   return g_data->results;
 }
 }  // namespace compute
+namespace print {
+DriverState& driver_state() {
+  return g_data->driver;
+}
+}  // namespace print
+namespace config {
+PrintMenuState& print_menu_state() {
+  return g_data->print_menu;
+}
+}  // namespace config
 namespace returns {
 ReturnListState& return_list_state() {
   return g_data->return_list;

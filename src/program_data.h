@@ -14,13 +14,16 @@
 #include "forms/work_file_state.h"
 #include "frame/frame_state.h"
 #include "print/print_state.h"
+#include "print/driver_state.h"
 #include "screen/screen_state.h"
+#include "screens/print_menu_state.h"
 #include "screens/return_list_state.h"
 
 struct ProgramData {
   frame::FrameState frame;
   screen::ScreenState screen;
   config::OptionsState options;
+  config::PrintMenuState print_menu;
   forms::FormTableState form_table;
   forms::DefinitionState definitions;
   forms::RecordsState records;
@@ -31,6 +34,7 @@ struct ProgramData {
   compute::ResultsState results;
   returns::ReturnListState return_list;
   print::PrintState print;
+  print::DriverState driver;
 };
 
 // Puts every table back as it is before start-up (tests use it between cases).

@@ -108,6 +108,10 @@ struct Line {
   char at(size_t position) const { return position < length ? text[position] : '\0'; }
 };
 
+void load_printer_driver() {
+  if (state().driver_loader != nullptr) state().driver_loader();
+}
+
 void apply_record(const Line& line) {
   Options& o = options();
   const char letter = line.at(0);
@@ -163,7 +167,9 @@ void apply_record(const Line& line) {
           o.ManualCodes[i][k] = get_code(two);
         }
       }
-      // The printer driver for PrinterType is loaded here once printer drivers exist.
+      // The driver chosen by the S record read before; in mode "D" it puts its own
+      // codes into ManualCodes, otherwise it takes ManualCodes as its codes A to K.
+      load_printer_driver();
       break;
     default:
       break;  // W, lower-case letters, empty lines and anything else: ignored
@@ -312,7 +318,7 @@ void apply_defaults() {
   set_blanks(o.FreeText6, 11);
   o.CodeMode = 'D';
   o.PrinterType = '1';
-  // The printer driver for PrinterType is loaded here once printer drivers exist.
+  load_printer_driver();
   o.PrinterPort = '1';
   set_blanks(o.PrinterSetupString, 40);
   set_blanks(o.FreeText8, 6);

@@ -45,6 +45,10 @@ struct OptionsState {
   Options options;
   int WorkFileMode = 2;  // 1: opened for each access; 2: stays open
   char LaserFormsDir[26] = {};
+  // Loads the printer driver for PrinterType and applies CodeMode; the options call it
+  // at record V and in apply_defaults. Printing sits above the options, so start-up
+  // installs the print room's load_driver here; while it is null no driver is loaded.
+  int (*driver_loader)() = nullptr;
   // Where the program runs, set by start-up: the options and the defaults live there.
   uint16_t StartDrive = 0;   // 0 = A
   char ProgramDir[25] = {};  // "C:\PA91", at most 24 characters

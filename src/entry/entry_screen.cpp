@@ -118,6 +118,29 @@ int check_screen_field(int field, int page) {
     }
     if (page == 4 && field >= first && field < first + 10) return check_colour(f);
   }
+  if (std::strcmp(forms::definition_state().ScreenFile, "PASCRN2.S91") == 0 && page >= 0 &&
+      page < kPageSlots) {
+    const int first = form_entry(kScreens).page_first_field[page];
+    // A hand-set control code is bytes: each number 0 to 255.
+    if (page == 5 && (f.type & 0x0F) == kTypeI) {
+      const int16_t value = get_i16(f.storage);
+      if (value >= 0 && value <= 255) return 1;
+      show_message(screen::kMsgInvalidValue);
+      return 0;
+    }
+    // Print mode 1-4, substitute mode 1-3 and one copy digit 1-9: the print run takes
+    // them as they are (a copy count of "x" would be 72 copies).
+    if (page == 8) {
+      const char* allowed = field == first       ? "1234"
+                            : field == first + 1 ? "123"
+                            : field == first + 3 ? "123456789"
+                                                 : nullptr;
+      if (allowed == nullptr) return 1;
+      if (f.storage[0] != 0 && std::strchr(allowed, f.storage[0]) != nullptr) return 1;
+      show_message(screen::kMsgInvalidValue);
+      return 0;
+    }
+  }
   return 1;
 }
 

@@ -12,7 +12,9 @@ int run_entry_screen(int form, int page);
 
 // The screen rules of form 0's dialogs for field `field` on page `page` of the
 // selected form 0: a "DIR" field must name a drive or an existing directory (and is
-// completed to "c:\"), PASCRN3's preference and colour fields must hold their ranges.
+// completed to "c:\"), PASCRN3's preference and colour fields must hold their ranges,
+// PASCRN2's control-code numbers 0 to 255 and its print mode, substitute mode and copy
+// count their digits.
 // Returns 1 when the value passes, else 0 after message 24 or 2.
 int check_screen_field(int field, int page);
 

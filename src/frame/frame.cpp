@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "screens/prime_screen.h"
 #include "config/options.h"
 #include "config/options_state.h"
 #include "editor/editor.h"
@@ -22,6 +21,7 @@
 #include "frame/frame_state.h"
 #include "frame/new_return.h"
 #include "platform/machine.h"
+#include "print/driver.h"
 #include "returns/return_reader.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -30,6 +30,7 @@
 #include "screen/text_stream.h"
 #include "screen/video.h"
 #include "screens/federal.h"
+#include "screens/prime_screen.h"
 #include "screens/return_list.h"
 #include "screens/save_dialog.h"
 #include "screens/setup.h"
@@ -112,6 +113,7 @@ void start_up(const char* program_path) {
     m.disk.change_directory(own.c_str());
   }
 
+  opt.driver_loader = print::load_driver;
   screen::TextStream options_file;
   if (options_file.open("DE91.OPT"))
     config::load_options(options_file);
@@ -129,12 +131,21 @@ void start_up(const char* program_path) {
 
   forms::set_up_far_memory();
 
+  // A message of the start so far (a printer driver that cannot be found) stays on
+  // row 24 for the main menu, which keeps a pending message until the next key.
+  uint8_t message_row[80 * 2];
+  const bool keep_message = screen::screen_state().MessageShown;
+  if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
   clear_whole_screen(attrs().PlainTextAttr);
 
   std::strcpy(forms::definition_state().ScreenFile, "PASCRN1.S91");
   if (!forms::load_definition(0)) {
     config::apply_defaults();
     if (!forms::load_definition(0)) screen::fatal_stop(screen::kMsgProgramDisk);
+  }
+  if (keep_message) {
+    screen::restore_rectangle(24, 1, 24, 80, message_row);
+    screen::screen_state().MessageShown = true;
   }
 
   forms::set_editor_actions({.save = returns::save_return_dialog,
@@ -146,7 +157,7 @@ void start_up(const char* program_path) {
 
 void main_menu(char start_key) {
   auto& s = screen::screen_state();
-  clear_whole_screen(attrs().ClearAttr);
+  // The first round draws the whole screen; a message start-up showed stays with it.
   int menu_position = 0;
   bool redraw = true;
   for (;;) {

@@ -50,9 +50,12 @@ void fail_output() {
 
 }  // namespace
 
+int printer_port_number(char printer_port) {
+  return printer_port >= '1' && printer_port <= '3' ? printer_port - '0' : 4;
+}
+
 int printer_port() {
-  const char p = options().PrinterPort;
-  return p >= '1' && p <= '4' ? p - '0' : 1;
+  return printer_port_number(options().PrinterPort);
 }
 
 void build_setup_bytes() {
@@ -77,15 +80,6 @@ void build_setup_bytes() {
   // The carriage return has room even after 40 characters of text.
   if (n > 0) s.SetupBytes[n < kSetupBytesSize ? n++ : kSetupBytesSize - 1] = 13;
   s.SetupBytes[n] = 0;
-}
-
-int printer_ready() {
-  const auto& o = options();
-  if (o.PrintToFile != 'N' || o.RunFlag4 != 'N' || o.DataFileFlag != 'N') return 1;
-  constexpr uint8_t kNotReady = 0x01 | 0x08 | 0x20 | 0x40;
-  if ((platform::machine().printer.status(printer_port()) & kNotReady) == 0) return 1;
-  screen::show_message(screen::kMsgPrinterNotReady);
-  return screen::read_key() == screen::kKeyEsc ? 0 : 1;
 }
 
 int open_print_output() {

@@ -10,12 +10,6 @@ namespace print {
 // character is itself; a carriage return ends a non-empty result.
 void build_setup_bytes();
 
-// Whether printing may start: when PrintToFile, RunFlag4 and DataFileFlag are all
-// "N" and printer port PrinterPort reports time-out, I/O error, out of paper or
-// acknowledge, message 14 waits for a key: Esc gives 0, any other key 1 (without
-// asking the port again). Every other case gives 1.
-int printer_ready();
-
 // Opens PrintOutput: the .LDT file named after the return in ReturnDir (created or
 // emptied) when PrintToFile is "Y", else the printer port. Returns 1, or 0 when the
 // .LDT file cannot be created: the path and message 10 are shown and PrintOutput
@@ -35,7 +29,10 @@ void flush_print_output();
 // ended. PrintOutput becomes none. Returns 1, or 0 when bytes were lost.
 int close_print_output();
 
-// The printer port of PrinterPort, 1..4 (any other setting is LPT1).
+// The printer port of a PrinterPort setting: "1" to "3" are LPT1 to LPT3, any other
+// setting LPT4, as printer setup shows it.
+int printer_port_number(char printer_port);
+// The port of PrinterPort, where a run's bytes go.
 int printer_port();
 
 }  // namespace print

@@ -52,9 +52,6 @@ struct PrintState {
   char JointNameLine[kJointNameLineSize + 1] = {};
   char TaxpayerNameLine[kNameLineSize + 1] = {};
   char SpouseNameLine[kNameLineSize + 1] = {};
-
-  // The printer's control codes A..O until the driver tables take their place.
-  uint8_t stand_in_codes[15][16] = {};
 };
 
 // This room's part of the program-wide data area (program_data.h).

@@ -12,6 +12,7 @@
 #include "platform/machine.h"
 #include "print/composition.h"
 #include "print/control_codes.h"
+#include "print/driver.h"
 #include "print/output.h"
 #include "print/print_run.h"
 #include "print/values.h"
@@ -61,11 +62,38 @@ inline std::string line(const std::string& text, int width = 80) {
   return s + "\r\n";
 }
 
-// The printer's code `index` for this case.
+// The printer's codes of a case: a driver of the case's own, written as the driver
+// file of the current printer type and read by the driver loader, with the codes
+// set so far. A case starts with every code empty (load_case_driver({})).
+struct CaseCodes {
+  std::string codes[print::kControlCodeCount];
+};
+inline CaseCodes& case_codes() {
+  static CaseCodes codes;
+  return codes;
+}
+inline void load_case_driver() {
+  std::string text = "driver CASE\r\n";
+  for (int i = 0; i < print::kControlCodeCount; ++i)
+    if (!case_codes().codes[i].empty())
+      text += std::string(1, static_cast<char>('A' + i)) + "=\"" + case_codes().codes[i] + "\"\r\n";
+  auto& disk = platform::machine().disk;
+  const int handle =
+      disk.create(print::driver_file_name(config::options_state().options.PrinterType));
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(disk.write(handle, text.data(), static_cast<uint32_t>(text.size())),
+            static_cast<int>(text.size()));
+  disk.close(handle);
+  config::options_state().options.CodeMode = 'D';
+  ASSERT_EQ(print::load_driver(), 1);
+}
 inline void set_code(int index, const std::string& bytes) {
-  auto& code = print::print_state().stand_in_codes[index];
-  std::memset(code, 0, sizeof code);
-  std::memcpy(code, bytes.data(), bytes.size() < sizeof code - 1 ? bytes.size() : sizeof code - 1);
+  case_codes().codes[index] = bytes;
+  load_case_driver();
+}
+inline void clear_codes() {
+  case_codes() = {};
+  load_case_driver();
 }
 
 // A PA-40 text field through the record layout.
@@ -83,6 +111,7 @@ class PrintTest : public returns_test::ReturnFilesTest {
     o.PrinterType = '1';
     o.PrintMode = '1';
     o.SubstituteMode = '1';
+    clear_codes();
   }
 
   static config::Options& options() { return config::options_state().options; }

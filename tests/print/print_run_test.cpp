@@ -44,7 +44,7 @@ class PrintRunTest : public PrintTest {
     build_return(2);
     // Each print file names itself; the combined pages pull their schedules in and
     // show which Schedule G came onto the page.
-    for (const char* name : {"PA40", "PAUE2", "PAG", "PAUE", "PADC", "PASPW", "PASTM"})
+    for (const char* name : {"PA40", "PAU2", "PAG", "PAUE", "PADC", "PASPW", "PASTM"})
       put_print_file(name, PrintFile()
                                .section('1')
                                .text(std::string("#") + (name + 2))
@@ -89,7 +89,7 @@ class PrintRunTest : public PrintTest {
   }
 
   std::vector<std::string> one_set() const {
-    return {"#40", "#UE2SP", "#UE2", first_g_text, "#G", "#UE", "#UE", "#DC", "#SPW"};
+    return {"#40", "#UE2SP", "#U2", first_g_text, "#G", "#UE", "#UE", "#DC", "#SPW"};
   }
 
   std::string first_g_text;
@@ -141,7 +141,7 @@ TEST_F(PrintRunTest, DataFileIsOneDataOnlyCopyInTheLdtFile) {
   options().CopyCount = '3';
   options().UnderlineFlag = 'Y';
   const std::string out = run();
-  EXPECT_EQ(markers(out, '@'), (std::vector<std::string>{"@40", "@UE2SP", "@UE2", "@ABDG", "@G",
+  EXPECT_EQ(markers(out, '@'), (std::vector<std::string>{"@40", "@UE2SP", "@U2", "@ABDG", "@G",
                                                          "@UE", "@UE", "@DC", "@SPW"}));
   EXPECT_EQ(out.find('#'), std::string::npos);
   // The statements' pass starts with its form feed and adds none of its own after.
@@ -207,7 +207,7 @@ TEST_F(PrintRunTest, LdtThatCannotBeCreatedWritesNothingAnywhere) {
 TEST_F(PrintRunTest, MissingPrintFileEndsTheRun) {
   std::filesystem::remove(root() + "/PA91/PAG.P91");
   const std::string out = run(27);
-  EXPECT_EQ(markers(out), (std::vector<std::string>{"#40", "#UE2SP", "#UE2", first_g_text}));
+  EXPECT_EQ(markers(out), (std::vector<std::string>{"#40", "#UE2SP", "#U2", first_g_text}));
   EXPECT_EQ(message_row(), message(40));
 }
 
@@ -285,33 +285,6 @@ TEST_F(PrintRunTest, FortyCharactersOfSetUpFit) {
 
 namespace print_test {
 namespace {
-
-TEST_F(PrintTest, PrinterReadyAsksOnlyWhenThePortIsNotReady) {
-  struct Case {
-    char to_file, data_file;
-    bool target;
-    std::deque<uint16_t> keys;
-    int result;
-    bool asked;
-  };
-  const Case cases[] = {
-      {'Y', 'N', false, {}, 1, false},
-      {'N', 'Y', false, {}, 1, false},
-      {'N', 'N', true, {}, 1, false},
-      {'N', 'N', false, {screen_test::kBiosEsc}, 0, true},
-      {'N', 'N', false, {screen_test::ch('x')}, 1, true},
-  };
-  for (const Case& c : cases) {
-    options().PrintToFile = c.to_file;
-    options().DataFileFlag = c.data_file;
-    platform::machine().printer.set_target(1, c.target ? root() + "/lpt1.out" : "");
-    console->keys = c.keys;
-    std::memset(console->shown, 0, sizeof console->shown);
-    EXPECT_EQ(print::printer_ready(), c.result);
-    EXPECT_EQ(shown(24, 3, 2 + message(14).size()) == message(14), c.asked);
-    EXPECT_TRUE(console->keys.empty());
-  }
-}
 
 TEST_F(PrintTest, NeverSavedReturnPrintsAsTax) {
   set_name("");

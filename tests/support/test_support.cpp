@@ -44,13 +44,15 @@ bool file_exists(const std::string& path) {
 
 void make_drive_image(const std::string& root) {
   fs::create_directories(root + "/PA91");
-  // Only what the build ships: the program and its .S91 data files. A DE91.OPT or a
+  // Only what the build ships: the program, its .S91 data files and the printer
+  // drivers (.DRV). A DE91.OPT or a
   // work file left there by running the program by hand must not leak into a test.
   for (const auto& entry : fs::directory_iterator(PA91_HOME)) {
     const std::string name = entry.path().filename().string();
     const bool shipped =
         name == "pa91" ||
-        (name.size() > 4 && name.substr(name.size() - 4) == ".S91" && name != "TEMP!.S91");
+        (name.size() > 4 && name.substr(name.size() - 4) == ".S91" && name != "TEMP!.S91") ||
+        (name.size() > 4 && name.substr(name.size() - 4) == ".DRV");
     if (entry.is_regular_file() && shipped)
       fs::copy_file(entry.path(), root + "/PA91/" + entry.path().filename().string(),
                     fs::copy_options::overwrite_existing);
