@@ -3,7 +3,8 @@
 # otherwise prints the exact apt-get line to run. With --bench, also what the
 # benchmarks need.
 set -u
-pkgs=(g++ cmake make pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux strace)
+pkgs=(g++ cmake make pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux strace
+  libcairo2-dev fonts-liberation2 poppler-utils)
 # `deps.sh --bench` (make bench) also wants perf, for bench/startup_perf.sh.
 [ "${1:-}" = "--bench" ] && pkgs+=(linux-perf)
 missing=()

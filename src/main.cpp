@@ -3,8 +3,21 @@
 #include <cstdio>
 #include <string>
 
+#include "config/options_state.h"
 #include "frame/frame.h"
 #include "platform/command_line.h"
+#include "platform/machine.h"
+
+namespace {
+
+// The printer a "pdf:" port target reads a job as: the options' printer type when the
+// job ends ("1" to "6"; any other value is an HP DeskJet, as in printer setup).
+std::string printer_of_options() {
+  const char type = config::options_state().options.PrinterType;
+  return std::string(1, type >= '1' && type <= '6' ? type : '6');
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   platform::CommandLine command_line;
@@ -27,6 +40,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s%s\n", named ? "" : "pa91: ", error.c_str());
     return 2;
   }
+  platform::machine().printer.set_pdf_printer_source(printer_of_options);
   std::string own_path = platform::program_dos_path();
   frame::run_program(own_path.c_str(), command_line.has_start_argument
                                            ? command_line.start_argument.c_str()

@@ -114,6 +114,18 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
             "--lpt=2:'|lp -o raw')";
         return false;
       }
+      std::string printer, destination;
+      if (Printer::pdf_target(value.substr(2), printer, destination)) {
+        if (!printer.empty() && !Printer::pdf_printer_known(printer)) {
+          error = "--lpt=" + value + ": no printer " + printer +
+                  " (epson9, epson24, ibm9, ibm24, laserjet, deskjet or 1 to 6)";
+          return false;
+        }
+        if (destination.empty()) {
+          error = "--lpt=" + value + " needs a file or |command after the colon";
+          return false;
+        }
+      }
       out.printers.push_back({value[0] - '0', value.substr(2)});
     } else if (option(arg, "script", value, has_value)) {
       if (value.empty()) {
@@ -151,7 +163,10 @@ std::string usage_text() {
          "  --lpt=N:TARGET    send printer port LPTN (1 to 4) to TARGET: a file (appended\n"
          "                    to), a device such as /dev/usb/lp0, or |command such as\n"
          "                    '|lp -o raw'. Default: the file LPTN.PRN in the program's\n"
-         "                    folder\n"
+         "                    folder. pdf:FILE writes each print job as a PDF of the\n"
+         "                    printed sheets, for the printer of the options;\n"
+         "                    pdf=PRINTER:FILE for epson9, epson24, ibm9, ibm24,\n"
+         "                    laserjet or deskjet; pdf:|COMMAND pipes the PDF to COMMAND\n"
          "  --mono            monochrome display, whatever the terminal can show\n"
          "  --script=FILE     run without a terminal, taking keys from the key script FILE\n"
          "                    and writing the screens it asks for to standard output\n"
@@ -200,6 +215,8 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
   for (int port = 1; port <= 4; ++port)
     m->printer.set_target(port, program_dir + "/LPT" + std::to_string(port) + ".PRN");
   for (const auto& p : command_line.printers) m->printer.set_target(p.port, p.target);
+  // The renderer of "pdf:" targets lives beside the program's binary (installed too).
+  m->printer.set_pdf_renderer(parent_of(exe) + "/pa91-print");
 
   if (!command_line.script.empty()) {
     std::string script;

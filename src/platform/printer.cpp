@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -52,7 +54,88 @@ class PipeSignalIgnored {
   struct sigaction saved_ {};
 };
 
+// Writes all of `bytes` to `fd`; false on any error.
+bool write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A word the shell takes as it is.
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
+  }
+  return out + "'";
+}
+
+// Runs `command` through the shell with `bytes` on its standard input; true when it
+// took them all and exited 0.
+bool run_with_input(const std::string& command, const std::string& bytes) {
+  std::fflush(nullptr);
+  FILE* pipe = ::popen(command.c_str(), "we");
+  if (!pipe) return false;
+  PipeSignalIgnored guard;
+  bool ok = write_all(::fileno(pipe), bytes);
+  ok = ::pclose(pipe) == 0 && ok;
+  return ok;
+}
+
+bool read_all(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[65536];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return n == 0;
+}
+
 }  // namespace
+
+bool Printer::pdf_target(const std::string& target, std::string& printer,
+                         std::string& destination) {
+  if (target.rfind("pdf:", 0) == 0) {
+    printer.clear();
+    destination = target.substr(4);
+    return true;
+  }
+  if (target.rfind("pdf=", 0) != 0) return false;
+  const size_t colon = target.find(':', 4);
+  if (colon == std::string::npos) return false;
+  printer = target.substr(4, colon - 4);
+  destination = target.substr(colon + 1);
+  return true;
+}
+
+bool Printer::pdf_printer_known(const std::string& name) {
+  static const char* const kNames[] = {"epson9", "epson24", "ibm9", "ibm24", "laserjet", "deskjet",
+                                       "1",      "2",       "3",    "4",     "5",        "6"};
+  std::string lower;
+  for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  for (const char* known : kNames)
+    if (lower == known) return true;
+  return false;
+}
+
+bool Printer::pdf_ready(const Port& p) const {
+  if (p.pdf_destination.empty() || renderer_.empty() || ::access(renderer_.c_str(), X_OK) != 0)
+    return false;
+  if (p.pdf_printer.empty() ? !printer_source_ : !pdf_printer_known(p.pdf_printer)) return false;
+  return is_command(p.pdf_destination) || can_write_to(p.pdf_destination);
+}
 
 Printer::~Printer() {
   for (int port = 1; port <= 4; ++port) close_port(port);
@@ -67,8 +150,10 @@ void Printer::set_target(int port, const std::string& target) {
   const int s = slot(port);
   if (s < 0) return;
   close_port(s);
-  ports_[s].target = target;
-  ports_[s].failed = false;
+  Port& p = ports_[s];
+  p.target = target;
+  p.failed = false;
+  p.pdf = pdf_target(target, p.pdf_printer, p.pdf_destination);
 }
 
 const std::string& Printer::target(int port) const {
@@ -82,6 +167,7 @@ uint8_t Printer::status(int port) {
   if (s < 0) return kError;
   const Port& p = ports_[s];
   if (p.failed || p.target.empty()) return kError;
+  if (p.pdf) return pdf_ready(p) ? kReady : kError;
   if (p.fd >= 0 || is_command(p.target)) return kReady;
   return can_write_to(p.target) ? kReady : kError;
 }
@@ -91,6 +177,14 @@ bool Printer::put_byte(int port, uint8_t byte) {
   if (s < 0) return false;
   Port& p = ports_[s];
   if (p.failed) return false;
+  if (p.pdf) {
+    if (p.pdf_destination.empty() || renderer_.empty()) {
+      p.failed = true;
+      return false;
+    }
+    p.pending.push_back(static_cast<char>(byte));
+    return true;
+  }
   if (p.fd < 0 && !open_port(p)) {
     p.failed = true;
     return false;
@@ -112,6 +206,12 @@ bool Printer::close_port(int port) {
   const int s = slot(port);
   if (s < 0) return false;
   Port& p = ports_[s];
+  if (p.pdf) {
+    const bool ok = !p.failed && (p.pending.empty() || finish_pdf(p));
+    p.failed = false;
+    p.pending.clear();
+    return ok;
+  }
   if (p.fd < 0) {
     const bool ok = !p.failed;
     p.failed = false;
@@ -131,6 +231,28 @@ bool Printer::close_port(int port) {
   p.failed = false;
   p.pending.clear();
   return ok;
+}
+
+bool Printer::finish_pdf(Port& p) {
+  const std::string printer = !p.pdf_printer.empty() ? p.pdf_printer
+                              : printer_source_      ? printer_source_()
+                                                     : std::string();
+  if (renderer_.empty() || !pdf_printer_known(printer)) return false;
+  const std::string render = quoted(renderer_) + " --printer=" + quoted(printer) + " --out=";
+  if (!is_command(p.pdf_destination))
+    return run_with_input(render + quoted(p.pdf_destination), p.pending);
+  // For a command the PDF is made first, in a file of its own; the command gets it
+  // only when it is whole.
+  const char* dir = std::getenv("TMPDIR");
+  std::string tmp = std::string(dir && *dir ? dir : "/tmp") + "/pa91-pdf-XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  std::string pdf;
+  bool ok = run_with_input(render + quoted(tmp), p.pending) && read_all(tmp, pdf) && !pdf.empty();
+  ::unlink(tmp.c_str());
+  const std::string command = command_of(p.pdf_destination);
+  return ok && !command.empty() && run_with_input(command, pdf);
 }
 
 bool Printer::open_port(Port& p) {

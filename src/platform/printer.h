@@ -4,8 +4,16 @@
 // command through the shell). A port without a target is never ready. The entry
 // point gives every port a default target: the file LPT1.PRN .. LPT4.PRN in the
 // program's own host folder.
+//
+// A target "pdf:FILE", "pdf=PRINTER:FILE" or "pdf:|command" turns each print job into
+// a PDF of the sheets the printer would have put out. The port gathers the job; when
+// it is closed, the renderer program (pa91-print, beside the program) reads the job
+// as PRINTER would and writes FILE whole or not at all, or the PDF is piped to the
+// command. Without PRINTER the printer of the options in force is asked for when the
+// job ends.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -36,9 +44,25 @@ class Printer {
   // for the command. False when anything sent was lost or the command failed.
   bool close_port(int port);
 
+  // The renderer program: run as `PROGRAM --printer=PRINTER --out=FILE`, it reads a
+  // job on its standard input and exits 0 only when FILE holds the whole PDF.
+  void set_pdf_renderer(const std::string& program) { renderer_ = program; }
+  // The printer a "pdf:" target without one is read as ("1" to "6" or a name).
+  void set_pdf_printer_source(std::function<std::string()> source) {
+    printer_source_ = std::move(source);
+  }
+
+  // The printers a "pdf=PRINTER:" target may name: epson9, epson24, ibm9, ibm24,
+  // laserjet, deskjet (any case) or the printer types 1 to 6.
+  static bool pdf_printer_known(const std::string& name);
+  // Splits a PDF target into its printer and destination; false for other targets.
+  static bool pdf_target(const std::string& target, std::string& printer, std::string& destination);
+
  private:
   struct Port {
     std::string target;
+    bool pdf = false;  // a "pdf:" target: `pending` gathers the whole job
+    std::string pdf_printer, pdf_destination;
     FILE* pipe = nullptr;  // "|command"
     int fd = -1;           // the file or device, or the pipe's descriptor
     std::string pending;
@@ -47,6 +71,10 @@ class Printer {
   static int slot(int port);
   bool open_port(Port& p);
   bool drain(Port& p);
+  bool finish_pdf(Port& p);
+  bool pdf_ready(const Port& p) const;
+  std::string renderer_;
+  std::function<std::string()> printer_source_;
   Port ports_[5];  // [0] is unused: PRN is LPT1
 };
 

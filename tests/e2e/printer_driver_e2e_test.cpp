@@ -98,7 +98,7 @@ TEST(PrinterDriverE2E, RecordVComesBackWithTheDriverOrTheHandSetCodes) {
     std::vector<std::vector<int>> given, saved;
   };
   const Case cases[] = {
-      // IBM9.DRV: A DC2, B ESC ":", C ESC "-" "1", D ESC "-" "0", E ESC "0", F ESC "A" FF
+      // IBM9.DRV: A DC2, B ESC ":", C ESC "-" "1", D ESC "-" "0", E ESC "3" 18, F ESC "A" FF
       // ESC "2", G ESC "6", H ESC "G", I ESC "E", J ESC "F", K ESC "H" ESC "W" "0".
       {'3',
        'D',
@@ -107,7 +107,7 @@ TEST(PrinterDriverE2E, RecordVComesBackWithTheDriverOrTheHandSetCodes) {
         {27, 58},
         {27, 45, 49},
         {27, 45, 48},
-        {27, 48},
+        {27, 51, 18},
         {27, 65, 12, 27, 50},
         {27, 54},
         {27, 71},

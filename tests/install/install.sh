@@ -29,6 +29,11 @@ DESTDIR=$dest cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2
 bin=$dest$prefix/bin/pa91
 share=$dest$prefix/share/pa91/PA91
 [ -x "$bin" ] || fail "no program at $bin"
+# The renderer the printer ports' "pdf:" targets run, beside the program.
+[ -x "$dest$prefix/bin/pa91-print" ] || fail "no pa91-print beside $bin"
+printf 'Printed\f' | "$dest$prefix/bin/pa91-print" --printer=epson9 --out="$work/job.pdf" ||
+  fail "the installed pa91-print failed"
+[ "$(head -c 5 "$work/job.pdf")" = "%PDF-" ] || fail "the installed pa91-print wrote no PDF"
 for f in PASCRN1.S91 PASCRN2.S91 PASCRN3.S91 DE91.S91 PAFORMS.S91; do
   [ -f "$share/$f" ] || fail "no data file $share/$f"
 done

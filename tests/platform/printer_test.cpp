@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/test_support.h"
@@ -106,6 +107,155 @@ TEST(Printer, CommandThatStopsReadingFailsWithoutEndingTheProgram) {
   EXPECT_EQ(printer.status(1), 0x08);
   printer.close_port(1);
   EXPECT_EQ(printer.status(1), 0x90);  // a new try after the port was closed
+}
+
+// A renderer that shows what it was given: it writes "%PDF for [PRINTER] of " and the
+// job to the --out file (through a temporary file, as the real one does) and refuses
+// a job holding FAIL.
+std::string fake_renderer(const TempDir& dir) {
+  const std::string path = dir.file("fake-render");
+  test_support::write_file(
+      path,
+      "#!/bin/sh\n"
+      "for a; do case $a in --printer=*) p=${a#--printer=};; --out=*) o=${a#--out=};; esac; done\n"
+      "printf '%%PDF for [%s] of ' \"$p\" > \"$o.part\" && cat >> \"$o.part\" || exit 1\n"
+      "if grep -q FAIL \"$o.part\"; then rm -f \"$o.part\"; exit 1; fi\n"
+      "mv \"$o.part\" \"$o\"\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+TEST(Printer, PdfTargetsNameAPrinterAndADestination) {
+  struct {
+    std::string target;
+    bool pdf;
+    std::string printer, destination;
+  } cases[] = {
+      {"pdf:RETURN.PDF", true, "", "RETURN.PDF"},
+      {"pdf=ibm24:/tmp/x.pdf", true, "ibm24", "/tmp/x.pdf"},
+      {"pdf=5:out.pdf", true, "5", "out.pdf"},
+      {"pdf:|lp -d QUEUE", true, "", "|lp -d QUEUE"},
+      {"pdf=laserjet:|lp", true, "laserjet", "|lp"},
+      {"pdf:", true, "", ""},
+      {"pdf=epson9", false, "", ""},
+      {"PDF:x.pdf", false, "", ""},
+      {"x.pdf", false, "", ""},
+      {"|lp", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string printer = "unset", destination = "unset";
+    EXPECT_EQ(platform::Printer::pdf_target(c.target, printer, destination), c.pdf) << c.target;
+    if (!c.pdf) continue;
+    EXPECT_EQ(printer, c.printer) << c.target;
+    EXPECT_EQ(destination, c.destination) << c.target;
+  }
+  for (const char* known : {"epson9", "EPSON24", "ibm9", "ibm24", "LaserJet", "deskjet", "1", "6"})
+    EXPECT_TRUE(platform::Printer::pdf_printer_known(known)) << known;
+  for (const char* unknown : {"", "0", "7", "epson", "hp", "laserjet4"})
+    EXPECT_FALSE(platform::Printer::pdf_printer_known(unknown)) << unknown;
+}
+
+TEST(Printer, PdfFileIsWrittenWholeWhenThePortCloses) {
+  TempDir tmp;
+  platform::Printer printer;
+  printer.set_pdf_renderer(fake_renderer(tmp));
+  std::string type = "5";
+  printer.set_pdf_printer_source([&] { return type; });
+  const std::string file = tmp.file("RETURN.PDF");
+  printer.set_target(1, "pdf:" + file);
+  EXPECT_EQ(printer.status(1), 0x90);
+  send(printer, 1, std::string("\x1b@page\r\n\f", 9));
+  EXPECT_FALSE(test_support::file_exists(file));  // nothing until the job ends
+  type = "3";                                     // the printer in force when it ends
+  EXPECT_TRUE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), std::string("%PDF for [3] of \x1b@page\r\n\f", 25));
+  // The next job replaces the file: a PDF cannot be appended to.
+  send(printer, 1, "second");
+  EXPECT_TRUE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), "%PDF for [3] of second");
+  // A port closed with nothing sent leaves the file alone.
+  EXPECT_TRUE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), "%PDF for [3] of second");
+
+  // A printer named in the target; a name with a quote in it reaches the renderer whole.
+  const std::string odd = tmp.file("it's.pdf");
+  printer.set_target(2, "pdf=ibm24:" + odd);
+  send(printer, 2, "x");
+  EXPECT_TRUE(printer.close_port(2));
+  EXPECT_EQ(read_file(odd), "%PDF for [ibm24] of x");
+}
+
+TEST(Printer, PdfCommandGetsTheFinishedPdf) {
+  TempDir tmp;
+  platform::Printer printer;
+  printer.set_pdf_renderer(fake_renderer(tmp));
+  printer.set_pdf_printer_source([] { return std::string("1"); });
+  const std::string out = tmp.file("queued.pdf");
+  printer.set_target(3, "pdf:|cat > '" + out + "'");
+  EXPECT_EQ(printer.status(3), 0x90);
+  send(printer, 3, "job");
+  EXPECT_TRUE(printer.close_port(3));
+  EXPECT_EQ(read_file(out), "%PDF for [1] of job");
+
+  // A command that fails; a job the renderer refuses never reaches the command.
+  printer.set_target(3, "pdf:|cat >/dev/null; exit 4");
+  send(printer, 3, "job");
+  EXPECT_FALSE(printer.close_port(3));
+  printer.set_target(3, "pdf:|cat > '" + tmp.file("never.pdf") + "'");
+  send(printer, 3, "FAIL");
+  EXPECT_FALSE(printer.close_port(3));
+  EXPECT_FALSE(test_support::file_exists(tmp.file("never.pdf")));
+}
+
+TEST(Printer, AFailedPdfIsNeverReportedAsPrinted) {
+  TempDir tmp;
+  platform::Printer printer;
+  printer.set_pdf_printer_source([] { return std::string("1"); });
+  // No renderer: the port cannot take bytes.
+  printer.set_target(1, "pdf:" + tmp.file("a.pdf"));
+  EXPECT_EQ(printer.status(1), 0x08);
+  EXPECT_FALSE(printer.put_byte(1, 'A'));
+  EXPECT_FALSE(printer.close_port(1));
+  // A renderer that is not there.
+  printer.set_pdf_renderer(tmp.file("no-such-renderer"));
+  EXPECT_EQ(printer.status(1), 0x08);
+  send(printer, 1, "job");
+  EXPECT_FALSE(printer.close_port(1));
+  EXPECT_FALSE(test_support::file_exists(tmp.file("a.pdf")));
+
+  printer.set_pdf_renderer(fake_renderer(tmp));
+  // A folder that is not there: not ready, and a job sent anyway fails at the end.
+  const std::string lost = tmp.file("no/such/folder/a.pdf");
+  printer.set_target(1, "pdf:" + lost);
+  EXPECT_EQ(printer.status(1), 0x08);
+  send(printer, 1, "job");
+  EXPECT_FALSE(printer.close_port(1));
+  EXPECT_FALSE(test_support::file_exists(lost));
+
+  // A job the renderer refuses keeps the file of the job before, and leaves nothing
+  // beside it.
+  const std::string file = tmp.file("b.pdf");
+  printer.set_target(1, "pdf:" + file);
+  send(printer, 1, "good");
+  EXPECT_TRUE(printer.close_port(1));
+  send(printer, 1, "FAIL");
+  EXPECT_FALSE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), "%PDF for [1] of good");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) {
+    ++entries;
+    EXPECT_EQ(e.path().filename().string().find("b.pdf."), std::string::npos) << e.path();
+  }
+  EXPECT_EQ(entries, 2);               // fake-render and b.pdf
+  EXPECT_EQ(printer.status(1), 0x90);  // a new job may be tried
+
+  // An empty destination is never ready, nor a printer type no renderer reads.
+  printer.set_target(1, "pdf:");
+  EXPECT_EQ(printer.status(1), 0x08);
+  printer.set_pdf_printer_source([] { return std::string("9"); });
+  printer.set_target(1, "pdf:" + file);
+  send(printer, 1, "job");
+  EXPECT_FALSE(printer.close_port(1));
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ void make_drive_image(const std::string& root) {
       fs::copy_file(entry.path(), root + "/PA91/" + entry.path().filename().string(),
                     fs::copy_options::overwrite_existing);
   }
+  // The renderer the printer ports run for "pdf:" targets, beside the program.
+  std::error_code ec;
+  fs::create_symlink(std::string(PA91_HOME) + "/pa91-print", root + "/PA91/pa91-print", ec);
 }
 
 RunResult run_program(const std::string& binary, const std::string& script,

@@ -1,0 +1,819 @@
+// HP PCL as the LaserJet and the DeskJet read it: text placed at a cursor on a logical
+// page, positioning in columns, rows, decipoints and PCL units, filled rectangles and
+// raster graphics. Every escape sequence follows one grammar (ESC, a parameterised
+// character, a group character, then value-parameter pairs ending in an upper-case
+// parameter), so one the printer does not know is still read whole, binary data
+// included.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "render/byte_stream.h"
+#include "render/page_builder.h"
+#include "render/printer_language.h"
+
+namespace render {
+
+namespace {
+
+constexpr int64_t kInch = kUnitsPerInch;
+constexpr int64_t kDecipoint = kInch / 720;
+constexpr int kMacroDepth = 2;
+constexpr size_t kMaxRasterBytes = 1200;  // 9600 dots: 32 inches at 300 dots per inch
+constexpr size_t kMaxRasterRows = 20000;  // 33 inches at 600 dots per inch
+
+struct Value {
+  bool present = false;
+  bool sign = false;  // "+" or "-" given: a relative move
+  double v = 0;
+  int64_t whole() const { return static_cast<int64_t>(std::llround(v)); }
+  int64_t times(double unit) const {
+    return static_cast<int64_t>(std::llround(std::clamp(v * unit, -1e15, 1e15)));
+  }
+};
+
+// The narrowest and widest character cells the printer is given: an HMI of 0 or a
+// pitch of thousands would leave characters without a cell to be drawn in.
+constexpr int64_t kMinHmi = kInch / 120, kMaxHmi = kInch * 2;
+
+int64_t cell(int64_t hmi) {
+  return std::clamp(hmi, kMinHmi, kMaxHmi);
+}
+
+struct Font {
+  int64_t hmi = kInch / 10;
+  int weight = 0;
+  int style = 0;
+};
+
+class Pcl {
+ public:
+  Pcl(std::string_view bytes, Document& doc) : top_(bytes), doc_(doc), out_(doc) { reset(); }
+
+  void run() {
+    if (!interpret(top_, 0)) doc_.stats.truncated = true;
+    out_.finish();
+  }
+
+ private:
+  // ---- page geometry ----
+  void set_page(int size_code, int orientation) {
+    int64_t w = kLetterWidth, h = kLetterHeight, offset = kInch / 4, logical = kInch * 8;
+    switch (size_code) {
+      case 1:
+        w = kInch * 29 / 4, h = kInch * 21 / 2, logical = kInch * 27 / 4;
+        break;  // executive
+      case 3:
+        h = kInch * 14;
+        break;  // legal
+      case 26:
+        w = kInch * 827 / 100, h = kInch * 1169 / 100, offset = kInch * 71 / 300,
+        logical = kInch * 2338 / 300;
+        break;  // A4
+      default:
+        break;
+    }
+    if (orientation == 1 || orientation == 3) {
+      std::swap(w, h);
+      offset = kInch / 5;
+      logical = w - 2 * offset;
+    }
+    page_size_ = size_code;
+    orientation_ = orientation;
+    page_w_ = w;
+    page_h_ = h;
+    logical_left_ = offset;
+    logical_w_ = logical;
+    out_.set_page_size(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    default_margins();
+  }
+
+  void default_margins() {
+    top_margin_ = kInch / 2;
+    text_length_ = page_h_ - kInch;
+    left_ = 0;
+    right_ = logical_w_;
+  }
+
+  void reset() {
+    primary_ = Font{};
+    secondary_ = Font{};
+    shifted_ = false;
+    vmi_ = kInch / 6;
+    underline_ = false;
+    wrap_ = false;
+    perforation_skip_ = true;
+    line_termination_ = 0;
+    unit_ = 300;
+    rect_w_ = rect_h_ = 0;
+    pattern_ = 0;
+    resolution_ = 75;
+    compression_ = 0;
+    end_raster();
+    stack_.clear();
+    set_page(2, 0);
+    home();
+  }
+
+  void home() {
+    x_ = left_;
+    y_ = vmi_ * 3 / 4;
+  }
+
+  Font& font() { return shifted_ ? secondary_ : primary_; }
+
+  Look look() {
+    const Font& f = font();
+    Look l;
+    l.advance = static_cast<int32_t>(f.hmi);
+    l.height = static_cast<int32_t>(f.hmi * 5 / 3);  // a fixed-pitch em is 5/3 of its pitch
+    l.bold = f.weight > 0;
+    l.italic = f.style != 0;
+    l.underline = underline_;
+    return l;
+  }
+
+  void move_x(int64_t to) { x_ = std::clamp<int64_t>(to, 0, logical_w_); }
+  void move_y(int64_t to) { y_ = std::clamp<int64_t>(to, -top_margin_, page_h_ - top_margin_); }
+
+  void eject() {
+    end_raster();
+    out_.eject();
+    home();
+  }
+
+  void carriage_return() { x_ = left_; }
+
+  void line_feed() {
+    y_ += vmi_;
+    const int64_t bottom = perforation_skip_ ? text_length_ : page_h_ - top_margin_;
+    if (y_ > bottom) eject();
+  }
+
+  void print(uint8_t ch) {
+    Look l = look();
+    if (x_ + l.advance > right_) {
+      if (!wrap_) return;  // past the right margin, without wrap, characters are dropped
+      carriage_return();
+      line_feed();
+    }
+    out_.put_char(logical_left_ + x_, top_margin_ + y_, l, ch);
+    x_ += l.advance;
+  }
+
+  // ---- raster graphics ----
+  void start_raster(bool at_cursor) {
+    end_raster();
+    raster_on_ = true;
+    raster_x_ = at_cursor ? x_ : 0;
+    raster_y_ = y_;
+    seed_.clear();
+  }
+
+  void end_raster() {
+    if (raster_on_ && !raster_rows_.empty()) {
+      size_t widest = 0;
+      for (const auto& r : raster_rows_) widest = std::max(widest, r.size());
+      if (widest > 0) {
+        BitImage img;
+        img.x = clamp_position(logical_left_ + raster_x_);
+        img.y = clamp_position(top_margin_ + raster_y_);
+        img.dot_width = img.dot_height = static_cast<int32_t>(kInch / resolution_);
+        img.columns = static_cast<int32_t>(widest * 8);
+        img.rows = static_cast<int32_t>(raster_rows_.size());
+        img.bits.assign(widest * raster_rows_.size(), 0);
+        bool any = false;
+        for (size_t r = 0; r < raster_rows_.size(); ++r) {
+          for (size_t i = 0; i < raster_rows_[r].size(); ++i) {
+            img.bits[r * widest + i] = raster_rows_[r][i];
+            any = any || raster_rows_[r][i] != 0;
+          }
+        }
+        if (any) out_.add_image(std::move(img));
+      }
+    }
+    raster_on_ = false;
+    raster_rows_.clear();
+  }
+
+  void raster_row(const uint8_t* p, size_t n) {
+    if (!raster_on_) start_raster(false);
+    if (raster_rows_.size() >= kMaxRasterRows) {
+      y_ += kInch / resolution_;
+      return;
+    }
+    std::vector<uint8_t> row;
+    switch (compression_) {
+      case 0:
+        row.assign(p, p + std::min(n, kMaxRasterBytes));
+        break;
+      case 1:  // pairs: a count less one, a byte
+        for (size_t i = 0; i + 1 < n; i += 2)
+          for (int k = 0; k <= p[i] && row.size() < kMaxRasterBytes; ++k) row.push_back(p[i + 1]);
+        break;
+      case 2:  // packbits
+        for (size_t i = 0; i < n;) {
+          const int c = static_cast<int8_t>(p[i++]);
+          if (c >= 0) {
+            for (int k = 0; k <= c && i < n; ++k, ++i)
+              if (row.size() < kMaxRasterBytes) row.push_back(p[i]);
+          } else if (c != -128 && i < n) {
+            for (int k = 0; k <= -c && row.size() < kMaxRasterBytes; ++k) row.push_back(p[i]);
+            ++i;
+          }
+        }
+        break;
+      case 3: {  // delta row: changes to the row before
+        row = seed_;
+        size_t at = 0;
+        for (size_t i = 0; i < n;) {
+          const uint8_t cmd = p[i++];
+          const size_t count = (cmd >> 5) + 1u;
+          size_t offset = cmd & 31u;
+          if (offset == 31) {
+            uint8_t more = 255;
+            while (more == 255 && i < n) {
+              more = p[i++];
+              offset += more;
+            }
+          }
+          at += offset;
+          for (size_t k = 0; k < count && i < n; ++k, ++i, ++at) {
+            if (at >= kMaxRasterBytes) continue;
+            if (row.size() <= at) row.resize(at + 1, 0);
+            row[at] = p[i];
+          }
+        }
+        break;
+      }
+      default:
+        ++doc_.stats.unknown_sequences;
+        break;
+    }
+    seed_ = row;
+    raster_rows_.push_back(std::move(row));
+    y_ += kInch / resolution_;
+  }
+
+  // ---- the byte loop ----
+  bool interpret(ByteStream& in, int depth) {
+    uint8_t b = 0;
+    while (in.next(b)) {
+      if (b == 27) {
+        if (!escape(in, depth)) return false;
+        continue;
+      }
+      if (recording_) continue;
+      control_or_text(b);
+    }
+    return true;
+  }
+
+  void control_or_text(uint8_t b) {
+    switch (b) {
+      case 13:
+        carriage_return();
+        if (line_termination_ == 1 || line_termination_ == 3) line_feed();
+        return;
+      case 10:
+        if (line_termination_ >= 2) carriage_return();
+        line_feed();
+        return;
+      case 12:
+        eject();
+        return;
+      case 8:
+        x_ = std::max<int64_t>(0, x_ - font().hmi);
+        return;
+      case 9: {
+        const int64_t step = font().hmi * 8;
+        if (step > 0) move_x(left_ + ((x_ - left_) / step + 1) * step);
+        return;
+      }
+      case 14:
+        shifted_ = true;
+        return;
+      case 15:
+        shifted_ = false;
+        return;
+      default:
+        break;
+    }
+    if (b < 32) {
+      ++doc_.stats.ignored_controls;
+      return;
+    }
+    print(b);
+  }
+
+  static bool parameterised(uint8_t c) { return c >= 0x21 && c <= 0x2F; }
+  static bool group_char(uint8_t c) { return c >= 0x60 && c <= 0x7E; }
+  static bool final_char(uint8_t c) { return c >= 0x40 && c <= 0x5E; }
+
+  bool read_value(ByteStream& in, Value& v) {
+    uint8_t c = 0;
+    if (!in.peek(c)) return false;
+    if (c == '+' || c == '-') {
+      v.sign = true;
+      in.next(c);
+    }
+    const bool negative = c == '-';
+    double whole = 0, scale = 0.1, frac = 0;
+    bool dot = false;
+    while (in.peek(c) && ((c >= '0' && c <= '9') || (c == '.' && !dot))) {
+      in.next(c);
+      v.present = true;
+      if (c == '.') {
+        dot = true;
+      } else if (!dot) {
+        whole = std::min(whole * 10 + (c - '0'), 1e9);
+      } else {
+        frac += (c - '0') * scale;
+        scale /= 10;
+      }
+    }
+    v.v = (whole + frac) * (negative ? -1 : 1);
+    return true;
+  }
+
+  bool escape(ByteStream& in, int depth) {
+    const size_t start = in.position() - 1;
+    uint8_t c1 = 0;
+    if (!in.next(c1)) return false;
+    if (!parameterised(c1)) {
+      if (recording_) return true;
+      if (c1 >= 0x30 && c1 <= 0x7E) {
+        two_character(c1);
+      } else {
+        ++doc_.stats.unknown_sequences;
+      }
+      return true;
+    }
+    uint8_t group = 0, c = 0;
+    if (!in.peek(c)) return false;
+    if (group_char(c)) {
+      group = c;
+      in.next(c);
+    }
+    while (true) {
+      Value v;
+      if (!read_value(in, v)) return false;
+      uint8_t p = 0;
+      if (!in.next(p)) return false;
+      const bool last = !group_char(p);
+      if (!last) p = static_cast<uint8_t>(p - 0x20);
+      if (!final_char(p)) {  // not a parameter: the sequence ends here
+        ++doc_.stats.unknown_sequences;
+        return true;
+      }
+      const uint8_t* data = nullptr;
+      size_t length = 0;
+      if (p == 'W' || (c1 == '&' && group == 'p' && p == 'X')) {
+        length = static_cast<size_t>(std::max<int64_t>(0, v.whole()));
+        if (!in.take(length, data)) return false;
+      }
+      if (recording_) {
+        if (c1 == '&' && group == 'f' && p == 'X' && v.whole() == 1) {
+          macros_[macro_id_] = std::string(in.slice(macro_start_, start));
+          recording_ = false;
+        }
+      } else if (c1 == '%' && p == 'B') {
+        skip_hpgl(in);
+      } else if (c1 == '&' && group == 'f' && p == 'X' && v.whole() == 0) {
+        // A macro's bytes are kept, not printed, up to the ESC & f 1 X that ends it.
+        if (depth == 0) {
+          recording_ = true;
+          macro_start_ = in.position();
+        }
+      } else {
+        command(c1, group, p, v, data, length, depth);
+      }
+      if (last) return true;
+    }
+  }
+
+  // HP-GL/2 up to the ESC % # A that returns to PCL.
+  void skip_hpgl(ByteStream& in) {
+    ++doc_.stats.unknown_sequences;
+    uint8_t b = 0;
+    while (in.next(b)) {
+      if (b != 27) continue;
+      uint8_t c = 0;
+      if (!in.peek(c) || c != '%') continue;
+      in.next(c);
+      while (in.peek(c) && (c == '-' || (c >= '0' && c <= '9'))) in.next(c);
+      if (in.next(c) && c == 'A') return;
+    }
+  }
+
+  void two_character(uint8_t c) {
+    switch (c) {
+      case 'E':
+        if (out_.marked()) out_.eject();
+        reset();
+        return;
+      case '9':
+        left_ = 0;
+        right_ = logical_w_;
+        return;
+      case '=':
+        y_ += vmi_ / 2;
+        return;
+      case 'Y':
+      case 'Z':
+      case 'z':
+        return;
+      default:
+        ++doc_.stats.unknown_sequences;
+        return;
+    }
+  }
+
+  void unknown() { ++doc_.stats.unknown_sequences; }
+
+  void command(uint8_t c1, uint8_t group, uint8_t p, const Value& v, const uint8_t* data,
+               size_t length, int depth) {
+    const int64_t n = v.whole();
+    if (c1 == '&') {
+      switch (group) {
+        case 'l':
+          return page_command(p, v);
+        case 'a':
+          return position_command(p, v);
+        case 'k':
+          if (p == 'H')
+            font().hmi = cell(v.times(kInch / 120.0));
+          else if (p == 'S')
+            font().hmi = n == 2 ? kInch * 6 / 100 : n == 4 ? kInch / 12 : kInch / 10;
+          else if (p == 'G')
+            line_termination_ = static_cast<int>(std::clamp<int64_t>(n, 0, 3));
+          else
+            unknown();
+          return;
+        case 'd':
+          if (p == 'D')
+            underline_ = true;
+          else if (p == '@')
+            underline_ = false;
+          else
+            unknown();
+          return;
+        case 's':
+          if (p == 'C')
+            wrap_ = n == 0;
+          else
+            unknown();
+          return;
+        case 'f':
+          if (p == 'S')
+            stack_command(n);
+          else if (p == 'Y')
+            macro_id_ = n;
+          else if (p == 'X')
+            macro_command(n, depth);
+          else
+            unknown();
+          return;
+        case 'u':
+          if (p == 'D' && n > 0 && kInch % n == 0) unit_ = n;
+          return;
+        case 'p':
+          if (p == 'X')
+            for (size_t i = 0; i < length; ++i) print(data[i]);
+          else
+            unknown();
+          return;
+        case 'r':
+        case 'b':
+        case 'n':
+        case 't':
+          return;  // flush pages, binary data, text parsing method
+        default:
+          return unknown();
+      }
+    }
+    if (c1 == '*') {
+      switch (group) {
+        case 'p':
+          if (p == 'X')
+            move_x(v.sign ? x_ + v.times(double(kInch) / unit_) : v.times(double(kInch) / unit_));
+          else if (p == 'Y')
+            move_y(v.sign ? y_ + v.times(double(kInch) / unit_) : v.times(double(kInch) / unit_));
+          else if (p != 'R')
+            unknown();
+          return;
+        case 'c':
+          return rectangle_command(p, v);
+        case 't':
+          if (p == 'R' && (n == 75 || n == 100 || n == 150 || n == 200 || n == 300 || n == 600))
+            resolution_ = n;
+          return;
+        case 'r':
+          if (p == 'A')
+            start_raster(n == 1);
+          else if (p == 'B' || p == 'C')
+            end_raster();
+          else if (p != 'S' && p != 'T' && p != 'F' && p != 'U')
+            unknown();
+          return;
+        case 'b':
+          if (p == 'W')
+            raster_row(data, length);
+          else if (p == 'M')
+            compression_ = static_cast<int>(std::clamp<int64_t>(n, 0, 99));
+          else if (p == 'Y') {
+            const int64_t rows = std::clamp<int64_t>(n, 0, 32767);
+            if (!raster_on_) start_raster(false);
+            for (int64_t i = 0; i < rows && raster_rows_.size() < kMaxRasterRows; ++i)
+              raster_rows_.emplace_back();
+            y_ += rows * (kInch / resolution_);
+            seed_.clear();
+          } else if (p != 'V')
+            unknown();
+          return;
+        case 'v':
+        case 'l':
+        case 'o':
+        case 'g':
+        case 'm':
+        case 'i':
+        case 's':
+          return;  // colour, logical operations, print quality, driver data
+        default:
+          return unknown();
+      }
+    }
+    if (c1 == '(' || c1 == ')') {
+      Font& f = c1 == '(' ? primary_ : secondary_;
+      if (group == 's') {
+        switch (p) {
+          case 'H':
+            if (v.v > 0)
+              f.hmi = cell(static_cast<int64_t>(std::llround(kInch / std::max(v.v, 0.01))));
+            return;
+          case 'B':
+            f.weight = static_cast<int>(std::clamp<int64_t>(n, -7, 7));
+            return;
+          case 'S':
+            f.style = static_cast<int>(std::clamp<int64_t>(n, 0, 32767));
+            return;
+          case 'V':
+          case 'T':
+          case 'P':
+          case 'W':
+            return;
+          default:
+            return unknown();
+        }
+      }
+      if (group == 0 || group == 'f') return;  // a symbol set, a font by number, the default font
+      return unknown();
+    }
+    if (c1 == '%') return;  // leaving HP-GL/2, the universal exit
+    unknown();
+  }
+
+  void page_command(uint8_t p, const Value& v) {
+    const int64_t n = v.whole();
+    switch (p) {
+      case 'O':
+      case 'A': {
+        const int size = p == 'A' ? static_cast<int>(n) : page_size_;
+        const int orient = p == 'O' ? static_cast<int>(n) : orientation_;
+        if (size != page_size_ || orient != orientation_) {
+          if (out_.marked()) out_.eject();
+          set_page(size == 1 || size == 3 || size == 26 ? size : 2,
+                   orient >= 0 && orient <= 3 ? orient : 0);
+          home();
+        }
+        return;
+      }
+      case 'P':
+        if (n > 0) {
+          default_margins();
+          text_length_ = std::max<int64_t>(vmi_, n * vmi_ - kInch);
+        }
+        return;
+      case 'E':
+        if (n >= 0) {
+          top_margin_ = std::min<int64_t>(n * vmi_, page_h_);
+          text_length_ = std::max<int64_t>(vmi_, page_h_ - top_margin_ - kInch / 2);
+        }
+        return;
+      case 'F':
+        if (n > 0) text_length_ = n * vmi_;
+        return;
+      case 'L':
+        perforation_skip_ = n != 0;
+        return;
+      case 'D':
+        if (n == 0)
+          vmi_ = 0;
+        else if (n > 0 && n <= 48)
+          vmi_ = kInch / n;
+        return;
+      case 'C':
+        if (v.v >= 0) vmi_ = std::min<int64_t>(v.times(kInch / 48.0), page_h_);
+        return;
+      case 'H':
+        if (n == 0 && out_.marked()) eject();
+        return;
+      case 'X':
+      case 'S':
+      case 'U':
+      case 'Z':
+      case 'M':
+      case 'T':
+      case 'G':
+        return;  // copies, duplex, offsets, media, job separation, output bin
+      default:
+        unknown();
+        return;
+    }
+  }
+
+  void position_command(uint8_t p, const Value& v) {
+    const int64_t n = v.whole();
+    switch (p) {
+      case 'C':
+        move_x(v.sign ? x_ + v.times(double(font().hmi)) : v.times(double(font().hmi)));
+        return;
+      case 'H':
+        move_x(v.sign ? x_ + v.times(double(kDecipoint)) : v.times(double(kDecipoint)));
+        return;
+      case 'R':
+        move_y(v.sign ? y_ + v.times(double(vmi_)) : v.times(double(vmi_)) + vmi_ * 3 / 4);
+        return;
+      case 'V':
+        move_y(v.sign ? y_ + v.times(double(kDecipoint)) : v.times(double(kDecipoint)));
+        return;
+      case 'L':
+        if (n >= 0 && n * font().hmi < right_) left_ = n * font().hmi;
+        return;
+      case 'M':
+        if (n >= 0 && (n + 1) * font().hmi > left_)
+          right_ = std::min(logical_w_, (n + 1) * font().hmi);
+        return;
+      case 'P':
+      case 'G':
+        return;  // print direction, duplex side
+      default:
+        unknown();
+        return;
+    }
+  }
+
+  // Shading levels as the printer rounds them.
+  static uint8_t shade_of(int64_t level) {
+    if (level <= 0) return 0;
+    if (level <= 2) return 2;
+    if (level <= 10) return 10;
+    if (level <= 20) return 15;
+    if (level <= 35) return 30;
+    if (level <= 55) return 45;
+    if (level <= 80) return 70;
+    if (level <= 99) return 90;
+    return 100;
+  }
+
+  void rectangle_command(uint8_t p, const Value& v) {
+    const int64_t n = v.whole();
+    switch (p) {
+      case 'A':
+        rect_w_ = std::max<int64_t>(0, v.times(double(kInch) / unit_));
+        return;
+      case 'B':
+        rect_h_ = std::max<int64_t>(0, v.times(double(kInch) / unit_));
+        return;
+      case 'H':
+        rect_w_ = std::max<int64_t>(0, v.times(double(kDecipoint)));
+        return;
+      case 'V':
+        rect_h_ = std::max<int64_t>(0, v.times(double(kDecipoint)));
+        return;
+      case 'G':
+        pattern_ = n;
+        return;
+      case 'P': {
+        uint8_t shade = 100;
+        switch (n) {
+          case 0:
+            shade = 100;
+            break;
+          case 1:
+            shade = 0;
+            break;
+          case 2:
+            shade = shade_of(pattern_);
+            break;
+          case 3:
+            shade = 30;
+            break;  // a cross-hatch covers about a third of its area
+          case 4:
+            shade = 50;
+            break;
+          case 5:
+            shade = 100;
+            break;
+          default:
+            unknown();
+            return;
+        }
+        out_.add_rule(logical_left_ + x_, top_margin_ + y_, rect_w_, rect_h_, shade);
+        return;
+      }
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'K':
+      case 'L':
+      case 'X':
+      case 'Y':
+      case 'Q':
+      case 'T':
+      case 'R':
+      case 'S':
+      case 'W':
+        return;  // fonts, HP-GL/2 frames, patterns
+      default:
+        unknown();
+        return;
+    }
+  }
+
+  void stack_command(int64_t n) {
+    if (n == 0 && stack_.size() < 20) stack_.push_back({x_, y_});
+    if (n == 1 && !stack_.empty()) {
+      x_ = stack_.back().first;
+      y_ = stack_.back().second;
+      stack_.pop_back();
+    }
+  }
+
+  void macro_command(int64_t n, int depth) {
+    switch (n) {
+      case 2:
+      case 3: {
+        const auto it = macros_.find(macro_id_);
+        if (it == macros_.end() || depth >= kMacroDepth) return;
+        const std::string body = it->second;
+        ByteStream in(body);
+        if (!interpret(in, depth + 1)) ++doc_.stats.unknown_sequences;
+        return;
+      }
+      case 6:
+      case 7:
+        macros_.clear();
+        return;
+      case 8:
+        macros_.erase(macro_id_);
+        return;
+      default:
+        return;
+    }
+  }
+
+  ByteStream top_;
+  Document& doc_;
+  PageBuilder out_;
+
+  int page_size_ = 2, orientation_ = 0;
+  int64_t page_w_ = kLetterWidth, page_h_ = kLetterHeight;
+  int64_t logical_left_ = kInch / 4, logical_w_ = kInch * 8;
+  int64_t top_margin_ = kInch / 2, text_length_ = kInch * 10;
+  int64_t left_ = 0, right_ = kInch * 8;
+  int64_t x_ = 0, y_ = 0;  // from the logical page's left edge and the top margin
+  int64_t vmi_ = kInch / 6;
+  Font primary_, secondary_;
+  bool shifted_ = false;
+  bool underline_ = false;
+  bool wrap_ = false;
+  bool perforation_skip_ = true;
+  int line_termination_ = 0;
+  int64_t unit_ = 300;
+  int64_t rect_w_ = 0, rect_h_ = 0, pattern_ = 0;
+  int64_t resolution_ = 75;
+  int compression_ = 0;
+  bool raster_on_ = false;
+  int64_t raster_x_ = 0, raster_y_ = 0;
+  std::vector<std::vector<uint8_t>> raster_rows_;
+  std::vector<uint8_t> seed_;
+  std::vector<std::pair<int64_t, int64_t>> stack_;
+  std::map<int64_t, std::string> macros_;
+  int64_t macro_id_ = 0;
+  bool recording_ = false;
+  size_t macro_start_ = 0;
+};
+
+}  // namespace
+
+Document interpret_pcl(std::string_view bytes, PrinterKind) {
+  Document doc;
+  Pcl(bytes, doc).run();
+  return doc;
+}
+
+}  // namespace render
