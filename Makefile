@@ -3,9 +3,11 @@
 BUILD     ?= build
 ASAN_BUILD ?= build-asan
 JOBS      ?= $(shell nproc)
+PREFIX    ?= /usr/local
+DESTDIR   ?=
 ROOT      := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run install test test-asan bench clean
 
 all: build
 
@@ -19,6 +21,10 @@ build: deps
 run: build
 	@$(ROOT)$(BUILD)/c/PA91/pa91
 
+# Installs into $(DESTDIR)$(PREFIX): bin/pa91, share/pa91 (data files), share/man/man1.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(ROOT)$(BUILD) --prefix "$(PREFIX)"
+
 test: build
 	@cd $(ROOT)$(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -28,7 +34,9 @@ test-asan: deps
 	@cd $(ROOT)$(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	@bash $(ROOT)scripts/deps.sh --bench
 	@$(ROOT)$(BUILD)/bench/pa91_bench
+	@bash $(ROOT)bench/startup_perf.sh $(ROOT)$(BUILD)/c/PA91/pa91
 
 clean:
 	rm -rf $(ROOT)$(BUILD) $(ROOT)$(ASAN_BUILD)

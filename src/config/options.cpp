@@ -363,16 +363,18 @@ int save_options() {
   if (handle < 0) return 0;
 
   const Options& o = options();
-  bool written = true;
+  // The lines are gathered and written in one go: one write for the disk, not 23.
+  char file[24 * 160];
+  size_t used = 0;
   auto write_line = [&](char letter, const char* payload, size_t length) {
-    char line[160];
-    if (length > sizeof line - 3) length = sizeof line - 3;
+    if (used + 160 > sizeof file) return;  // 23 lines: never, but never past the end
+    char* line = file + used;
+    if (length > 160 - 3) length = 160 - 3;
     line[0] = letter;
     std::memcpy(line + 1, payload, length);
     line[1 + length] = '\r';
     line[2 + length] = '\n';
-    const auto total = static_cast<uint32_t>(length + 3);
-    if (disk.write(handle, line, total) != static_cast<int>(total)) written = false;
+    used += length + 3;
   };
   auto write_text = [&](char letter, const char* text) {
     write_line(letter, text, std::strlen(text));
@@ -416,6 +418,8 @@ int save_options() {
     for (int k = 0; k < 5; ++k) put_code(payload + 1 + 10 * i + 2 * k, o.ManualCodes[i][k]);
   write_line('V', payload, 111);
   write_text('X', o.FederalProgramDir);
+  const auto total = static_cast<uint32_t>(used);
+  const bool written = disk.write(handle, file, total) == static_cast<int>(total);
 
   const int closed = disk.close(handle);
   if (!written || closed < 0) {

@@ -86,20 +86,32 @@ int read_form_catalogue() {
   screen::TextStream catalogue;
   char path[32];
   std::snprintf(path, sizeof path, "%s%s", kFederalPrefix, kCatalogueFile);
-  if (!catalogue.open(kCatalogueFile) && !catalogue.open(path))
-    screen::fatal_stop(screen::kMsgProgramDisk);
+  platform::Disk& disk = platform::machine().disk;
+  if (!catalogue.open(kCatalogueFile)) {
+    disk.note_data_file_problem(kCatalogueFile, catalogue.error());
+    if (!catalogue.open(path)) {
+      disk.note_data_file_problem(path, catalogue.error());
+      screen::fatal_stop(screen::kMsgProgramDisk);
+    }
+  }
   // A line of the catalogue is four short fields; anything longer is cut by the
   // line reader and the fields are cut to their pools.
   char line[256];
   for (int k = 0; k < kFormCount && screen::read_line(line, sizeof line, catalogue); ++k)
     fill_entry(k, line);
   catalogue.close();
+  disk.note_data_file_read();
 
-  platform::Disk& disk = platform::machine().disk;
   std::snprintf(path, sizeof path, "%s%s", kFederalPrefix, kTaxFormFile);
   int handle = disk.open(kTaxFormFile, platform::OpenMode::read);
-  if (handle < 0) handle = disk.open(path, platform::OpenMode::read);
-  if (handle < 0) screen::fatal_stop(screen::kMsgProgramDisk);
+  if (handle < 0) {
+    disk.note_data_file_problem(kTaxFormFile, handle);
+    handle = disk.open(path, platform::OpenMode::read);
+    if (handle < 0) {
+      disk.note_data_file_problem(path, handle);
+      screen::fatal_stop(screen::kMsgProgramDisk);
+    }
+  }
   uint8_t directory[48] = {};
   // A directory cut short leaves the forms it does not reach at offset 0: not available.
   uint32_t got = 0;
@@ -109,6 +121,7 @@ int read_form_catalogue() {
     got += static_cast<uint32_t>(n);
   }
   disk.close(handle);
+  disk.note_data_file_read();
   for (int k = 1; k <= 11; ++k) {
     const uint32_t at = 4 * static_cast<uint32_t>(k - 1);
     form_entry(k).definition_offset = at + 4 <= got ? get_i32(directory + at) : 0;

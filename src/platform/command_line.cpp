@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/disk_names.h"
 #include "platform/machine.h"
+#include "platform/program_home.h"
 
 namespace platform {
 
@@ -144,7 +146,8 @@ std::string usage_text() {
          "  --drive=L:DIR     make host folder DIR the drive L: (repeatable). Without it\n"
          "                    C: is the folder holding the program's folder, so a program\n"
          "                    at <root>/PA91/pa91 runs in C:\\PA91 and C:\\FED91 is\n"
-         "                    <root>/FED91\n"
+         "                    <root>/FED91; an installed program's C: is\n"
+         "                    $XDG_DATA_HOME/pa91 (~/.local/share/pa91)\n"
          "  --lpt=N:TARGET    send printer port LPTN (1 to 4) to TARGET: a file (appended\n"
          "                    to), a device such as /dev/usb/lp0, or |command such as\n"
          "                    '|lp -o raw'. Default: the file LPTN.PRN in the program's\n"
@@ -166,11 +169,23 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
     error = std::string("cannot find the program's own file: ") + std::strerror(errno);
     return false;
   }
-  const std::string program_dir = parent_of(exe);
+  std::string drive_c_override;
+  for (const auto& d : command_line.drives)
+    if (d.letter == 'C') drive_c_override = d.host_dir;
+  ProgramHome home;
+  if (!find_program_home(exe, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), drive_c_override,
+                         home, error))
+    return false;
+  if (home.installed && !refresh_data_files(home.shipped_dir, home.program_dir, error))
+    return false;
+  const std::string& program_dir = home.program_dir;
 
   auto m = std::make_unique<Machine>();
-  m->disk.mount('C', parent_of(program_dir));
-  for (const auto& d : command_line.drives) m->disk.mount(d.letter, d.host_dir);
+  // Installed, the program is taken to live in its folder on the user's drive.
+  m->program_file = home.installed ? program_dir + "/" + base_of(exe) : exe;
+  m->disk.mount('C', home.drive_c);
+  for (const auto& d : command_line.drives)
+    if (d.letter != 'C') m->disk.mount(d.letter, d.host_dir);
 
   // The host working directory is the current DOS directory where a drive holds it.
   m->disk.set_current_drive(2);
@@ -206,7 +221,7 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
 }
 
 std::string program_dos_path() {
-  const std::string exe = self_executable();
+  const std::string& exe = machine().program_file;
   const std::string name = dos_program_name(base_of(exe));
   std::string dir;
   if (exe.empty() || !machine().disk.dos_path(parent_of(exe), dir)) return name;

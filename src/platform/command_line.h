@@ -39,13 +39,15 @@ std::string version_text();  // one line, ending in a line feed
 
 // Builds and installs the machine (platform::machine()) for the parsed command line:
 // drive C: is the host folder that holds the program's folder (a program at
-// <root>/PA91/pa91 sees <root> as C: and C:\FED91 as <root>/FED91), --drive mounts
-// more drives or replaces one; the host working directory becomes the current DOS
-// drive and directory when it lies on a mounted drive, else C:\ is current; the
-// printer ports write to LPT1.PRN .. LPT4.PRN in the program's folder unless --lpt
-// says otherwise; the console is the terminal, or headless with a fixed clock when a
-// script is given. False, with `error` set, when the program's own path cannot be
-// read, the script cannot be read or parsed, or there is no usable terminal.
+// <root>/PA91/pa91 sees <root> as C: and C:\FED91 as <root>/FED91), or for an
+// installed program the user's own folder, whose PA91 folder gets the shipped data
+// files first (program_home.h); --drive mounts more drives or replaces one; the host working
+// directory becomes the current DOS drive and directory when it lies on a mounted drive, else
+// C:\ is current; the printer ports write to LPT1.PRN .. LPT4.PRN in the program's folder unless
+// --lpt says otherwise; the console is the terminal, or headless with a fixed clock when a script
+// is given. False, with `error` set, when the program's own path cannot be read, an installed
+// program's drive cannot be set up, the script cannot be read or parsed, or there is no usable
+// terminal (or the user ended the wait for one).
 bool set_up_machine(const CommandLine& command_line, std::string& error);
 
 // The program's own path as a DOS path on the installed machine ("C:\PA91\PA91"),

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -94,6 +95,45 @@ std::string final_screen_text(const uint8_t* cells, bool utf8) {
 std::string too_small_message(int columns, int rows) {
   return "pa91 needs a terminal of at least 80 columns and 25 rows; this one has " +
          std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+bool screen_fits(int columns, int rows) {
+  return columns >= kScreenCols && rows >= kScreenRows;
+}
+
+std::vector<std::string> size_notice(int columns, int rows, bool starting) {
+  return {
+      "pa91 needs a terminal of 80 columns and 25 rows;",
+      "this one has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.",
+      "",
+      starting ? "Make the window larger and pa91 starts."
+               : "Make the window larger and work goes on.",
+      "A console that cannot grow: run  stty rows 25",
+      "before pa91, or choose a console font with 25 rows.",
+      "",
+      starting ? "Esc, q or Ctrl-C ends pa91." : "What you type meanwhile is kept.",
+  };
+}
+
+std::vector<PlacedLine> place_notice(const std::vector<std::string>& lines, int columns, int rows) {
+  std::vector<PlacedLine> placed;
+  if (columns <= 0 || rows <= 0) return placed;
+  const int count = static_cast<int>(lines.size()) < rows ? static_cast<int>(lines.size()) : rows;
+  const int top = (rows - count) / 2;
+  for (int i = 0; i < count; ++i) {
+    const std::string& line = lines[static_cast<size_t>(i)];
+    const int length =
+        static_cast<int>(line.size()) < columns ? static_cast<int>(line.size()) : columns;
+    if (length == 0) continue;
+    placed.push_back(
+        {top + i, (columns - length) / 2, line.substr(0, static_cast<size_t>(length))});
+  }
+  return placed;
+}
+
+bool ends_size_wait(uint16_t bios_key) {
+  const uint8_t ch = bios_key & 0xFF;
+  return bios_key == bios::kEsc || ch == 'q' || ch == 'Q' || ch == 0x03;
 }
 
 namespace {
@@ -215,12 +255,22 @@ class TerminalConsole final : public Console {
  private:
   void init_colours(bool force_mono);
   void init_glyphs();
+  // Start-up in a terminal smaller than 80x25: asks it to grow, then shows the notice
+  // until it is large enough (true) or the user gives up (false, `error` set).
+  bool wait_for_room(std::string& error);
+  // The terminal's size changed (or may have): the notice while it is too small, the
+  // whole screen drawn again once it fits.
+  void size_changed();
+  void show_size_notice(bool starting);
+  void redraw_all();
+  void place_cursor();
   void resume();
   void send_keypad_mode();
   void draw_cell(int index, const uint8_t* cells);
   // Tells the decoder how much time went by since the last call.
   void tick();
-  void take_input(int ch);
+  // A byte for the decoder, or a resize; true for a resize.
+  bool take_input(int ch);
   // Feeds the decoder every byte already waiting, without blocking.
   void take_waiting_bytes();
   int console_flags() const;  // the Linux console's lock flags, -1 elsewhere
@@ -238,9 +288,15 @@ class TerminalConsole final : public Console {
   attr_t attrs_[256] = {};
   short pairs_[256] = {};
 
+  // The cells last presented, and whether the terminal shows them as they are.
   uint8_t shadow_[kScreenBytes] = {};
   bool shadow_valid_ = false;
+  bool presented_ = false;
   int cursor_visibility_ = -1;
+  int cursor_row_ = 1, cursor_col_ = 1;
+  bool cursor_visible_ = false;
+  // The terminal is smaller than 80x25: the notice is up and keys are held.
+  bool too_small_ = false;
 
   KeyDecoder decoder_;
   // key_ready looks at the terminal only every so many calls, and then only when
@@ -259,14 +315,6 @@ bool TerminalConsole::start(bool force_mono, std::string& error) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "pa91 needs to know the terminal: TERM is not set";
-    return false;
-  }
-  // A terminal known to be too small is told so before curses takes the screen.
-  struct winsize ws {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
-      (ws.ws_col < kScreenCols || ws.ws_row < kScreenRows) && std::getenv("LINES") == nullptr &&
-      std::getenv("COLUMNS") == nullptr) {
-    error = too_small_message(ws.ws_col, ws.ws_row);
     return false;
   }
   // Only the character set follows the user's locale (curses needs it for UTF-8);
@@ -290,15 +338,6 @@ bool TerminalConsole::start(bool force_mono, std::string& error) {
             "): it cannot place the cursor";
     return false;
   }
-  int rows = 0, cols = 0;
-  getmaxyx(stdscr, rows, cols);
-  if (rows < kScreenRows || cols < kScreenCols) {
-    leave_curses_mode();
-    active_ = false;
-    error = too_small_message(cols, rows);
-    return false;
-  }
-
   raw();
   noecho();
   nonl();
@@ -314,7 +353,104 @@ bool TerminalConsole::start(bool force_mono, std::string& error) {
   keypad_modes_ = smkx != nullptr && std::strstr(smkx, "\033=") != nullptr;
   send(smkx);
   decoder_.set_utf8(utf8_);
+  if (!screen_fits(COLS, LINES) && !wait_for_room(error)) {
+    leave_curses_mode();
+    active_ = false;
+    return false;
+  }
   return true;
+}
+
+bool TerminalConsole::wait_for_room(std::string& error) {
+  using namespace std::chrono;
+  if (!linux_console_) {
+    // A terminal that can resize itself does so at once and reports it with SIGWINCH,
+    // which curses turns into KEY_RESIZE: give it a moment before showing the notice.
+    send(kWindowSizeRequest);
+    const auto until = steady_clock::now() + milliseconds(200);
+    for (auto now = steady_clock::now(); now < until; now = steady_clock::now()) {
+      wtimeout(stdscr, static_cast<int>(duration_cast<milliseconds>(until - now).count()) + 1);
+      const int ch = wgetch(stdscr);
+      if (ch == ERR) break;
+      if (ch == KEY_RESIZE && screen_fits(COLS, LINES)) return true;
+      if (ch != KEY_RESIZE && ch >= 0 && ch <= 0xFF) decoder_.feed(static_cast<uint8_t>(ch));
+    }
+  }
+  show_size_notice(true);
+  last_tick_ = steady_clock::now();
+  for (;;) {
+    while (decoder_.has_key()) {
+      if (ends_size_wait(decoder_.pop_key())) {
+        error = too_small_message(COLS, LINES);
+        return false;
+      }
+    }
+    const int settle = decoder_.ms_until_settled();
+    wtimeout(stdscr, settle >= 0 ? settle + 1 : 250);
+    const int ch = wgetch(stdscr);
+    tick();
+    if (ch == KEY_RESIZE) {
+      if (screen_fits(COLS, LINES)) {
+        // What was typed at the notice was meant for it, not for the program.
+        while (decoder_.has_key()) decoder_.pop_key();
+        werase(stdscr);
+        return true;
+      }
+      show_size_notice(true);
+    } else if (ch >= 0 && ch <= 0xFF) {
+      decoder_.feed(static_cast<uint8_t>(ch));
+      last_tick_ = steady_clock::now();
+    }
+  }
+}
+
+void TerminalConsole::show_size_notice(bool starting) {
+  werase(stdscr);
+  for (const PlacedLine& line : place_notice(size_notice(COLS, LINES, starting), COLS, LINES))
+    mvwaddstr(stdscr, line.row, line.column, line.text.c_str());
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  cursor_visibility_ = 0;
+  clearok(curscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalConsole::size_changed() {
+  if (!screen_fits(COLS, LINES)) {
+    too_small_ = true;
+    shadow_valid_ = false;
+    show_size_notice(false);
+    return;
+  }
+  too_small_ = false;
+  redraw_all();
+}
+
+void TerminalConsole::redraw_all() {
+  // Outside the 80x25 screen the terminal stays blank.
+  werase(stdscr);
+  if (presented_)
+    for (int i = 0; i < kScreenRows * kScreenCols; ++i) draw_cell(i, shadow_);
+  shadow_valid_ = presented_;
+  clearok(curscr, TRUE);
+  cursor_visibility_ = -1;
+  place_cursor();
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalConsole::place_cursor() {
+  const int row = cursor_row_ < 1 ? 1 : (cursor_row_ > kScreenRows ? kScreenRows : cursor_row_);
+  const int col = cursor_col_ < 1 ? 1 : (cursor_col_ > kScreenCols ? kScreenCols : cursor_col_);
+  // A hidden cursor is left wherever the last write put it: no moves sent for it.
+  leaveok(stdscr, cursor_visible_ ? FALSE : TRUE);
+  if (cursor_visible_) wmove(stdscr, row - 1, col - 1);
+  const int visibility = cursor_visible_ ? 1 : 0;
+  if (visibility != cursor_visibility_) {
+    curs_set(visibility);
+    cursor_visibility_ = visibility;
+  }
 }
 
 void TerminalConsole::init_colours(bool force_mono) {
@@ -386,11 +522,23 @@ void TerminalConsole::resume() {
   cursor_visibility_ = -1;
   send(capability("smkx"));
   send_keypad_mode();
+  // The window may have changed while the other program had it.
+  too_small_ = !screen_fits(COLS, LINES);
+  if (too_small_) show_size_notice(false);
 }
 
 void TerminalConsole::present(const uint8_t* cells, int cursor_row, int cursor_col,
                               bool cursor_visible) {
   if (!active_) resume();
+  cursor_row_ = cursor_row;
+  cursor_col_ = cursor_col;
+  cursor_visible_ = cursor_visible;
+  if (too_small_) {
+    // Kept for the redraw once the window is large enough again; the notice stays.
+    std::memcpy(shadow_, cells, kScreenBytes);
+    presented_ = true;
+    return;
+  }
   for (int i = 0; i < kScreenRows * kScreenCols; ++i) {
     if (shadow_valid_ && shadow_[i * 2] == cells[i * 2] && shadow_[i * 2 + 1] == cells[i * 2 + 1])
       continue;
@@ -398,37 +546,25 @@ void TerminalConsole::present(const uint8_t* cells, int cursor_row, int cursor_c
   }
   std::memcpy(shadow_, cells, kScreenBytes);
   shadow_valid_ = true;
-
-  const int row = cursor_row < 1 ? 1 : (cursor_row > kScreenRows ? kScreenRows : cursor_row);
-  const int col = cursor_col < 1 ? 1 : (cursor_col > kScreenCols ? kScreenCols : cursor_col);
-  // A hidden cursor is left wherever the last write put it: no moves sent for it.
-  leaveok(stdscr, cursor_visible ? FALSE : TRUE);
-  if (cursor_visible) wmove(stdscr, row - 1, col - 1);
-  const int visibility = cursor_visible ? 1 : 0;
-  if (visibility != cursor_visibility_) {
-    curs_set(visibility);
-    cursor_visibility_ = visibility;
-  }
+  presented_ = true;
+  place_cursor();
   wnoutrefresh(stdscr);
   doupdate();
 }
 
-void TerminalConsole::take_input(int ch) {
+bool TerminalConsole::take_input(int ch) {
   if (ch == KEY_RESIZE) {
-    shadow_valid_ = false;  // the next present draws everything again
-    clearok(curscr, TRUE);
-  } else if (ch >= 0 && ch <= 0xFF) {
-    decoder_.feed(static_cast<uint8_t>(ch));
+    size_changed();
+    return true;
   }
+  if (ch >= 0 && ch <= 0xFF) decoder_.feed(static_cast<uint8_t>(ch));
+  return false;
 }
 
 void TerminalConsole::take_waiting_bytes() {
   wtimeout(stdscr, 0);
   bool any = false;
-  for (int ch = wgetch(stdscr); ch != ERR; ch = wgetch(stdscr)) {
-    take_input(ch);
-    any = true;
-  }
+  for (int ch = wgetch(stdscr); ch != ERR; ch = wgetch(stdscr)) any = !take_input(ch) || any;
   if (any) last_tick_ = std::chrono::steady_clock::now();
 }
 
@@ -449,8 +585,25 @@ int TerminalConsole::console_flags() const {
 }
 
 bool TerminalConsole::key_waiting() {
-  if (decoder_.has_key()) return true;
   if (!active_) resume();
+  if (too_small_) {
+    // Keys are held, not lost: the decoder keeps what comes until the window is
+    // large enough again.
+    take_waiting_bytes();
+    tick();
+    if (too_small_) {
+      const int settle = decoder_.ms_until_settled();
+      wtimeout(stdscr, settle >= 0 && settle < 60 ? settle + 1 : 60);
+      const int ch = wgetch(stdscr);
+      tick();
+      if (ch != ERR) {
+        take_input(ch);
+        take_waiting_bytes();
+      }
+      if (too_small_) return false;
+    }
+  }
+  if (decoder_.has_key()) return true;
   if (linux_console_) {
     // The Linux console sends the keypad's application codes whatever Num Lock says.
     const int flags = console_flags();
@@ -474,7 +627,7 @@ bool TerminalConsole::key_waiting() {
     take_input(ch);
     take_waiting_bytes();
   }
-  return decoder_.has_key();
+  return !too_small_ && decoder_.has_key();
 }
 
 bool TerminalConsole::key_ready() {
@@ -491,7 +644,7 @@ bool TerminalConsole::key_ready() {
 }
 
 uint16_t TerminalConsole::read_key() {
-  while (!decoder_.has_key()) key_waiting();
+  while (too_small_ || !decoder_.has_key()) key_waiting();
   uint16_t key = decoder_.pop_key();
   if (linux_console_ && ((key & 0xFF) == 0 || key == bios::kTab)) {
     // The Linux console sends Ctrl-End as End and Shift-Tab as Tab; the modifiers

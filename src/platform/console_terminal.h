@@ -3,6 +3,7 @@
 // tests. make_terminal_console itself is declared in console.h.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,7 +37,35 @@ bool pair_colours(int pair, ColourDepth depth, int& foreground, int& background)
 // the last that is not blank, trailing blanks cut, as UTF-8 or as the ASCII fallback.
 std::string final_screen_text(const uint8_t* cells, bool utf8);
 
-// The message for a terminal smaller than 80x25.
+// The message for a terminal smaller than 80x25 (printed when the user ends the wait
+// for a larger window).
 std::string too_small_message(int columns, int rows);
+
+// Whether a terminal of that size holds the whole 80x25 screen.
+bool screen_fits(int columns, int rows);
+
+// What xterm and the terminals that follow it take as "make the text area 25 rows of
+// 80 columns"; tmux and the Linux console ignore it.
+inline constexpr char kWindowSizeRequest[] = "\033[8;25;80t";
+
+// The notice shown while the terminal is smaller than 80x25: the size needed, the size
+// it has, how to fix a console that cannot grow. At start-up the last line says how to
+// give up; while the program runs it says that the keys typed are kept.
+std::vector<std::string> size_notice(int columns, int rows, bool starting);
+
+// A line of the notice placed on a terminal of the given size: centred, cut to the
+// width. Rows and columns count from 0.
+struct PlacedLine {
+  int row = 0;
+  int column = 0;
+  std::string text;
+};
+// The lines as a block centred in the terminal; when there are more lines than rows,
+// the first ones are kept.
+std::vector<PlacedLine> place_notice(const std::vector<std::string>& lines, int columns, int rows);
+
+// Whether a key (a BIOS key word) pressed at the start-up notice ends the program: Esc,
+// q and Ctrl-C do; every other key is dropped.
+bool ends_size_wait(uint16_t bios_key);
 
 }  // namespace platform

@@ -88,6 +88,20 @@ int32_t saturated_bytes(uint64_t blocks, uint64_t block_size);
 void pack_date_time(int year, int month, int day, int hour, int minute, int second, uint16_t& date,
                     uint16_t& time);
 
+// A data file (screens, tax forms, the catalogue) the program could not use: its full
+// DOS path, the host path it named, and why: a DosError from opening it, or 0 when it
+// was read but its contents are damaged.
+struct DataFileProblem {
+  std::string dos_path;
+  std::string host_path;
+  int error = 0;
+};
+
+// One line for standard error after a fatal stop, without a line feed:
+// "pa91: cannot read the data file C:\PA91\PASCRN1.S91 (/home/me/c/PA91/PASCRN1.S91):
+// it is missing".
+std::string describe_data_file_problem(const DataFileProblem& problem);
+
 class Disk {
  public:
   Disk();
@@ -197,9 +211,17 @@ class Disk {
   // nested mounts the deepest mount wins.
   bool dos_path(const std::string& host, std::string& out) const;
 
+  // The record of data files the program could not use, kept for the note after a
+  // fatal stop: every one since the last data file that was read whole (at most a few,
+  // each once). The readers of data files report here; nothing else does.
+  void note_data_file_problem(const char* path, int error);
+  void note_data_file_read();
+  const std::vector<DataFileProblem>& data_file_problems() const { return problems_; }
+
  private:
   struct Impl;
   Impl* impl_;
+  std::vector<DataFileProblem> problems_;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // The machine: every platform service the program uses, set up once by the entry
 // point (or by a test) before anything else runs.
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -17,6 +18,9 @@ struct Machine {
   Clock clock;
   Memory memory;
   Printer printer;
+  // The program's host path as the drive sees it: its own file, or for an installed
+  // program its place in its folder on the user's drive.
+  std::string program_file;
 };
 
 // The machine in use. Set by install_machine; the program never runs without one.

@@ -1,5 +1,7 @@
 #include "screen/messages.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/machine.h"
@@ -100,7 +102,11 @@ void clear_message_line() {
 void fatal_stop(int n) {
   show_message(n);
   set_cursor_visible(true);
-  end_program(8);
+  give_back_terminal();
+  // The message names no file; the terminal is the user's again, so say which.
+  for (const platform::DataFileProblem& problem : platform::machine().disk.data_file_problems())
+    std::fprintf(stderr, "%s\n", platform::describe_data_file_problem(problem).c_str());
+  std::exit(8);
 }
 
 }  // namespace screen

@@ -56,6 +56,8 @@ void show_message(int n);
 void bell();
 void show_progress(const char* text);
 void clear_message_line();
+// Shows message n and ends the run with status 8; once the terminal is given back, the
+// data files that could not be read (the disk's record) are named on standard error.
 [[noreturn]] void fatal_stop(int n);
 
 }  // namespace screen

@@ -148,9 +148,13 @@ void present() {
                                        s.cursor_start != kHiddenStartLine);
 }
 
-void end_program(int status) {
+void give_back_terminal() {
   present();
   platform::machine().console->release(state().cells);
+}
+
+void end_program(int status) {
+  give_back_terminal();
   std::exit(status);
 }
 

@@ -40,6 +40,10 @@ void restore_rectangle(int top, int left, int bottom, int right, const uint8_t* 
 // Hands the cells and cursor to the console (just before waiting for a key).
 void present();
 
+// Presents the screen and gives the console back (the last screen stays readable):
+// the end of a run, before anything more is written to the terminal.
+void give_back_terminal();
+
 // Ends the program: presents the screen, gives the console back (the last screen
 // stays readable) and exits with the status.
 [[noreturn]] void end_program(int status);

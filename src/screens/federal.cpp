@@ -83,10 +83,17 @@ void run_federal_program() {
   if (error == platform::ExecError::none) {
     // The federal program gets a sane terminal; should it not start, the console
     // takes the terminal back at the next screen update.
-    auto& machine = platform::machine();
-    if (machine.console) machine.console->release(screen::screen_state().cells);
+    // It starts on a clear screen, not over our panels; they come back if it fails.
+    uint8_t panels[25 * 80 * 2];
+    screen::save_rectangle(1, 1, 25, 80, panels);
+    screen::screen_state().CurrentAttr = screen::attrs().PlainTextAttr;
+    screen::clear_window(1, 1, 25, 80);
+    screen::move_cursor(1, 1);
+    screen::present();
+    platform::machine().console->release(screen::screen_state().cells);
     std::fflush(nullptr);
     error = platform::exec_program(host.c_str(), host.c_str());
+    screen::restore_rectangle(1, 1, 25, 80, panels);
   }
 
   switch (error) {

@@ -278,7 +278,7 @@ TEST_F(OptionsTest, FailedWriteKeepsTheOldFile) {
   put("DE91.OPT", "BC:\\OLD\r\n");
   int writes = 0;
   disk().set_fault_hook([&writes](platform::DiskOp op, const std::string&) {
-    return op == platform::DiskOp::write && ++writes == 5 ? ENOSPC : 0;
+    return op == platform::DiskOp::write && ++writes == 1 ? ENOSPC : 0;
   });
   EXPECT_LT(save_options(), 0);
   EXPECT_EQ(test_support::read_file(tmp_.file("PA91/DE91.OPT")), "BC:\\OLD\r\n");

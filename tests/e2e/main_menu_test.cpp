@@ -2,6 +2,7 @@
 // menu, help, messages and the clean end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/key_script.h"
@@ -88,23 +89,58 @@ TEST(ReturnMenu, OpensFromItemOneAndEscGoesBack) {
   EXPECT_NE(last_screen(r.out).find("THANK YOU"), std::string::npos);
 }
 
-TEST(StartUp, MissingScreenFileIsAFatalStopWithMessageZero) {
-  ProgramImage image;
-  std::remove((image.home() + "/PASCRN1.S91").c_str());
-  auto r = image.run("type Q\n");
-  EXPECT_EQ(r.exit_code, 8);
-  EXPECT_NE(last_screen(r.out).find("Program disk not in B: or not installed"), std::string::npos);
+TEST(StartUp, AMissingOrDamagedDataFileIsAFatalStopThatNamesTheFile) {
+  // Message 0 on the screen; on standard error each place the file was looked for,
+  // its own folder first.
+  struct Case {
+    const char* name;
+    const char* content;  // null: the file is removed
+    const char* why;
+  };
+  const Case cases[] = {
+      {"PASCRN1.S91", nullptr, "it is missing"},
+      {"PASCRN1.S91", "not a screen file", "it is damaged"},
+      {"PAFORMS.S91", nullptr, "it is missing"},
+      {"DE91.S91", nullptr, "it is missing"},
+  };
+  for (const Case& c : cases) {
+    ProgramImage image;
+    const std::string file = image.home() + "/" + c.name;
+    if (c.content == nullptr)
+      std::remove(file.c_str());
+    else
+      test_support::write_file(file, c.content);
+    auto r = image.run("type Q\n");
+    EXPECT_EQ(r.exit_code, 8) << c.name;
+    EXPECT_NE(last_screen(r.out).find("Program disk not in B: or not installed"), std::string::npos)
+        << c.name;
+    const std::string own = std::string("pa91: cannot read the data file C:\\PA91\\") + c.name +
+                            " (" + file + "): " + c.why + "\n";
+    const std::string second = std::string("pa91: cannot read the data file C:\\FED91\\") + c.name +
+                               ": its folder is missing\n";
+    EXPECT_EQ(r.err, own + second) << c.name << (c.content ? " damaged" : " missing");
+  }
 }
 
-TEST(StartUp, MissingCatalogueOrTaxFormsIsAFatalStop) {
-  for (const char* name : {"/PAFORMS.S91", "/DE91.S91"}) {
-    ProgramImage image;
-    std::remove((image.home() + name).c_str());
-    auto r = image.run("type Q\n");
-    EXPECT_EQ(r.exit_code, 8) << name;
-    EXPECT_NE(last_screen(r.out).find("Program disk not in B: or not installed"), std::string::npos)
-        << name;
-  }
+TEST(StartUp, AHeadlessRunSetsUpNoTerminal) {
+  // With a key script the program never looks for a terminal description, even with
+  // TERM naming one: the headless path does no terminal set-up at all. (A sanitizer
+  // build's leak check cannot run under strace.)
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  ProgramImage image;
+  const std::string log = image.root() + "/files.log", wrapper = image.root() + "/traced";
+  test_support::write_file(
+      wrapper,
+      "#!/bin/sh\nexec env TERM=xterm-256color ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e "
+      "trace=%file -o '" +
+          log + "' '" + image.binary() + "' \"$@\"\n");
+  ASSERT_EQ(std::system(("chmod +x '" + wrapper + "'").c_str()), 0);
+  auto r = test_support::run_program(wrapper, "screen\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(screen_line(first_screen(r.out), 25), e2e::kMenuKeyBar);
+  const std::string files = test_support::read_file(log);
+  ASSERT_NE(files.find("PASCRN1.S91"), std::string::npos) << "the trace saw no file at all";
+  EXPECT_EQ(files.find("terminfo"), std::string::npos) << files;
 }
 
 TEST(StartUp, NotEnoughMemoryIsAFatalStopWithMessageFour) {
@@ -112,6 +148,7 @@ TEST(StartUp, NotEnoughMemoryIsAFatalStopWithMessageFour) {
   auto r = image.run("memory 16\ntype Q\n");
   EXPECT_EQ(r.exit_code, 8);
   EXPECT_NE(last_screen(r.out).find("Not enough memory"), std::string::npos);
+  EXPECT_EQ(r.err, "") << "every data file was read";
 }
 
 TEST(Shutdown, WritesOptionsInTheProgramsFolder) {

@@ -150,6 +150,28 @@ TEST(FederalE2E, StartsTheFederalProgramFromTheDirectoryTyped) {
   EXPECT_NE(record.find("argc=0\n"), std::string::npos) << record;
   EXPECT_NE(record.find("options=yes\n"), std::string::npos) << "saved before the start";
   EXPECT_EQ(option_line(read_file(image.root() + "/OPTSEEN.TXT"), 'X').substr(0, 9), "Xc:\\fed91");
+  // The terminal is handed over blank: the federal program does not start over our
+  // panels.
+  const std::string handed_over = last_screen(r.out);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(screen_line(handed_over, row), std::string(80, ' ')) << "row " << row;
+}
+
+TEST(FederalE2E, AFederalProgramThatCannotRunGivesMessage17OverTheScreenAsItWas) {
+  ProgramImage image;
+  // A file that is no program: the start fails after the terminal was given away.
+  write_file(image.root() + "/FED91/FED91.EXE", "not a program\n");
+  chmod((image.root() + "/FED91/FED91.EXE").c_str(), 0644);
+  auto r = image.run("type 6\nkey Ctrl-End\ntype c:\\fed91\nkey Enter\nscreen\nkey Esc\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto list = screens_of(r.out);
+  ASSERT_GE(list.size(), 2u);
+  // The blank screen of the hand-over, then the federal screen back with the message.
+  EXPECT_EQ(screen_line(list[0], 11), std::string(80, ' '));
+  EXPECT_EQ(screen_line(list[1], 24).substr(2, 32), "Quorva federal program not found");
+  EXPECT_NE(screen_line(list[1], 11).find("c:\\fed91"), std::string::npos)
+      << screen_line(list[1], 11);
+  EXPECT_EQ(screen_line(list[1], 25).substr(72, 8), "F0Return");
 }
 
 TEST(FederalE2E, TheWorkFileOfTheOpenReturnIsLeftForTheFederalProgram) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,72 @@ TEST(TerminalStyle, FinalScreenKeepsTheRowsBetweenTheFirstAndLastText) {
 TEST(TerminalStyle, TooSmallMessage) {
   EXPECT_EQ(too_small_message(79, 24),
             "pa91 needs a terminal of at least 80 columns and 25 rows; this one has 79x24");
+}
+
+TEST(TerminalSize, TheScreenFitsFrom80x25Up) {
+  struct S {
+    int columns, rows;
+    bool fits;
+  };
+  const S cases[] = {{80, 25, true},  {200, 60, true}, {80, 24, false}, {79, 25, false},
+                     {79, 24, false}, {0, 0, false},   {132, 24, false}};
+  for (const S& c : cases)
+    EXPECT_EQ(screen_fits(c.columns, c.rows), c.fits) << c.columns << "x" << c.rows;
+}
+
+TEST(TerminalSize, NoticeSaysWhatIsNeededWhatIsThereAndHowToFixIt) {
+  for (const bool starting : {true, false}) {
+    const std::vector<std::string> lines = size_notice(80, 24, starting);
+    std::string all;
+    for (const std::string& l : lines) {
+      EXPECT_LE(l.size(), 56u) << l;  // fits a narrow window whole
+      all += l + "\n";
+    }
+    EXPECT_NE(all.find("80 columns and 25 rows"), std::string::npos) << all;
+    EXPECT_NE(all.find("this one has 80 columns and 24 rows."), std::string::npos) << all;
+    EXPECT_NE(all.find("stty rows 25"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Esc, q or Ctrl-C ends pa91.") != std::string::npos, starting) << all;
+    EXPECT_EQ(all.find("What you type meanwhile is kept.") != std::string::npos, !starting) << all;
+  }
+}
+
+TEST(TerminalSize, NoticeIsCentredAndCutToTheTerminal) {
+  const std::vector<std::string> lines = {"abcd", "", "abcdefgh", "xy"};
+  struct Case {
+    int columns, rows;
+    std::vector<PlacedLine> placed;
+  };
+  const Case cases[] = {
+      // Four lines in 24 rows start at row 10; the empty one is not drawn.
+      {80, 24, {{10, 38, "abcd"}, {12, 36, "abcdefgh"}, {13, 39, "xy"}}},
+      {81, 25, {{10, 38, "abcd"}, {12, 36, "abcdefgh"}, {13, 39, "xy"}}},
+      // Narrower than a line: the line is cut and starts at column 0.
+      {6, 4, {{0, 1, "abcd"}, {2, 0, "abcdef"}, {3, 2, "xy"}}},
+      // Fewer rows than lines: the first lines are kept.
+      {10, 1, {{0, 3, "abcd"}}},
+      {0, 10, {}},
+      {10, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PlacedLine> placed = place_notice(lines, c.columns, c.rows);
+    ASSERT_EQ(placed.size(), c.placed.size()) << c.columns << "x" << c.rows;
+    for (size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(placed[i].row, c.placed[i].row) << c.columns << "x" << c.rows << " line " << i;
+      EXPECT_EQ(placed[i].column, c.placed[i].column) << c.columns << "x" << c.rows << " " << i;
+      EXPECT_EQ(placed[i].text, c.placed[i].text) << c.columns << "x" << c.rows << " " << i;
+    }
+  }
+}
+
+TEST(TerminalSize, EscQAndCtrlCEndTheWaitOtherKeysDoNot) {
+  struct K {
+    uint16_t key;
+    bool ends;
+  };
+  const K cases[] = {{bios::kEsc, true}, {0x1071, true},        {0x1051, true},
+                     {0x2E03, true},     {bios::kEnter, false}, {0x1E61, false},
+                     {bios::kF1, false}, {0x1000, false},       {bios::kSpace, false}};
+  for (const K& k : cases) EXPECT_EQ(ends_size_wait(k.key), k.ends) << std::hex << k.key;
 }
 
 // ---- The real backend on a pseudo-terminal ----
@@ -206,6 +273,32 @@ class PtyChild {
   }
   void go() {
     if (write(go_, "g", 1) != 1) std::abort();
+  }
+  // Gives the terminal a new size; the kernel tells the child with SIGWINCH.
+  void resize(int cols, int rows) {
+    struct winsize ws {};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    if (ioctl(master_, TIOCSWINSZ, &ws) != 0) std::abort();
+  }
+  // Collects what the child sends to the terminal until `text` has come (true) or
+  // nothing more comes for a few seconds (false).
+  bool wait_for_output(std::string& screen_bytes, const std::string& text) {
+    while (screen_bytes.find(text) == std::string::npos) {
+      pollfd fd = {master_, POLLIN, 0};
+      if (poll(&fd, 1, 5000) <= 0 || !take_output(screen_bytes)) return false;
+    }
+    return true;
+  }
+  // True when the child reports nothing for `ms` milliseconds (its output is
+  // collected meanwhile).
+  bool quiet_for(int ms, std::string& screen_bytes) {
+    for (;;) {
+      pollfd fds[2] = {{master_, POLLIN, 0}, {report_, POLLIN, 0}};
+      if (poll(fds, 2, ms) <= 0) return true;
+      if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) return false;
+      take_output(screen_bytes);
+    }
   }
   void type(const std::string& bytes) {
     if (write(master_, bytes.data(), bytes.size()) < 0) std::abort();
@@ -368,17 +461,94 @@ TEST(TerminalConsole, TerminalIsRestoredOnSignalsAndExit) {
   }
 }
 
-TEST(TerminalConsole, RefusesATerminalSmallerThan80x25) {
+TEST(TerminalConsole, StartWaitsForATerminalOf80x25) {
+  // Too small at start: the size request goes out, the notice comes up, a key other
+  // than the ending ones is dropped, and the console is made once the window grows.
   const int sizes[][2] = {{79, 25}, {80, 24}};
   for (const auto& size : sizes) {
     PtyChild child(size[0], size[1], "xterm-256color", "C.UTF-8", [](PtyChild& c) {
       std::string error;
       auto console = make_terminal_console(false, error);
+      if (!console) {
+        c.say(error);
+        return;
+      }
+      c.say("made");
+      c.say(console->key_waiting() ? "a key" : "no key");
+    });
+    std::string bytes;
+    const std::string has = "this one has " + std::to_string(size[0]) + " columns and " +
+                            std::to_string(size[1]) + " rows.";
+    ASSERT_TRUE(child.wait_for_output(bytes, has)) << bytes;
+    EXPECT_NE(bytes.find(kWindowSizeRequest), std::string::npos);
+    EXPECT_LT(bytes.find(kWindowSizeRequest), bytes.find(has));
+    child.type("x");
+    EXPECT_TRUE(child.quiet_for(200, bytes));
+    child.resize(100, 30);
+    EXPECT_EQ(child.next_line(bytes), "made");
+    EXPECT_EQ(child.next_line(bytes), "no key");
+    EXPECT_EQ(child.exit_status(), 0);
+  }
+}
+
+TEST(TerminalConsole, EscQOrCtrlCAtTheStartNoticeEndWithTheTerminalRestored) {
+  const std::pair<const char*, const char*> keys[] = {
+      {"\033", "Esc"}, {"q", "q"}, {"\003", "Ctrl-C"}};
+  for (const auto& [sent, name] : keys) {
+    PtyChild child(80, 24, "xterm-256color", "C.UTF-8", [](PtyChild& c) {
+      std::string error;
+      auto console = make_terminal_console(false, error);
       c.say(console ? "made" : error);
     });
     std::string bytes;
-    EXPECT_EQ(child.next_line(bytes), too_small_message(size[0], size[1]));
+    ASSERT_TRUE(child.wait_for_output(bytes, "Esc, q or Ctrl-C ends pa91.")) << name;
+    const size_t start = bytes.size();
+    child.type(sent);
+    EXPECT_EQ(child.next_line(bytes), too_small_message(80, 24)) << name;
+    const std::string after = bytes.substr(start);
+    EXPECT_NE(after.find("\033[?1049l"), std::string::npos) << name << ": no normal screen";
+    EXPECT_NE(after.find("\033[?25h"), std::string::npos) << name << ": no cursor";
   }
+}
+
+TEST(TerminalConsole, ShrunkWhileRunningHoldsTheKeysAndRedrawsWhenGrown) {
+  PtyChild child(80, 25, "xterm-256color", "C.UTF-8", [](PtyChild& c) {
+    std::string error;
+    auto console = make_terminal_console(false, error);
+    if (!console) {
+      c.say(error);
+      return;
+    }
+    uint8_t cells[kScreenBytes];
+    blank(cells);
+    put(cells, 3, 5, "Schedule-A-form");
+    console->present(cells, 3, 5, true);
+    c.say("up");
+    for (int i = 0; i < 3; ++i) {
+      // The program's own loop: present, then look for a key.
+      do console->present(cells, 3, 5, true);
+      while (!console->key_waiting());
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%04X", console->read_key());
+      c.say(buf);
+    }
+  });
+  std::string bytes;
+  ASSERT_EQ(child.next_line(bytes), "up");
+  const size_t first = bytes.size();
+  child.resize(60, 20);
+  ASSERT_TRUE(child.wait_for_output(bytes, "What you type meanwhile is kept.")) << bytes;
+  EXPECT_NE(bytes.find("this one has 60 columns and 20 rows.", first), std::string::npos);
+  child.type("a\033OPb");  // a, F1, b
+  EXPECT_TRUE(child.quiet_for(300, bytes)) << "a key went through while the notice was up";
+  const size_t grown = bytes.size();
+  child.resize(100, 30);
+  EXPECT_EQ(child.next_line(bytes), "1E61");
+  EXPECT_EQ(child.next_line(bytes), "3B00");
+  EXPECT_EQ(child.next_line(bytes), "3062");
+  // The whole screen again, not only what changed.
+  EXPECT_NE(bytes.find("Schedule-A-form", grown), std::string::npos);
+  EXPECT_EQ(child.exit_status(), 0);
 }
 
 TEST(TerminalConsole, RefusesATerminalThatCannotPlaceTheCursor) {

@@ -728,3 +728,63 @@ TEST_F(DiskTest, FlushDirectoryOfAnEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DiskTest, RecordsTheDataFilesThatCouldNotBeReadSinceTheLastGoodOne) {
+  // Relative names are recorded by their full DOS path and the host path they name;
+  // the same failure twice is kept once; a good read clears the record.
+  disk.note_data_file_problem("PASCRN1.S91", -platform::kErrFileNotFound);
+  disk.note_data_file_problem("C:\\FED91\\PASCRN1.S91", -platform::kErrFileNotFound);
+  disk.note_data_file_problem("pascrn1.s91", -platform::kErrFileNotFound);
+  auto problems = disk.data_file_problems();
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].dos_path, "C:\\PA91\\PASCRN1.S91");
+  EXPECT_EQ(problems[0].host_path, c + "/PA91/PASCRN1.S91");
+  EXPECT_EQ(problems[0].error, platform::kErrFileNotFound);
+  EXPECT_EQ(problems[1].dos_path, "C:\\FED91\\PASCRN1.S91");
+  // A file on a folder that is not there has no host path to name.
+  disk.note_data_file_problem("C:\\NOWHERE\\DE91.S91", -platform::kErrPathNotFound);
+  EXPECT_EQ(disk.data_file_problems().back().dos_path, "C:\\NOWHERE\\DE91.S91");
+  EXPECT_EQ(disk.data_file_problems().back().host_path, "");
+  // Only the last few are kept.
+  for (const char* name : {"A.S91", "B.S91", "C.S91", "D.S91", "E.S91"})
+    disk.note_data_file_problem(name, 0);
+  problems = disk.data_file_problems();
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems.front().dos_path, "C:\\PA91\\B.S91");
+  EXPECT_EQ(problems.back().dos_path, "C:\\PA91\\E.S91");
+  disk.note_data_file_read();
+  EXPECT_TRUE(disk.data_file_problems().empty());
+}
+
+TEST(DataFileProblem, TheNoteSaysWhichFileWhereAndWhy) {
+  struct Case {
+    int error;
+    const char* host;
+    const char* line;
+  };
+  const Case cases[] = {
+      {platform::kErrFileNotFound, "/h/PA91/DE91.S91",
+       "pa91: cannot read the data file C:\\PA91\\DE91.S91 (/h/PA91/DE91.S91): it is missing"},
+      {0, "/h/PA91/DE91.S91",
+       "pa91: cannot read the data file C:\\PA91\\DE91.S91 (/h/PA91/DE91.S91): it is damaged"},
+      {platform::kErrPathNotFound, "",
+       "pa91: cannot read the data file C:\\PA91\\DE91.S91: its folder is missing"},
+      {platform::kErrAccessDenied, "/h/PA91/DE91.S91",
+       "pa91: cannot read the data file C:\\PA91\\DE91.S91 (/h/PA91/DE91.S91): it may not be "
+       "read (permissions)"},
+      {platform::kErrCritical, "/h/PA91/DE91.S91",
+       "pa91: cannot read the data file C:\\PA91\\DE91.S91 (/h/PA91/DE91.S91): the disk "
+       "reported an error"},
+      {platform::kErrTooManyOpen, "/h/PA91/DE91.S91",
+       "pa91: cannot read the data file C:\\PA91\\DE91.S91 (/h/PA91/DE91.S91): it cannot be "
+       "read"},
+  };
+  for (const Case& c : cases) {
+    const platform::DataFileProblem problem{"C:\\PA91\\DE91.S91", c.host, c.error};
+    EXPECT_EQ(platform::describe_data_file_problem(problem), c.line) << c.error;
+  }
+}
+
+}  // namespace

@@ -216,12 +216,14 @@ int read_definition(int form, const char* path) {
   platform::Disk& disk = platform::machine().disk;
   const int handle = disk.open(path, platform::OpenMode::read);
   if (handle < 0) {
+    disk.note_data_file_problem(path, handle);
     if (is_tax_form(form)) forget_definition(entry);
     return 0;
   }
   const int32_t offset = form == 0 ? 0 : entry.definition_offset;
   if (disk.seek(handle, offset, 0) != offset) {
     disk.close(handle);
+    disk.note_data_file_problem(path, 0);
     if (is_tax_form(form)) forget_definition(entry);
     return 0;
   }
@@ -271,10 +273,12 @@ int read_definition(int form, const char* path) {
   (form == 0 ? defs.screen_strings_used : defs.form_strings_used) =
       static_cast<uint16_t>(ok ? parsed.strings_used : 0);
   if (!ok) {
+    disk.note_data_file_problem(path, 0);
     forget_definition(entry);
     screen::clear_message_line();
     return 0;
   }
+  disk.note_data_file_read();
 
   if (first_load) {
     defs.string_pool_top = pool_start + parsed.pool_used;

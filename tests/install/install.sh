@@ -1,0 +1,105 @@
+#!/bin/bash
+# `make install` into a DESTDIR, then the installed program run headless from a folder
+# outside the build tree, with HOME and XDG_DATA_HOME on temporary folders:
+#  - the files land in bin, share/pa91/PA91 and share/man/man1, and the manual page renders;
+#  - the first start shows the main menu and copies the data files into
+#    $XDG_DATA_HOME/pa91/PA91; without XDG_DATA_HOME they go to ~/.local/share/pa91;
+#  - after an installed data file is touched, the next start copies it again and
+#    keeps the user's DE91.OPT and returns;
+#  - --drive=C:DIR still decides where drive C: is;
+#  - installed under ~/.local, where the shipped folder is the user's own, it runs too.
+#   bash tests/install/install.sh BUILD_DIR
+set -u
+
+build=${1:?usage: install.sh BUILD_DIR}
+work=$(mktemp -d /tmp/pa91-install-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $1"
+  [ -s "$work/out.txt" ] && { echo "--- standard output:"; cat "$work/out.txt"; }
+  [ -s "$work/err.txt" ] && { echo "--- standard error:"; cat "$work/err.txt"; }
+  exit 1
+}
+
+dest=$work/dest
+prefix=/usr/local
+DESTDIR=$dest cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+bin=$dest$prefix/bin/pa91
+share=$dest$prefix/share/pa91/PA91
+[ -x "$bin" ] || fail "no program at $bin"
+for f in PASCRN1.S91 PASCRN2.S91 PASCRN3.S91 DE91.S91 PAFORMS.S91; do
+  [ -f "$share/$f" ] || fail "no data file $share/$f"
+done
+[ -f "$share/DE91.OPT" ] && fail "the user's options file is shipped"
+man=$dest$prefix/share/man/man1/pa91.1
+[ -f "$man" ] || fail "no manual page at $man"
+if command -v groff >/dev/null 2>&1; then
+  warnings=$(groff -mandoc -Tutf8 -ww -z "$man" 2>&1)
+  [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+fi
+
+mkdir -p "$work/elsewhere" "$work/home" "$work/xdg"
+printf 'screen\ntype Q\n' >"$work/keys.txt"
+# Runs the installed program from a folder outside the build tree.
+run() {
+  (cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/home" "$@" "$bin" \
+    --script="$work/keys.txt" >"$work/out.txt" 2>"$work/err.txt")
+}
+main_menu_shown() {
+  # The first screen's row 25 is the main menu's function-key bar.
+  bar=$(sed -n 25p "$work/out.txt")
+  [ "${bar:0:8}" = "F1 Help " ] && [ "${bar:72:8}" = "F0Return" ]
+}
+
+# ---- First start ----
+run XDG_DATA_HOME="$work/xdg" || fail "the first start ended with status $?"
+main_menu_shown || fail "the first start did not show the main menu"
+own=$work/xdg/pa91/PA91
+for f in PASCRN1.S91 PASCRN2.S91 PASCRN3.S91 DE91.S91 PAFORMS.S91; do
+  cmp -s "$share/$f" "$own/$f" || fail "$f was not copied into $own"
+done
+[ -f "$own/DE91.OPT" ] || fail "the options were not written to $own/DE91.OPT"
+[ -e "$work/elsewhere/DE91.OPT" ] && fail "the options were written to the working folder"
+
+# ---- A newer installed file is copied again; the user's files stay ----
+printf 'a return of my own' >"$own/SMITH.PA1"
+cp "$own/DE91.OPT" "$work/options-before"
+printf 'damaged' >"$own/PASCRN2.S91"
+touch -d '2001-01-01' "$own/PASCRN2.S91"
+touch "$share/PASCRN2.S91"
+run XDG_DATA_HOME="$work/xdg" || fail "the second start ended with status $?"
+main_menu_shown || fail "the second start did not show the main menu"
+cmp -s "$share/PASCRN2.S91" "$own/PASCRN2.S91" || fail "the newer PASCRN2.S91 was not copied again"
+cmp -s "$work/options-before" "$own/DE91.OPT" || fail "DE91.OPT was not kept"
+[ "$(cat "$own/SMITH.PA1")" = "a return of my own" ] || fail "a return of the user's was touched"
+
+# ---- Without XDG_DATA_HOME: ~/.local/share/pa91 ----
+run || fail "the start without XDG_DATA_HOME ended with status $?"
+main_menu_shown || fail "the start without XDG_DATA_HOME did not show the main menu"
+cmp -s "$share/DE91.S91" "$work/home/.local/share/pa91/PA91/DE91.S91" ||
+  fail "without XDG_DATA_HOME the data files are not in ~/.local/share/pa91/PA91"
+
+# ---- --drive=C: decides ----
+mkdir -p "$work/mine"
+(cd "$work/elsewhere" && HOME="$work/home" XDG_DATA_HOME="$work/xdg" "$bin" \
+  --drive=C:"$work/mine" --script="$work/keys.txt" >"$work/out.txt" 2>"$work/err.txt") ||
+  fail "the start with --drive=C: ended with status $?"
+main_menu_shown || fail "the start with --drive=C: did not show the main menu"
+[ -f "$work/mine/PA91/DE91.OPT" ] || fail "with --drive=C: the options are not in its PA91 folder"
+
+# ---- Installed under ~/.local: the shipped folder is the user's own ----
+home2=$work/home2
+cmake --install "$build" --prefix "$home2/.local" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install into ~/.local failed"; }
+(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$home2" "$home2/.local/bin/pa91" \
+  --script="$work/keys.txt" >"$work/out.txt" 2>"$work/err.txt") ||
+  fail "the program installed under ~/.local ended with status $?"
+main_menu_shown || fail "the program installed under ~/.local did not show the main menu"
+[ -f "$home2/.local/share/pa91/PA91/DE91.OPT" ] ||
+  fail "installed under ~/.local, the options are not beside the data files"
+ls -A "$home2/.local/share/pa91/PA91" | grep -q '^\.' && fail "a temporary copy was left behind"
+
+echo "install test passed: installed files, main menu from any folder, data files refreshed, user files kept"
+exit 0

@@ -1,0 +1,463 @@
+// The print files and laser form images the build lays out in the drive image: every
+// form of the catalogue has them, they pass the compiler's checks, their dumps compile
+// back to the same bytes, and, run the way page composition runs them with every value
+// as wide as it can print, no value runs into the text after it or past the line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "p91/checks.h"
+#include "p91/dump.h"
+#include "p91/format.h"
+#include "p91/row.h"
+#include "p91/source.h"
+#include "s91/catalogue.h"
+#include "s91/cp437.h"
+#include "s91/source.h"
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::file_exists;
+using test_support::read_file;
+
+std::string home_file(const std::string& name) {
+  return std::string(PA91_HOME) + "/" + name;
+}
+
+p91::FormSet shipped_forms() {
+  s91::Diagnostics d;
+  std::vector<s91::CatalogueEntry> catalogue;
+  std::string src = std::string(PA91_SOURCE_DIR) + "/data/";
+  s91::parse_catalogue("paforms.txt", read_file(src + "paforms.txt"), catalogue, d);
+  const char* forms[] = {"01_pa40",         "02_schedule_a",   "03_schedule_b",
+                         "04_schedule_d",   "05_schedule_g",   "06_schedule_sp",
+                         "07_schedule_ue",  "08_schedule_ue2", "09_schedule_d_continuation",
+                         "10_sp_worksheet", "11_statement"};
+  std::vector<s91::Definition> defs;
+  for (const char* f : forms) s91::parse_source(f, read_file(src + "forms/" + f + ".txt"), defs, d);
+  EXPECT_TRUE(d.empty()) << d.text();
+  return p91::form_set(defs, catalogue);
+}
+
+// Every print file the program may open: each catalogue name and the combined pages,
+// with and without DOT.
+std::vector<std::string> shipped_names(const p91::FormSet& forms) {
+  std::vector<std::string> names;
+  std::vector<std::string> bases = {"PAABDG", "PAUE2SP"};
+  for (size_t k = 1; k < forms.catalogue.size(); ++k) bases.push_back(forms.catalogue[k].name);
+  for (const std::string& b : bases) {
+    names.push_back(b);
+    names.push_back("DOT" + b);
+  }
+  return names;
+}
+
+TEST(P91Shipped, EveryFormHasItsPrintFilesAndTheyPassTheChecks) {
+  p91::FormSet forms = shipped_forms();
+  ASSERT_EQ(forms.catalogue.size(), 12u);
+  std::set<std::string> dos;
+  for (const std::string& name : shipped_names(forms)) {
+    const std::string file = home_file(p91::dos_base(name) + ".P91");
+    ASSERT_TRUE(file_exists(file)) << file;
+    EXPECT_TRUE(dos.insert(p91::dos_base(name)).second) << name << " shares its DOS name";
+    p91::PrintFile pf;
+    pf.name = name;
+    pf.file = file;
+    pf.items = p91::read_print_file(read_file(file));
+    s91::Diagnostics d;
+    EXPECT_TRUE(p91::check_print_file(pf, forms, d)) << d.text();
+    // The plain file has a Draft and a Data Only section, the DOT file a graphic one.
+    std::set<int> sections;
+    for (const p91::Item& it : pf.items)
+      if (it.kind == p91::Kind::Section) sections.insert(it.a);
+    bool graphic = name.rfind("DOT", 0) == 0;
+    const std::set<int> want = graphic ? std::set<int>{'4'} : std::set<int>{'1', '2'};
+    EXPECT_EQ(sections, want) << name;
+  }
+}
+
+TEST(P91Shipped, DumpsCompileBackToTheSameBytes) {
+  for (const std::string& name : shipped_names(shipped_forms())) {
+    const std::string bytes = read_file(home_file(p91::dos_base(name) + ".P91"));
+    std::string source = p91::dump_print_file(name, p91::read_print_file(bytes));
+    p91::PrintFile again;
+    s91::Diagnostics d;
+    ASSERT_TRUE(p91::parse_print_source(name, source, again, d)) << d.text();
+    EXPECT_EQ(p91::write_print_file(again), bytes) << name;
+  }
+}
+
+// Runs one section like page composition: columns from the gotos (Draft: n - 1), every
+// field and symbol at the most it prints, and records who wrote each position.
+struct SectionRun {
+  std::vector<std::string> problems;
+  int pages = 0, values = 0;
+  std::vector<std::string> images;
+};
+
+SectionRun run_section(const std::vector<p91::Item>& items, int section, int home,
+                       const p91::FormSet& forms) {
+  SectionRun run;
+  int current = home, in = 0, column = 0, line = 1;
+  std::vector<int> owner(200, 0);  // 0 free, 1 text, 2 a value (its own number above)
+  int value_id = 2;
+  auto problem = [&](const std::string& m) {
+    run.problems.push_back("page " + std::to_string(run.pages) + " line " + std::to_string(line) +
+                           ": " + m);
+  };
+  auto put = [&](int length, bool is_value) {
+    for (int k = 0; k < length; ++k) {
+      int at = column + k;
+      if (at >= 80) {
+        if (!is_value) problem("text past column 80");
+        break;
+      }
+      if (owner[static_cast<size_t>(at)] != 0)
+        problem("column " + std::to_string(at + 1) + " written twice");
+      owner[static_cast<size_t>(at)] = is_value ? value_id : 1;
+    }
+    if (is_value) ++value_id;
+    column += length;
+  };
+  for (const p91::Item& it : items) {
+    if (it.kind == p91::Kind::Section) {
+      in = it.a;
+      current = home;
+      continue;
+    }
+    if (in != section) continue;
+    switch (it.kind) {
+      case p91::Kind::PageStart:
+        ++run.pages;
+        line = 1;
+        column = 0;
+        owner.assign(200, 0);
+        if (section == '2') current = home;
+        break;
+      case p91::Kind::Goto:
+        column = it.a - 1;
+        break;
+      case p91::Kind::Text:
+        for (unsigned char b : it.bytes) put(p91::is_word_code(b) ? 0 : 1, false);
+        break;
+      case p91::Kind::Repeat:
+        put(it.b + 1, false);
+        break;
+      case p91::Kind::Field:
+        put(p91::printed_width(forms.fields.at(current)[static_cast<size_t>(it.a)].type,
+                               forms.fields.at(current)[static_cast<size_t>(it.a)].width),
+            true);
+        ++run.values;
+        break;
+      case p91::Kind::Check:
+        put(1, true);
+        ++run.values;
+        break;
+      case p91::Kind::Symbol:
+        if (p91::switch_form(it.bytes)) {
+          current = p91::switch_form(it.bytes);
+        } else {
+          // A name may reach past column 80 only at the end of its line.
+          put(p91::symbol_width(it.bytes, forms.names), true);
+          ++run.values;
+        }
+        break;
+      case p91::Kind::Image:
+        run.images.push_back(it.bytes);
+        break;
+      case p91::Kind::Opcode:
+        if (it.op == p91::kLineEnd || it.op == p91::kPageEnd) {
+          ++line;
+          column = 0;
+          owner.assign(200, 0);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return run;
+}
+
+TEST(P91Shipped, WidestValuesKeepToTheirPlacesInDraftAndDataOnly) {
+  p91::FormSet forms = shipped_forms();
+  for (const std::string& name : shipped_names(forms)) {
+    if (name.rfind("DOT", 0) == 0) continue;
+    bool graphic = false;
+    std::vector<int> printed = p91::printed_forms(name, forms, graphic);
+    int home = printed.size() == 1 ? printed[0] : 0;
+    std::vector<p91::Item> items =
+        p91::read_print_file(read_file(home_file(p91::dos_base(name) + ".P91")));
+    SectionRun draft = run_section(items, '1', home, forms);
+    SectionRun data = run_section(items, '2', home, forms);
+    for (const std::string& p : draft.problems) ADD_FAILURE() << name << " Draft " << p;
+    for (const std::string& p : data.problems) ADD_FAILURE() << name << " Data Only " << p;
+    // The same pages and values in both; a laser image for every Data Only page.
+    EXPECT_GT(draft.values, 0) << name;
+    EXPECT_EQ(draft.pages, data.pages) << name;
+    EXPECT_EQ(draft.values, data.values) << name;
+    ASSERT_EQ(data.images.size(), static_cast<size_t>(data.pages)) << name;
+    for (const std::string& image : data.images)
+      EXPECT_TRUE(file_exists(home_file(image + ".HP"))) << image << ".HP for " << name;
+  }
+}
+
+TEST(P91Shipped, EveryFieldOfEveryFormIsPrinted) {
+  p91::FormSet forms = shipped_forms();
+  // Draft of each form's own print file (the combined pages print the same parts).
+  for (int form = 1; form <= 11; ++form) {
+    const std::string name = forms.catalogue[static_cast<size_t>(form)].name;
+    std::vector<p91::Item> items =
+        p91::read_print_file(read_file(home_file(p91::dos_base(name) + ".P91")));
+    std::set<int> seen;
+    int section = 0, current = form;
+    for (const p91::Item& it : items) {
+      if (it.kind == p91::Kind::Section) section = it.a;
+      if (section != '1') continue;
+      if (it.kind == p91::Kind::Symbol && p91::switch_form(it.bytes))
+        current = p91::switch_form(it.bytes);
+      if ((it.kind == p91::Kind::Field || it.kind == p91::Kind::Check) && current == form)
+        seen.insert(it.a);
+    }
+    size_t count = forms.fields.at(form).size();
+    for (size_t f = 0; f < count; ++f) {
+      // A Statement's pages 2 and 3 repeat its headings (fields 33 to 35, 66 to 68).
+      bool heading_copy = form == 11 && ((f >= 33 && f <= 35) || (f >= 66 && f <= 68));
+      if (!heading_copy) {
+        EXPECT_TRUE(seen.count(static_cast<int>(f))) << name << " never prints field " << f;
+      }
+    }
+  }
+}
+
+// A laser form image: only the PCL commands of a form drawing, inside the page.
+TEST(P91Shipped, LaserImagesArePclDrawingsInsideThePage) {
+  p91::FormSet forms = shipped_forms();
+  int images = 0;
+  for (const std::string& name : shipped_names(forms)) {
+    if (name.rfind("DOT", 0) == 0) continue;
+    for (int page = 1; page <= 9; ++page) {
+      const std::string file = home_file(p91::dos_base(name + std::to_string(page)) + ".HP");
+      if (!file_exists(file)) break;
+      ++images;
+      const std::string pcl = read_file(file);
+      EXPECT_EQ(pcl.rfind("\x1b&f0S", 0), 0u) << file;
+      EXPECT_EQ(pcl.substr(pcl.size() - 5), "\x1b&f1S") << file;
+      for (size_t i = 0; i < pcl.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(pcl[i]);
+        if (c != 27) {
+          EXPECT_TRUE(c >= 32 && c < 127) << file << " byte " << int(c) << " at " << i;
+          continue;
+        }
+        size_t end = pcl.find_first_of("SPYTB", i);
+        ASSERT_NE(end, std::string::npos) << file;
+        std::string cmd = pcl.substr(i + 1, end - i);
+        if (cmd.rfind("*p", 0) == 0) {  // *pXxYY: a position on the printable page
+          int x = std::stoi(cmd.substr(2)), y = std::stoi(cmd.substr(cmd.find('x') + 1));
+          EXPECT_TRUE(x >= 0 && x < 2400 && y > 0 && y < 3000) << file << " " << cmd;
+        }
+        i = end;
+      }
+    }
+  }
+  EXPECT_GE(images, 16);
+}
+
+}  // namespace
+
+namespace {
+
+// ----- the commands
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun run_tool(const std::string& tool, const std::string& args,
+                 const test_support::TempDir& dir) {
+  std::string cmd = std::string(PA91_TOOLS_DIR) + "/" + tool + " " + args + " >" +
+                    dir.file("out.txt") + " 2>" + dir.file("err.txt") + "; echo $? >" +
+                    dir.file("status.txt");
+  ToolRun r;
+  r.status =
+      std::system(cmd.c_str()) == 0 ? std::atoi(read_file(dir.file("status.txt")).c_str()) : -1;
+  r.out = read_file(dir.file("out.txt"));
+  r.err = read_file(dir.file("err.txt"));
+  return r;
+}
+
+std::string data_args() {
+  const std::string src = std::string(PA91_SOURCE_DIR) + "/data/";
+  return "--catalogue " + src + "paforms.txt --forms " + src + "forms/*.txt --";
+}
+
+TEST(P91Commands, CompilerStopsOnARefusalAndWritesNothing) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("good.txt"),
+                           "print PA40\nsection 1\npage 1\n 1|  [$SSN       ]\nend page\n");
+  test_support::write_file(dir.file("bad.txt"),
+                           "print DOTPA40\nsection 4\npage 1\n 1|  [26     ]\nend page\n");
+  ToolRun r = run_tool("p91c",
+                       "--out-dir " + dir.path() + " " + data_args() + " " + dir.file("good.txt") +
+                           " " + dir.file("bad.txt"),
+                       dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(dir.file("bad.txt") + ":4: error: field 26"), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(dir.file("PA40.P91")));
+  EXPECT_FALSE(file_exists(dir.file("DOTPA40.P91")));
+}
+
+TEST(P91Commands, LayoutCompilesAndItsDumpCompilesBack) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("pag.txt"),
+                           "layout PAG\npage\n  1|  Credit \u2502[5            ]\u2502\n");
+  ToolRun r = run_tool("p91c",
+                       "--out-dir " + dir.path() + " --sources " + dir.path() + " " + data_args() +
+                           " " + dir.file("pag.txt"),
+                       dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* f : {"PAG.P91", "DOTPAG.P91", "PAG1.HP", "PAG.txt", "DOTPAG.txt"})
+    EXPECT_TRUE(file_exists(dir.file(f))) << f;
+  ToolRun d = run_tool("p91dump", dir.file("PAG.P91"), dir);
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_NE(d.out.find("text \"  C{redit} |\"\nfield 5"), std::string::npos) << d.out;
+  test_support::write_file(dir.file("first.P91"), read_file(dir.file("PAG.P91")));
+  test_support::write_file(dir.file("again.txt"), d.out);
+  r = run_tool("p91c", "--out-dir " + dir.path() + " " + data_args() + " " + dir.file("again.txt"),
+               dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("PAG.P91")), read_file(dir.file("first.P91")));
+}
+
+}  // namespace
+
+namespace {
+
+// The pages of one section, as page_lines draws them.
+std::vector<std::vector<std::string>> section_pages(const std::vector<p91::Item>& items,
+                                                    int section) {
+  std::vector<std::vector<std::string>> pages;
+  int in = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind == p91::Kind::Section) in = items[i].a;
+    if (in == section && items[i].kind == p91::Kind::PageStart)
+      pages.push_back(p91::page_lines(items, i));
+  }
+  return pages;
+}
+
+// A graphic line as plain text: line drawing as "-", "=", "|", "+", shading as blanks.
+std::string plain(const std::string& utf8) {
+  std::u32string u;
+  s91::decode_utf8(utf8, u);
+  std::string out;
+  for (char32_t c : u) {
+    int b = s91::to_cp437(c);
+    char a = b >= 0 ? p91::box_ascii(static_cast<unsigned char>(b)) : '?';
+    out += (b == 0xB0) ? ' ' : (b >= 0 && b < 128) ? static_cast<char>(b) : a;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+TEST(P91Shipped, DraftGraphicAndDataOnlyShowTheSameForm) {
+  p91::FormSet forms = shipped_forms();
+  std::vector<std::string> bases = {"PAABDG", "PAUE2SP"};
+  for (size_t k = 1; k < forms.catalogue.size(); ++k) bases.push_back(forms.catalogue[k].name);
+  for (const std::string& name : bases) {
+    auto plain_items = p91::read_print_file(read_file(home_file(p91::dos_base(name) + ".P91")));
+    auto dot_items =
+        p91::read_print_file(read_file(home_file(p91::dos_base("DOT" + name) + ".P91")));
+    auto draft = section_pages(plain_items, '1');
+    auto data = section_pages(plain_items, '2');
+    auto graphic = section_pages(dot_items, '4');
+    ASSERT_EQ(draft.size(), graphic.size()) << name;
+    ASSERT_EQ(draft.size(), data.size()) << name;
+    for (size_t p = 0; p < draft.size(); ++p) {
+      for (size_t r = 0; r < draft[p].size(); ++r) {
+        std::string g = 2 * r < graphic[p].size() ? plain(graphic[p][2 * r]) : "";
+        std::string d = draft[p][r];
+        while (!d.empty() && d.back() == ' ') d.pop_back();
+        EXPECT_EQ(g, d) << name << " page " << p + 1 << " line " << r + 1;
+        // Every value of the Draft line stands at the same column on the Data Only line.
+        std::string v = r < data[p].size() ? data[p][r] : "";
+        for (size_t at = d.find('['); at != std::string::npos; at = d.find('[', at + 1)) {
+          size_t end = d.find_first_of("]| ", at + 1);  // the marker's own characters
+          if (end == std::string::npos) end = d.size();
+          EXPECT_EQ(v.substr(at, end - at), d.substr(at, end - at))
+              << name << " page " << p + 1 << " line " << r + 1;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// The rectangles a laser image draws (position, then the rectangle command).
+std::vector<Rect> image_rects(const std::string& pcl) {
+  std::vector<Rect> out;
+  int x = 0, y = 0;
+  for (size_t i = pcl.find('\x1b'); i != std::string::npos; i = pcl.find('\x1b', i + 1)) {
+    if (pcl.compare(i + 1, 2, "*p") == 0) {
+      x = std::atoi(pcl.c_str() + i + 3);
+      y = std::atoi(pcl.c_str() + pcl.find('x', i) + 1);
+    } else if (pcl.compare(i + 1, 2, "*c") == 0) {
+      int w = std::atoi(pcl.c_str() + i + 3);
+      int h = std::atoi(pcl.c_str() + pcl.find('a', i) + 1);
+      out.push_back({x, y, w, h});
+    }
+  }
+  return out;
+}
+
+TEST(P91Shipped, EveryDataOnlyValueHasItsMarkOnTheLaserImage) {
+  p91::FormSet forms = shipped_forms();
+  int checked = 0;
+  for (const std::string& name : shipped_names(forms)) {
+    if (name.rfind("DOT", 0) == 0) continue;
+    std::vector<p91::Item> items =
+        p91::read_print_file(read_file(home_file(p91::dos_base(name) + ".P91")));
+    int section = 0, page = 0, line = 1, column = 0;
+    std::vector<Rect> rects;
+    for (const p91::Item& it : items) {
+      if (it.kind == p91::Kind::Section) section = it.a;
+      if (section != '2') continue;
+      if (it.kind == p91::Kind::PageStart) {
+        ++page;
+        line = 1;
+        rects = image_rects(read_file(home_file(name + std::to_string(page) + ".HP")));
+      } else if (it.kind == p91::Kind::Opcode && it.op == p91::kLineEnd) {
+        ++line;
+      } else if (it.kind == p91::Kind::Goto) {
+        column = it.a;
+      } else if (it.kind == p91::Kind::Field || it.kind == p91::Kind::Check ||
+                 (it.kind == p91::Kind::Symbol && !p91::switch_form(it.bytes))) {
+        // Laser mode prints this value from (column - 3) * 30 dots, on the baseline of
+        // its line: a hairline below it or a box around it must be there.
+        const int x = (column - 3) * 30 + 10, base = 125 + 50 * (line - 1);
+        bool marked = false;
+        for (const Rect& r : rects)
+          marked = marked || (r.w > r.h && r.x <= x && x <= r.x + r.w && r.y >= base - 36 &&
+                              r.y <= base + 12);
+        EXPECT_TRUE(marked) << name << " page " << page << " line " << line << " column " << column;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 500);
+}
+
+}  // namespace
