@@ -142,7 +142,7 @@ struct Setup {
     const std::pair<const char*, std::string> files[] = {
         {"PA40", ""},
         {"PAUE2SP", "\xE3SP*\xE3UE2*"},
-        {"PAUE2", ""},
+        {"PAU2", ""},
         {"PAABDG",
          "\xE3"
          "A*\xE3"

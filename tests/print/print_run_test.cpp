@@ -44,7 +44,7 @@ class PrintRunTest : public PrintTest {
     build_return(2);
     // Each print file names itself; the combined pages pull their schedules in and
     // show which Schedule G came onto the page.
-    for (const char* name : {"PA40", "PAUE2", "PAG", "PAUE", "PADC", "PASPW", "PASTM"})
+    for (const char* name : {"PA40", "PAU2", "PAG", "PAUE", "PADC", "PASPW", "PASTM"})
       put_print_file(name, PrintFile()
                                .section('1')
                                .text(std::string("#") + (name + 2))
@@ -89,7 +89,7 @@ class PrintRunTest : public PrintTest {
   }
 
   std::vector<std::string> one_set() const {
-    return {"#40", "#UE2SP", "#UE2", first_g_text, "#G", "#UE", "#UE", "#DC", "#SPW"};
+    return {"#40", "#UE2SP", "#U2", first_g_text, "#G", "#UE", "#UE", "#DC", "#SPW"};
   }
 
   std::string first_g_text;
@@ -141,7 +141,7 @@ TEST_F(PrintRunTest, DataFileIsOneDataOnlyCopyInTheLdtFile) {
   options().CopyCount = '3';
   options().UnderlineFlag = 'Y';
   const std::string out = run();
-  EXPECT_EQ(markers(out, '@'), (std::vector<std::string>{"@40", "@UE2SP", "@UE2", "@ABDG", "@G",
+  EXPECT_EQ(markers(out, '@'), (std::vector<std::string>{"@40", "@UE2SP", "@U2", "@ABDG", "@G",
                                                          "@UE", "@UE", "@DC", "@SPW"}));
   EXPECT_EQ(out.find('#'), std::string::npos);
   // The statements' pass starts with its form feed and adds none of its own after.
@@ -207,7 +207,7 @@ TEST_F(PrintRunTest, LdtThatCannotBeCreatedWritesNothingAnywhere) {
 TEST_F(PrintRunTest, MissingPrintFileEndsTheRun) {
   std::filesystem::remove(root() + "/PA91/PAG.P91");
   const std::string out = run(27);
-  EXPECT_EQ(markers(out), (std::vector<std::string>{"#40", "#UE2SP", "#UE2", first_g_text}));
+  EXPECT_EQ(markers(out), (std::vector<std::string>{"#40", "#UE2SP", "#U2", first_g_text}));
   EXPECT_EQ(message_row(), message(40));
 }
 
