@@ -93,7 +93,8 @@ void fill_every_field(int copy, int seed) {
 struct Setup {
   fs::path root;
 
-  Setup() {
+  // With `own_files` the pages below replace the shipped print files and images.
+  explicit Setup(bool own_files = true) {
     const char* where = std::getenv("PA91_BENCH_DIR");
     root = (where != nullptr ? fs::path(where) : fs::temp_directory_path()) /
            ("pa91-print-bench-" + std::to_string(std::random_device{}()));
@@ -139,10 +140,11 @@ struct Setup {
     load_definition(kPA40);
     std::memcpy(forms::work_file_state().ReturnName, "BENCH   ", 9);
 
+    if (!own_files) return;
     const std::pair<const char*, std::string> files[] = {
         {"PA40", ""},
         {"PAUE2SP", "\xE3SP*\xE3UE2*"},
-        {"PAUE2", ""},
+        {"PAU2", ""},
         {"PAABDG",
          "\xE3"
          "A*\xE3"
@@ -204,6 +206,36 @@ void BM_PrintReturnToFile(benchmark::State& state) {
       static_cast<double>(fs::file_size(setup.root / "RETURNS" / "BENCH.LDT"));
 }
 BENCHMARK(BM_PrintReturnToFile)
+    ->DenseRange(1, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same with the shipped print files and laser images.
+void BM_PrintReturnShippedFiles(benchmark::State& state) {
+  Setup setup(false);
+  if (!setup.full()) {
+    state.SkipWithError("the return could not be built");
+    return;
+  }
+  auto& o = config::options_state().options;
+  o.PrintMode = static_cast<char>('0' + state.range(0));
+  o.SubstituteMode = o.PrintMode == '4' ? '1' : o.PrintMode;
+  o.PrintToFile = 'Y';
+  o.FormChoice = '1';
+  o.CopyCount = '1';
+  for (auto _ : state) {
+    print::build_setup_bytes();
+    if (print::print_run(every_form()) != 1 || print::close_print_output() != 1) {
+      state.SkipWithError("the run failed");
+      break;
+    }
+  }
+  state.counters["bytes"] =
+      static_cast<double>(fs::file_size(setup.root / "RETURNS" / "BENCH.LDT"));
+}
+BENCHMARK(BM_PrintReturnShippedFiles)
     ->DenseRange(1, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -274,7 +274,7 @@ TEST_F(PrintTest, PrintFileNamesOfCombinedPages) {
       {3, 1, "PAABDG", "DOTPAABDG"},   {4, 1, "PAABDG", "DOTPAABDG"},
       {5, 1, "PAABDG", "DOTPAABDG"},   {5, 2, "PAG", "DOTPAG"},
       {6, 1, "PAUE2SP", "DOTPAUE2SP"}, {8, 1, "PAUE2SP", "DOTPAUE2SP"},
-      {8, 2, "PAU2", "DOTPAU2"},     {7, 2, "PAUE", "DOTPAUE"},
+      {8, 2, "PAU2", "DOTPAU2"},       {7, 2, "PAUE", "DOTPAUE"},
       {9, 1, "PADC", "DOTPADC"},       {10, 1, "PASPW", "DOTPASPW"},
   };
   for (const Expect& e : expected) {

@@ -1,6 +1,7 @@
 // The print run: the order of the forms, combined pages pulling their schedules in,
 // copies with and without collation, the data file, the forms choice, the output's
 // failures and Esc.
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -316,6 +317,41 @@ TEST_F(PrintTest, KeptSettingsComeBackAfterADataFile) {
   EXPECT_EQ(options().UnderlineFlag, 'Y');
   EXPECT_EQ(options().LineOffset, -2);
   EXPECT_EQ(options().ColumnOffset, 4);
+}
+
+}  // namespace
+}  // namespace print_test
+
+namespace print_test {
+namespace {
+
+// The shipped print files and laser images: a return with every form prints whole in
+// every mode, on a dot-matrix and on a laser printer, without a missing file.
+TEST_F(PrintTest, ShippedPrintFilesPrintEveryFormInEveryMode) {
+  for (const auto& e : std::filesystem::directory_iterator(PA91_HOME)) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".P91" || ext == ".HP")
+      std::filesystem::copy_file(e.path(), root() + "/PA91/" + e.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  build_return(2);
+  std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
+  for (char type : {'1', '5'}) {
+    for (char mode : {'1', '2', '3', '4'}) {
+      options().PrinterType = type;
+      options().PrintMode = mode;
+      options().SubstituteMode = mode == '4' ? '1' : mode;
+      screen::clear_message_line();
+      EXPECT_EQ(print::print_run(forms_choice()), 1) << type << mode;
+      EXPECT_EQ(print::close_print_output(), 1);
+      EXPECT_EQ(message_row(), "") << type << mode;
+      const std::string out = ldt();
+      // Every page ends with a form feed: the PA-40's two, a page for each other form
+      // copy but the ones a combined page carries, and the statements' pages.
+      EXPECT_GE(std::count(out.begin(), out.end(), '\f'), 12) << type << mode;
+      EXPECT_NE(out.find("(1991) Attaching Statements"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
