@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/print_model.h"
@@ -126,12 +129,121 @@ std::string joined(const std::vector<std::string>& v) {
   return s;
 }
 
+// How each mode's pages are read: Draft prints the whole picture; Data Only the values
+// alone at the same places; Laser those two columns to the left after the form image;
+// Graphic (the PA-40; the schedules print in Draft) every row on two 1/12-inch steps
+// with shaded blanks.
+std::vector<ReadingRules> rules_of(char mode) {
+  switch (mode) {
+    case '2':
+      return {{.literal = false}};
+    case '3':
+      return {{.literal = false, .column_shift = 2}};
+    case '4':
+      return {{.blanks_count = false, .line_step = 2}, ReadingRules{}};
+    default:
+      return {{}};
+  }
+}
+
+// Every page of a printout read against the return; the problems found, as text.
+struct Check {
+  Reading reading;
+  bool leads_ok = false;
+  size_t pages = 0;
+};
+
+}  // namespace
+
+class PrintModes : public PrintE2E, public ::testing::WithParamInterface<std::tuple<char, char>> {
+ protected:
+  print_model::NotPrinted not_printed(char type) const {
+    print_model::NotPrinted skip;
+    for (const std::string& c : codes(type))
+      if (!c.empty()) skip.strings.push_back(c);
+    for (const auto& e : std::filesystem::directory_iterator(image_.home()))
+      if (e.path().extension() == ".HP") skip.strings.push_back(read_file(e.path().string()));
+    return skip;
+  }
+  Check check(const std::string& out, char type, char mode, const std::string& lead) const {
+    Check c;
+    const auto pages = print_model::pages_of(out, not_printed(type), lead, c.leads_ok);
+    c.pages = pages.size();
+    c.reading = print_model::read_printout(pages, full_return(), rules_of(mode));
+    return c;
+  }
+};
+
+namespace {
+
+const char kSetupText[] = "\\27 &k2G";  // ESC & k 2 G, then the carriage return
+
+TEST_P(PrintModes, EveryPageEveryValueAtItsPlace) {
+  const auto [type, mode] = GetParam();
+  Settings st;
+  st.type = type;
+  st.mode = mode;
+  st.substitute = mode == '4' ? '1' : mode;
+  st.setup = kSetupText;
+  const std::string out = print_from_main_menu(st);
+  ASSERT_FALSE(out.empty());
+  const Check c = check(out, type, mode, setup_bytes(kSetupText));
+  EXPECT_TRUE(c.leads_ok) << "the set-up bytes begin every page";
+  EXPECT_EQ(joined(c.reading.problems), "");
+  EXPECT_EQ(joined(print_model::missing_values(c.reading, full_return())), "");
+  EXPECT_EQ(c.reading.sequence, kOneSet);
+  // Every page ends with its form feed (IBM's 6-lines-an-inch code holds the byte as
+  // its parameter).
+  const std::vector<std::string> driver = codes(type);
+  EXPECT_EQ(
+      count_of(out, "\f") - count_of(out, driver['F' - 'A']) * count_of(driver['F' - 'A'], "\f"),
+      c.pages);
+
+  if (mode == '1' || mode == '4') {
+    // Bold captions: the driver's own codes, on and off in pairs.
+    // (the printer reset that ends a graphic file sends bold off once more).
+    EXPECT_GT(count_of(out, driver['I' - 'A']), 0u);
+    EXPECT_EQ(count_of(out, driver['I' - 'A']) + (mode == '4' ? 1 : 0),
+              count_of(out, driver['J' - 'A']));
+  }
+  if (mode == '4') {
+    // The graphic PA-40 pages: the line-drawing table and the 1/12-inch steps, back to
+    // the normal line feed at their end.
+    EXPECT_GE(count_of(out, driver['G' - 'A']), 2u);
+    EXPECT_GE(count_of(out, driver['E' - 'A']), 2u);
+    EXPECT_GE(count_of(out, driver['F' - 'A']), 2u);
+  }
+  if (mode == '3') {
+    // Each form page comes on its laser image: one image for every page but the
+    // statements'.
+    // (a schedule's page alone and on a combined page is the same image).
+    std::set<std::string> distinct;
+    for (const auto& e : std::filesystem::directory_iterator(image_.home()))
+      if (e.path().extension() == ".HP") distinct.insert(read_file(e.path().string()));
+    size_t images = 0;
+    for (const std::string& image : distinct) images += count_of(out, image);
+    EXPECT_EQ(images, c.pages - 3);
+  }
+}
+
+std::string type_and_mode_name(const ::testing::TestParamInfo<std::tuple<char, char>>& info) {
+  static const char* const kModes[] = {"Draft", "DataOnly", "Laser", "Graphic"};
+  return std::string("Type") + std::get<0>(info.param) + kModes[std::get<1>(info.param) - '1'];
+}
+
+INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintModes,
+                         ::testing::Combine(::testing::Values('1', '2', '3', '4', '5', '6'),
+                                            ::testing::Values('1', '2', '3', '4')),
+                         type_and_mode_name);
+
 TEST_F(PrintE2E, DraftPrintsEveryValueOfEveryFormAtItsPlace) {
   const std::string out = print_from_main_menu({});
   ASSERT_FALSE(out.empty());
   bool leads = false;
-  const auto pages = print_model::pages_of(out, codes('1'), "", leads);
-  const Reading reading = print_model::read_printout(pages, full_return(), ReadingRules{});
+  print_model::NotPrinted skip;
+  skip.strings = codes('1');
+  const auto pages = print_model::pages_of(out, skip, "", leads);
+  const Reading reading = print_model::read_printout(pages, full_return(), {ReadingRules{}});
   EXPECT_EQ(joined(reading.problems), "");
   EXPECT_EQ(joined(print_model::missing_values(reading, full_return())), "");
   EXPECT_EQ(reading.sequence, kOneSet);

@@ -7,6 +7,7 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -412,52 +413,94 @@ inline void remove_all(std::string& s, const std::string& what) {
     s.erase(at, what.size());
 }
 
-// One printed page as lines of columns: the codes of the driver taken out (they take no
-// column), the HP's moves too.
+// One printed page as lines of columns, as the paper shows it: the driver's codes and
+// the laser images taken out (they take no column), a carriage return going back to
+// the line's start (what prints after it overstrikes), a line feed or the laser's
+// line step going to the next line.
 struct PrintedPage {
   std::vector<std::string> lines;  // line 1 first
   std::string raw;
+  bool led = true;  // began with the lead asked for
 };
 
-// Splits a Draft or Data Only printout at its form feeds; `lead` is what every page
-// begins with (the set-up bytes) and is checked and taken off.
-inline std::vector<PrintedPage> pages_of(const std::string& out,
-                                         const std::vector<std::string>& codes,
+// What a printout holds besides characters: byte strings taken out before reading.
+struct NotPrinted {
+  std::vector<std::string> strings;  // codes and laser images
+};
+
+inline PrintedPage paper_of(std::string text, const NotPrinted& skip) {
+  PrintedPage p;
+  p.raw = text;
+  std::vector<std::string> sorted = skip.strings;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  for (const std::string& c : sorted) remove_all(text, c);
+  std::vector<std::string> lines(1);
+  size_t col = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '\x1b' && text.compare(k, 3, "\x1b&a") == 0) {
+      // The laser printer's vertical moves: a step down is a line end.
+      const size_t v = text.find('V', k);
+      if (text.compare(k, 7, "\x1b&a+60V") == 0) {
+        lines.emplace_back();
+        col = 0;
+      }
+      k = v == std::string::npos ? text.size() : v;
+    } else if (c == '\r') {
+      col = 0;
+    } else if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      std::string& l = lines.back();
+      if (l.size() <= col) l.resize(col + 1, ' ');
+      if (c != ' ' || l[col] == ' ') l[col] = c;
+      ++col;
+    }
+  }
+  p.lines = lines;
+  return p;
+}
+
+// Splits a printout at its form feeds; `lead` is what every page begins with (the
+// set-up bytes): `leads_ok` tells whether each did.
+inline std::vector<PrintedPage> pages_of(const std::string& printout, const NotPrinted& given,
                                          const std::string& lead, bool& leads_ok) {
   std::vector<PrintedPage> pages;
   leads_ok = true;
-  std::vector<std::string> sorted = codes;
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  // A code may hold the byte of a form feed as a parameter (IBM: ESC A 12, 12/72 inch
+  // line spacing): it is no page end, so it is read as one unit first.
+  std::string out = printout;
+  NotPrinted skip = given;
+  for (std::string& code : skip.strings) {
+    if (code.find('\f') == std::string::npos) continue;
+    std::string unit = code;
+    for (char& c : unit)
+      if (c == '\f') c = '\x01';
+    for (size_t at = out.find(code); at != std::string::npos; at = out.find(code, at + unit.size()))
+      out.replace(at, code.size(), unit);
+    code = unit;
+  }
   size_t at = 0;
   while (at < out.size()) {
     size_t end = out.find('\f', at);
     if (end == std::string::npos) end = out.size();
     std::string text = out.substr(at, end - at);
     at = end + 1;
-    if (text.empty() || text == "\r\n") continue;
-    PrintedPage p;
-    p.raw = text;
+    if (text.find_first_not_of("\r\n ") == std::string::npos) continue;
+    // The lead, after what the file before sent last (its printer reset).
+    bool led = lead.empty();
     if (!lead.empty()) {
-      if (text.compare(0, lead.size(), lead) != 0)
-        leads_ok = false;
-      else
-        text.erase(0, lead.size());
+      const size_t p = text.find(lead);
+      std::string before = p == std::string::npos ? text : text.substr(0, p);
+      for (const std::string& c : skip.strings) remove_all(before, c);
+      led = p != std::string::npos && before.empty();
+      if (led) text.erase(p, lead.size());
     }
-    for (const std::string& c : sorted) remove_all(text, c);
-    // The laser page start and moves.
-    for (size_t e = text.find("\x1b&a"); e != std::string::npos; e = text.find("\x1b&a", e)) {
-      const size_t v = text.find('V', e);
-      text.erase(e, v - e + 1);
-    }
-    size_t l = 0;
-    while (l <= text.size()) {
-      size_t le = text.find("\r\n", l);
-      if (le == std::string::npos) le = text.size();
-      p.lines.push_back(text.substr(l, le - l));
-      l = le + 2;
-    }
-    pages.push_back(p);
+    pages.push_back(paper_of(text, skip));
+    pages.back().led = led;
+    // The attached statements' pages are no composed pages: they get no set-up bytes.
+    if (!led && text.find("(1991) Attaching Statements") == std::string::npos) leads_ok = false;
   }
   return pages;
 }
@@ -497,9 +540,10 @@ inline std::string at_columns(const std::vector<std::string>& lines, int line, i
 }
 
 struct ReadingRules {
-  bool literal = true;   // the picture prints (Draft, Graphic); else the page is values only
-  int line_step = 1;     // printed lines per layout row (Graphic: 2)
-  int column_shift = 0;  // Laser prints the Data Only columns two to the left
+  bool literal = true;       // the picture prints (Draft, Graphic); else the page is values only
+  bool blanks_count = true;  // Graphic shades blanks: only the picture's characters count
+  int line_step = 1;         // printed lines per layout row (Graphic: 2)
+  int column_shift = 0;      // Laser prints the Data Only columns two to the left
 };
 
 // Reads a page against one layout page; false when the page is not that one.
@@ -513,7 +557,7 @@ inline bool read_against(const PrintedPage& printed, const LayoutPage& layout, c
     const std::string printed_line =
         line <= static_cast<int>(printed.lines.size()) ? printed.lines[line - 1] : "";
     for (size_t k = 0; k < cells.size(); ++k) {
-      if (cells[k] == 0 || !rules.literal) continue;
+      if (cells[k] == 0 || !rules.literal || (cells[k] == ' ' && !rules.blanks_count)) continue;
       const char got = k < printed_line.size() ? printed_line[k] : ' ';
       if (got != cells[k]) return false;
       if (cells[k] != ' ') ++literals;
@@ -587,7 +631,7 @@ inline bool read_against(const PrintedPage& printed, const LayoutPage& layout, c
     for (size_t line = 1; line <= printed.lines.size(); ++line) {
       const std::string& l = printed.lines[line - 1];
       for (size_t k = 0; k < l.size(); ++k) {
-        if (l[k] == ' ') continue;
+        if (l[k] == ' ' || l[k] == '\xb0') continue;
         bool inside = false;
         for (const Placement& p : ps)
           if (line_of(p.row) == static_cast<int>(line) &&
@@ -612,7 +656,7 @@ struct Reading {
 };
 
 inline Reading read_printout(const std::vector<PrintedPage>& printed, const FullReturn& r,
-                             const ReadingRules& rules) {
+                             const std::vector<ReadingRules>& rule_sets) {
   Reading out;
   int n = 0;
   for (const PrintedPage& p : printed) {
@@ -625,10 +669,15 @@ inline Reading read_printout(const std::vector<PrintedPage>& printed, const Full
       for (const std::string& l : p.lines) out.statements_text += l + "\n";
       continue;
     }
+    // The first way of reading that some layout page fits (a PA-40 in Graphic mode
+    // beside schedules in Draft).
     std::vector<PageReading> fits;
-    for (const LayoutPage& lp : layout_pages()) {
-      PageReading reading;
-      if (read_against(p, lp, r, rules, reading)) fits.push_back(reading);
+    for (const ReadingRules& rules : rule_sets) {
+      for (const LayoutPage& lp : layout_pages()) {
+        PageReading reading;
+        if (read_against(p, lp, r, rules, reading)) fits.push_back(reading);
+      }
+      if (!fits.empty()) break;
     }
     // A schedule printed on its own and on a combined page looks the same: the pages
     // that fit alike are one.
