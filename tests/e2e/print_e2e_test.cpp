@@ -118,10 +118,24 @@ class PrintE2E : public ::testing::Test {
 // first UE2 (the combined page, which looks as each prints alone), the second UE2,
 // Schedules A and B, D and the first G, the second G, both UE, the attached
 // statements, the D continuation and the SP worksheet.
-const std::vector<std::string> kOneSet = {
-    "PA40/1",     "PA40/2",     "PASP/1",     "PAU2/1", "PAU2/1", "PAABDG/1",
-    "PAABDG/2",   "PAG/1",      "PAUE/1",     "PAUE/2", "PAUE/1", "PAUE/2",
-    "STATEMENTS", "STATEMENTS", "STATEMENTS", "PADC/1", "PADC/2", "PASPW/1"};
+const std::vector<std::vector<std::string>> kRuns = {{"PA40/1", "PA40/2"},
+                                                     {"PASP/1", "PAU2/1"},
+                                                     {"PAU2/1"},
+                                                     {"PAABDG/1", "PAABDG/2"},
+                                                     {"PAG/1"},
+                                                     {"PAUE/1", "PAUE/2"},
+                                                     {"PAUE/1", "PAUE/2"},
+                                                     {"STATEMENTS", "STATEMENTS", "STATEMENTS"},
+                                                     {"PADC/1", "PADC/2"},
+                                                     {"PASPW/1"}};
+// (each inner list is one print file's run, or the statements' pass)
+std::vector<std::string> flat(const std::vector<std::vector<std::string>>& runs, int each = 1) {
+  std::vector<std::string> out;
+  for (const auto& run : runs)
+    for (int i = 0; i < each; ++i) out.insert(out.end(), run.begin(), run.end());
+  return out;
+}
+const std::vector<std::string> kOneSet = flat(kRuns);
 
 std::string joined(const std::vector<std::string>& v) {
   std::string s;
@@ -247,6 +261,186 @@ TEST_F(PrintE2E, DraftPrintsEveryValueOfEveryFormAtItsPlace) {
   EXPECT_EQ(joined(reading.problems), "");
   EXPECT_EQ(joined(print_model::missing_values(reading, full_return())), "");
   EXPECT_EQ(reading.sequence, kOneSet);
+}
+
+}  // namespace
+
+namespace {
+
+// What a Draft printout of one or more sets reads as.
+Reading read_draft(const std::string& out, const std::vector<std::string>& driver) {
+  print_model::NotPrinted skip;
+  skip.strings = driver;
+  bool leads = false;
+  return print_model::read_printout(print_model::pages_of(out, skip, "", leads), full_return(),
+                                    {ReadingRules{}});
+}
+
+std::vector<std::string> times(const std::vector<std::string>& v, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.insert(out.end(), v.begin(), v.end());
+  return out;
+}
+
+// A printer port whose target is a file gets exactly the bytes; no .LDT is written.
+TEST_F(PrintE2E, PrinterPortFileGetsThePrintout) {
+  const std::string port = image_.root() + "/lpt1.out";
+  Settings st;
+  st.to_file = 'N';
+  print_from_main_menu(st, "--lpt=1:" + port);
+  EXPECT_EQ(ldt(), "");
+  ASSERT_TRUE(file_exists(port));
+  const Reading reading = read_draft(read_file(port), codes('1'));
+  EXPECT_EQ(joined(reading.problems), "");
+  EXPECT_EQ(reading.sequence, kOneSet);
+  EXPECT_EQ(joined(print_model::missing_values(reading, full_return())), "");
+}
+
+// Two copies: uncollated the whole set twice; collated each form's pages (and the
+// statements' pass) twice in a row.
+TEST_F(PrintE2E, CopiesWithAndWithoutCollation) {
+  Settings st;
+  st.copies = '2';
+  st.collate = 'N';
+  EXPECT_EQ(read_draft(print_from_main_menu(st), codes('1')).sequence, times(kOneSet, 2));
+
+  st.collate = 'Y';
+  const Reading collated = read_draft(print_from_main_menu(st), codes('1'));
+  // Each print file's run, and the statements' pass, twice in a row.
+  const std::vector<std::string> expected = flat(kRuns, 2);
+  EXPECT_EQ(collated.sequence, expected);
+  EXPECT_EQ(joined(print_model::missing_values(collated, full_return())), "");
+}
+
+// A data file is one Data Only copy in the .LDT file, whatever the copies and the
+// output say; the printer port gets nothing and is not asked.
+TEST_F(PrintE2E, DataFileIsOneDataOnlyCopyInTheLdtFile) {
+  const std::string port = image_.root() + "/lpt1.out";
+  Settings st;
+  st.to_file = 'N';
+  st.copies = '3';
+  st.data_file = 'Y';
+  // The port's target cannot take bytes: a printer-ready test would stop at message 14.
+  const std::string out = print_from_main_menu(st, "--lpt=1:" + image_.root() + "/no/such/dir/x");
+  ASSERT_FALSE(out.empty());
+  EXPECT_FALSE(file_exists(port));
+  // No form feeds between the pages: each page begins with the line that names its
+  // laser form image ("\\\\PA401"); the statements' pass begins with one.
+  // (the statements' pass starts with a form feed and its pages after the first with
+  // theirs: three pages, three form feeds).
+  EXPECT_EQ(count_of(out, "\f"), 3u);
+  std::vector<PrintedPage> pages;
+  std::vector<std::string> images;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find("\r\n\\\\", at);
+    end = end == std::string::npos ? out.size() : end + 2;
+    std::string page = out.substr(at, end - at);
+    at = end;
+    if (page.rfind("\\\\", 0) == 0) {
+      images.push_back(page.substr(2, page.find("\r\n") - 2));
+      page = page.substr(page.find("\r\n") + 2);
+    }
+    // The statements' pages follow their form feeds.
+    for (size_t ff; (ff = page.find('\f')) != std::string::npos; page = page.substr(ff + 1))
+      if (ff > 0) pages.push_back(print_model::paper_of(page.substr(0, ff), {}));
+    pages.push_back(print_model::paper_of(page, {}));
+  }
+  const Reading reading = print_model::read_printout(pages, full_return(), {{.literal = false}});
+  EXPECT_EQ(joined(reading.problems), "");
+  std::vector<std::string> form_pages = kOneSet;
+  form_pages.erase(std::remove(form_pages.begin(), form_pages.end(), "STATEMENTS"),
+                   form_pages.end());
+  std::vector<std::string> read_pages = reading.sequence;
+  read_pages.erase(std::remove(read_pages.begin(), read_pages.end(), "STATEMENTS"),
+                   read_pages.end());
+  EXPECT_EQ(read_pages, form_pages);
+  EXPECT_EQ(joined(print_model::missing_values(reading, full_return())), "");
+  const std::vector<std::string> expected_images = {
+      "PA401", "PA402", "PAUE2SP1", "PAUE2SP2", "PAU21", "PAABDG1", "PAABDG2", "PAG1",
+      "PAUE1", "PAUE2", "PAUE1",    "PAUE2",    "PADC1", "PADC2",   "PASPW1"};
+  EXPECT_EQ(images, expected_images);
+  EXPECT_EQ(count_of(out, codes('1')['I' - 'A']), 0u) << "no Draft captions";
+}
+
+// The editor's F7 and its menu's "4" print the open return; a return never saved
+// prints to TAX.LDT. The editor is back on its form afterwards.
+TEST_F(PrintE2E, EditorPrintsTheOpenReturn) {
+  Script s;
+  s.load_first_return().key("F7");
+  choose_settings(s, {}).screen();
+  // (a "Y" for the question a changed return would ask; else an invalid key)
+  s.key("Esc").type("Y").type("Q");
+  const auto r = run(s);
+  const Reading reading = read_draft(ldt(), codes('1'));
+  EXPECT_EQ(joined(reading.problems), "");
+  EXPECT_EQ(reading.sequence, kOneSet);
+  EXPECT_EQ(joined(print_model::missing_values(reading, full_return())), "");
+  const std::string after = e2e::screens_of(r.out).at(0);
+  EXPECT_NE(test_support::screen_line(after, 1).find("PA-40"), std::string::npos) << after;
+  EXPECT_NE(test_support::screen_line(after, 25).find("F7Print"), std::string::npos) << after;
+
+  // A new return, never saved: menu item 4 of F5, then the question on leaving.
+  Script n;
+  n.new_return().type("JOHN").key("Tab").type("DOE").wages("1234567").key("F5").type("4");
+  choose_settings(n, {});
+  n.quit_unsaved().type("Q");
+  run(n);
+  const std::string tax = ldt("TAX");
+  ASSERT_FALSE(tax.empty());
+  // The figure typed just before counts in the totals printed with it.
+  EXPECT_NE(tax.find(" 1,234,567.00|"), std::string::npos);
+  EXPECT_EQ(count_of(tax, "1,234,567.00"), 4u) << "1a, 1c, 1g and 9";
+  EXPECT_NE(tax.find("JOHN"), std::string::npos);
+}
+
+// Main menu "2" with two returns marked, one of them damaged: the good one prints, the
+// damaged one is tried once and named when the job ends.
+TEST_F(PrintE2E, JobSkipsAReturnThatCannotBeLoaded) {
+  test_support::write_file(image_.home() + "/BAD.PA1", std::string("\x05\x00Hxx", 5) + "garbage");
+  Script s;
+  s.type("2").key("Space").key("Space").key("Enter");
+  choose_settings(s, {}).screen().type("Q");
+  const auto r = run(s);
+  const Reading reading = read_draft(ldt(), codes('1'));
+  EXPECT_EQ(reading.sequence, kOneSet);
+  EXPECT_EQ(ldt("BAD"), "");
+  const std::string menu = e2e::screens_of(r.out).at(0);
+  EXPECT_EQ(e2e::cols(menu, 24, 3, 29), "Error loading tax return: BAD") << menu;
+  EXPECT_NE(test_support::screen_line(menu, 1).find("MAIN MENU"), std::string::npos) << menu;
+}
+
+// Esc while printing stops the run at once and, in a job of several returns, the job.
+TEST_F(PrintE2E, EscStopsTheRunAndTheJob) {
+  test_support::write_file(image_.home() + "/SECOND.PA1", full_return().pa1);
+  Script s;
+  s.type("2").key("Space").key("Space").key("Enter");
+  choose_settings(s, {});
+  s.text += "busy Esc\n";
+  s.screen().type("Q");
+  const auto r = run(s);
+  // The key is seen before the first byte: the file is there, with nothing in it.
+  EXPECT_TRUE(file_exists(image_.home() + "/FULL.LDT"));
+  EXPECT_EQ(ldt(), "") << "the run stopped at once";
+  EXPECT_FALSE(file_exists(image_.home() + "/SECOND.LDT")) << "the job stopped with it";
+  EXPECT_EQ(ldt("SECOND"), "") << "the job stopped with it";
+  const std::string menu = e2e::screens_of(r.out).at(0);
+  EXPECT_NE(test_support::screen_line(menu, 1).find("MAIN MENU"), std::string::npos) << menu;
+}
+
+// A printer port that cannot take bytes: message 14; Esc there prints nothing.
+TEST_F(PrintE2E, PrinterNotReadyEscCancels) {
+  Settings st;
+  st.to_file = 'N';
+  Script s;
+  s.type("2").key("Enter");
+  choose_settings(s, st).screen().key("Esc").screen().type("Q");
+  const auto r = run(s, "--lpt=1:" + image_.root() + "/no/such/dir/x");
+  const auto screens = e2e::screens_of(r.out);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(e2e::cols(screens[0], 24, 3, 45), "Printer not ready. Correct and press any key.");
+  EXPECT_NE(test_support::screen_line(screens[1], 1).find("MAIN MENU"), std::string::npos);
+  EXPECT_EQ(ldt(), "");
 }
 
 }  // namespace
