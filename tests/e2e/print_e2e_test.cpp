@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -442,5 +443,61 @@ TEST_F(PrintE2E, PrinterNotReadyEscCancels) {
   EXPECT_NE(test_support::screen_line(screens[1], 1).find("MAIN MENU"), std::string::npos);
   EXPECT_EQ(ldt(), "");
 }
+
+}  // namespace
+
+namespace {
+
+// The text of a PDF as pdftotext reads it; its page count as pdfinfo gives it.
+std::string pdf_text(const std::string& pdf, const std::string& dir) {
+  const std::string out = dir + "/pdf.txt";
+  if (std::system(("pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null").c_str()) != 0)
+    return "";
+  return read_file(out);
+}
+int pdf_pages(const std::string& pdf, const std::string& dir) {
+  const std::string out = dir + "/pdfinfo.txt";
+  if (std::system(("pdfinfo '" + pdf + "' >'" + out + "' 2>/dev/null").c_str()) != 0) return -1;
+  const std::string info = read_file(out);
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+class PrintToPdf : public PrintE2E, public ::testing::WithParamInterface<std::tuple<char, char>> {};
+
+// A port with a pdf: target: the printout of every printer type in every mode becomes a
+// PDF of one sheet a page, whose text holds every value of the return (every value of
+// three characters or more: a single letter is found anywhere).
+TEST_P(PrintToPdf, EveryPageAndValueInThePdf) {
+  const auto [type, mode] = GetParam();
+  const std::string pdf = image_.root() + "/RETURN.PDF";
+  Settings st;
+  st.type = type;
+  st.mode = mode;
+  st.substitute = mode == '4' ? '1' : mode;
+  st.to_file = 'N';
+  print_from_main_menu(st, "--lpt=1:pdf:" + pdf);
+  ASSERT_TRUE(file_exists(pdf));
+  EXPECT_EQ(pdf_pages(pdf, image_.root()), static_cast<int>(kOneSet.size()));
+  const std::string text = pdf_text(pdf, image_.root());
+  std::vector<std::string> missing;
+  for (const print_model::CopyValues& c : full_return().copies)
+    for (const print_model::FieldValue& v : c.fields)
+      if (v.text.size() >= 3 && text.find(v.text) == std::string::npos) missing.push_back(v.text);
+  EXPECT_EQ(joined(missing), "");
+}
+
+// Laser mode sends the HP's own form images: a PDF of it is made for the HP printers
+// (on a dot-matrix printer those bytes are no printout).
+std::vector<std::tuple<char, char>> pdf_cases() {
+  std::vector<std::tuple<char, char>> cases;
+  for (char type : {'1', '2', '3', '4', '5', '6'})
+    for (char mode : {'1', '2', '3', '4'})
+      if (mode != '3' || type >= '5') cases.emplace_back(type, mode);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintToPdf, ::testing::ValuesIn(pdf_cases()),
+                         type_and_mode_name);
 
 }  // namespace
