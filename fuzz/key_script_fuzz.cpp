@@ -9,6 +9,7 @@
 #include "fuzz_machine.h"
 #include "platform/clock.h"
 #include "platform/console_headless.h"
+#include "platform/end_signals.h"
 #include "platform/key_script.h"
 #include "platform/memory.h"
 
@@ -58,6 +59,9 @@ void check_items(const platform::KeyScript& script, std::string_view text) {
       case ScriptItem::Kind::memory:
         check(item.value <= platform::kMaxMemoryUnits, "memory above the limit");
         break;
+      case ScriptItem::Kind::signal:
+        check(item.value == 1 || item.value == 15, "a signal other than HUP or TERM");
+        break;
       case ScriptItem::Kind::screen:
       case ScriptItem::Kind::attrs:
         break;
@@ -97,6 +101,9 @@ void play(platform::KeyScript script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  // A script's signal items reach this process: they are noted, never acted on.
+  static const bool signals_noted = (platform::install_end_signals([] {}), true);
+  (void)signals_noted;
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
   platform::KeyScript script;
   // Whatever was in the script before is replaced.

@@ -100,6 +100,14 @@ constexpr Category kCategories[] = {
     {"BOOKS", &PrimeTotals::books},
 };
 
+// Adds `v` to `total`; false when the sum is beyond what a 32-bit amount holds.
+bool add_amount(Money& total, int64_t v) {
+  const int64_t sum = total + v;
+  if (sum < INT32_MIN || sum > INT32_MAX) return false;
+  total = static_cast<Money>(sum);
+  return true;
+}
+
 int copy_limit(int form) {
   const int limit = forms::form_entry(form).max_copies;
   return limit < 1 ? 1 : limit;
@@ -120,6 +128,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
   char state_code[2] = {};
   char category[kFederalNameLength + 1] = {};
   int last_form = -1, last_field = -1;  // the field the copy's last step wrote
+  Money run_total = 0;                  // what that field holds after the step
 
   while (size - at >= 2) {
     const int length = bytes[at] | bytes[at + 1] << 8;
@@ -169,7 +178,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
         PrimeTotals& t = out.totals;
         switch (r.action) {
           case P::business:
-            t.business_income = money_sum(t.business_income, forms::get_i32(value));
+            if (!add_amount(t.business_income, forms::get_i32(value))) return screen::kMsgLoadError;
             break;
           case P::category_name:
             screen::copy_text(
@@ -189,14 +198,16 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
             state_code[1] = value_length > 1 && value[0] != 0 ? static_cast<char>(value[1]) : 0;
             break;
           case P::wages:
-            if (pennsylvania_code(state_code))
-              t.pa_wages = money_sum(t.pa_wages, forms::get_i32(value));
-            else
-              t.other_wages = money_sum(t.other_wages, forms::get_i32(value));
+            if (!add_amount(pennsylvania_code(state_code) ? t.pa_wages : t.other_wages,
+                            forms::get_i32(value)))
+              return screen::kMsgLoadError;
+            // The PA-40 may take both together.
+            if (Money both = t.pa_wages; !add_amount(both, t.other_wages))
+              return screen::kMsgLoadError;
             break;
           case P::withheld:
-            if (pennsylvania_code(state_code))
-              t.pa_withheld = money_sum(t.pa_withheld, forms::get_i32(value));
+            if (pennsylvania_code(state_code) && !add_amount(t.pa_withheld, forms::get_i32(value)))
+              return screen::kMsgLoadError;
             break;
           default: {
             // An empty text or character (a field that only carries a link) has no
@@ -210,6 +221,14 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
             // run's first field is missing: priming twice never doubles a sum.
             step.adds =
                 continues_run(row) && last_form == r.state_form && last_field == r.state_field;
+            // A sum its field cannot hold is refused, never wrapped into another number.
+            if (r.action == P::amount || r.action == P::number) {
+              const Money v = r.action == P::amount ? forms::get_i32(value) : forms::get_i16(value);
+              if (!step.adds) run_total = 0;
+              if (!add_amount(run_total, v)) return screen::kMsgLoadError;
+              if (r.action == P::number && (run_total < INT16_MIN || run_total > INT16_MAX))
+                return screen::kMsgLoadError;
+            }
             step.value_at = static_cast<uint32_t>(payload_at + kFieldPayload);
             step.value_length = static_cast<uint16_t>(value_length);
             out.steps.push_back(step);
@@ -222,10 +241,12 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
       }
     }
   }
+  if (Money both = out.totals.insurance; !add_amount(both, out.totals.license))
+    return screen::kMsgLoadError;
   return 0;
 }
 
-int check_federal_copies(const FederalReturn& f) {
+int check_federal_copies(FederalReturn& f) {
   int count[forms::kFormCount] = {};
   for (int form = 1; form < forms::kFormCount; ++form)
     count[form] = forms::form_entry(form).copy_count;
@@ -237,11 +258,24 @@ int check_federal_copies(const FederalReturn& f) {
     ++added;
     return 0;
   };
+  std::vector<PrimeStep> kept;
+  int highest_skipped[forms::kFormCount] = {};
   for (const PrimeStep& step : f.steps) {
     const int form = PrimeMap[step.row].state_form;
-    if (form == kPA40 || count[form] >= step.copy) continue;
-    if (const int refusal = add(form)) return refusal;
+    if (form != kPA40 && count[form] < step.copy) {
+      if (count[form] >= copy_limit(form)) {
+        // The form holds no more copies: this one is left out.
+        if (step.copy > highest_skipped[form]) highest_skipped[form] = step.copy;
+        continue;
+      }
+      if (const int refusal = add(form)) return refusal;
+    }
+    kept.push_back(step);
   }
+  f.steps.swap(kept);
+  for (int form = 1; form < forms::kFormCount; ++form)
+    f.skipped_copies[form] =
+        highest_skipped[form] > count[form] ? highest_skipped[form] - count[form] : 0;
   const PrimeTotals& t = f.totals;
   if (any_expense_category(t)) {
     if (count[kScheduleUE] > 0 || t.tuition > 0 || t.books > 0) {

@@ -8,6 +8,7 @@
 
 #include "compute/federal_map.h"
 #include "compute/results_state.h"
+#include "forms/form_table_state.h"
 
 namespace compute {
 
@@ -43,6 +44,8 @@ struct FederalReturn {
   char taxpayer[kFederalNameLength + 1] = {};
   PrimeTotals totals;
   std::vector<PrimeStep> steps;
+  // Per state form, the federal copies left out: the form allows no more copies.
+  int skipped_copies[forms::kFormCount] = {};
 };
 
 // A federal return is some tens of kilobytes; anything far larger is not one, and is
@@ -55,10 +58,11 @@ constexpr size_t kLargestFederalFile = 8u << 20;
 // copy record, a number shorter than its action reads.
 int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out);
 
-// Whether the return can take every copy the file and the expense categories ask
-// for. Returns 0, or the message: 22 a form would need more copies than it may have,
-// 16 the CopyTable would overflow, or why a form cannot attach.
-int check_federal_copies(const FederalReturn& f);
+// Whether the return can take the copies the file and the expense categories ask
+// for. A copy beyond what its form allows is left out: its steps are dropped and it
+// is counted in skipped_copies. Returns 0, or the message: 16 the CopyTable would
+// overflow, or why a form cannot attach.
+int check_federal_copies(FederalReturn& f);
 
 // Whether any expense category total is not 0.
 bool any_expense_category(const PrimeTotals& t);

@@ -1,5 +1,7 @@
 #include "compute/prime.h"
 
+#include <cstdio>
+
 #include "compute/arithmetic.h"
 #include "compute/federal_map.h"
 #include "compute/recalculate.h"
@@ -210,6 +212,20 @@ bool apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
   return place_expense_categories(f.totals) == 1;
 }
 
+// After priming: the copies of a form the return could not take, named on row 24.
+void show_skipped_copies(const FederalReturn& f) {
+  for (int form = 1; form < forms::kFormCount; ++form) {
+    const int n = f.skipped_copies[form];
+    if (n <= 0) continue;
+    const char* title = forms::form_entry(form).title;
+    char text[96];
+    std::snprintf(text, sizeof text, "Not primed: %d more %s of %s", n,
+                  n == 1 ? "copy" : "copies", title != nullptr ? title : "a form");
+    screen::show_note(text);
+    return;
+  }
+}
+
 }  // namespace
 
 int prime_records(const uint8_t* bytes, size_t size, bool& changed) {
@@ -233,6 +249,7 @@ int prime_records(const uint8_t* bytes, size_t size, bool& changed) {
   const bool primed = apply_federal_return(federal, bytes);
   if (primed) recalculate_return();
   restore(before);
+  if (primed) show_skipped_copies(federal);
   return primed ? 1 : 0;
 }
 

@@ -13,9 +13,9 @@ namespace compute {
 
 // Primes the open return from FederalDataDir\ReturnName.R91. Returns 1, or 0 after
 // showing a message: 10 when the file cannot be opened or read, 28 when it is
-// malformed, 22 when it holds more copies of a form than the return may have, 16 when
-// the CopyTable cannot take the copies it needs. Every refusal comes before anything
-// is changed; `changed` tells whether the return was changed (as prime_records).
+// malformed, 16 when the CopyTable cannot take the copies it needs. Every refusal
+// comes before anything is changed; `changed` tells whether the return was changed
+// (as prime_records).
 int prime_from_federal(bool& changed);
 int prime_from_federal();
 
@@ -25,9 +25,11 @@ int prime_from_federal();
 // framing, every record long enough for what is taken from it, a field record only
 // after a copy record, the copies the return would need), and a file that fails
 // changes nothing: `changed` stays false, the message has been shown and the result
-// is 0. After the check only a failing definition load (28) or work-file access (19)
-// can stop it; what was primed by then stays, without the recalculation, `changed`
-// is true and the return counts as unsaved. Returns 1 when primed.
+// is 0. Copies of a form beyond what the form allows are left out, the rest primed,
+// and row 24 names what was left out. After the check only a failing definition load
+// (28) or work-file access (19) can stop it; what was primed by then stays, without
+// the recalculation, `changed` is true and the return counts as unsaved. Returns 1
+// when primed.
 int prime_records(const uint8_t* bytes, size_t size, bool& changed);
 
 // Puts the expense category totals on the first Schedule UE (adding one when the

@@ -108,11 +108,15 @@ void compute_schedule_sp_record(uint8_t* schedule, uint8_t* pa40, const Money* s
 
   if (s.ch(kScheduleSpNonresident) == 'Y' || s.ch(kScheduleSpMarriedFilingSeparately) == 'Y' ||
       s.ch(kScheduleSpClaimedByParent) == 'Y' || slot[33] < 5000) {
-    // Not qualified: the PA-40 keeps whatever forgiveness it had.
+    // Not qualified: no forgiveness, none of an earlier computation either.
     s.set_text(kScheduleSpQualifies, "NO ");
     s.clear_money(kScheduleSpTaxableIncomeYou, kScheduleSpTaxForgiveness);
+    p.set_money(kPa40TaxForgivenessCredit, 0);
+    p.set_i16(kPa40DependentChildren, 0);
+    p.set_money(kPa40EligibilityIncome, 0);
     return;
   }
+  s.set_text(kScheduleSpQualifies, "");
   s.set_money(kScheduleSpTaxableIncomeYou, slot[9]);
   s.set_money(kScheduleSpTaxableIncomeSpouse, slot[10]);
   s.set_money(kScheduleSpSocialSecurityYou, slot[13]);

@@ -120,6 +120,15 @@ void apply_record(const Line& line) {
   for (int i = 0; i < n; ++i) {
     if (texts[i].letter == letter) {
       screen::copy_text(texts[i].field, line.text + 1, texts[i].width);
+      // A directory is taken without the blanks around it: "C:\ " would give paths
+      // with a doubled backslash.
+      if (letter == 'A' || letter == 'B' || letter == 'C' || letter == 'X') {
+        char* dir = texts[i].field;
+        screen::trim_trailing_blanks(dir);
+        size_t lead = 0;
+        while (dir[lead] == ' ') ++lead;
+        if (lead > 0) std::memmove(dir, dir + lead, std::strlen(dir + lead) + 1);
+      }
       return;
     }
   }
@@ -365,7 +374,8 @@ int find_file_on_drive(const char* start_dir, const char* name, char* result, si
 
 int save_options() {
   platform::Disk& disk = platform::machine().disk;
-  const int handle = disk.create(kOptionsScratchFile);
+  // Created fresh, as a return's temporary file is: nothing planted at the name is used.
+  const int handle = disk.create_private(kOptionsScratchFile);
   if (handle < 0) return 0;
 
   const Options& o = options();
@@ -425,8 +435,10 @@ int save_options() {
   write_line('V', payload, 111);
   write_text('X', o.FederalProgramDir);
   const auto total = static_cast<uint32_t>(used);
-  const bool written = disk.write(handle, file, total) == static_cast<int>(total);
+  bool written = disk.write(handle, file, total) == static_cast<int>(total);
 
+  // On stable storage before it takes the old file's name.
+  if (written && disk.flush(handle) != 0) written = false;
   const int closed = disk.close(handle);
   if (!written || closed < 0) {
     disk.remove(kOptionsScratchFile);

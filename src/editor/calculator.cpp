@@ -194,14 +194,14 @@ CalculatorResult run_calculator() {
   clear_window(8, 27, 20, 51);
 
   uint8_t* const values[4] = {calc.memory, calc.accumulator, calc.entry, calc.pending};
-  uint8_t* saved_storage[4] = {};
-  for (int k = 0; k < bound; ++k) saved_storage[k] = fields[first + k].storage;
+  Binding saved_storage[4];
+  for (int k = 0; k < bound; ++k) saved_storage[k] = binding_of(fields[first + k]);
 
   auto leave = [&](int transfer) {
     options.RoundWholeDollars = saved_round;
     if (num_lock_switched) console->set_numeric_keypad(false);
     // The fields must not keep pointing at this call's values.
-    for (int k = 0; k < bound; ++k) fields[first + k].storage = saved_storage[k];
+    for (int k = 0; k < bound; ++k) rebind(fields[first + k], saved_storage[k]);
     screen::KeyContext keys = screen::key_context();
     keys.finish_key = saved_finish_key;
     keys.page_keys = saved_page_keys;
@@ -214,7 +214,7 @@ CalculatorResult run_calculator() {
   bool fresh = true;
   for (;;) {
     if (fresh) {
-      for (int k = 0; k < bound; ++k) fields[first + k].storage = values[k];
+      for (int k = 0; k < bound; ++k) bind_storage(fields[first + k], values[k], kMaxEditWidth + 1);
       install_keys();
     }
     select_form(kScreens);

@@ -5,6 +5,7 @@
 #include "editor/return_forms_list.h"
 #include "forms/copies_state.h"
 #include "forms/form_table.h"
+#include "forms/records_state.h"
 #include "forms/page_menus.h"
 #include "returns/delete_forms.h"
 #include "screen/keyboard.h"
@@ -52,6 +53,7 @@ int delete_marked_copies(const char* marks) {
   if (deleted) {
     returns::compact_copy_table();
     screen::clear_message_line();
+    records_state().ReturnSaved = 0;  // quitting now asks
   }
   return deleted ? 1 : 0;
 }

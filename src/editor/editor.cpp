@@ -619,7 +619,9 @@ void info_screen() {
   auto& defs = forms::definition_state();
   std::strcpy(defs.ScreenFile, "PASCRN3.S91");
   form_entry(0).copy_count = 0;
-  if (load_definition(0) == 1) {
+  const int loaded = load_definition(0);
+  if (loaded == 1 && !screens_complete()) fatal_stop(0);
+  if (loaded == 1) {
     // PA-40 lines 1c, 9, 10, 22, 24, 25, 28 and 23.
     static constexpr int kLines[8] = {28, 45, 46, 60, 62, 64, 63, 61};
     const FormEntry& screens = form_entry(0);
@@ -628,21 +630,22 @@ void info_screen() {
     const RecordLayout* layout = record_layout(kPA40);
     // The bindings are put back afterwards: the screen file loaded next keeps the
     // storage of its fields, and no other screen may show the PA-40 by accident.
-    uint8_t* previous[8] = {};
+    Binding previous[8];
     int bound = 0;
     for (; bound < 8; ++bound) {
       const int i = first + bound;
       if (i >= count || i >= screens.page_first_field[kInfoScreen + 1]) break;
-      previous[bound] = defs.screen_fields[i].storage;
-      defs.screen_fields[i].storage =
-          forms::records_state().pa40_record + layout->fields[kLines[bound]].offset;
+      previous[bound] = binding_of(defs.screen_fields[i]);
+      bind_storage(defs.screen_fields[i],
+                   forms::records_state().pa40_record + layout->fields[kLines[bound]].offset,
+                   layout->fields[kLines[bound]].room);
     }
     screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
     draw_key_bar();
     select_form(0);
     draw_page(0, kInfoScreen, 1);
     read_key();
-    for (int k = 0; k < bound; ++k) defs.screen_fields[first + k].storage = previous[k];
+    for (int k = 0; k < bound; ++k) rebind(defs.screen_fields[first + k], previous[k]);
   }
   std::strcpy(defs.ScreenFile, "PASCRN1.S91");
   form_entry(0).copy_count = 0;

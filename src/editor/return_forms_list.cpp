@@ -49,10 +49,10 @@ FieldDescriptor* list_field(int k) {
   return &forms::definition_state().screen_fields[i];
 }
 
-void bind(int k, uint8_t* storage, bool selectable) {
+void bind(int k, uint8_t* storage, int room, bool selectable) {
   FieldDescriptor* field = list_field(k);
   if (field == nullptr) return;
-  field->storage = storage;
+  bind_storage(*field, storage, room);
   field->type = static_cast<uint8_t>(selectable ? field->type & ~kFieldProtected
                                                 : field->type | kFieldProtected);
 }
@@ -65,26 +65,28 @@ void bind_rows(int top) {
     const int entry = top + row;
     const int k = row * kFieldsPerRow;
     if (entry > editor.return_forms_last) {
-      for (int c = 0; c < kFieldsPerRow; ++c) bind(k + c, bytes(editor.empty_text), false);
-      bind(k, bytes(editor.blank_mark), false);
+      for (int c = 0; c < kFieldsPerRow; ++c)
+        bind(k + c, bytes(editor.empty_text), sizeof editor.empty_text, false);
+      bind(k, bytes(editor.blank_mark), sizeof editor.blank_mark, false);
       continue;
     }
     CopyRecord& copy = forms::copies_state().CopyTable[editor.ReturnFormsList[entry]];
     copy_cut(editor.list_titles[row], form_entry(copy.form).title, kTitleRoom);
-    bind(k, bytes(&editor.ListMarks[entry]), true);
-    bind(k + 1, bytes(editor.list_titles[row]), true);
+    bind(k, bytes(&editor.ListMarks[entry]), 1, true);
+    bind(k + 1, bytes(editor.list_titles[row]), kTitleRoom, true);
     if (entry == 0) {
-      bind(k + 2, bytes(editor.empty_text), true);
-      bind(k + 3, bytes(editor.empty_text), true);
+      bind(k + 2, bytes(editor.empty_text), sizeof editor.empty_text, true);
+      bind(k + 3, bytes(editor.empty_text), sizeof editor.empty_text, true);
     } else {
       copy_cut(editor.list_parents[row], form_entry(copy.parent_form).name,
                sizeof editor.list_parents[row]);
-      bind(k + 2, bytes(editor.list_parents[row]), true);
-      bind(k + 3, reinterpret_cast<uint8_t*>(copy.line_label), true);
+      bind(k + 2, bytes(editor.list_parents[row]), sizeof editor.list_parents[row], true);
+      bind(k + 3, reinterpret_cast<uint8_t*>(copy.line_label), sizeof copy.line_label, true);
     }
-    bind(k + 4, reinterpret_cast<uint8_t*>(copy.description), true);
+    bind(k + 4, reinterpret_cast<uint8_t*>(copy.description), sizeof copy.description, true);
   }
-  bind(kReturnNameField, bytes(forms::work_file_state().ReturnName), false);
+  bind(kReturnNameField, bytes(forms::work_file_state().ReturnName),
+       sizeof forms::work_file_state().ReturnName, false);
 }
 
 void draw_list(int top, int heading_page) {

@@ -57,14 +57,11 @@ FieldDescriptor* copies_field(int k) {
   return &forms::definition_state().screen_fields[i];
 }
 
-// The places of "PGUP" and "PGDN" on row 22 lie outside the list's box: what the
-// screen showed there before the list is kept and shows where a marker is not.
-constexpr int kMarkerRow = 22, kMarkerLeft = 22, kMarkerRight = 31;
-struct UnderMarkers {
-  uint8_t cells[(kMarkerRight - kMarkerLeft + 1) * 2] = {};
-};
+// "PGUP" and "PGDN" stand on the last row inside the list's box (rows 3 to 21), which
+// the page draws afresh each time; the form beneath is never written on.
+constexpr int kMarkerRow = 20;
 
-void draw_copies_list(int form, const CopiesList& list, int top, const UnderMarkers& under) {
+void draw_copies_list(int form, const CopiesList& list, int top) {
   auto& editor = forms::editor_state();
   screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
 
@@ -72,7 +69,7 @@ void draw_copies_list(int form, const CopiesList& list, int top, const UnderMark
   const char* title = form_entry(form).title;
   if (title != nullptr) std::strncpy(editor.copies_title, title, kTitleRoom - 1);
   if (FieldDescriptor* f = copies_field(0))
-    f->storage = reinterpret_cast<uint8_t*>(editor.copies_title);
+    bind_storage(*f, editor.copies_title, sizeof editor.copies_title);
   for (int row = 0; row < kCopiesRows; ++row) {
     char* text = editor.copies_texts[row];
     std::memset(text, 0, sizeof editor.copies_texts[row]);
@@ -84,14 +81,14 @@ void draw_copies_list(int form, const CopiesList& list, int top, const UnderMark
       else
         std::strcpy(text, "Unused");
     }
-    if (FieldDescriptor* f = copies_field(row + 1)) f->storage = reinterpret_cast<uint8_t*>(text);
+    if (FieldDescriptor* f = copies_field(row + 1))
+      bind_storage(*f, text, sizeof editor.copies_texts[row]);
   }
 
   select_form(0);
   draw_key_bar();
   draw_page(0, kCopiesScreen, 1);
   auto& s = screen::screen_state();
-  restore_rectangle(kMarkerRow, kMarkerLeft, kMarkerRow, kMarkerRight, under.cells);
   s.CurrentAttr = attrs().HighlightTextAttr;
   if (top > 0) put_text(kMarkerRow, 22, "PGUP");
   if (top + kCopiesRows < list.count) put_text(kMarkerRow, 28, "PGDN");
@@ -122,11 +119,9 @@ int run_copies_list(int form, const CopiesList& list, int parent, int field) {
   int top = 0, current = 0;
   bool redraw = true;
   const int last = list.count - 1;
-  UnderMarkers under;
-  save_rectangle(kMarkerRow, kMarkerLeft, kMarkerRow, kMarkerRight, under.cells);
   for (;;) {
     if (redraw) {
-      draw_copies_list(form, list, top, under);
+      draw_copies_list(form, list, top);
       redraw = false;
     }
     if (last >= 0) show_entry(current - top, true);

@@ -34,7 +34,7 @@ bool is_digit(int c) {
 
 // The text of an "A" field, at most its width (and the edit buffer's) long.
 int field_text(const FieldDescriptor& f, char* text) {
-  const int width = f.width < kMaxEditWidth ? f.width : kMaxEditWidth;
+  const int width = room_for(f, f.width < kMaxEditWidth ? f.width : kMaxEditWidth);
   int n = 0;
   while (n < width && f.storage[n] != 0) {
     text[n] = static_cast<char>(f.storage[n]);
@@ -70,7 +70,7 @@ int check_directory(const FieldDescriptor& f) {
     return 0;
   }
   // A field too narrow for the completed text cannot hold the directory.
-  if (n > f.width) {
+  if (n > f.width || room_for(f, n + 1) < n + 1) {
     show_message(screen::kMsgBadPath);
     return 0;
   }
@@ -84,7 +84,7 @@ int check_colour(const FieldDescriptor& f) {
   const int t = f.type & 0x0F;
   int value = 0;
   if (t == kTypeA) {
-    for (int k = 0; k < 2 && k < f.width && f.storage[k] != 0; ++k) {
+    for (int k = 0; k < 2 && k < room_for(f, f.width) && f.storage[k] != 0; ++k) {
       const char c = static_cast<char>(f.storage[k]);
       if (is_digit(c)) {
         value = value * 10 + (c - '0');
@@ -93,7 +93,7 @@ int check_colour(const FieldDescriptor& f) {
         break;
       }
     }
-  } else if (t == kTypeI) {
+  } else if (t == kTypeI && room_for(f, 2) == 2) {
     value = get_i16(f.storage);
   }
   if (value >= 0 && value <= 15) return 1;

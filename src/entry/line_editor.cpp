@@ -175,11 +175,52 @@ int16_t convert_i16(const char* text, int width) {
   return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value) : value);
 }
 
+// Whether the value the buffer holds can be stored: an amount or whole number in 32
+// bits, an "I" number in 16. The buffer is looked at through a copy, as step 4 would
+// make it; stars (a value too wide for the field) store 0 and fit.
+bool value_fits(const FieldDescriptor& field, const char* buffer, int width) {
+  const int t = type_code(field.type);
+  if (t == kTypeA || t == kTypeB || t == kTypeY) return true;
+  char text[kMaxEditWidth + 1];
+  std::memcpy(text, buffer, static_cast<size_t>(width));
+  text[width] = '\0';
+  if (is_amount(t)) {
+    normalise_amount(text, width, field.type);
+  } else {
+    if (t == kTypeI) trailing_underscores_to_blanks(text, width);
+    right_justify(text, width);
+  }
+  uint64_t value = 0;
+  int decimals = -1;
+  for (int i = 0; i < width; ++i) {
+    if (is_digit(text[i])) {
+      if (value > (uint64_t{1} << 40)) return false;
+      value = value * 10u + static_cast<uint64_t>(text[i] - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (text[i] == '.') {
+      decimals = 0;
+    }
+  }
+  if (is_amount(t)) {
+    if (decimals <= 0)
+      value *= 100u;
+    else if (decimals == 1)
+      value *= 10u;
+    else
+      for (int d = decimals; d > 2; --d) value /= 10u;
+  }
+  return value <= (t == kTypeI ? uint64_t{INT16_MAX} : uint64_t{INT32_MAX});
+}
+
 // The buffer turned into the stored value. The buffer keeps the
 // normalised text for the screen; a field without storage only shows it.
 void store_field(const FieldDescriptor& field, char* buffer, int width) {
-  uint8_t* storage = field.storage;
   const int t = type_code(field.type);
+  // Only a value its storage has room for is stored; a text is cut to the room.
+  const int wanted = t == kTypeA ? width + 1 : t == kTypeB || t == kTypeY ? 1 : t == kTypeI ? 2 : 4;
+  const int room = room_for(field, wanted);
+  uint8_t* storage = t == kTypeA ? (room >= 1 ? field.storage : nullptr)
+                                 : (room >= wanted ? field.storage : nullptr);
   if (is_amount(t)) {
     normalise_amount(buffer, width, field.type);
     if (storage != nullptr) put_i32(storage, parse_amount(buffer, field.type));
@@ -188,7 +229,10 @@ void store_field(const FieldDescriptor& field, char* buffer, int width) {
   switch (t) {
     case kTypeA:
       trailing_underscores_to_blanks(buffer, width);
-      if (storage != nullptr) std::memcpy(storage, buffer, static_cast<size_t>(width) + 1);
+      if (storage != nullptr) {
+        std::memcpy(storage, buffer, static_cast<size_t>(room - 1));
+        storage[room - 1] = 0;
+      }
       return;
     case kTypeB:
     case kTypeY:
@@ -366,6 +410,11 @@ int edit_field(int field) {
     }
     const uint16_t key = read_key();
     const KeyClass cls = classify(key);
+    if ((cls == KeyClass::exit || cls == KeyClass::navigation) && changed && width != 0 &&
+        !value_fits(f, buffer, width)) {
+      show_message(kMsgInvalidValue);  // the cursor stays: the value is not stored
+      continue;
+    }
     if (cls == KeyClass::exit) {
       result = -static_cast<int>(key);
       break;
@@ -390,7 +439,7 @@ int edit_field(int field) {
         std::memmove(buffer + position + 1, buffer + position,
                      static_cast<size_t>(width - position - 1));
       buffer[position] = c;
-      if (position == width - 1 && options().AutoAdvance == 'Y') {
+      if (position == width - 1 && options().AutoAdvance == 'Y' && value_fits(f, buffer, width)) {
         result = kKeyTab;
         break;
       }

@@ -37,6 +37,7 @@ struct CopiesState {
   // is ever reopened or deleted: anything else found at the work-file name is
   // removed and replaced by a fresh private file.
   char work_file_created[80] = {};
+  int work_file_kept = -1;  // that file, kept open (Disk::keep_open)
   // Free bytes of the work drive; null means the disk's own figure. Tests set it.
   int32_t (*work_drive_free_bytes)(char drive_letter) = nullptr;
   // While the work file stays open (WorkFileMode 2) its bytes are also kept here, as

@@ -35,10 +35,14 @@ int value_size(uint8_t type, uint8_t width) {
 void clear_value(const FieldDescriptor& field) {
   uint8_t* p = field.storage;
   if (p == nullptr) return;  // a form-0 field its screen has not bound
+  const int wanted = value_size(field.type, field.width);
+  const int room = room_for(field, wanted);
+  if ((field.type & 0x0F) != kTypeA && room < wanted) return;  // no room for the value
   switch (field.type & 0x0F) {
     case kTypeA:
-      std::memset(p, ' ', field.width);
-      p[field.width] = 0;
+      if (room < 1) return;
+      std::memset(p, ' ', static_cast<size_t>(room - 1));
+      p[room - 1] = 0;
       break;
     case kTypeB:
       *p = ' ';
@@ -71,9 +75,13 @@ void bind_fields(int form) {
   const RecordLayout* layout = record_layout(form);
   uint8_t* base = record_base(form);
   FieldDescriptor* fields = forms::definition_state().form_fields;
-  for (int i = 0; i < kFormFields; ++i)
-    fields[i].storage = i < layout->field_count ? base + layout->fields[i].offset
-                                                : forms::records_state().field_scratch;
+  for (int i = 0; i < kFormFields; ++i) {
+    if (i < layout->field_count)
+      bind_storage(fields[i], base + layout->fields[i].offset, layout->fields[i].room);
+    else
+      bind_storage(fields[i], forms::records_state().field_scratch,
+                   sizeof forms::records_state().field_scratch);
+  }
 }
 
 int check_field_storage(int form) {
@@ -87,7 +95,7 @@ int check_field_storage(int form) {
     FieldDescriptor& field = fields[i];
     if (field.storage == scratch) continue;
     if (check_field_fits(field.type, field.width, layout->fields[i]) != nullptr) {
-      field.storage = scratch;
+      bind_storage(field, scratch, sizeof forms::records_state().field_scratch);
       ++moved;
     }
   }

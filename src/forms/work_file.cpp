@@ -24,6 +24,16 @@ platform::Disk& disk() {
   return platform::machine().disk;
 }
 
+}  // namespace
+
+void keep_work_file(int handle) {
+  auto& copies = forms::copies_state();
+  disk().release(copies.work_file_kept);
+  copies.work_file_kept = handle >= 0 ? disk().keep_open(handle) : -1;
+}
+
+namespace {
+
 // A fresh private file at WorkFilePath, remembered as this run's work file.
 int create_fresh() {
   auto& copies = forms::copies_state();
@@ -35,6 +45,7 @@ int create_fresh() {
   copies.work_file_created[0] = 0;
   int handle = disk().create_private(path);
   if (handle >= 0) {
+    keep_work_file(handle);
     std::strncpy(copies.work_file_created, path, sizeof copies.work_file_created - 1);
     copies.work_file_created[sizeof copies.work_file_created - 1] = 0;
   }
@@ -59,8 +70,14 @@ int create_work_file() {
 
 int open_work_file() {
   if (created_this_run()) {
+    // Gone or replaced, it no longer holds the copies: a fresh file in its place would
+    // give them back empty, another's would give them another's values.
     int handle = disk().open(forms::work_file_state().WorkFilePath, platform::OpenMode::read_write);
-    if (handle != -platform::kErrFileNotFound) return handle;
+    if (handle >= 0 && !disk().same_file(handle, forms::copies_state().work_file_kept)) {
+      disk().close(handle);
+      return -platform::kErrAccessDenied;
+    }
+    return handle;
   }
   return create_fresh();
 }
@@ -82,6 +99,7 @@ void delete_work_file() {
   char* created = forms::copies_state().work_file_created;
   if (created[0] != 0) disk().remove(created);
   created[0] = 0;
+  keep_work_file(-1);
   forms::copies_state().work_file_mirror.clear();
 }
 
@@ -114,6 +132,34 @@ void work_mirror_store(int32_t pos, const uint8_t* bytes, int count) {
   const size_t end = static_cast<size_t>(pos) + static_cast<size_t>(count);
   if (mirror.size() < end) mirror.resize(end);
   std::memcpy(mirror.data() + pos, bytes, static_cast<size_t>(count));
+}
+
+namespace {
+// The lock belongs to the running program, not to one return: it is kept outside the
+// program's data.
+int g_temp_lock = -1;
+char g_temp_lock_path[96] = {};
+}  // namespace
+
+bool lock_temp_folder(const char* temp_dir) {
+  char path[sizeof g_temp_lock_path];
+  screen::join_path(path, temp_dir, "TEMP!", ".LCK");
+  if (g_temp_lock >= 0 && std::strcmp(path, g_temp_lock_path) == 0) return true;
+  const int token = disk().lock_file(path);
+  if (token == -platform::kErrSharingViolation) return false;
+  // A folder that takes no lock file (missing, read-only) holds no work file either:
+  // making one there fails on its own, with its message.
+  if (token < 0) return true;
+  unlock_temp_folder();
+  g_temp_lock = token;
+  std::memcpy(g_temp_lock_path, path, sizeof path);
+  return true;
+}
+
+void unlock_temp_folder() {
+  disk().remove_lock_file(g_temp_lock_path, g_temp_lock);
+  g_temp_lock = -1;
+  g_temp_lock_path[0] = 0;
 }
 
 int32_t work_drive_free_bytes() {

@@ -13,10 +13,15 @@ namespace forms {
 // about to be started or loaded in WorkFileMode 2.
 int create_work_file();
 
-// Opens the work file for one access: the file this run created when it is still
-// there, else a freshly created one. Returns a handle or a negative DOS error; the
-// caller closes it. Used for every access in WorkFileMode 1.
+// Opens the work file for one access: the file this run created, or a freshly
+// created one when this run has none yet. A file of this run that has gone or been
+// replaced is an error, never made afresh. Returns a handle or a negative DOS error;
+// the caller closes it. Used for every access in WorkFileMode 1.
 int open_work_file();
+
+// Remembers the file the handle has open as the work file this run made (the file
+// itself, whatever its name: a file put at the name later is another); -1 forgets it.
+void keep_work_file(int handle);
 
 // The handle for one access in the current WorkFileMode (mode 2: the held handle,
 // created first when none is held), and the end of that access (mode 1 closes).
@@ -33,6 +38,16 @@ void delete_work_file();
 bool work_mirror_matches(int32_t pos, const uint8_t* bytes, int count);
 bool work_mirror_read(int32_t pos, uint8_t* out, int count);
 void work_mirror_store(int32_t pos, const uint8_t* bytes, int count);
+
+// The lock of a temporary folder: two programs whose temporary folders are the same
+// would share one work file. Takes the lock of `temp_dir` (held through its file
+// TEMP!.LCK, which the system lets go when the program dies) and gives up the one
+// held before; true at once when `temp_dir` is the folder already held, and true
+// (nothing held) for a folder that can take no lock file. False when another program
+// holds it: the lock held before is then kept.
+bool lock_temp_folder(const char* temp_dir);
+// Gives up the lock and removes its file (at shutdown).
+void unlock_temp_folder();
 
 // A copy's record and LinkBytes written to its slot of the work file (appended the
 // first time), and read back into the form's tables. 1 when it worked; else 0 after

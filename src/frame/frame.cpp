@@ -12,19 +12,23 @@
 #include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
 #include "entry/line_editor_state.h"
+#include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "forms/records_state.h"
 #include "forms/work_file.h"
 #include "forms/work_file_state.h"
 #include "frame/frame_state.h"
 #include "frame/new_return.h"
+#include "platform/end_signals.h"
 #include "platform/machine.h"
 #include "print/driver.h"
 #include "returns/return_reader.h"
+#include "returns/return_writer.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
@@ -74,6 +78,46 @@ print::ReturnFormsChoice return_forms() {
           .choose = forms::choose_return_forms,
           .entries = forms::editor_state().ReturnFormsList,
           .marks = forms::editor_state().ListMarks};
+}
+
+// An unsaved return in memory goes to the first free name of SAVED01 to SAVED99 in
+// the return folder, never over a file that is there: the new ".PA1" is a second
+// name of the fully written temporary file, and a name that is taken refuses it.
+void keep_unsaved_return() {
+  if (forms::copies_state().CopyTable[0].form != forms::kPA40 ||
+      forms::records_state().ReturnSaved == 1)
+    return;
+  auto& disk = platform::machine().disk;
+  const char* dir = config::options_state().options.ReturnDir;
+  for (int n = 1; n <= 99; ++n) {
+    char name[9], pa1[96], temp[96];
+    std::snprintf(name, sizeof name, "SAVED%02d ", n);
+    screen::join_path(pa1, dir, name, ".PA1");
+    screen::join_path(temp, dir, name, ".$$$");
+    if (disk.attributes(pa1) >= 0) continue;
+    const int lock = disk.lock_directory(temp, 2000);
+    if (lock < 0) return;
+    std::memcpy(forms::work_file_state().ReturnName, name, sizeof name);
+    const bool written = returns::write_return_file(temp) == 1;
+    const int linked = written ? disk.link(temp, pa1) : -1;
+    disk.remove(temp);
+    if (linked == 0) disk.flush_directory(pa1);
+    disk.release(lock);
+    if (!written || linked == 0 || disk.attributes(pa1) < 0) return;  // done, or no disk
+  }
+}
+
+// SIGTERM or SIGHUP: the return kept, then the end quitting makes.
+void end_on_signal() {
+  keep_unsaved_return();
+  shut_down();
+  screen::end_program(0);
+}
+
+// However the run ends (a key script run out, a fatal stop), the work file goes.
+void remove_work_file_at_exit() {
+  forms::delete_work_file();
+  forms::unlock_temp_folder();
 }
 
 }  // namespace
@@ -138,7 +182,8 @@ void start_up(const char* program_path) {
 
   screen::fill_text(fr.ReturnName, ' ', 8);
   screen::fill_text(fr.TaxpayerName, ' ', 25);
-  forms::definition_state().screen_fields[0].storage = g_blank_text;
+  forms::bind_storage(forms::definition_state().screen_fields[0], g_blank_text,
+                      sizeof g_blank_text);
 
   forms::set_up_far_memory();
 
@@ -154,6 +199,7 @@ void start_up(const char* program_path) {
     config::apply_defaults();
     if (!forms::load_definition(0)) screen::fatal_stop(screen::kMsgProgramDisk);
   }
+  if (!forms::screens_complete()) screen::fatal_stop(screen::kMsgProgramDisk);
   if (keep_message) {
     screen::restore_rectangle(24, 1, 24, 80, message_row);
     screen::screen_state().MessageShown = true;
@@ -166,6 +212,18 @@ void start_up(const char* program_path) {
        .files = returns::file_menu,
        .print = [] { return screens::print_current_return(return_forms()); }});
   screen::join_path(fr.WorkFilePath, opt.options.TempDir, "TEMP!", ".S91");
+  if (!forms::lock_temp_folder(opt.options.TempDir)) {
+    // Its work file would be this program's too.
+    m.console->release(screen::screen_state().cells);
+    std::fprintf(stderr,
+                 "pa91: another copy of the program is using the temporary folder %s; "
+                 "end it first, or give this one another folder\n",
+                 opt.options.TempDir);
+    std::exit(8);
+  }
+  static const bool at_exit = std::atexit(remove_work_file_at_exit) == 0;
+  (void)at_exit;
+  platform::install_end_signals(end_on_signal);
 }
 
 void main_menu(char start_key) {
@@ -294,6 +352,7 @@ void shut_down() {
   clear_whole_screen(attrs().PlainTextAttr);
   config::save_options();
   forms::delete_work_file();
+  forms::unlock_temp_folder();
   disk.close_all();
 }
 

@@ -69,13 +69,36 @@ std::string dos_program_name(const std::string& host_name) {
   return name.empty() ? "PA91" : name;
 }
 
-bool read_whole_file(const std::string& path, std::string& out) {
+// A key script far larger than any session's keys is no key script.
+constexpr size_t kLargestScript = 16u << 20;
+
+// The script's text, read piece by piece up to the limit; `error` says why not.
+bool read_script(const std::string& path, std::string& out, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "the key script " + path + " is a folder";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  out = s.str();
+  if (!in) {
+    error = "cannot read the key script " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  out.clear();
+  char buffer[65536];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    out.append(buffer, static_cast<size_t>(in.gcount()));
+    if (out.size() > kLargestScript) {
+      error = "the key script " + path + " is larger than " + std::to_string(kLargestScript >> 20) +
+              " MiB";
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot read the key script " + path + ": " + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 
@@ -220,10 +243,7 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
 
   if (!command_line.script.empty()) {
     std::string script;
-    if (!read_whole_file(command_line.script, script)) {
-      error = "cannot read the key script " + command_line.script + ": " + std::strerror(errno);
-      return false;
-    }
+    if (!read_script(command_line.script, script, error)) return false;
     m->clock.set_fixed(true);
     m->console = make_headless_console(script, m->clock, m->memory, command_line.mono, error);
   } else {

@@ -1,11 +1,14 @@
 #include "platform/console_headless.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/end_signals.h"
 #include "platform/key_decoder.h"
 #include "platform/memory.h"
 
@@ -99,10 +102,14 @@ void HeadlessConsole::carry_out(const ScriptItem& item) {
     case ScriptItem::Kind::shift:
       shift_ = static_cast<uint16_t>(item.value);
       break;
+    case ScriptItem::Kind::signal:
+      ::raise(static_cast<int>(item.value));
+      break;
   }
 }
 
 bool HeadlessConsole::key_waiting() {
+  act_on_end_signal();
   while (item_ < script_.items.size()) {
     const ScriptItem& item = script_.items[item_];
     if (item.kind == ScriptItem::Kind::keys) {

@@ -19,6 +19,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/end_signals.h"
 #include "platform/key_decoder.h"
 
 namespace platform {
@@ -585,6 +586,7 @@ int TerminalConsole::console_flags() const {
 }
 
 bool TerminalConsole::key_waiting() {
+  act_on_end_signal();
   if (!active_) resume();
   if (too_small_) {
     // Keys are held, not lost: the decoder keeps what comes until the window is

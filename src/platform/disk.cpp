@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -445,7 +446,7 @@ int Disk::open(const char* path, OpenMode mode) {
   return impl_->adopt(fd, dos);
 }
 
-int Disk::create(const char* path) {
+int Disk::create(const char* path, bool secret) {
   const std::string dos = path ? path : "";
   if (int e = impl_->injected(DiskOp::create, dos)) return impl_->failure(e, DiskOp::create);
   Resolved r;
@@ -453,10 +454,11 @@ int Disk::create(const char* path) {
   if (r.is_root() || (r.exists && S_ISDIR(r.st.st_mode))) return -kErrAccessDenied;
   if (r.exists && S_ISREG(r.st.st_mode) && read_only(r.st)) return -kErrAccessDenied;
   if (impl_->free_slot() < 0) return -kErrTooManyOpen;
-  const int fd =
-      ::open(r.host().c_str(),
-             O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd = ::open(r.host().c_str(),
+                        O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                        secret ? 0600 : 0666);
   if (fd < 0) return impl_->failure(errno, DiskOp::create);
+  if (secret) ::fchmod(fd, 0600);  // an emptied file too, whatever the umask
   return impl_->adopt(fd, dos);
 }
 
@@ -537,6 +539,21 @@ int Disk::flush(int handle) {
   if (int e = impl_->injected(DiskOp::flush, h->dos_path)) return impl_->failure(e, DiskOp::flush);
   if (::fsync(h->fd) != 0 && errno != EINVAL) return impl_->failure(errno, DiskOp::flush);
   return 0;
+}
+
+int Disk::keep_open(int handle) {
+  Impl::Handle* h = impl_->handle(handle);
+  if (!h) return -kErrInvalidHandle;
+  const int fd = ::fcntl(h->fd, F_DUPFD_CLOEXEC, 0);
+  return fd >= 0 ? fd : impl_->failure(errno, DiskOp::open);
+}
+
+bool Disk::same_file(int handle, int token) const {
+  Impl::Handle* h = impl_->handle(handle);
+  struct stat a {
+  }, b{};
+  return h && token >= 0 && ::fstat(h->fd, &a) == 0 && ::fstat(token, &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int Disk::close(int handle) {
@@ -662,6 +679,61 @@ int Disk::link(const char* existing, const char* new_path) {
   if (!err) return 0;
   if (err == ENOSPC || err == EDQUOT) return -kErrAccessDenied;
   return impl_->failure(err, DiskOp::write);
+}
+
+int Disk::lock_directory(const char* path_in_directory, int wait_ms) {
+  Resolved r;
+  if (int err = impl_->locate(path_in_directory, r, {true, true})) return err;
+  const int fd = ::open(r.parent_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return impl_->failure(errno, DiskOp::query);
+  for (int waited = 0;; waited += 10) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      const int err = errno;  // a folder that takes no lock at all
+      ::close(fd);
+      return impl_->failure(err, DiskOp::query);
+    }
+    if (waited >= wait_ms) break;
+    const timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::close(fd);
+  return -kErrSharingViolation;
+}
+
+void Disk::release(int token) {
+  if (token >= 0) ::close(token);  // closing drops a lock
+}
+
+int Disk::lock_file(const char* path) {
+  Resolved r;
+  if (int err = impl_->locate(path, r)) return err;
+  if (r.is_root()) return -kErrAccessDenied;
+  const std::string host = r.exists ? r.host() : join_host(r.parent_host, r.names.back());
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return impl_->failure(errno, DiskOp::create);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return err == EWOULDBLOCK ? -kErrSharingViolation : impl_->failure(err, DiskOp::create);
+    }
+    // The holder before us may have removed the file after we opened it.
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && ::lstat(host.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  return -kErrSharingViolation;
+}
+
+void Disk::remove_lock_file(const char* path, int token) {
+  if (token < 0) return;
+  std::string host;
+  if (host_path(path, host)) ::unlink(host.c_str());
+  ::close(token);
 }
 
 int Disk::flush_directory(const char* path_in_directory) {

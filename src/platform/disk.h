@@ -23,7 +23,8 @@ enum DosError : int {
   kErrInvalidDrive = 15,
   kErrNotSameDevice = 17,  // rename or link across drives
   kErrNoMoreFiles = 18,
-  kErrCritical = 83,  // failed through the critical-error handler
+  kErrSharingViolation = 32,  // a lock another program holds
+  kErrCritical = 83,          // failed through the critical-error handler
 };
 
 // Critical-error codes handed to the handler (low 4 bits of the DOS code).
@@ -145,8 +146,9 @@ class Disk {
   // the final name.
   int open(const char* path, OpenMode mode);
   // Creates or empties the file (upper-case name when new), open for reading and
-  // writing. Never follows a symbolic link at the final name (access denied).
-  int create(const char* path);
+  // writing. Never follows a symbolic link at the final name (access denied). A
+  // `secret` file (one that holds a return) is made readable by the user alone, 0600.
+  int create(const char* path, bool secret = false);
   // Creates a fresh file only: an existing entry of any kind at that name is removed
   // first (never reused), the new file has mode 0600.
   int create_private(const char* path);
@@ -157,6 +159,11 @@ class Disk {
   // whence 0 start, 1 current, 2 end. Returns the new position or a negative error.
   int32_t seek(int handle, int32_t offset, int whence);
   int flush(int handle);  // to stable storage
+  // Keeps the handle's file open beyond the handle (so that no other file can ever
+  // take its identity); a token for same_file and release, or a negative error.
+  int keep_open(int handle);
+  // Whether the handle has the file open that the keep_open token keeps.
+  bool same_file(int handle, int token) const;
   // Frees the handle even when the host reports an error (which is still returned).
   int close(int handle);
   void close_all();
@@ -171,6 +178,20 @@ class Disk {
   int link(const char* existing, const char* new_path);
   // Flushes the directory that holds (or would hold) the named entry.
   int flush_directory(const char* path_in_directory);
+  // An exclusive lock on the directory that holds (or would hold) the named entry,
+  // shared with every other program on the host that asks for it; the system drops
+  // it when the program dies. Waits up to `wait_ms` for another holder to let go.
+  // Returns a token (0 or more) for release, or -kErrSharingViolation when the
+  // directory stayed locked, or another negative error. Asks no fault hook.
+  int lock_directory(const char* path_in_directory, int wait_ms);
+  // Gives up a token of keep_open or a lock; a negative token is ignored.
+  void release(int token);
+  // The same kind of lock held through a file of its own at `path` (created 0600 when
+  // missing); never waits: -kErrSharingViolation while another holds it. The token is given up with
+  // release; a holder may remove the file first (remove_lock_file), and a lock taken on a file that
+  // was removed meanwhile is taken again on the file now at the name.
+  int lock_file(const char* path);
+  void remove_lock_file(const char* path, int token);
   int make_directory(const char* path);
   // Attribute byte of a file or directory, or a negative error. Files carry
   // kAttrArchive; read-only is the owner's write permission missing (and is

@@ -1,5 +1,7 @@
 #include "platform/key_script.h"
 
+#include <signal.h>
+
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 
@@ -265,6 +267,11 @@ bool parse_key_script(std::string_view text, KeyScript& script, std::string& err
         return fail("memory wants a number of 16-byte units (0 to " +
                     std::to_string(kMaxMemoryUnits) + ")");
       item.kind = ScriptItem::Kind::memory;
+    } else if (same_word(word, "signal")) {
+      if (args.size() != 1 || (!same_word(args[0], "TERM") && !same_word(args[0], "HUP")))
+        return fail("signal wants TERM or HUP");
+      item.kind = ScriptItem::Kind::signal;
+      item.value = same_word(args[0], "TERM") ? SIGTERM : SIGHUP;
     } else {
       return fail("unknown item " + quoted_word);
     }

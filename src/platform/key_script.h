@@ -11,6 +11,7 @@
 //   time HH:MM:SS    sets the clock's time
 //   shift HEX        sets the keyboard shift-state word (20 Num Lock, 40 Caps Lock)
 //   memory UNITS     sets the largest free memory block, in 16-byte units, for start-up
+//   signal TERM|HUP  the program receives SIGTERM or SIGHUP while it waits for a key
 //   # ...            a comment; blank lines are ignored
 //
 // Item words and key names are matched without regard to case.
@@ -23,14 +24,14 @@
 namespace platform {
 
 struct ScriptItem {
-  enum class Kind : uint8_t { keys, screen, attrs, date, time, shift, memory };
+  enum class Kind : uint8_t { keys, screen, attrs, date, time, shift, memory, signal };
   Kind kind = Kind::keys;
   int line = 0;                // 1-based line of the script
   std::vector<uint16_t> keys;  // kind keys: BIOS key words, pressed in order
   int repeat = 1;              // kind keys: how often the whole sequence is pressed
   bool busy = false;           // kind keys: pressed while the program is busy
   std::string text;            // kind date, time: the text as the clock takes it
-  uint32_t value = 0;          // kind shift, memory
+  uint32_t value = 0;          // kind shift, memory; kind signal: the signal number
 };
 
 struct KeyScript {

@@ -94,7 +94,8 @@ int open_print_output() {
   }
   char path[80];
   screen::join_path(path, options().ReturnDir, forms::work_file_state().ReturnName, ".LDT");
-  const int handle = platform::machine().disk.create(path);
+  // A printout holds the return: only its owner may read it.
+  const int handle = platform::machine().disk.create(path, true);
   if (handle < 0) {
     screen::screen_state().CurrentAttr = screen::attrs().MessageAttr;
     screen::put_text(13, 26, "Error with    ");

@@ -155,6 +155,8 @@ int read_field(const uint8_t* record, int length, Loading& load) {
   // value to take.
   uint8_t* storage = descriptor.storage;
   if (storage == nullptr || storage == records.field_scratch || size == 0) return 0;
+  const int room = value_room(descriptor);
+  if (forms::room_for(descriptor, room) < room) return 0;
   std::memcpy(storage, value, static_cast<size_t>(size));
   if (type == forms::kTypeA) storage[descriptor.width] = 0;
   return 0;
@@ -237,6 +239,8 @@ int read_return_records(ReturnBytes& in, bool& recalculate) {
     }
   }
   if (error == 0) error = check_links(load);
+  // A file without the return's PA-40 (empty, a header alone) holds no return.
+  if (error == 0 && load.next == 0) error = screen::kMsgLoadError;
   recalculate = load.recalculate;
   return error;
 }

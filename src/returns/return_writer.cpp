@@ -24,6 +24,8 @@ namespace returns {
 namespace {
 
 constexpr int kOk = 255;
+// How long a save waits for another program's save in the same folder to finish.
+constexpr int kSaveLockWaitMs = 30000;
 
 platform::Disk& disk() {
   return platform::machine().disk;
@@ -208,7 +210,7 @@ int write_end_record(ReturnOutput& out) {
 int write_return_file(const char* temp_path) {
   critical_code() = 0xFF;
   ReturnOutput out;
-  out.handle = disk().create(temp_path);
+  out.handle = disk().create_private(temp_path);
   if (out.handle < 0) {
     screen::show_message(critical_code() != 0xFF ? screen::kMsgDiskError
                                                  : screen::kMsgInvalidFilename);
@@ -268,7 +270,13 @@ int save_return(const char* dir) {
   }
 
   int result = 0;
-  if (answer == 0 || answer == '1' || answer == '2') {
+  // Another program saving in this folder waits, so that two saves of one name never
+  // share the temporary file: the file in place is the one whose save said so.
+  const bool saving = answer == 0 || answer == '1' || answer == '2';
+  const int lock = saving ? disk().lock_directory(temp, kSaveLockWaitMs) : -1;
+  const bool busy = lock == -platform::kErrSharingViolation;
+  if (busy) screen::show_message(screen::kMsgDiskError);
+  if (saving && !busy) {
     if (write_return_file(temp) == 1) {
       int failed = 0;
       critical_code() = 0xFF;
@@ -294,7 +302,8 @@ int save_return(const char* dir) {
     }
   }
 
-  disk().remove(temp);
+  if (saving && !busy) disk().remove(temp);
+  disk().release(lock);
   for (int f = 1; f <= 11; ++f) {
     if (f == tax_form || forms::form_entry(f).current_copy == current_copies[f]) continue;
     if (forms::load_definition(f) == 1) forms::switch_copy(f, current_copies[f]);

@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/screen_state.h"
+#include "screen/text.h"
 #include "screen/video.h"
 
 namespace screen {
@@ -86,6 +87,16 @@ void show_message(int n) {
   if (text[0] != '0') {
     bell();
   }
+  state().MessageShown = true;
+}
+
+void show_note(const char* text) {
+  state().CurrentAttr = attrs().ClearAttr;
+  clear_window(24, 1, 24, 53);
+  state().CurrentAttr = attrs().MessageAttr;
+  char cut[52];
+  copy_text(cut, text, sizeof cut - 1);
+  put_text(24, 3, cut);
   state().MessageShown = true;
 }
 

@@ -83,8 +83,8 @@ int ask_destination(char* destination) {
   const forms::FormEntry& screens = forms::form_entry(0);
   const int field = screens.page_first_field[kCopyScreen];
   if (field < screens.page_first_field[kCopyScreen + 1] && field < forms::loaded_field_count(0))
-    forms::definition_state().screen_fields[field].storage =
-        reinterpret_cast<uint8_t*>(destination);
+    forms::bind_storage(forms::definition_state().screen_fields[field], destination,
+                        kDestinationLength + 1);
   set_attr(attrs().HighlightTextAttr);
   forms::draw_page(0, kCopyScreen, 1);
   return forms::run_entry_screen(0, kCopyScreen);
@@ -196,7 +196,7 @@ int copy_returns() {
       show_message(screen::kMsgCantOpen);
       return result;
     }
-    const int to = disk().create(target);
+    const int to = disk().create(target, true);
     if (to < 0) {
       disk().close(from);
       show_message(screen::kMsgCantCreate);

@@ -126,10 +126,10 @@ forms::FieldDescriptor* list_field(int row, int column) {
   return &forms::definition_state().screen_fields[k];
 }
 
-void bind(int row, int column, char* storage, bool enterable) {
+void bind(int row, int column, char* storage, int room, bool enterable) {
   forms::FieldDescriptor* field = list_field(row, column);
   if (field == nullptr) return;
-  field->storage = reinterpret_cast<uint8_t*>(storage);
+  forms::bind_storage(*field, storage, room);
   if (enterable) {
     field->type = static_cast<uint8_t>(field->type & ~forms::kFieldProtected);
   } else {
@@ -151,14 +151,14 @@ void bind_rows(int top, int last, char mode, char* marks) {
       } else {
         fill_text(row.taxpayer, ' ', kTaxpayerLength);
       }
-      bind(k, 0, marks + i, true);
-      bind(k, 1, entry.name, false);
-      bind(k, 2, row.date, false);
-      bind(k, 3, row.time, false);
-      bind(k, 4, row.taxpayer, false);
+      bind(k, 0, marks + i, 1, true);
+      bind(k, 1, entry.name, sizeof entry.name, false);
+      bind(k, 2, row.date, sizeof row.date, false);
+      bind(k, 3, row.time, sizeof row.time, false);
+      bind(k, 4, row.taxpayer, sizeof row.taxpayer, false);
     } else {
-      bind(k, 0, s.blank_mark, false);
-      for (int c = 1; c < kFieldsPerRow; ++c) bind(k, c, s.empty_text, false);
+      bind(k, 0, s.blank_mark, sizeof s.blank_mark, false);
+      for (int c = 1; c < kFieldsPerRow; ++c) bind(k, c, s.empty_text, sizeof s.empty_text, false);
     }
   }
 }

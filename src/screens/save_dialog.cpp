@@ -94,7 +94,7 @@ int save_return_dialog() {
   const bool bound = fields_on_screen >= 3 && first + 2 < forms::kScreenFields;
 
   DialogText texts[3];
-  uint8_t* previous[3] = {};
+  forms::Binding previous[3];
   static constexpr int kRooms[3] = {25, 8, 25};
   const auto width = [&](int k) { return bound ? fields[first + k].width : kRooms[k]; };
   fill_field_text(texts[0], config::options_state().options.ReturnDir, width(0));
@@ -102,8 +102,8 @@ int save_return_dialog() {
   fill_field_text(texts[2], frame.TaxpayerName, width(2));
   if (bound) {
     for (int k = 0; k < 3; ++k) {
-      previous[k] = fields[first + k].storage;
-      fields[first + k].storage = reinterpret_cast<uint8_t*>(texts[k].text);
+      previous[k] = forms::binding_of(fields[first + k]);
+      forms::bind_storage(fields[first + k], texts[k].text, sizeof texts[k].text);
     }
   }
 
@@ -142,7 +142,7 @@ int save_return_dialog() {
 
   // The screen's fields never keep pointing at the dialog's buffers.
   if (bound)
-    for (int k = 0; k < 3; ++k) fields[first + k].storage = previous[k];
+    for (int k = 0; k < 3; ++k) forms::rebind(fields[first + k], previous[k]);
   return result;
 }
 

@@ -177,14 +177,14 @@ PageBinding::PageBinding(int page, const OptionSlot* slots, int count) {
         std::memcpy(copy.data(), slot.target, n);
       }
     }
-    bound_.push_back({i, fields[i].storage, slot});
-    fields[i].storage = copy.data();
+    bound_.push_back({i, forms::binding_of(fields[i]), slot});
+    forms::bind_storage(fields[i], copy.data(), static_cast<int>(copy.size()));
   }
 }
 
 PageBinding::~PageBinding() {
   forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
-  for (const Bound& b : bound_) fields[b.field].storage = b.previous;
+  for (const Bound& b : bound_) forms::rebind(fields[b.field], b.previous);
 }
 
 void PageBinding::store() const {
@@ -208,7 +208,10 @@ int load_screen_file(const char* name) {
   std::strncpy(defs.ScreenFile, name, sizeof defs.ScreenFile - 1);
   defs.ScreenFile[sizeof defs.ScreenFile - 1] = '\0';
   forms::form_entry(forms::kScreens).copy_count = 0;
-  return forms::load_definition(forms::kScreens);
+  const int loaded = forms::load_definition(forms::kScreens);
+  // A screen file that is there but lacks screens the code needs is no program disk.
+  if (loaded == 1 && !forms::screens_complete()) screen::fatal_stop(screen::kMsgProgramDisk);
+  return loaded;
 }
 
 void setup_menu() {
@@ -279,7 +282,15 @@ void setup_directories() {
   to_upper_case(o.ReturnDir);
   to_upper_case(o.FederalDataDir);
   returns::return_list_state().ReturnListStale = true;
-  if (!same_ignoring_case(o.TempDir, old_temp)) move_work_file();
+  if (!same_ignoring_case(o.TempDir, old_temp)) {
+    if (!forms::lock_temp_folder(o.TempDir)) {
+      // Another program's temporary folder: its work file would be ours too.
+      std::memcpy(o.TempDir, old_temp, sizeof old_temp);
+      screen::show_message(screen::kMsgTempStorage);
+    } else if (move_work_file() == 0) {
+      forms::lock_temp_folder(old_temp);  // the work file stays in the old folder
+    }
+  }
   const int old_mode = config::options_state().WorkFileMode;
   derive_work_file_mode();
   // The in-memory image of the work file is kept up only in mode 2: after a spell in
@@ -367,6 +378,7 @@ int move_work_file() {
   frame.WorkFileHandle = static_cast<int16_t>(new_handle);
   std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
   set_work_file_created(new_path);
+  forms::keep_work_file(new_handle);
   return 1;
 }
 

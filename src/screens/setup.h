@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "forms/definitions/definition_state.h"
+
 namespace config {
 
 // Runs the setup menu until the user leaves it; afterwards PASCRN1.S91 is the screen
@@ -54,7 +56,7 @@ class PageBinding {
  private:
   struct Bound {
     int field;
-    uint8_t* previous;
+    forms::Binding previous;
     OptionSlot slot;  // target null for a field beyond the slots
   };
   std::vector<Bound> bound_;

@@ -354,6 +354,52 @@ TEST_F(PrimeTest, TwoCopiesOfTheExpenseFormGoToTwoScheduleUECopies) {
   }
 }
 
+// More copies of a form than the state form allows: what fits is primed, the copies
+// that do not are skipped, and row 24 says so; a damaged file is still refused whole.
+TEST_F(PrimeTest, CopiesBeyondTheFormsLimitAreSkippedAndNamed) {
+  struct Case {
+    const char* name;
+    Federal file;
+    int form, copies;
+    const char* says;
+  } cases[] = {
+      {"a third expense form",
+       Federal()
+           .header("JONES MARY")
+           .copy(15, 1)
+           .amount(2, 100)
+           .copy(15, 2)
+           .amount(2, 200)
+           .copy(15, 3)
+           .amount(2, 300)
+           .copy(1)
+           .amount(97, 5000),
+       kScheduleUE, 2, "Not primed: 1 more copy of Schedule UE"},
+      {"a second and third Schedule A",
+       Federal()
+           .header("JONES MARY")
+           .copy(3, 1)
+           .amount(0, 7)
+           .copy(3, 2)
+           .amount(0, 8)
+           .copy(3, 3)
+           .amount(0, 9)
+           .copy(1)
+           .amount(97, 5000),
+       kScheduleA, 1, "Not primed: 2 more copies of Schedule A"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(prime(c.file), 1) << message_row();
+    EXPECT_EQ(copies_of(c.form), c.copies);
+    EXPECT_EQ(message_row().substr(0, std::strlen(c.says)), c.says) << message_row();
+    EXPECT_EQ(std::string(forms::work_file_state().TaxpayerName).substr(0, 10), "JONES MARY");
+    EXPECT_EQ(pa40().money(kPa40Rents), 5000) << "the rest of the file is primed";
+  }
+  const RecordFields first = copy_fields(copy_n(kScheduleA, 1));
+  EXPECT_EQ(first.money(kScheduleAAmount1), 7) << "the copy that fits keeps its values";
+}
+
 TEST_F(PrimeTest, ExpenseCategoriesGoToScheduleUEOrUE2) {
   struct Case {
     const char* name;
@@ -494,10 +540,50 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
        28},
       {"a bad record after good ones", Federal().copy(1).text(0, "NEW NAME").raw(le16(1)).bytes,
        28},
-      {"three expense forms for two Schedule UE copies",
-       Federal().copy(15, 1).amount(2, 1).copy(15, 2).amount(2, 1).copy(15, 3).amount(2, 1).bytes,
-       22},
-      {"a second Schedule A", Federal().copy(3, 1).amount(0, 1).copy(3, 2).amount(0, 1).bytes, 22},
+      // Sums a 32-bit amount cannot hold are not wrapped into another number.
+      {"a run of amounts beyond 32 bits",
+       Federal().copy(1).amount(89, 2000000000).amount(90, 2000000000).bytes, 28},
+      {"a negative run beyond 32 bits",
+       Federal().copy(1).amount(89, -2000000000).amount(92, -2000000000).bytes, 28},
+      {"business income beyond 32 bits",
+       Federal().copy(1).amount(88, 2000000000).amount(100, 2000000000).bytes, 28},
+      {"Pennsylvania wages beyond 32 bits",
+       Federal()
+           .copy(43)
+           .field(12, "PA")
+           .amount(13, 2000000000)
+           .field(15, "PA")
+           .amount(16, 2000000000)
+           .bytes,
+       28},
+      {"wages of two states beyond 32 bits together",
+       Federal()
+           .copy(43)
+           .field(12, "NY")
+           .amount(13, 2000000000)
+           .field(15, "PA")
+           .amount(16, 2000000000)
+           .bytes,
+       28},
+      {"tax withheld beyond 32 bits",
+       Federal()
+           .copy(43)
+           .field(12, "PA")
+           .amount(14, 2000000000)
+           .copy(44)
+           .field(6, "PA")
+           .amount(7, 2000000000)
+           .bytes,
+       28},
+      {"insurance and license beyond 32 bits together",
+       Federal()
+           .copy(2)
+           .text(28, "LICENSE")
+           .amount(29, 2000000000)
+           .text(31, "INSURANCE")
+           .amount(32, 2000000000)
+           .bytes,
+       28},
   };
   set_taxpayer("ORIGINAL NAME");
   pa40().set_text(kPa40FirstName, "ORIGINAL");

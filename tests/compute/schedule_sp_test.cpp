@@ -185,19 +185,19 @@ TEST_F(ScheduleSPTest, ShareTestAndDisqualifyingAnswers) {
       EXPECT_EQ(qualifies(), "NO ") << c.share << c.answers;
       for (int f = kScheduleSpTaxableIncomeYou; f <= kScheduleSpTaxForgiveness; ++f)
         EXPECT_EQ(S().money(f), 0) << f;
-      // The PA-40 keeps the forgiveness it had.
-      EXPECT_EQ(P().money(kPa40TaxForgivenessCredit), 123);
-      EXPECT_EQ(P().i16(kPa40DependentChildren), 4);
-      EXPECT_EQ(P().money(kPa40EligibilityIncome), 456);
+      // A return that stops qualifying gives no forgiveness: none of an earlier one stays.
+      EXPECT_EQ(P().money(kPa40TaxForgivenessCredit), 0);
+      EXPECT_EQ(P().i16(kPa40DependentChildren), 0);
+      EXPECT_EQ(P().money(kPa40EligibilityIncome), 0);
     }
   }
 }
 
-TEST_F(ScheduleSPTest, AQualifyingReturnKeepsAnEarlierNo) {
+TEST_F(ScheduleSPTest, AQualifyingReturnNoLongerReadsAnEarlierNo) {
   S().set_text(kScheduleSpQualifies, "NO ");
   qualifying_slots(100000);
   schedule();
-  EXPECT_EQ(qualifies(), "NO ");
+  EXPECT_EQ(qualifies(), "");
   EXPECT_EQ(S().money(kScheduleSpForgivenessPercentage), 10000);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -131,8 +132,9 @@ TEST_F(OptionsTest, SaveThenLoadGivesTheSameSettings) {
   config::options_state().StartDrive = 2;
   load_text(first);
   const Options& o = opts();
-  EXPECT_STREQ(o.FederalDataDir, "C:\\FED91\\DATA  ");
-  EXPECT_STREQ(o.ReturnDir, "C:\\RETURNS ");
+  // Directories come back without their blanks; every other text as it was.
+  EXPECT_STREQ(o.FederalDataDir, "C:\\FED91\\DATA");
+  EXPECT_STREQ(o.ReturnDir, "C:\\RETURNS");
   EXPECT_STREQ(o.FreeText7, "K text     ");
   EXPECT_STREQ(o.FreeText8, "Q     ");
   EXPECT_STREQ(o.PrinterSetupString, "\\27\\64   ");
@@ -144,7 +146,11 @@ TEST_F(OptionsTest, SaveThenLoadGivesTheSameSettings) {
   EXPECT_EQ(o.ManualCodes[10][4], 255);
   EXPECT_EQ(o.CopyCount, '3');
   EXPECT_EQ(o.colours[9], 5);
-  EXPECT_EQ(saved(), first);
+  const std::string second = saved();
+  reset_program_data();
+  config::options_state().StartDrive = 2;
+  load_text(second);
+  EXPECT_EQ(saved(), second);
 }
 
 TEST_F(OptionsTest, ManualCodesOfZeroAreBlanks) {
@@ -252,6 +258,22 @@ TEST_F(OptionsTest, OverlongAndShortRecords) {
   EXPECT_EQ(lines[18], "SZ ");
 }
 
+// Directories with blanks around them (an options file edited by hand, or the
+// federal program's) are taken trimmed: a path made from one never holds "\\".
+TEST_F(OptionsTest, DirectoryTextsAreTrimmed) {
+  load_text("AC:\\FED91\\DATA  \r\nB  C:\\RET \r\nCC:\\   \r\nXC:\\FED91     \r\n");
+  EXPECT_STREQ(opts().FederalDataDir, "C:\\FED91\\DATA");
+  EXPECT_STREQ(opts().ReturnDir, "C:\\RET");
+  EXPECT_STREQ(opts().TempDir, "C:\\");
+  EXPECT_STREQ(opts().FederalProgramDir, "C:\\FED91");
+  char path[96];
+  screen::join_path(path, opts().TempDir, "TEMP!", ".S91");
+  EXPECT_STREQ(path, "C:\\TEMP!.S91");
+  // Other texts keep their blanks.
+  load_text("GESC  \r\n");
+  EXPECT_STREQ(opts().PrinterSetupString, "ESC  ");
+}
+
 TEST_F(OptionsTest, OffsetTexts) {
   struct Case {
     const char* text;
@@ -284,6 +306,30 @@ TEST_F(OptionsTest, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(test_support::read_file(tmp_.file("PA91/DE91.OPT")), "BC:\\OLD\r\n");
   EXPECT_FALSE(test_support::file_exists(tmp_.file("PA91/DE91OPT.$$$")));
   disk().set_fault_hook(nullptr);  // the hook refers to this test's counter
+}
+
+// The new options reach stable storage before they take the old file's name; a
+// flush that fails keeps the old file.
+TEST_F(OptionsTest, TheNewFileIsFlushedBeforeItTakesTheName) {
+  put("DE91.OPT", "BC:\\OLD\r\n");
+  std::vector<platform::DiskOp> ops;
+  bool fail_flush = false;
+  disk().set_fault_hook([&](platform::DiskOp op, const std::string&) {
+    ops.push_back(op);
+    return op == platform::DiskOp::flush && fail_flush ? EIO : 0;
+  });
+  EXPECT_EQ(save_options(), 0);
+  const auto flushed = std::find(ops.begin(), ops.end(), platform::DiskOp::flush);
+  const auto renamed = std::find(ops.begin(), ops.end(), platform::DiskOp::rename);
+  EXPECT_NE(flushed, ops.end()) << "never flushed";
+  EXPECT_LT(flushed, renamed);
+  const std::string saved = test_support::read_file(tmp_.file("PA91/DE91.OPT"));
+  opts().AutoAdvance = opts().AutoAdvance == 'Y' ? 'N' : 'Y';
+  fail_flush = true;
+  EXPECT_LT(save_options(), 0);
+  EXPECT_EQ(test_support::read_file(tmp_.file("PA91/DE91.OPT")), saved);
+  EXPECT_FALSE(test_support::file_exists(tmp_.file("PA91/DE91OPT.$$$")));
+  disk().set_fault_hook(nullptr);  // the hook refers to this test's variables
 }
 
 TEST_F(OptionsTest, WorkFileMode) {

@@ -206,13 +206,13 @@ TEST_F(EditorE2E, FourteenStatementsMakeACopiesListOfTwoPages) {
   const std::string& page1 = screens[0];
   EXPECT_EQ(cols(page1, 7, 30, 20), "Line 1a             ");
   EXPECT_EQ(cols(page1, 19, 30, 20), "Sch B 13            ");
-  EXPECT_EQ(cols(page1, 22, 22, 4), "    ");
-  EXPECT_EQ(cols(page1, 22, 28, 4), "PGDN");
+  EXPECT_EQ(cols(page1, 20, 22, 4), "    ");
+  EXPECT_EQ(cols(page1, 20, 28, 4), "PGDN");
   const std::string& page2 = screens[1];
   EXPECT_EQ(cols(page2, 7, 30, 20), "UE 17               ") << "the 14th entry alone";
   EXPECT_EQ(cols(page2, 8, 30, 20), std::string(20, ' '));
-  EXPECT_EQ(cols(page2, 22, 22, 4), "PGUP");
-  EXPECT_EQ(cols(page2, 22, 28, 4), "    ");
+  EXPECT_EQ(cols(page2, 20, 22, 4), "PGUP");
+  EXPECT_EQ(cols(page2, 20, 28, 4), "    ");
   EXPECT_NE(screen_line(screens[2], 2).find("Schedule UE"), std::string::npos)
       << "Enter opens the chosen Statement, whose heading names its line";
 }

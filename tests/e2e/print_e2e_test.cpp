@@ -262,6 +262,10 @@ TEST_F(PrintE2E, DraftPrintsEveryValueOfEveryFormAtItsPlace) {
   EXPECT_EQ(joined(reading.problems), "");
   EXPECT_EQ(joined(print_model::missing_values(reading, full_return())), "");
   EXPECT_EQ(reading.sequence, kOneSet);
+  // The printout holds the return: its owner alone may read it.
+  const auto perms = std::filesystem::status(image_.home() + "/FULL.LDT").permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace

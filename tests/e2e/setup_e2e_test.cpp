@@ -59,7 +59,7 @@ TEST(SetupE2E, DirectoriesTypedInLowerCaseAreSavedInUpperCaseWithTheOthersAsHeld
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string options = read_file(image.home() + "/DE91.OPT");
   EXPECT_EQ(option_line(options, 'B'), "BC:\\RETURNS");
-  EXPECT_EQ(option_line(options, 'A'), "AC:\\PA91      ") << "a field not edited is kept as held";
+  EXPECT_EQ(option_line(options, 'A'), "AC:\\PA91") << "a field not edited is kept, trimmed";
   EXPECT_EQ(option_line(options, 'C'), "CC:\\PA91");
 }
 
@@ -103,15 +103,22 @@ TEST(SetupE2E, ColourOneGivesTheBackgroundOfTheNextScreen) {
 
 TEST(SetupE2E, ChangingTheTemporaryDirectoryMovesTheWorkFile) {
   // A return holds the work file; the temporary directory changes from the editor's
-  // setup key. The script then ends inside the editor (no shutdown deletes the file).
+  // setup key. The run ends by starting the federal program in its place (a run that
+  // ends by itself removes its work file): that program looks where the file is.
   ProgramImage image;
   fs::create_directories(image.root() + "/WORK");
+  fs::create_directories(image.root() + "/FED91");
+  const std::string r0 = image.root();
+  const std::string fed = r0 + "/FED91/FED91.EXE";
+  write_file(fed, "#!/bin/sh\n{ test -f '" + r0 + "/WORK/TEMP!.S91' && echo moved\n  test -f '" +
+                      r0 + "/PA91/TEMP!.S91' && echo left\n} > '" + r0 + "/RECORD.TXT'\nexit 0\n");
+  chmod(fed.c_str(), 0755);
   auto r = image.run(
       "type 1\ntype 1\nkey Alt-S\ntype 1\nkey Tab\nkey Tab\nkey Ctrl-End\ntype c:\\work\n"
-      "key Esc\nkey Esc\nscreen\n");
-  EXPECT_EQ(r.exit_code, 3) << "the script ends inside the editor";
-  EXPECT_FALSE(file_exists(image.home() + "/TEMP!.S91"));
-  EXPECT_TRUE(file_exists(image.root() + "/WORK/TEMP!.S91"));
+      "key Esc\nkey Esc\nkey Esc\ntype Y\ntype 6\nkey Ctrl-End\ntype c:\\fed91\nkey "
+      "Enter\nscreen\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_file(r0 + "/RECORD.TXT"), "moved\n");
 }
 
 namespace {

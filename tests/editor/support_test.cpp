@@ -245,20 +245,18 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
     ASSERT_EQ(statement_on(44, text), i);
   }
   std::string first_row, last_row, pgup, pgdn, after_first, after_second, after_pgup, after_pgdn;
-  // Where no marker is shown, the screen under the list shows (here the PA-40 page).
-  const std::string under = row_text(22, 22, 31);
   console->idle_actions.push_back([&] {
     first_row = row_of_list(1);
     last_row = row_of_list(13);
-    pgup = row_text(22, 22, 25);
-    pgdn = row_text(22, 28, 31);
+    pgup = row_text(20, 22, 25);
+    pgdn = row_text(20, 28, 31);
     console->keys.push_back(kPgDn);
   });
   console->idle_actions.push_back([&] {
     after_first = row_of_list(1);
     after_second = row_of_list(2);
-    after_pgup = row_text(22, 22, 25);
-    after_pgdn = row_text(22, 28, 31);
+    after_pgup = row_text(20, 22, 25);
+    after_pgdn = row_text(20, 28, 31);
     console->keys.push_back(kPgDn);  // no more entries: nothing happens
     console->keys.push_back(kUp);    // the 13th, which becomes the first row
     console->keys.push_back(kEnter);
@@ -266,12 +264,12 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
   EXPECT_EQ(forms::form_copies_list(forms::kStatement), 13);
   EXPECT_EQ(first_row, "Statement 01        ");
   EXPECT_EQ(last_row, "Statement 13        ");
-  EXPECT_EQ(pgup, under.substr(0, 4));
+  EXPECT_EQ(pgup, "    ");
   EXPECT_EQ(pgdn, "PGDN");
   EXPECT_EQ(after_first, "Statement 14        ");
   EXPECT_EQ(after_second, std::string(20, ' '));
   EXPECT_EQ(after_pgup, "PGUP");
-  EXPECT_EQ(after_pgdn, under.substr(6, 4));
+  EXPECT_EQ(after_pgdn, "    ");
 
   // PgUp comes back to the first page; moving down past row 13 starts the next page.
   std::string top_after_moves;
@@ -288,30 +286,34 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
   EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
 }
 
-// The places of "PGUP" and "PGDN" lie outside the list's box: where a marker is not
-// shown, the screen under the list shows through, as it was before the list.
-TEST_F(SupportTest, PageMarkersLeaveTheScreenUnderThemAlone) {
+// "PGUP" and "PGDN" stand inside the list's box (its last inner row, 20): the form
+// beneath the box (row 22) is never written on, in its characters or its colours.
+TEST_F(SupportTest, PageMarkersStayInsideTheListsBox) {
   for (int i = 1; i <= 14; ++i) ASSERT_EQ(statement_on(44, "Rents"), i);
   screen::screen_state().CurrentAttr = 0x17;
   screen::put_text(22, 1, std::string(80, 'x').c_str());
-  std::string first, second, third;
+  std::string first, second, third, beneath;
   console->idle_actions.push_back([&] {
-    first = row_text(22, 20, 33);
+    first = row_text(20, 20, 33);
+    beneath = row_text(22, 1, 80);
     console->keys.push_back(kPgDn);
   });
   console->idle_actions.push_back([&] {
-    second = row_text(22, 20, 33);
+    second = row_text(20, 20, 33);
+    beneath += row_text(22, 1, 80);
     console->keys.push_back(kPgUp);
   });
   console->idle_actions.push_back([&] {
-    third = row_text(22, 20, 33);
+    third = row_text(20, 20, 33);
+    beneath += row_text(22, 1, 80);
     console->keys.push_back(kEsc);
   });
   EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
-  EXPECT_EQ(first, "xxxxxxxxPGDNxx");
-  EXPECT_EQ(second, "xxPGUPxxxxxxxx");
-  EXPECT_EQ(third, "xxxxxxxxPGDNxx");
-  EXPECT_EQ(screen_test::attr_at(22, 22), 0x17) << "the colour under the marker too";
+  EXPECT_EQ(first, "        PGDN  ");
+  EXPECT_EQ(second, "  PGUP        ");
+  EXPECT_EQ(third, "        PGDN  ");
+  EXPECT_EQ(beneath, std::string(240, 'x'));
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(screen_test::attr_at(22, col), 0x17) << col;
 }
 
 // The bar leaves each entry in the colours the page drew it in.

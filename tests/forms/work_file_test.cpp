@@ -113,25 +113,45 @@ TEST_F(WorkFileTest, Mode1ReopensItsOwnFileOnly) {
   ASSERT_GE(h, 0);
   EXPECT_EQ(read_all(h), "slot");  // our own file, reopened
   end_work_file_access(h);
+}
 
-  // Gone between two accesses: made afresh.
-  fs::remove(host());
-  h = open_work_file();
-  ASSERT_GE(h, 0);
-  EXPECT_EQ(read_all(h), "");
-  disk().close(h);
-
-  // A link put in its place between two accesses is not followed.
+// The copies on the work file are never lost quietly: when the file has gone, or
+// another file or a link stands at its name, between two accesses, the access fails
+// (the copies' message 19) and nothing is made afresh in its place.
+TEST_F(WorkFileTest, Mode1NeverRecreatesAFileThatWentAway) {
+  config::options_state().WorkFileMode = 1;
   const std::string victim = tmp_.file("victim.txt");
-  write_file(victim, "precious");
-  fs::remove(host());
-  fs::create_symlink(victim, host());
-  h = open_work_file();
-  if (h >= 0) {
-    write_text(h, "XXXX");
-    disk().close(h);
+  for (const char* what : {"removed", "replaced", "replaced by a link"}) {
+    SCOPED_TRACE(what);
+    delete_work_file();
+    int h = begin_work_file_access();
+    ASSERT_GE(h, 0);
+    write_text(h, "slot");
+    end_work_file_access(h);
+
+    fs::remove(host());
+    write_file(victim, "precious");
+    if (std::string(what) == "replaced") write_file(host(), "another copy's slot");
+    if (std::string(what) == "replaced by a link") fs::create_symlink(victim, host());
+    h = begin_work_file_access();
+    EXPECT_LT(h, 0);
+    if (h >= 0) end_work_file_access(h);
+    EXPECT_EQ(read_file(victim), "precious");
+    if (std::string(what) == "removed") {
+      EXPECT_FALSE(fs::exists(host()));
+    } else if (std::string(what) == "replaced") {
+      EXPECT_EQ(read_file(host()), "another copy's slot");
+    }
+    h = open_work_file();
+    EXPECT_LT(h, 0) << "refused again, not made afresh";
+    if (h >= 0) disk().close(h);
   }
-  EXPECT_EQ(read_file(victim), "precious");
+  // A new return starts a new work file.
+  delete_work_file();
+  fs::remove(host());
+  const int h = begin_work_file_access();
+  EXPECT_GE(h, 0);
+  end_work_file_access(h);
 }
 
 TEST_F(WorkFileTest, Mode2AccessUsesTheHeldHandle) {

@@ -197,4 +197,28 @@ TEST_F(MachineSetUp, UnreadableScriptIsAnError) {
   EXPECT_NE(error.find("missing.txt"), std::string::npos) << error;
 }
 
+// A folder is no key script, and a script is read only up to a sane size: a device
+// that never ends (/dev/zero) or a huge file is refused with a message, never read
+// without limit.
+TEST_F(MachineSetUp, AFolderOrAnEndlessScriptIsRefused) {
+  std::filesystem::create_directories(tmp.file("folder"));
+  const std::string huge = tmp.file("huge.txt");
+  test_support::write_file(huge, "");
+  std::filesystem::resize_file(huge, 64u << 20);  // sparse: no disk taken
+  struct Case {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {tmp.file("folder"), "is a folder"}, {"/dev/zero", "larger than"}, {huge, "larger than"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CommandLine line;
+    line.script = c.path;
+    std::string error;
+    EXPECT_FALSE(platform::set_up_machine(line, error));
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
 }  // namespace

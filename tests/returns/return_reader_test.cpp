@@ -130,13 +130,6 @@ TEST_F(ReturnReaderTest, TwoCopiesOfAFormOneInTheWorkFileOneInItsRecord) {
   EXPECT_EQ(forms::get_i32(field(2).storage), 100);
 }
 
-TEST_F(ReturnReaderTest, HeaderOnlyLoadsNoCopies) {
-  ASSERT_EQ(load(header_record("03/15/92", "JONES")), 1);
-  EXPECT_STREQ(forms::work_file_state().TaxpayerName, "JONES                    ");
-  EXPECT_EQ(forms::copies_state().last_copy_index, 0);
-  EXPECT_EQ(forms::form_entry(1).copy_count, 0);
-}
-
 TEST_F(ReturnReaderTest, MissingEndRecordKeepsTheResults) {
   compute::results_state().ResultsTable[5] = 777;
   ASSERT_EQ(load(header_record() + pa40()), 1);
@@ -279,6 +272,10 @@ const Malformed kMalformed[] = {
        }
        return s;
      }},
+    // A file without the return's PA-40 holds no return to open.
+    {"Empty", [] { return std::string(); }},
+    {"HeaderOnly", [] { return header_record("03/15/92", "JONES"); }},
+    {"HeaderAndEndRecordOnly", [] { return header_record() + end_record(); }},
     {"ShortHeader", [] { return record('H', "03/15/92") + pa40_copy(); }},
     {"ShortCopy", [] { return header_record() + record('F', std::string(37, '\1')); }},
     {"EndRecordWithoutAllResults",

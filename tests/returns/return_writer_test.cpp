@@ -238,3 +238,74 @@ INSTANTIATE_TEST_SUITE_P(Returns, ReturnRoundTripTest,
 
 }  // namespace
 }  // namespace returns_test
+
+namespace returns_test {
+namespace {
+
+// The temporary file of a save is created fresh: whatever lies at its name (a
+// leftover, a symbolic link, a hard link planted to a file elsewhere) is removed, and
+// no file outside the return folder ever receives the return.
+TEST_F(ReturnWriterTest, PlantedTemporaryEntriesNeverReceiveTheReturn) {
+  const std::string outside =
+      std::filesystem::path(returns_dir()).parent_path().string() + "/OUTSIDE.TXT";
+  for (const char* planted : {"leftover", "symbolic link", "hard link"}) {
+    SCOPED_TRACE(planted);
+    std::filesystem::remove(host("PLANT.$$$"));
+    test_support::write_file(outside, "not a return");
+    if (std::string(planted) == "leftover")
+      put("PLANT.$$$", "an old temporary file");
+    else if (std::string(planted) == "symbolic link")
+      std::filesystem::create_symlink(outside, host("PLANT.$$$"));
+    else
+      std::filesystem::create_hard_link(outside, host("PLANT.$$$"));
+    set_name("PLANT");
+    ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+    EXPECT_EQ(test_support::read_file(outside), "not a return");
+    EXPECT_FALSE(exists("PLANT.$$$"));
+    EXPECT_FALSE(std::filesystem::is_symlink(host("PLANT.PA1")));
+    EXPECT_TRUE(walk(bytes_of("PLANT.PA1")).well_formed);
+    std::filesystem::remove(host("PLANT.PA1"));
+  }
+}
+
+// Returns hold social security numbers and incomes: the user alone may read them.
+TEST_F(ReturnWriterTest, SavedReturnAndBackupAreTheUsersAlone) {
+  namespace fs = std::filesystem;
+  set_name("PRIVATE");
+  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  console->keys.push_back(screen_test::ch('1'));  // replace it, keep a backup
+  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  for (const char* name : {"PRIVATE.PA1", "PRIVATE.BKI"}) {
+    ASSERT_TRUE(exists(name)) << name;
+    EXPECT_EQ(fs::status(host(name)).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+  }
+}
+
+// Two programs saving the same name in one folder take turns: while one writes and
+// places its file, the other cannot take the folder's save lock.
+TEST_F(ReturnWriterTest, ASaveHoldsTheFolderUntilItsFileIsInPlace) {
+  platform::Disk other;
+  other.mount('C', std::filesystem::path(returns_dir()).parent_path().string());
+  std::vector<std::string> busy_during;
+  platform::machine().disk.set_fault_hook([&](platform::DiskOp op, const std::string& path) {
+    const int token = other.lock_directory("C:\\RETURNS\\X", 0);
+    if (token >= 0)
+      other.release(token);
+    else if (op == platform::DiskOp::write || op == platform::DiskOp::rename)
+      busy_during.push_back(path);
+    return 0;
+  });
+  set_name("TURNS");
+  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  platform::machine().disk.set_fault_hook(nullptr);
+  EXPECT_FALSE(busy_during.empty()) << "the folder was free while the save wrote";
+  for (const std::string& p : busy_during) EXPECT_NE(p.find("TURNS"), std::string::npos) << p;
+  const int token = other.lock_directory("C:\\RETURNS\\X", 0);
+  EXPECT_GE(token, 0) << "the save gave the folder back";
+  other.release(token);
+}
+
+}  // namespace
+}  // namespace returns_test

@@ -178,6 +178,13 @@ TEST_F(FileMenuTest, CopiesTheMarkedReturnsToTheDestination) {
   keys({kBiosEnter});
   EXPECT_EQ(copy_returns(), 1);
   EXPECT_EQ(read_file(out("ADAMS.PA1")), read_file(ret("ADAMS.PA1")));
+
+  // A copy holds a return: the user alone may read it, a new file or a replaced one.
+  namespace fs = std::filesystem;
+  for (const char* name : {"ADAMS.PA1", "STONE.PA1"})
+    EXPECT_EQ(fs::status(out(name)).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << name;
 }
 
 TEST_F(FileMenuTest, CopyingToTheSameDirectoryAsksAndAsksAgainForTheDestination) {

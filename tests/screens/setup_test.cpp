@@ -265,6 +265,30 @@ TEST_F(SetupProgram, ChangingTheTemporaryDirectoryMovesTheWorkFile) {
   EXPECT_FALSE(file_exists(root_.file("WORK2/TEMP!.S91")));
 }
 
+// A temporary folder another program uses is refused: the work file stays where it
+// is, with every copy, and no file of the other program's is touched.
+TEST_F(SetupProgram, ATemporaryFolderAnotherProgramUsesIsRefused) {
+  const std::string bytes = pattern(500);
+  make_work_file(bytes);
+  ASSERT_TRUE(forms::lock_temp_folder("C:\\PA91"));
+  platform::Disk other;
+  other.mount('C', root_.path());
+  const int held = other.lock_file("C:\\WORK2\\TEMP!.LCK");
+  ASSERT_GE(held, 0);
+  write_file(root_.file("WORK2/TEMP!.S91"), "the other program's copies");
+  keys({ch('1'), kBiosTab, kBiosTab, kBiosCtrlEnd});
+  type("c:\\work2");
+  keys({kBiosEsc, kBiosEsc});
+  setup_menu();
+  EXPECT_EQ(read_file(root_.file("WORK2/TEMP!.S91")), "the other program's copies");
+  EXPECT_EQ(read_file(root_.file("PA91/TEMP!.S91")), bytes);
+  EXPECT_STREQ(forms::work_file_state().WorkFilePath, "C:\\PA91\\TEMP!.S91");
+  EXPECT_EQ(trimmed(opts().TempDir), "C:\\PA91");
+  EXPECT_EQ(held_work_file_bytes(), bytes);
+  other.release(held);
+  forms::unlock_temp_folder();
+}
+
 TEST_F(SetupProgram, ChangingOnlyTheCaseOfTheTemporaryDirectoryLeavesTheWorkFile) {
   const std::string bytes = pattern(500);
   make_work_file(bytes);

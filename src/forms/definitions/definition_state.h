@@ -19,7 +19,35 @@ struct FieldDescriptor {
   uint8_t support_form = 0;
   char* line_label = nullptr;  // in the StringPool; null when none
   uint8_t* storage = nullptr;  // set by the field binding, never by the reader
+  // Bytes at `storage` the binding gave the field; every read and store of its value
+  // stays inside them (0: bound without a room, the whole value is taken).
+  uint16_t room = 0;
 };
+
+// Bytes of the field's storage a value of `wanted` bytes may take: fewer when the
+// binding gave less room.
+inline int room_for(const FieldDescriptor& field, int wanted) {
+  return field.room != 0 && field.room < wanted ? field.room : wanted;
+}
+
+// A field's binding, kept to be put back.
+struct Binding {
+  uint8_t* storage = nullptr;
+  uint16_t room = 0;
+};
+inline Binding binding_of(const FieldDescriptor& field) {
+  return {field.storage, field.room};
+}
+inline void rebind(FieldDescriptor& field, const Binding& binding) {
+  field.storage = binding.storage;
+  field.room = binding.room;
+}
+
+// Binds a field to `room` bytes at `storage` (nullptr: unbound).
+inline void bind_storage(FieldDescriptor& field, void* storage, int room) {
+  field.storage = static_cast<uint8_t*>(storage);
+  field.room = static_cast<uint16_t>(storage == nullptr || room < 0 ? 0 : room);
+}
 
 // Field type codes.
 enum FieldType : uint8_t {

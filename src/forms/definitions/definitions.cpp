@@ -200,6 +200,74 @@ void copy_out(uint8_t* dest, const void* source, size_t n) {
 
 }  // namespace
 
+namespace {
+
+struct NeededScreen {
+  const char* file;  // null: each of the three screen files
+  int screen;
+  const char* hot_keys;  // menu items that must be there
+  int fields;            // exact field count, -1: any
+  int labels;            // at least this many labels
+};
+
+constexpr NeededScreen kNeededScreens[] = {
+    {nullptr, 0, "", -1, 0},           {nullptr, 1, "", -1, 0},
+    {nullptr, 6, "YN", -1, 2},         {"PASCRN1.S91", 2, "12456", -1, 0},
+    {"PASCRN1.S91", 3, "123", -1, 0},  {"PASCRN1.S91", 4, "", 3, 0},
+    {"PASCRN1.S91", 5, "123", -1, 0},  {"PASCRN1.S91", 7, "", 4, 0},
+    {"PASCRN1.S91", 8, "", 80, 0},     {"PASCRN1.S91", 10, "", 71, 0},
+    {"PASCRN1.S91", 12, "", 14, 0},    {"PASCRN1.S91", 14, "123", -1, 0},
+    {"PASCRN1.S91", 15, "", 1, 0},     {"PASCRN1.S91", 16, "123456789P", -1, 0},
+    {"PASCRN1.S91", 17, "", -1, 14},   {"PASCRN2.S91", 2, "1234", 2, 0},
+    {"PASCRN2.S91", 3, "1234", 4, 0},  {"PASCRN2.S91", 4, "123456", -1, 0},
+    {"PASCRN2.S91", 5, "", 55, 0},     {"PASCRN2.S91", 7, "", 1, 0},
+    {"PASCRN2.S91", 8, "", 10, 0},     {"PASCRN2.S91", 9, "1234", -1, 0},
+    {"PASCRN3.S91", 2, "1234", -1, 0}, {"PASCRN3.S91", 3, "", 7, 0},
+    {"PASCRN3.S91", 4, "", 10, 0},     {"PASCRN3.S91", 5, "", 11, 0},
+    {"PASCRN3.S91", 7, "", 1, 0},      {"PASCRN3.S91", 9, "", 8, 0},
+};
+
+bool same_name(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if ((*a >= 'a' && *a <= 'z' ? *a - 32 : *a) != (*b >= 'a' && *b <= 'z' ? *b - 32 : *b))
+      return false;
+  return *a == *b;
+}
+
+}  // namespace
+
+bool screens_complete() {
+  const auto& defs = definition_state();
+  const FormEntry& entry = form_entry(kScreens);
+  const char* file = defs.ScreenFile;
+  const bool program_file = same_name(file, "PASCRN1.S91") || same_name(file, "PASCRN2.S91") ||
+                            same_name(file, "PASCRN3.S91");
+  const int fields_loaded = loaded_field_count(kScreens);
+  const int labels_loaded = entry.last_label < kScreenLabels ? entry.last_label + 1 : 0;
+  for (const NeededScreen& n : kNeededScreens) {
+    if (n.file != nullptr ? !same_name(file, n.file) : !program_file) continue;
+    if (n.screen > entry.page_count) return false;
+    auto bounded = [](int v, int limit) { return v < limit ? v : limit; };
+    const int first_label = bounded(entry.page_first_label[n.screen], labels_loaded);
+    const int end_label = bounded(entry.page_first_label[n.screen + 1], labels_loaded);
+    const int first_field = bounded(entry.page_first_field[n.screen], fields_loaded);
+    const int end_field = bounded(entry.page_first_field[n.screen + 1], fields_loaded);
+    const int labels = end_label - first_label, fields = end_field - first_field;
+    if (labels <= 0 && fields <= 0) return false;
+    if (n.fields >= 0 && fields != n.fields) return false;
+    if (labels < n.labels) return false;
+    for (const char* k = n.hot_keys; *k != '\0'; ++k) {
+      bool found = false;
+      for (int i = first_label; i < end_label && !found; ++i) {
+        const LabelDescriptor& l = defs.screen_labels[i];
+        found = (l.position & 0x20) != 0 && l.text != nullptr && l.text[0] == *k;
+      }
+      if (!found) return false;
+    }
+  }
+  return true;
+}
+
 int read_definition(int form, const char* path) {
   if (form < 0 || form > 11 || path == nullptr) return 0;
   FormEntry& entry = form_entry(form);

@@ -24,6 +24,11 @@ int load_definition(int form);
 // complete, shorter definition, as a "~" would make it.
 int read_definition(int form, const char* path);
 
+// Whether the loaded screen file (form 0, ScreenFile) holds what the code relies on:
+// the screens it draws, the menu items it acts on, the fields it binds by position.
+// A screen file without them (empty, cut short, damaged) is no program disk.
+bool screens_complete();
+
 // Copies the tax-form tables into the form's cached copy, making one first when the
 // DefinitionCache has room; silently no copy otherwise.
 void cache_definition(int form);

@@ -63,10 +63,14 @@ char* format_descriptor(const FieldDescriptor& field, bool keep_blanks, char* bu
   const uint8_t* v = field.storage;
   if (v == nullptr) return buffer;
   const int width = field.width;
+  // A value its storage has no room for is shown as nothing; a text ends at its room.
+  const int t = field.type & 0x0F;
+  const int wanted = t == kTypeB || t == kTypeY ? 1 : t == kTypeI ? 2 : 4;
+  if (t != kTypeA && room_for(field, wanted) < wanted) return buffer;
   switch (field.type & 0x0F) {
     case kTypeA: {
       int n = 0;
-      while (n < width && v[n] != 0) {
+      while (n < width && n < room_for(field, width) && v[n] != 0) {
         buffer[n] = static_cast<char>(v[n]);
         ++n;
       }

@@ -1,0 +1,77 @@
+// The federal return file as priming opens and reads it: the input is written as
+// D:\FUZZ.R91 and primed into a new return through the disk layer (the read loop, the
+// size limit, the records). Whatever the file holds, the return keeps its shape (no
+// PA-40 copy beyond entry 0, no form over its copies, a CopyTable inside its 100
+// entries), and a refused file changes nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "compute/prime.h"
+#include "config/options_state.h"
+#include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file.h"
+#include "forms/work_file_state.h"
+#include "frame/frame.h"
+#include "program_data.h"
+#include "program_drive.h"
+
+namespace {
+
+void set_up() {
+  fuzz_program::set_up_program_drive();
+  fuzz_program::play("", [] { frame::start_up("C:\\PA91\\PA91"); });
+  auto& o = config::options_state().options;
+  std::strcpy(o.FederalDataDir, "D:\\");
+  std::strcpy(forms::work_file_state().WorkFilePath, "D:\\TEMP!.S91");
+  config::options_state().WorkFileMode = 2;
+}
+
+void new_return() {
+  forms::delete_work_file();
+  if (forms::create_work_file() < 0) std::abort();
+  forms::reset_return_state();
+  forms::copies_state().last_copy_index = 0;
+  forms::definition_state().WorkingForm = 0;
+  forms::records_state().resident_form = 0;
+  if (forms::load_definition(forms::kPA40) != 1) std::abort();
+  forms::clear_form(forms::kPA40);
+  forms::CopyRecord& pa40 = forms::copies_state().CopyTable[0];
+  pa40 = forms::CopyRecord{};
+  pa40.form = forms::kPA40;
+  pa40.ordinal = 1;
+  std::memcpy(pa40.line_label, "   ", 4);
+  std::memset(pa40.description, ' ', 20);
+  pa40.work_position = -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  static const bool ready = (set_up(), true);
+  (void)ready;
+  new_return();
+  fuzz_program::put("D:\\FUZZ.R91", std::string(reinterpret_cast<const char*>(bytes), size));
+  std::memcpy(forms::work_file_state().ReturnName, "FUZZ    ", 9);
+  uint8_t before[forms::kPA40RecordSize];
+  std::memcpy(before, forms::records_state().pa40_record, sizeof before);
+  const int counts_before = forms::copies_state().last_copy_index;
+  const int result = compute::prime_from_federal();
+  const auto& copies = forms::copies_state();
+  if (copies.last_copy_index >= forms::kMaxCopies) std::abort();
+  for (int i = 1; i <= copies.last_copy_index; ++i)
+    if (copies.CopyTable[i].form == forms::kPA40) std::abort();
+  if (result == 0 && forms::records_state().ReturnSaved == 1 &&
+      (std::memcmp(before, forms::records_state().pa40_record, sizeof before) != 0 ||
+       copies.last_copy_index != counts_before))
+    std::abort();
+  return 0;
+}

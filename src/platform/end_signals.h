@@ -1,0 +1,17 @@
+#pragma once
+// Ending on a signal: SIGTERM and SIGHUP (the terminal window closed) end the program
+// the way quitting does. The handler only notes the signal; the program acts on it
+// where it always comes back to, the consoles' wait for a key.
+#include <functional>
+
+namespace platform {
+
+// Installs the handlers for SIGTERM and SIGHUP, and what to do when one came (it
+// should not return; when it does, the wait goes on).
+void install_end_signals(std::function<void()> on_signal);
+
+// Called by the consoles while they wait for a key: runs the handler given above,
+// once, when a signal has come since.
+void act_on_end_signal();
+
+}  // namespace platform
