@@ -505,3 +505,25 @@ INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintToPdf, ::testing::ValuesIn(pdf_case
                          type_and_mode_name);
 
 }  // namespace
+
+namespace {
+
+// Started with the argument 2 the main menu goes straight into printing saved
+// returns; an empty return folder says so and the menu stays.
+TEST_F(PrintE2E, StartKeyTwoPrintsAndAnEmptyFolderSaysSo) {
+  Script s;
+  s.key("Enter");
+  choose_settings(s, {}).type("Q");
+  run(s, "2");
+  EXPECT_EQ(read_draft(ldt(), codes('1')).sequence, kOneSet);
+
+  std::filesystem::remove(image_.home() + "/FULL.PA1");
+  Script empty;
+  empty.type("2").screen().type("Q");
+  const auto r = run(empty);
+  const std::string menu = e2e::screens_of(r.out).at(0);
+  EXPECT_EQ(e2e::cols(menu, 24, 3, 26), "No tax returns on diskette") << menu;
+  EXPECT_NE(test_support::screen_line(menu, 1).find("MAIN MENU"), std::string::npos) << menu;
+}
+
+}  // namespace
