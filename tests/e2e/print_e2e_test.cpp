@@ -41,6 +41,7 @@ struct Settings {
   char collate = 'Y';
   char to_file = 'Y';
   char data_file = 'N';
+  char underline = 'N';
   std::string setup;  // the set-up string, as typed
 };
 
@@ -55,7 +56,7 @@ Script& choose_settings(Script& s, const Settings& st) {
   s.key("Esc");
   s.type("2");
   // A full field moves on by itself; the two offsets stay as they are.
-  s.type(std::string{st.mode, st.substitute, 'N', st.copies, st.collate, st.to_file, 'N'});
+  s.type(std::string{st.mode, st.substitute, st.underline, st.copies, st.collate, st.to_file, 'N'});
   s.key("Tab", 2).type(std::string(1, st.data_file)).key("Esc");
   return s.type("3");
 }
@@ -524,6 +525,28 @@ TEST_F(PrintE2E, StartKeyTwoPrintsAndAnEmptyFolderSaysSo) {
   const std::string menu = e2e::screens_of(r.out).at(0);
   EXPECT_EQ(e2e::cols(menu, 24, 3, 26), "No tax returns on diskette") << menu;
   EXPECT_NE(test_support::screen_line(menu, 1).find("MAIN MENU"), std::string::npos) << menu;
+}
+
+}  // namespace
+
+namespace {
+
+// Underline "Y": the marked stretches (the signature lines) come with the driver's
+// underline codes, on and off in pairs; "N" sends none but the printer reset's off.
+TEST_F(PrintE2E, UnderlineSendsTheDriversCodes) {
+  for (char type : {'1', '3', '5'}) {
+    SCOPED_TRACE(type);
+    const std::vector<std::string> driver = codes(type);
+    const std::string& on = driver['C' - 'A'];
+    const std::string& off = driver['D' - 'A'];
+    Settings st;
+    st.type = type;
+    EXPECT_EQ(count_of(print_from_main_menu(st), on), 0u);
+    st.underline = 'Y';
+    const std::string out = print_from_main_menu(st);
+    EXPECT_GE(count_of(out, on), 5u);
+    EXPECT_EQ(count_of(out, on), count_of(out, off));
+  }
 }
 
 }  // namespace
