@@ -70,3 +70,8 @@ ReturnListState& return_list_state() {
   return g_data->return_list;
 }
 }  // namespace returns
+namespace print {
+PrintState& print_state() {
+  return g_data->print;
+}
+}  // namespace print

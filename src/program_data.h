@@ -13,6 +13,7 @@
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "frame/frame_state.h"
+#include "print/print_state.h"
 #include "print/driver_state.h"
 #include "screen/screen_state.h"
 #include "screens/print_menu_state.h"
@@ -32,6 +33,7 @@ struct ProgramData {
   forms::EditorState editor;
   compute::ResultsState results;
   returns::ReturnListState return_list;
+  print::PrintState print;
   print::DriverState driver;
 };
 

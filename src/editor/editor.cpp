@@ -158,10 +158,15 @@ void save_action() {
   forms::records_state().ReturnSaved = static_cast<uint8_t>(forms::editor_state().actions.save());
 }
 
-void print_action(int form) {
-  // The print menu, the printer-ready test and the print run arrive with printing
-  // (an unnamed return is printed as "TAX").
+// F7 and menu item "4": the print menu, the printer-ready test and the run (an
+// unnamed return is printed as "TAX"); then the editor's form and copy again. The
+// chain is recalculated first, from the key and from the menu alike: a figure typed
+// just before must not print beside totals that do not count it yet.
+void print_action(int form, int copy) {
+  compute::recalculate_chain(copy);
+  forms::editor_state().actions.print();
   load_definition(form);
+  switch_copy(form, copy);
 }
 
 // Alt-D: 1 when the copy being edited is gone afterwards.
@@ -276,7 +281,7 @@ constexpr EditorCommand kCommands[] = {
      }},
     {kKeyF7, 21, '4', false, false, true,
      [](const EditorCall& c) {
-       print_action(c.form);
+       print_action(c.form, c.copy);
        return Outcome::redraw;
      }},
     {kKeyF8, 6, '1', true, false, false,

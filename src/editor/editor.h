@@ -6,13 +6,16 @@
 namespace forms {
 
 // What the editor does through rooms it does not include: the save dialog (1 when the
-// return was written), the setup menu, priming from a federal return and the return
-// file menu. The frame hands them over at start-up; until then they do nothing.
+// return was written), the setup menu, priming from a federal return, the return
+// file menu and printing the open return (the print menu, the printer-ready test and
+// the run; each form's current copy is the same afterwards). The frame hands them
+// over at start-up; until then they do nothing.
 struct EditorActions {
   int (*save)() = [] { return 0; };
   void (*setup)() = [] {};
   int (*prime)() = [] { return 0; };
   void (*files)() = [] {};
+  int (*print)() = [] { return 0; };
 };
 void set_editor_actions(const EditorActions& actions);
 

@@ -9,6 +9,8 @@
 #include "config/options.h"
 #include "config/options_state.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "editor/return_forms_list.h"
 #include "entry/line_editor_state.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
@@ -35,6 +37,7 @@
 #include "screen/video.h"
 #include "screens/federal.h"
 #include "screens/prime_screen.h"
+#include "screens/print_jobs.h"
 #include "screens/return_list.h"
 #include "screens/save_dialog.h"
 #include "screens/setup.h"
@@ -67,6 +70,14 @@ bool same_text_ignoring_case(const char* a, const char* b) {
 void clear_whole_screen(uint8_t attr) {
   screen::screen_state().CurrentAttr = attr;
   screen::clear_window(1, 1, 25, 80);
+}
+
+// The editor's list of the return's forms, from which a print run chooses.
+print::ReturnFormsChoice return_forms() {
+  return {.build_list = forms::build_return_forms_list,
+          .choose = forms::choose_return_forms,
+          .entries = forms::editor_state().ReturnFormsList,
+          .marks = forms::editor_state().ListMarks};
 }
 
 // An unsaved return in memory goes to the first free name of SAVED01 to SAVED99 in
@@ -194,10 +205,12 @@ void start_up(const char* program_path) {
     screen::screen_state().MessageShown = true;
   }
 
-  forms::set_editor_actions({.save = returns::save_return_dialog,
-                             .setup = config::setup_menu,
-                             .prime = screens::prime_command,
-                             .files = returns::file_menu});
+  forms::set_editor_actions(
+      {.save = returns::save_return_dialog,
+       .setup = config::setup_menu,
+       .prime = screens::prime_command,
+       .files = returns::file_menu,
+       .print = [] { return screens::print_current_return(return_forms()); }});
   screen::join_path(fr.WorkFilePath, opt.options.TempDir, "TEMP!", ".S91");
   if (!forms::lock_temp_folder(opt.options.TempDir)) {
     // Its work file would be this program's too.
@@ -254,9 +267,12 @@ void main_menu(char start_key) {
       case '1':
         return_menu();
         break;
-      case '2':
-        // Printing saved returns arrives with the print run.
+      case '2': {
+        const int result =
+            screens::print_returns({.forms = return_forms(), .check_work_space = check_work_space});
+        redraw = result == 1 || result == 27;
         break;
+      }
       case '4':
         config::setup_menu();
         break;

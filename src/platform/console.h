@@ -31,6 +31,12 @@ class Console {
   // Alt-keys). Only called after key_waiting() returned true.
   virtual uint16_t read_key() = 0;
 
+  // True when a key is waiting, looked for without waiting and without idle work:
+  // for busy loops (printing) that look for Esc between steps, very often. A backend
+  // may look at its input only now and then, as long as a key is seen well within a
+  // tenth of a second. Backends that cannot tell without waiting answer false.
+  virtual bool key_ready() { return false; }
+
   // The BIOS shift-state word (bit 5 Num Lock, bit 6 Caps Lock, bit 7 Insert, ...);
   // 0 where the backend cannot know it.
   virtual uint16_t shift_state() = 0;

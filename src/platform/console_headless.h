@@ -36,6 +36,9 @@ class HeadlessConsole : public Console {
   // read_key). Any other item is carried out alone and false returned, so the idle
   // loop runs (the clock redraws) before the next item.
   bool key_waiting() override;
+  // True only for a `busy` item: the other keys of a script are typed when the
+  // program waits for a key, never into a busy loop.
+  bool key_ready() override;
   uint16_t read_key() override;
   uint16_t shift_state() override;
   void set_numeric_keypad(bool on) override { numeric_keypad_ = on; }

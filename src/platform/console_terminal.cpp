@@ -243,6 +243,7 @@ class TerminalConsole final : public Console {
 
   void present(const uint8_t* cells, int cursor_row, int cursor_col, bool cursor_visible) override;
   bool key_waiting() override;
+  bool key_ready() override;
   uint16_t read_key() override;
   uint16_t shift_state() override;
   void set_numeric_keypad(bool on) override;
@@ -299,6 +300,10 @@ class TerminalConsole final : public Console {
   bool too_small_ = false;
 
   KeyDecoder decoder_;
+  // key_ready looks at the terminal only every so many calls, and then only when
+  // some time has passed, so that a busy loop pays almost nothing for asking.
+  unsigned busy_calls_ = 0;
+  std::chrono::steady_clock::time_point last_busy_look_{};
   std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
   bool numeric_keypad_ = false;
 };
@@ -625,6 +630,19 @@ bool TerminalConsole::key_waiting() {
     take_waiting_bytes();
   }
   return !too_small_ && decoder_.has_key();
+}
+
+bool TerminalConsole::key_ready() {
+  if (decoder_.has_key()) return true;
+  if (!active_) return false;
+  constexpr unsigned kCallsPerClockLook = 256;
+  if (++busy_calls_ % kCallsPerClockLook != 1) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_busy_look_ < std::chrono::milliseconds(10)) return false;
+  last_busy_look_ = now;
+  take_waiting_bytes();
+  tick();
+  return decoder_.has_key();
 }
 
 uint16_t TerminalConsole::read_key() {

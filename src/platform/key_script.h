@@ -3,6 +3,8 @@
 //
 //   type TEXT        types TEXT's characters (UTF-8 in the script, code page 437 typed)
 //   key NAME [xN]    presses a named key, N times (Enter, Esc, F1, Alt-X, Ctrl-End, ...)
+//   busy NAME        presses a key while the program is busy (printing): only a busy
+//                    look for a key sees it before the program next waits for one
 //   screen           writes the screen: 25 lines of 80 characters in UTF-8, then "--"
 //   attrs            writes the attribute bytes: 25 lines of 160 hex digits, then "--"
 //   date MM/DD/YY    sets the clock's date
@@ -27,6 +29,7 @@ struct ScriptItem {
   int line = 0;                // 1-based line of the script
   std::vector<uint16_t> keys;  // kind keys: BIOS key words, pressed in order
   int repeat = 1;              // kind keys: how often the whole sequence is pressed
+  bool busy = false;           // kind keys: pressed while the program is busy
   std::string text;            // kind date, time: the text as the clock takes it
   uint32_t value = 0;          // kind shift, memory; kind signal: the signal number
 };

@@ -194,6 +194,14 @@ bool Printer::put_byte(int port, uint8_t byte) {
   return true;
 }
 
+bool Printer::flush_port(int port) {
+  const int s = slot(port);
+  if (s < 0) return false;
+  Port& p = ports_[s];
+  if (p.fd < 0) return !p.failed;
+  return drain(p);
+}
+
 bool Printer::close_port(int port) {
   const int s = slot(port);
   if (s < 0) return false;

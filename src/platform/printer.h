@@ -37,6 +37,9 @@ class Printer {
   // Sends one byte (bytes are gathered and written in blocks); false when the target
   // cannot take it.
   bool put_byte(int port, uint8_t byte);
+  // Hands what is gathered to the target now (a page the user waits for), keeping
+  // the port open. False when it could not be written.
+  bool flush_port(int port);
   // Ends what was sent to the port: writes what is gathered, closes the file or waits
   // for the command. False when anything sent was lost or the command failed.
   bool close_port(int port);

@@ -98,6 +98,12 @@ void wait_for_key() {
   }
 }
 
+uint16_t poll_key() {
+  platform::Console* c = console();
+  if (c == nullptr || !c->key_ready()) return 0;
+  return key_code_from_bios(c->read_key());
+}
+
 uint16_t read_key() {
   wait_for_key();
   platform::Console* c = console();

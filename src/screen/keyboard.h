@@ -56,6 +56,10 @@ uint16_t read_key();
 // lock indicators and the clock are brought up to date and the screen is presented;
 // a message shown on row 24 is cleared once the key is there.
 void wait_for_key();
+// For busy loops (printing): the KeyCode of a key that is already waiting, read and
+// taken; 0 when none. Never waits and does no idle work, so it may be asked before
+// every byte.
+uint16_t poll_key();
 // The key context of the screen about to read keys, replacing the whole context
 // before it (the bar is drawn by draw_key_bar).
 void set_key_context(const KeyContext& keys);

@@ -11,6 +11,7 @@
 #include "forms/page_menus.h"
 #include "forms/records.h"
 #include "platform/machine.h"
+#include "print/output.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
@@ -109,10 +110,6 @@ void print_mode_text(char print_mode, char substitute_mode, char* out) {
   std::strcat(out, substitute);
 }
 
-int printer_port_number(char printer_port) {
-  return printer_port >= '1' && printer_port <= '3' ? printer_port - '0' : 4;
-}
-
 int print_menu() {
   auto& s = screen::screen_state();
   if (!load_screen_file("PASCRN2.S91")) {
@@ -205,7 +202,7 @@ void print_options_page() {
 int printer_ready() {
   const Options& o = options();
   if (o.PrintToFile != 'N' || o.RunFlag4 != 'N' || o.DataFileFlag != 'N') return 1;
-  const uint8_t status = platform::machine().printer.status(printer_port_number(o.PrinterPort));
+  const uint8_t status = platform::machine().printer.status(print::printer_port());
   if ((status & kNotReadyBits) == 0) return 1;
   screen::show_message(screen::kMsgPrinterNotReady);
   return screen::read_key() == screen::kKeyEsc ? 0 : 1;

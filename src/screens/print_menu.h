@@ -22,7 +22,5 @@ const char* printer_name(char printer_type);
 // "Draft; Substitute" and the like, from PrintMode and SubstituteMode; `out` holds at
 // least 24 bytes.
 void print_mode_text(char print_mode, char substitute_mode, char* out);
-// The port number 1 to 4 for PrinterPort "1" to "4" (any other value is LPT4).
-int printer_port_number(char printer_port);
 
 }  // namespace config

@@ -14,6 +14,7 @@
 #include "forms/records.h"
 #include "print/driver.h"
 #include "print/driver_state.h"
+#include "print/output.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
@@ -73,7 +74,7 @@ const char* code_state_text(const Options& o) {
 
 const char* port_text(char port) {
   static const char* const kPorts[4] = {"LPT1", "LPT2", "LPT3", "LPT4"};
-  return kPorts[printer_port_number(port) - 1];
+  return kPorts[print::printer_port_number(port) - 1];
 }
 
 // The 55 number fields of the codes page, edited as 16-bit numbers in copies of the

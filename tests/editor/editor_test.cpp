@@ -616,20 +616,22 @@ TEST_F(EditorTest, AltTShowsTheInfoScreenAndComesBack) {
 namespace {
 
 // What the frame hands over, counted: the editor reaches the save dialog, the setup
-// menu, priming and the file menu only through these.
+// menu, priming, the file menu and printing only through these.
 struct HandedOver {
-  static inline int save = 0, setup = 0, prime = 0, files = 0;
+  static inline int save = 0, setup = 0, prime = 0, files = 0, print = 0;
 };
 
 TEST_F(EditorTest, KeysAndEditorMenuItemsRunTheActionsTheFrameHandsOver) {
-  HandedOver::save = HandedOver::setup = HandedOver::prime = HandedOver::files = 0;
+  HandedOver::save = HandedOver::setup = HandedOver::prime = HandedOver::files = HandedOver::print =
+      0;
   forms::set_editor_actions({.save = [] { return ++HandedOver::save, 1; },
                              .setup = [] { ++HandedOver::setup; },
                              .prime = [] { return ++HandedOver::prime, 0; },
-                             .files = [] { ++HandedOver::files; }});
+                             .files = [] { ++HandedOver::files; },
+                             .print = [] { return ++HandedOver::print, 1; }});
   const uint16_t kAltS = scan(31), kAltF = scan(33);
   // The keys, then the same through the editor menu's items 3, 7, P and 8, then F7
-  // and item 4 (printing is not built yet: nothing is called), then leave.
+  // and item 4, then leave.
   keys({screen_test::kBiosF2, kAltS, screen_test::kBiosF3, kAltF, kF5, ch('3'), kF5, ch('7'), kF5,
         ch('P'), kF5, ch('8'), screen_test::kBiosF7, kF5, ch('4'), kEsc});
   EXPECT_EQ(run_new_return(), 1);
@@ -637,6 +639,7 @@ TEST_F(EditorTest, KeysAndEditorMenuItemsRunTheActionsTheFrameHandsOver) {
   EXPECT_EQ(HandedOver::setup, 2);
   EXPECT_EQ(HandedOver::prime, 2);
   EXPECT_EQ(HandedOver::files, 2);
+  EXPECT_EQ(HandedOver::print, 2);
   EXPECT_EQ(forms::records_state().ReturnSaved, 1) << "the save action's result is kept";
   EXPECT_TRUE(console->keys.empty());
 }

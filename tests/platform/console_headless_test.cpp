@@ -69,6 +69,26 @@ size_t characters(const std::string& line) {
   return n;
 }
 
+TEST_F(HeadlessFixture, BusyLooksSeeOnlyBusyKeys) {
+  load("key Esc\nbusy Esc\nscreen\nbusy F1\n");
+  // A key typed for the next wait is not seen by a busy look.
+  EXPECT_FALSE(console->key_ready());
+  ASSERT_TRUE(console->key_waiting());
+  EXPECT_EQ(console->read_key(), 0x011B);
+  // A key pressed while busy is.
+  EXPECT_TRUE(console->key_ready());
+  EXPECT_EQ(console->read_key(), 0x011B);
+  // A busy look carries out no other item.
+  EXPECT_FALSE(console->key_ready());
+  EXPECT_EQ(out, "");
+  // A wait takes a busy key like any other.
+  EXPECT_FALSE(console->key_waiting());  // the screen item
+  ASSERT_TRUE(console->key_waiting());
+  EXPECT_EQ(console->read_key(), 0x3B00);
+  EXPECT_FALSE(console->key_ready());
+  EXPECT_EQ(ended, 0);
+}
+
 TEST_F(HeadlessFixture, ItemsRunInOrderAndNonKeyItemsLetTheIdleLoopRun) {
   load("type ab\nscreen\nkey F1\ntime 10:11:12\nshift 40\nkey Enter x2\n");
   ASSERT_TRUE(console->key_waiting());

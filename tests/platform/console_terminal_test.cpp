@@ -642,5 +642,34 @@ TEST(TerminalConsole, KeysFromTheTerminal) {
   }
 }
 
+TEST(TerminalConsole, BusyLooksSeeTypedKeys) {
+  PtyChild child(80, 25, "tmux-256color", "C.UTF-8", [](PtyChild& c) {
+    std::string error;
+    auto console = make_terminal_console(false, error);
+    if (!console) {
+      c.say(error);
+      return;
+    }
+    // Nothing typed: a busy look never waits for one.
+    c.say(console->key_ready() ? "key" : "none");
+    for (int i = 0; i < 2; ++i) {
+      c.say("ready");
+      while (!console->key_ready()) {
+      }
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%04X", console->read_key());
+      c.say(buf);
+    }
+  });
+  std::string bytes;
+  ASSERT_EQ(child.next_line(bytes), "none");
+  // A character, and a lone Esc once it has settled.
+  for (const auto& [sent, word] : {std::pair{"q", "1071"}, std::pair{"\033", "011B"}}) {
+    ASSERT_EQ(child.next_line(bytes), "ready");
+    child.type(sent);
+    EXPECT_EQ(child.next_line(bytes), word);
+  }
+}
+
 }  // namespace
 }  // namespace platform

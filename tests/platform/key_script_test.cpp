@@ -55,6 +55,18 @@ TEST(KeyScript, ParsesEveryItem) {
   EXPECT_EQ(s.items[10].line, 14);
 }
 
+TEST(KeyScript, BusyKeysAreMarked) {
+  KeyScript s;
+  std::string error;
+  ASSERT_TRUE(parse_key_script("key Esc\nBUSY esc\ntype x\n", s, error)) << error;
+  ASSERT_EQ(s.items.size(), 3u);
+  EXPECT_FALSE(s.items[0].busy);
+  EXPECT_TRUE(s.items[1].busy);
+  EXPECT_EQ(s.items[1].kind, Kind::keys);
+  EXPECT_EQ(s.items[1].keys, std::vector<uint16_t>{bios::kEsc});
+  EXPECT_FALSE(s.items[2].busy);
+}
+
 TEST(KeyScript, TypeKeepsBlanksAndTakesCodePage437Characters) {
   KeyScript s;
   std::string error;
@@ -106,6 +118,9 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"key Enter 3\n", "key script line 1: bad repeat \"3\""},
       {"key Enter x100001\n", "key script line 1: bad repeat \"x100001\""},
       {"key Enter x2 x3\n", "key script line 1: key takes a name"},
+      {"busy\n", "key script line 1: busy takes one key name"},
+      {"busy Esc x2\n", "key script line 1: busy takes one key name"},
+      {"busy F13\n", "key script line 1: unknown key name \"F13\""},
       {"type\n", "key script line 1: type needs a text"},
       {"type a\x01\n", "key script line 1: control character"},
       {"type \xFF\n", "key script line 1: text is not UTF-8"},

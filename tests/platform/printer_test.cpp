@@ -33,6 +33,21 @@ TEST(Printer, FileTargetIsCreatedThenAppendedTo) {
             std::string("\x1b@page one\r\n", 12) + std::string(10000, 'x') + std::string(1, '\0'));
 }
 
+TEST(Printer, FlushHandsOverWhatIsGatheredAndKeepsThePortOpen) {
+  TempDir tmp;
+  platform::Printer printer;
+  const std::string file = tmp.file("LPT3.PRN");
+  printer.set_target(3, file);
+  EXPECT_TRUE(printer.flush_port(3));  // nothing sent yet: nothing to do
+  EXPECT_FALSE(test_support::file_exists(file));
+  send(printer, 3, "page one\f");
+  EXPECT_TRUE(printer.flush_port(3));
+  EXPECT_EQ(read_file(file), "page one\f");
+  send(printer, 3, "page two");
+  EXPECT_TRUE(printer.close_port(3));
+  EXPECT_EQ(read_file(file), "page one\fpage two");
+}
+
 TEST(Printer, PrnIsLptOne) {
   TempDir tmp;
   platform::Printer printer;

@@ -338,26 +338,35 @@ TEST_F(PrintScreens, PrintOptionsRefuseModesAndCopiesOutsideTheirDigits) {
   EXPECT_EQ(opts().PrintMode, '4');
 }
 
+// The port asked is the one the run's bytes go to; a .LDT file, a data file and a run
+// flagged as not needing the printer never ask.
 TEST_F(PrintScreens, PrinterReady) {
   struct Case {
-    bool to_file;
+    char to_file, data_file, run_flag, port;
     bool target;
     uint16_t key;
     int result;
     bool message;
   };
   const Case cases[] = {
-      {true, false, 0, 1, false},         // a .LDT file is always ready
-      {false, true, 0, 1, false},         // the port can take bytes
-      {false, false, kBiosEsc, 0, true},  // not ready, Esc
-      {false, false, ch('x'), 1, true},   // not ready, any other key: go on
+      {'Y', 'N', 'N', '2', false, 0, 1, false},        // a .LDT file is always ready
+      {'N', 'Y', 'N', '2', false, 0, 1, false},        // so is a data file
+      {'N', 'N', 'Y', '2', false, 0, 1, false},        // and a run that needs no printer
+      {'N', 'N', 'N', '2', true, 0, 1, false},         // the port can take bytes
+      {'N', 'N', 'N', '2', false, kBiosEsc, 0, true},  // not ready, Esc
+      {'N', 'N', 'N', '2', false, ch('x'), 1, true},   // not ready, any other key: go on
+      {'N', 'N', 'N', '7', true, 0, 1, false},         // a setting past "4" is LPT4
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.result);
+    SCOPED_TRACE(std::string(1, c.to_file) + c.data_file + c.run_flag + c.port);
     console_->messages.clear();
-    opts().PrintToFile = c.to_file ? 'Y' : 'N';
-    opts().PrinterPort = '2';
-    platform::machine().printer.set_target(2, c.target ? root_.file("LPT2.PRN") : "");
+    opts().PrintToFile = c.to_file;
+    opts().DataFileFlag = c.data_file;
+    opts().RunFlag4 = c.run_flag;
+    opts().PrinterPort = c.port;
+    for (int port = 1; port <= 4; ++port) platform::machine().printer.set_target(port, "");
+    const int port = c.port == '2' ? 2 : 4;
+    platform::machine().printer.set_target(port, c.target ? root_.file("LPT.PRN") : "");
     if (c.key != 0) keys({c.key});
     EXPECT_EQ(printer_ready(), c.result);
     EXPECT_EQ(console_->showed("Printer not ready"), c.message);

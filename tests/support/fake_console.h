@@ -65,6 +65,20 @@ class FakeConsole : public platform::Console {
     ran_dry = true;
     return true;
   }
+  // A busy look sees only keys queued for it (busy_keys first, then the ordinary
+  // queue when busy_sees_keys is set): keys typed for the next wait stay there.
+  std::deque<uint16_t> busy_keys;
+  bool busy_sees_keys = false;
+  int busy_polls = 0;
+  bool key_ready() override {
+    ++busy_polls;
+    if (!busy_keys.empty()) {
+      keys.push_front(busy_keys.front());
+      busy_keys.pop_front();
+      return true;
+    }
+    return busy_sees_keys && !keys.empty();
+  }
   uint16_t read_key() override {
     ++keys_read;
     if (keys.empty()) return kBiosEsc;

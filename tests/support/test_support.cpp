@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,15 +45,19 @@ bool file_exists(const std::string& path) {
 
 void make_drive_image(const std::string& root) {
   fs::create_directories(root + "/PA91");
-  // Only what the build ships: the program, its .S91 data files and the printer
-  // drivers (.DRV). A DE91.OPT or a
-  // work file left there by running the program by hand must not leak into a test.
+  // Only what the build ships: the program, its .S91 data files, the printer drivers
+  // (.DRV), the print files (.P91) and the laser form images (.HP). A DE91.OPT, a
+  // work file or a printout left there by running the program by hand must not leak
+  // into a test.
+  auto ends_with = [](const std::string& name, const char* ext) {
+    const size_t n = std::strlen(ext);
+    return name.size() > n && name.compare(name.size() - n, n, ext) == 0;
+  };
   for (const auto& entry : fs::directory_iterator(PA91_HOME)) {
     const std::string name = entry.path().filename().string();
-    const bool shipped =
-        name == "pa91" ||
-        (name.size() > 4 && name.substr(name.size() - 4) == ".S91" && name != "TEMP!.S91") ||
-        (name.size() > 4 && name.substr(name.size() - 4) == ".DRV");
+    const bool shipped = name == "pa91" || (ends_with(name, ".S91") && name != "TEMP!.S91") ||
+                         ends_with(name, ".DRV") || ends_with(name, ".P91") ||
+                         ends_with(name, ".HP");
     if (entry.is_regular_file() && shipped)
       fs::copy_file(entry.path(), root + "/PA91/" + entry.path().filename().string(),
                     fs::copy_options::overwrite_existing);

@@ -1,0 +1,489 @@
+#include "print/composition.h"
+
+#include <cstring>
+
+#include "config/options_state.h"
+#include "forms/copies.h"
+#include "forms/copies_state.h"
+#include "forms/definitions/definitions.h"
+#include "forms/definitions/page.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/records_state.h"
+#include "forms/work_file_state.h"
+#include "print/control_codes.h"
+#include "print/output.h"
+#include "print/print_state.h"
+#include "print/values.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/text_stream.h"
+#include "screen/video.h"
+
+namespace print {
+
+namespace {
+
+PrintState& state() {
+  return print::print_state();
+}
+const config::Options& options() {
+  return config::options_state().options;
+}
+
+bool direct_mode() {
+  return state().SectionMode == '4';
+}
+
+void send_text(const char* text, int length) {
+  for (int i = 0; i < length; ++i) put_print_byte(static_cast<uint8_t>(text[i]));
+}
+
+void set_attr(uint8_t attr) {
+  screen::screen_state().CurrentAttr = attr;
+}
+
+// One character at Column in line mode, sent in direct mode.
+void place_char(char c) {
+  PrintState& s = state();
+  if (direct_mode()) {
+    put_print_byte(static_cast<uint8_t>(c));
+    return;
+  }
+  if (s.Column >= 0 && s.Column < kLineBufferSize) s.LineBuffer[s.Column] = c;
+  if (s.Column < kLineBufferSize) ++s.Column;
+}
+
+// TextBuffer at Column (line mode, Column moves past it) or sent (direct mode).
+void place_value() {
+  PrintState& s = state();
+  if (direct_mode()) {
+    send_text(s.TextBuffer, s.text_length);
+    return;
+  }
+  place_text(s.Column);
+  s.Column += s.text_length;
+  if (s.Column > kLineBufferSize) s.Column = kLineBufferSize;
+}
+
+// Ends LineBuffer at position 80 + InsertedCount, prints it and clears it.
+void print_pending_line() {
+  PrintState& s = state();
+  const int end = 80 + s.InsertedCount;
+  s.LineBuffer[end < kLineBufferSize ? end : kLineBufferSize] = '\0';
+  print_line(s.LineBuffer);
+  clear_line();
+}
+
+// The bytes of a running print file, with what the composition needs to know of it.
+class PrintFileReader {
+ public:
+  explicit PrintFileReader(screen::TextStream& stream) : stream_(stream) {}
+  // The next byte, or -1 at the end of the file (which then stays ended).
+  int next() {
+    if (ended_) return -1;
+    const int b = stream_.get_byte();
+    if (b < 0) ended_ = true;
+    return b;
+  }
+  bool ended() const { return ended_; }
+  // A name ended by "*": at most capacity - 1 bytes are kept, the rest skipped
+  // (`cut` tells). False when the file ends first.
+  bool name(char* out, int capacity, bool* cut = nullptr) {
+    int n = 0;
+    if (cut != nullptr) *cut = false;
+    for (;;) {
+      const int b = next();
+      if (b < 0) {
+        out[n] = '\0';
+        return false;
+      }
+      if (b == '*') break;
+      if (n + 1 < capacity)
+        out[n++] = static_cast<char>(b);
+      else if (cut != nullptr)
+        *cut = true;
+    }
+    out[n] = '\0';
+    return true;
+  }
+
+ private:
+  screen::TextStream& stream_;
+  bool ended_ = false;
+};
+
+bool data_only_printing(int form) {
+  const auto& o = options();
+  const char form_class = state().FormClass;
+  return (form == forms::kPA40 && o.PrintMode == '2') ||
+         (form_class == 'N' && o.SubstituteMode == '2');
+}
+
+void page_start(char page, int form) {
+  PrintState& s = state();
+  const auto& o = options();
+  const auto& attrs = screen::attrs();
+  s.InsertedCount = 0;
+  s.Column = 0;
+  s.DataLineCount = 0;
+  s.LineCounter = 1;
+
+  set_attr(attrs.ClearAttr);
+  screen::clear_window(3, 1, 22, 80);
+  set_attr(attrs.MessageAttr);
+  const char* title = forms::form_entry(form).title;
+  if (title == nullptr) title = "";
+  if (o.PauseEachPage == 'Y') {
+    flush_print_output();
+    screen::put_text(11, 26, "Ready to print PAGE ");
+    screen::put_char(11, 46, static_cast<uint8_t>(page));
+    screen::put_text(11, 48, "of ");
+    screen::put_text(11, 51, title);
+    screen::put_text(13, 26, "Strike any when when ready...");
+    screen::read_key();
+    set_attr(attrs.ClearAttr);
+    screen::clear_window(11, 1, 13, 80);
+    set_attr(attrs.MessageAttr);
+  }
+  screen::put_text(9, 26, "Working on file:");
+  screen::put_text(9, 44, forms::work_file_state().ReturnName);
+  screen::put_text(11, 26, o.PrintToFile == 'Y' ? "Building page " : "Printing page ");
+  screen::put_char(11, 40, static_cast<uint8_t>(page));
+  screen::put_text(11, 42, "of ");
+  screen::put_text(11, 45, title);
+
+  // A symbol on the page before may have switched to another schedule.
+  if (data_only_printing(form)) forms::select_form(form);
+
+  const bool printing = o.RunFlag4 == 'N' && o.DataFileFlag == 'N';
+  if (printing)
+    for (int i = 0; i < kSetupBytesSize && s.SetupBytes[i] != 0; ++i)
+      put_print_byte(s.SetupBytes[i]);
+  if (s.SectionMode == '2' && o.LineOffset < 0)
+    for (int i = 0; i < -o.LineOffset && i < 999; ++i) line_end();
+  if (o.PrinterType >= '5' && o.RunFlag4 == 'N') {
+    send_code(0);
+    for (char c : {'\x1B', '&', 'a', '3', '0', '0', 'V'}) put_print_byte(static_cast<uint8_t>(c));
+  }
+}
+
+void page_end() {
+  PrintState& s = state();
+  const auto& o = options();
+  if (!direct_mode()) print_pending_line();
+  if (o.RunFlag4 == 'N' && o.DataFileFlag == 'N')
+    put_print_byte(12);
+  else
+    line_end();
+  s.InsertedCount = 0;
+  s.DataLineCount = 0;
+}
+
+void go_to_column(int n) {
+  PrintState& s = state();
+  const auto& o = options();
+  if (direct_mode()) {
+    put_print_byte(13);
+    for (int i = 1; i < n; ++i) put_print_byte(' ');
+    return;
+  }
+  int column;
+  if (s.EffectiveMode == '3')
+    column = o.ColumnOffset + s.InsertedCount + n - 3;
+  else if (s.SectionMode == '2')
+    column = o.ColumnOffset + s.InsertedCount + n - 1;
+  else
+    column = s.InsertedCount + n - 1;
+  // Column 0 of a Draft line would be position -1: the line starts at its left end.
+  if (column < 0) column = 0;
+  s.Column = column < kLineBufferSize ? column : kLineBufferSize;
+}
+
+void line_end_opcode() {
+  PrintState& s = state();
+  if (direct_mode()) {
+    line_end();
+  } else if (s.SectionMode == '2') {
+    if (s.DataLineCount < options().LineOffset)
+      clear_line();
+    else
+      print_pending_line();
+    ++s.DataLineCount;
+  } else {
+    print_pending_line();
+  }
+  s.InsertedCount = 0;
+  s.Column = 0;
+}
+
+// A name cut to its buffer names no image file: it is not looked for.
+void laser_form_image(const char* name, bool cut) {
+  const auto& o = options();
+  if (o.RunFlag4 == 'Y' || o.DataFileFlag == 'Y') {
+    put_print_byte('\\');
+    put_print_byte('\\');
+    send_text(name, static_cast<int>(std::strlen(name)));
+    line_end();
+    return;
+  }
+  if (state().EffectiveMode != '3') return;
+  char path[96];
+  screen::TextStream image;
+  screen::join_path(path, config::options_state().LaserFormsDir, name, ".HP");
+  if (cut || !image.open(path)) {
+    screen::join_path(path, "C:\\FED91", name, ".HP");
+    if (cut || !image.open(path)) {
+      screen::show_message(screen::kMsgNoLaserForms);
+      return;
+    }
+  }
+  for (int b = image.get_byte(); b >= 0 && !print_output_failed(); b = image.get_byte())
+    put_print_byte(static_cast<uint8_t>(b));
+}
+
+// Codes sent by opcodes 229..237: L, M, I, J, E, F, G, A, B.
+constexpr int kOpcodeCodes[9] = {11, 12, 8, 9, 4, 5, 6, 0, 1};
+
+// One opcode and its operands. False when the file ended inside the operands.
+bool run_opcode(uint8_t op, PrintFileReader& in, int form) {
+  PrintState& s = state();
+  const auto& o = options();
+  switch (op) {
+    case 220:
+      if (direct_mode()) put_print_byte(13);
+      s.Column = 0;
+      return true;
+    case 221:
+      line_end_opcode();
+      return true;
+    case 223: {
+      const int n = in.next();
+      if (n < 0) return false;
+      go_to_column(n);
+      return true;
+    }
+    case 225:
+    case 243: {
+      const int n = in.next();
+      if (n < 0) return false;
+      format_field_value(n);
+      place_value();
+      return true;
+    }
+    case 226: {
+      const int n = in.next();
+      const int x = in.next();
+      const int c = in.next();
+      if (n < 0 || x < 0 || c < 0) return false;
+      format_field_value(n);
+      if (s.text_length > 0 && static_cast<uint8_t>(s.TextBuffer[0]) == c) place_char('X');
+      return true;
+    }
+    case 227: {
+      char name[16];
+      if (!in.name(name, sizeof name)) return false;
+      resolve_symbol(name);
+      place_value();
+      return true;
+    }
+    case 228: {
+      const int p = in.next();
+      if (p < 0) return false;
+      page_start(static_cast<char>(p), form);
+      return true;
+    }
+    case 229:
+    case 230:
+    case 231:
+    case 232:
+    case 233:
+    case 234:
+    case 235:
+    case 236:
+    case 237:
+      send_code(kOpcodeCodes[op - 229]);
+      return true;
+    case 238:
+    case 239:
+      if (o.UnderlineFlag == 'Y' || s.SectionMode == '4') {
+        send_code(op == 238 ? 2 : 3);
+        s.UnderlineOn = op == 238;
+      }
+      return true;
+    case 240:
+      page_end();
+      return true;
+    case 241:
+      if (o.RunFlag4 == 'N' && o.DataFileFlag == 'N')
+        for (int code : {0, 12, 3, 5, 9, 10}) send_code(code);
+      return true;
+    case 242: {
+      const int c = in.next();
+      const int n = in.next();
+      if (c < 0 || n < 0) return false;
+      const char ch = c == ' ' && s.UnderlineOn && o.PrinterType < '5' ? '_' : static_cast<char>(c);
+      for (int i = 0; i <= n; ++i) place_char(ch);
+      return true;
+    }
+    case 244: {
+      char name[64];
+      bool cut = false;
+      if (!in.name(name, sizeof name, &cut)) return false;
+      laser_form_image(name, cut);
+      return true;
+    }
+    case 255:
+      return true;
+    default:  // 222, 224, 245..254: the byte itself, at once
+      put_print_byte(op);
+      return true;
+  }
+}
+
+// The current directory first, then C:\FED91; `path` (96 bytes) is the last tried.
+bool open_print_file(int copy, screen::TextStream& stream, char* path) {
+  char name[32];
+  print_file_name(copy, name, sizeof name);
+  screen::join_path(path, "", name, ".P91");
+  if (stream.open(path)) return true;
+  screen::join_path(path, "C:\\FED91", name, ".P91");
+  return stream.open(path);
+}
+
+}  // namespace
+
+void print_file_name(int copy, char* name, int capacity) {
+  const forms::CopyRecord& record =
+      forms::copies_state().CopyTable[copy >= 0 && copy < 100 ? copy : 0];
+  const int form = record.form;
+  const char* base = forms::form_entry(form).name;
+  if (form == forms::kScheduleSP || (form == forms::kScheduleUE2 && record.ordinal == 1))
+    base = "PAUE2SP";
+  else if ((form >= forms::kScheduleA && form <= forms::kScheduleD) ||
+           (form == forms::kScheduleG && record.ordinal == 1))
+    base = "PAABDG";
+  if (base == nullptr) base = "";
+  int n = 0;
+  const char* prefix = state().SectionKey == '4' ? "DOT" : "";
+  for (const char* p = prefix; *p != '\0' && n + 1 < capacity; ++p) name[n++] = *p;
+  for (const char* p = base; *p != '\0' && n + 1 < capacity; ++p) name[n++] = *p;
+  name[n] = '\0';
+}
+
+void place_text(int column) {
+  PrintState& s = state();
+  for (int i = 0; i < s.text_length; ++i) {
+    const int at = column + i;
+    if (at >= 0 && at < kLineBufferSize) s.LineBuffer[at] = s.TextBuffer[i];
+  }
+}
+
+void send_code(int index) {
+  PrintState& s = state();
+  for (const uint8_t* b = control_code(index); *b != 0; ++b) {
+    if (direct_mode()) {
+      put_print_byte(*b);
+    } else if (s.Column >= 0 && s.Column < kLineBufferSize) {
+      // The rest of the line moves one place right; its last character falls off.
+      std::memmove(s.LineBuffer + s.Column + 1, s.LineBuffer + s.Column,
+                   static_cast<size_t>(kLineBufferSize - s.Column - 1));
+      s.LineBuffer[s.Column++] = static_cast<char>(*b);
+      ++s.InsertedCount;
+    }
+  }
+}
+
+void print_line(const char* text) {
+  for (; *text != '\0'; ++text) put_print_byte(static_cast<uint8_t>(*text));
+  line_end();
+}
+
+void line_end() {
+  PrintState& s = state();
+  put_print_byte(13);
+  ++s.LineCounter;
+  if (options().PrinterType >= '5' && s.SectionMode == '4') {
+    for (char c : {'\x1B', '&', 'a', '+', '6', '0', 'V'}) put_print_byte(static_cast<uint8_t>(c));
+  } else {
+    put_print_byte(10);
+  }
+}
+
+void clear_line() {
+  PrintState& s = state();
+  std::memset(s.LineBuffer, ' ', kLineBufferSize);
+  s.LineBuffer[kLineBufferSize] = '\0';
+}
+
+int print_form_copy(int copy) {
+  PrintState& s = state();
+  const auto& o = options();
+  if (copy < 0 || copy >= kPrintCopies) return 1;
+  const int form = forms::copies_state().CopyTable[copy].form;
+  clear_line();
+  forms::load_definition(form);
+  forms::switch_copy(form, copy);
+
+  s.EffectiveMode = s.FormClass == 'X' ? o.PrintMode : s.FormClass == 'Y' ? '1' : o.SubstituteMode;
+  s.SectionKey = s.EffectiveMode == '3' ? '2' : s.EffectiveMode;
+  s.Column = 0;
+  s.InsertedCount = 0;
+  s.UnderlineOn = false;
+
+  char path[96];
+  screen::TextStream stream;
+  if (!open_print_file(copy, stream, path)) {
+    set_attr(screen::attrs().MessageAttr);
+    screen::put_text(13, 26, "Error with    ");
+    screen::put_text(13, 40, path);
+    screen::show_message(s.EffectiveMode == '3' ? screen::kMsgNoLaserForms
+                                                : screen::kMsgNoPrintFile);
+    return 27;
+  }
+
+  // Bytes before the file's first section marker belong to no section.
+  s.SectionMode = 0;
+  s.last_key = 0;
+  PrintFileReader in(stream);
+  for (;;) {
+    if (const uint16_t key = screen::poll_key(); key != 0) {
+      if (key == screen::kKeyEsc) return 27;
+      s.last_key = key;
+    }
+    if (print_output_failed()) return 27;
+    int b = in.next();
+    if (b < 0) break;
+    if (b == '/') {
+      const int next = in.next();
+      if (next == '/') {
+        const int mode = in.next();
+        if (mode < 0) break;
+        s.SectionMode = static_cast<char>(mode);
+        continue;
+      }
+      // A lone "/" is itself; the byte after it is read as any other.
+      if (s.SectionMode == s.SectionKey) place_char('/');
+      if (next < 0) break;
+      b = next;
+    }
+    if (s.SectionMode != s.SectionKey) continue;
+    if (b >= 220) {
+      if (!run_opcode(static_cast<uint8_t>(b), in, form)) break;
+    } else if (b >= forms::kFirstWordCode && b < forms::kFirstWordCode + forms::kWordCount) {
+      const char* word = forms::expand_word(static_cast<uint8_t>(b));
+      const int n = static_cast<int>(std::strlen(word));
+      std::memcpy(s.TextBuffer, word, static_cast<size_t>(n) + 1);
+      s.text_length = n;
+      place_value();
+    } else if (!(direct_mode() && b == 26)) {
+      place_char(static_cast<char>(b));
+    }
+  }
+  if (print_output_failed()) return 27;
+  return s.last_key != 0 ? s.last_key : 1;
+}
+
+}  // namespace print

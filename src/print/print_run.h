@@ -1,0 +1,52 @@
+#pragma once
+// The print run of the open return: the fixed order of the forms, the copies and
+// their collation, which copies are wanted.
+#include <cstdint>
+
+namespace print {
+
+// PrintOrder: form numbers in printing order; 254 the attached statements, 255 ends.
+extern const uint8_t PrintOrder[13];
+
+// What the forms choice of a run takes from the list of the return's forms, which
+// belongs to the form editor (a room above printing).
+struct ReturnFormsChoice {
+  // Lists every copy of the return into `entries` (CopyTable indexes) with every mark
+  // blank; returns the last entry's index, -1 when there is none.
+  int (*build_list)() = nullptr;
+  // Lets the user mark entries under heading page `heading_page` of form 0; returns
+  // the key that ended it (27 Esc, 190 F10 cancel).
+  int (*choose)(int heading_page) = nullptr;
+  const uint8_t* entries = nullptr;  // 100 entries
+  char* marks = nullptr;             // 100 marks, "+" or blank: ListMarks
+};
+
+// Sets FormClass for `form` and tells whether its next copy still needs printing:
+// the combined-page schedules (A, B, D, SP) while their first copy is unprinted, G
+// and UE2 while any copy is; every other form always.
+bool form_copy_wanted(int form);
+
+// Prints the open return with the settings of Options; PrintOutput is opened here
+// and left open for the caller to close (close_print_output). Returns 27 when the
+// user stopped the run (Esc while printing, or the forms choice cancelled) or it
+// could not go on (print file missing, output that cannot be created or written),
+// else 1.
+int print_run(const ReturnFormsChoice& choice);
+
+// The part of printing the open return that follows the print menu and the
+// printer-ready test: a return never saved is printed as "TAX" (its .LDT file is
+// TAX.LDT), the run gets fresh set-up bytes and RunFlag4 "N", and its output is
+// closed afterwards. Returns what print_run returned. The settings a data file
+// forces stay in effect afterwards.
+int print_open_return(const ReturnFormsChoice& choice);
+
+// The settings a job of several returns keeps and puts back when it ends, whatever
+// its runs (a data file among them) changed.
+struct KeptPrintSettings {
+  char FormChoice, PrintMode, SubstituteMode, UnderlineFlag, PrintToFile;
+  int LineOffset, ColumnOffset;
+};
+KeptPrintSettings keep_print_settings();
+void put_back_print_settings(const KeptPrintSettings& kept);
+
+}  // namespace print

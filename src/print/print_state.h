@@ -1,0 +1,60 @@
+#pragma once
+// The tables of a print run: the output, the set-up bytes, the copies chosen and
+// printed, the form class, the line counter, the composition state of the copy being
+// printed and the name lines of the return.
+#include <cstdint>
+
+namespace print {
+
+constexpr int kLineBufferSize = 199;  // printing positions of LineBuffer
+constexpr int kTextBufferSize = 80;   // characters of TextBuffer
+constexpr int kSetupBytesSize = 41;
+constexpr int kPrintCopies = 100;  // one mark per CopyRecord
+constexpr int kJointNameLineSize = 52;
+constexpr int kNameLineSize = 52;
+constexpr int kOutputBufferSize = 4096;
+
+// Where the bytes of a run go.
+enum class OutputKind : uint8_t { none, printer, file };
+
+struct PrintState {
+  // PrintOutput: none between runs; the printer port or the .LDT file during one.
+  OutputKind output = OutputKind::none;
+  int ldt_handle = -1;
+  // Bytes for the .LDT file gathered before they are written in blocks.
+  uint8_t output_buffer[kOutputBufferSize] = {};
+  int output_length = 0;
+  // Set when a byte could not be delivered (the file's disk is full, the port's
+  // target failed): the run stops, and nothing more is sent.
+  bool output_failed = false;
+
+  // Up to 41 bytes and the ending zero.
+  uint8_t SetupBytes[kSetupBytesSize + 1] = {};
+  char CopySelected[kPrintCopies] = {};
+  char CopyPrinted[kPrintCopies] = {};
+  char FormClass = 'N';
+  int LineCounter = 1;
+
+  // Page composition of the copy being printed.
+  char EffectiveMode = '1';
+  char SectionKey = '1';
+  char SectionMode = 0;  // mode of the section being read; 0 before any marker
+  char LineBuffer[kLineBufferSize + 1] = {};
+  int Column = 0;
+  int InsertedCount = 0;
+  int DataLineCount = 0;
+  bool UnderlineOn = false;
+  char TextBuffer[kTextBufferSize + 1] = {};
+  int text_length = 0;    // characters in TextBuffer (a value may hold a NUL byte)
+  uint16_t last_key = 0;  // the last key read (and dropped) while printing
+
+  // The name lines of the return, rebuilt for every printed set.
+  char JointNameLine[kJointNameLineSize + 1] = {};
+  char TaxpayerNameLine[kNameLineSize + 1] = {};
+  char SpouseNameLine[kNameLineSize + 1] = {};
+};
+
+// This room's part of the program-wide data area (program_data.h).
+PrintState& print_state();
+
+}  // namespace print

@@ -1,0 +1,129 @@
+#include "screens/print_jobs.h"
+
+#include <cstring>
+#include <string>
+
+#include "config/options_state.h"
+#include "forms/copies.h"
+#include "forms/definitions/definitions.h"
+#include "forms/form_table.h"
+#include "forms/records.h"
+#include "forms/work_file_state.h"
+#include "print/output.h"
+#include "print/print_state.h"
+#include "returns/return_reader.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+#include "screen/text.h"
+#include "screen/video.h"
+#include "screens/print_menu.h"
+#include "screens/return_list.h"
+#include "screens/return_list_state.h"
+
+namespace screens {
+
+namespace {
+
+constexpr int kPrintMenuCancelled = 190;
+constexpr int kStopped = 27;
+// The message line's room: row 24, columns 3 to 53.
+constexpr int kMessageFirstColumn = 3;
+constexpr int kMessageRoom = 53 - kMessageFirstColumn + 1;
+
+// The returns of a job that could not be loaded, as the message line names them at
+// the job's end: "Error loading tax return: NAME NAME", cut with "..." where the
+// line's room ends.
+class LeftOut {
+ public:
+  void add(const char* name) {
+    if (text_.empty()) text_ = screen::message_text(screen::kMsgLoadError) + 1;
+    text_ += count_++ == 0 ? ": " : " ";
+    text_ += name;
+  }
+  void report() const {
+    if (count_ == 0) return;
+    std::string line = text_;
+    if (static_cast<int>(line.size()) > kMessageRoom)
+      line = line.substr(0, kMessageRoom - 3) + "...";
+    screen::show_message(screen::kMsgLoadError);
+    screen::screen_state().CurrentAttr = screen::attrs().MessageAttr;
+    screen::put_text(24, kMessageFirstColumn, line.c_str());
+  }
+
+ private:
+  std::string text_;
+  int count_ = 0;
+};
+
+void set_return_name(const char* name) {
+  char* return_name = forms::work_file_state().ReturnName;
+  screen::fill_text(return_name, ' ', 8);
+  const int n = static_cast<int>(std::strlen(name));
+  std::memcpy(return_name, name, static_cast<size_t>(n < 8 ? n : 8));
+  return_name[8] = 0;
+}
+
+}  // namespace
+
+int print_current_return(const print::ReturnFormsChoice& forms) {
+  if (config::print_menu() == kPrintMenuCancelled) return kPrintMenuCancelled;
+  if (config::printer_ready() == 0) return 0;
+  // The run makes each copy it prints current. The editors open on the return (the
+  // one that printed and those it was opened from) each edit their own copy: every
+  // form gets back the current copy it had.
+  uint8_t current[forms::kFormCount] = {};
+  for (int f = 1; f < forms::kFormCount; ++f) current[f] = forms::form_entry(f).current_copy;
+  const int result = print::print_open_return(forms);
+  for (int f = 1; f < forms::kFormCount; ++f) {
+    if (forms::form_entry(f).current_copy == current[f] || current[f] == 0) continue;
+    forms::load_definition(f);
+    forms::switch_copy(f, current[f]);
+  }
+  return result;
+}
+
+int print_returns(const PrintJob& job) {
+  auto& o = config::options_state().options;
+  auto& list = returns::return_list_state();
+  print::close_print_output();
+  const int chosen = returns::choose_returns(o.ReturnDir, ".PA1", 'P', list.Marks);
+  if (chosen == 0) return 0;
+  if (chosen != 1) return 1;
+
+  print::print_state().LineCounter = 1;
+  int first = -1;
+  for (int i = 0; i < list.ReturnListCount && first < 0; ++i)
+    if (list.Marks[i] == '+') first = i;
+  o.RunFlag4 = 'N';
+  if (first >= 0 && config::print_menu() == kPrintMenuCancelled) return 1;
+  if (config::printer_ready() == 0) return 1;
+
+  const print::KeptPrintSettings kept = print::keep_print_settings();
+  LeftOut left;
+  for (int i = first; i >= 0 && i < list.ReturnListCount; ++i) {
+    if (list.Marks[i] != '+') continue;
+    print::close_print_output();
+    print::build_setup_bytes();
+    forms::reset_return_state();
+    char name[sizeof list.ReturnList[i].name];
+    std::memcpy(name, list.ReturnList[i].name, sizeof name);
+    name[sizeof name - 1] = 0;
+    set_return_name(name);
+    if (job.check_work_space != nullptr) job.check_work_space('2');
+    screen::show_progress("Loading tax return...");
+    if (returns::load_return() != 1) {
+      // Tried once: the job goes on with the next return and names this one at its end.
+      left.add(name);
+      continue;
+    }
+    screen::clear_message_line();
+    const int result = print::print_run(job.forms);
+    print::close_print_output();
+    if (result == kStopped) break;
+  }
+  print::put_back_print_settings(kept);
+  left.report();
+  return 1;
+}
+
+}  // namespace screens
