@@ -1,12 +1,10 @@
 // drvc: compiles printer-driver sources into .DRV files, and dumps a .DRV file back
 // into a source. See data/README.md, "Printer drivers".
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "drv/drv.h"
 
 namespace {
@@ -14,26 +12,6 @@ namespace {
 void usage() {
   std::cerr << "usage: drvc [--out-dir DIR] [--check] SOURCE...   compiles NAME.txt to NAME.DRV\n"
                "       drvc --dump FILE.DRV                   writes the file as a source\n";
-}
-
-bool read_bytes(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return true;
-}
-
-bool write_bytes(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 std::string base_name(const std::string& path) {
@@ -58,7 +36,7 @@ int main(int argc, char** argv) {
     } else if (a == "--dump" && i + 1 < argc) {
       std::string bytes;
       const std::string path = argv[++i];
-      if (!read_bytes(path, bytes)) {
+      if (!tools::read_file(path, bytes)) {
         std::cerr << path << ": cannot be read\n";
         return 1;
       }
@@ -81,7 +59,7 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (const std::string& path : inputs) {
     std::string source;
-    if (!read_bytes(path, source)) {
+    if (!tools::read_file(path, source)) {
       std::cerr << path << ": cannot be read\n";
       failed = true;
       continue;
@@ -104,7 +82,7 @@ int main(int argc, char** argv) {
   if (failed) return 1;
   if (check_only) return 0;
   for (const auto& [path, bytes] : outputs) {
-    if (!write_bytes(path, bytes)) {
+    if (!tools::write_file(path, bytes)) {
       std::cerr << path << ": cannot be written\n";
       return 1;
     }

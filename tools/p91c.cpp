@@ -1,13 +1,12 @@
 // p91c: compiles print-file sources and form layouts into .P91 print files and .HP
 // laser form images. See data/print/README.md for both formats.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "p91/checks.h"
 #include "p91/layout.h"
 #include "p91/source.h"
@@ -25,26 +24,6 @@ void usage() {
                "  --sources writes the print sources made from layouts into DIR;\n"
                "  --complete wants the print files of every form of the catalogue;\n"
                "  --check checks and writes nothing.\n";
-}
-
-bool read_text(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return true;
-}
-
-bool write_bytes(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 // The first directive of a source: "print", "layout" or "part".
@@ -104,12 +83,12 @@ int main(int argc, char** argv) {
   std::vector<s91::CatalogueEntry> entries;
   std::vector<s91::Definition> defs;
   std::string text;
-  if (!read_text(catalogue, text))
+  if (!tools::read_file(catalogue, text))
     diags.error(catalogue, 0, "cannot read");
   else
     s91::parse_catalogue(catalogue, text, entries, diags);
   for (const std::string& f : forms) {
-    if (!read_text(f, text))
+    if (!tools::read_file(f, text))
       diags.error(f, 0, "cannot read");
     else
       s91::parse_source(f, text, defs, diags);
@@ -124,7 +103,7 @@ int main(int argc, char** argv) {
   std::vector<p91::PrintFile> files;
   std::vector<std::pair<std::string, std::string>> images, made_sources;
   for (const std::string& path : inputs) {
-    if (!read_text(path, text)) {
+    if (!tools::read_file(path, text)) {
       diags.error(path, 0, "cannot read");
       continue;
     }
@@ -175,13 +154,14 @@ int main(int argc, char** argv) {
   if (check_only) return 0;
   bool ok = true;
   for (const p91::PrintFile& pf : files)
-    ok = write_bytes(out_dir + "/" + p91::dos_base(pf.name) + ".P91", p91::write_print_file(pf)) &&
+    ok = tools::write_file(out_dir + "/" + p91::dos_base(pf.name) + ".P91",
+                           p91::write_print_file(pf)) &&
          ok;
   for (const auto& [name, bytes] : images)
-    ok = write_bytes(out_dir + "/" + p91::dos_base(name) + ".HP", bytes) && ok;
+    ok = tools::write_file(out_dir + "/" + p91::dos_base(name) + ".HP", bytes) && ok;
   if (!sources_dir.empty())
     for (const auto& [name, src] : made_sources)
-      ok = write_bytes(sources_dir + "/" + name + ".txt", src) && ok;
+      ok = tools::write_file(sources_dir + "/" + name + ".txt", src) && ok;
   if (!ok) {
     std::cerr << "p91c: cannot write into " << out_dir << "\n";
     return 1;

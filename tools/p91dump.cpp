@@ -1,9 +1,8 @@
 // p91dump: a .P91 print file as a print source that compiles to the same bytes.
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
+#include "common/files.h"
 #include "p91/dump.h"
 #include "p91/format.h"
 
@@ -55,20 +54,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string path = argv[pcl ? 2 : 1];
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::string bytes;
+  if (!tools::read_file(path, bytes)) {
     std::cerr << "p91dump: cannot read " << path << "\n";
     return 1;
   }
-  std::ostringstream s;
-  s << f.rdbuf();
   if (pcl) {
-    std::cout << pcl_listing(s.str());
+    std::cout << pcl_listing(bytes);
     return 0;
   }
   std::string base = path.substr(path.find_last_of('/') + 1);
   base = base.substr(0, base.find('.'));
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::cout << p91::dump_print_file(base, p91::read_print_file(s.str()));
+  std::cout << p91::dump_print_file(base, p91::read_print_file(bytes));
   return 0;
 }

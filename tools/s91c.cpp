@@ -4,12 +4,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "s91/catalogue.h"
 #include "s91/checks.h"
 #include "s91/compile.h"
@@ -26,26 +25,6 @@ void usage() {
                "  --check only checks, --names-from-files wants NAME.txt for NAME.S91;\n"
                "  --fields-dir DIR writes the field-name header of every named tax form\n"
                "  (\"form N name=NAME\") into DIR, also with --check.\n";
-}
-
-bool read_text(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return true;
-}
-
-bool write_bytes(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -90,7 +69,7 @@ int main(int argc, char** argv) {
   for (const std::string& path : inputs) {
     s91::SourceFile s;
     s.name = path;
-    if (!read_text(path, s.text)) {
+    if (!tools::read_file(path, s.text)) {
       diags.error(path, 0, "cannot read the file");
       continue;
     }
@@ -115,7 +94,7 @@ int main(int argc, char** argv) {
   std::vector<s91::CatalogueEntry> entries;
   if (!catalogue.empty()) {
     std::string text;
-    if (!read_text(catalogue, text))
+    if (!tools::read_file(catalogue, text))
       diags.error(catalogue, 0, "cannot read the file");
     else if (s91::parse_catalogue(catalogue, text, entries, diags))
       compiled.files["PAFORMS.S91"] = s91::write_catalogue(entries);
@@ -147,8 +126,8 @@ int main(int argc, char** argv) {
   for (const auto& [name, text] : compiled.field_headers) {
     if (fields_dir.empty()) break;
     std::string path = fields_dir + "/" + name, old;
-    if (read_text(path, old) && old == text) continue;
-    if (!write_bytes(path, text)) {
+    if (tools::read_file(path, old) && old == text) continue;
+    if (!tools::write_file(path, text)) {
       std::cerr << path << ": error: cannot write the file\n";
       return 1;
     }
@@ -156,7 +135,7 @@ int main(int argc, char** argv) {
   if (check_only) return 0;
   for (const auto& [name, bytes] : compiled.files) {
     std::string path = out_dir + "/" + name;
-    if (!write_bytes(path, bytes)) {
+    if (!tools::write_file(path, bytes)) {
       std::cerr << path << ": error: cannot write the file\n";
       return 1;
     }

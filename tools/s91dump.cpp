@@ -1,12 +1,11 @@
 // s91dump: a compiled .S91 file (a screen file or DE91.S91) back to a page source that
 // compiles to the same bytes, or a listing of its records.
 #include <cctype>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "s91/binary.h"
 #include "s91/catalogue.h"
 #include "s91/checks.h"
@@ -62,14 +61,11 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::string bytes;
+  if (!tools::read_file(path, bytes)) {
     std::cerr << path << ": error: cannot read the file\n";
     return 2;
   }
-  std::ostringstream s;
-  s << f.rdbuf();
-  std::string bytes = s.str();
   if (kind == 0 && base_name(path) == "PAFORMS") {
     // The catalogue is text already; show it and, on request, check it.
     std::string text = s91::cp437_to_utf8(bytes, true);

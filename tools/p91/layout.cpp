@@ -1,9 +1,9 @@
 #include "p91/layout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
+#include "common/source_text.h"
 #include "p91/format.h"
 #include "s91/cp437.h"
 
@@ -13,14 +13,9 @@ namespace {
 
 constexpr unsigned char kShadeByte = 0xB0;  // light shade, for shaded bands on dot matrix
 
+// Numbers in layouts have at most five digits.
 bool parse_int(std::string_view s, int& v) {
-  if (s.empty() || s.size() > 5) return false;
-  v = 0;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    v = v * 10 + (c - '0');
-  }
-  return true;
+  return tools::parse_int(s, v, 5);
 }
 
 std::vector<std::string> words(std::string_view line) {
@@ -49,36 +44,28 @@ bool parse_layouts(const std::string& file, std::string_view text, std::vector<L
   const size_t before = diags.size();
   Layout* cur = nullptr;
   bool part_open = false;
-  size_t start = 0;
   int line_no = 0;
-  while (start <= text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string_view line =
-        text.substr(start, nl == std::string_view::npos ? text.size() - start : nl - start);
+  for (std::string_view line : tools::source_lines(text)) {
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     auto err = [&](const std::string& m) { diags.error(file, line_no, m); };
-    size_t p = 0;
-    while (p < line.size() && line[p] == ' ') ++p;
-    size_t d = p;
-    while (d < line.size() && std::isdigit(static_cast<unsigned char>(line[d]))) ++d;
-    if (d > p && d < line.size() && line[d] == '|') {
+    LayoutRow r;
+    std::string_view rest;
+    if (tools::picture_row(line, r.number, rest, 5)) {
       if (!cur || cur->pages.empty()) {
         err("a row outside a page");
         continue;
       }
-      LayoutRow r;
-      parse_int(line.substr(p, d - p), r.number);
       r.line = line_no;
       std::string why;
-      if (!parse_row(line.substr(d + 1), r.tokens, why)) {
+      if (!parse_row(rest, r.tokens, why)) {
         err(why);
         continue;
       }
       cur->pages.back().rows.push_back(r);
       continue;
     }
+    size_t p = 0;
+    while (p < line.size() && line[p] == ' ') ++p;
     if (p >= line.size() || line[p] == '#') continue;
     std::vector<std::string> w = words(line.substr(p));
     if (w[0] == "layout" || w[0] == "part") {

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "common/source_text.h"
 #include "p91/format.h"
 #include "p91/row.h"
 #include "s91/cp437.h"
@@ -13,58 +14,8 @@ namespace p91 {
 
 namespace {
 
-bool parse_int(std::string_view s, int& v) {
-  if (s.empty() || s.size() > 6) return false;
-  v = 0;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    v = v * 10 + (c - '0');
-  }
-  return true;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Blank-separated tokens; a double-quoted part keeps its blanks and quotes.
-bool tokenize(std::string_view line, std::vector<std::string>& out, std::string& why) {
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i >= line.size()) break;
-    std::string tok;
-    while (i < line.size() && line[i] != ' ') {
-      if (line[i] == '"') {
-        tok += line[i++];
-        bool closed = false;
-        while (i < line.size()) {
-          if (line[i] == '\\' && i + 1 < line.size()) {
-            tok += line[i++];
-            tok += line[i++];
-            continue;
-          }
-          tok += line[i];
-          if (line[i++] == '"') {
-            closed = true;
-            break;
-          }
-        }
-        if (!closed) {
-          why = "a quoted text is not closed";
-          return false;
-        }
-        continue;
-      }
-      tok += line[i++];
-    }
-    out.push_back(tok);
-  }
-  return true;
-}
+using tools::hex_value;
+using tools::parse_int;
 
 // A character operand: one character (code page 437) or \xNN.
 bool char_operand(std::string_view s, int& b) {
@@ -112,18 +63,9 @@ class Parser {
       : file_(file), out_(out), diags_(diags) {}
 
   void run(std::string_view text) {
-    size_t start = 0;
-    int line_no = 0;
-    while (start <= text.size()) {
-      size_t nl = text.find('\n', start);
-      std::string_view line =
-          text.substr(start, nl == std::string_view::npos ? text.size() - start : nl - start);
-      ++line_no;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      line_ = line_no;
+    for (std::string_view line : tools::source_lines(text)) {
+      ++line_;
       handle(line);
-      if (nl == std::string_view::npos) break;
-      start = nl + 1;
     }
     close_page(false);
     if (!seen_print_) error("the source has no \"print NAME\" line");
@@ -156,21 +98,18 @@ class Parser {
   }
 
   void handle(std::string_view line) {
-    // A picture row: blanks, digits, "|".
-    size_t p = 0;
-    while (p < line.size() && line[p] == ' ') ++p;
-    size_t d = p;
-    while (d < line.size() && std::isdigit(static_cast<unsigned char>(line[d]))) ++d;
-    if (d > p && d < line.size() && line[d] == '|') {
-      int number = 0;
-      parse_int(line.substr(p, d - p), number);
-      row(number, line.substr(d + 1));
+    int number = 0;
+    std::string_view rest;
+    if (tools::picture_row(line, number, rest)) {
+      row(number, rest);
       return;
     }
+    size_t p = 0;
+    while (p < line.size() && line[p] == ' ') ++p;
     if (p >= line.size() || line[p] == '#') return;
     std::vector<std::string> t;
     std::string why;
-    if (!tokenize(line.substr(p), t, why)) {
+    if (!tools::tokenize(line.substr(p), t, why, " ")) {
       error(why);
       return;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/source_text.h"
 #include "s91/cp437.h"
 #include "s91/field_names.h"
 #include "s91/words.h"
@@ -40,15 +41,8 @@ struct RowLabels {
   std::vector<std::pair<size_t, size_t>> starts;  // (source index after the bar, label index)
 };
 
-bool parse_int(std::string_view s, int& v) {
-  if (s.empty() || s.size() > 6) return false;
-  v = 0;
-  for (char c : s) {
-    if (!isdigit(static_cast<unsigned char>(c))) return false;
-    v = v * 10 + (c - '0');
-  }
-  return true;
-}
+using tools::hex_value;
+using tools::parse_int;
 
 // "R,C" or "T,L,B,R".
 bool parse_numbers(std::string_view s, int count, int* out) {
@@ -62,52 +56,8 @@ bool parse_numbers(std::string_view s, int count, int* out) {
   return true;
 }
 
-// Splits a directive line into tokens; a double-quoted part (with backslash escapes)
-// may hold blanks and stays in its token with its quotes.
-bool tokenize(std::string_view line, std::vector<std::string>& out, std::string& why) {
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size()) break;
-    std::string tok;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-      if (line[i] == '"') {
-        tok += line[i++];
-        bool closed = false;
-        while (i < line.size()) {
-          if (line[i] == '\\' && i + 1 < line.size()) {
-            tok += line[i++];
-            tok += line[i++];
-            continue;
-          }
-          tok += line[i];
-          if (line[i++] == '"') {
-            closed = true;
-            break;
-          }
-        }
-        if (!closed) {
-          why = "a quoted text is not closed";
-          return false;
-        }
-        continue;
-      }
-      tok += line[i++];
-    }
-    out.push_back(tok);
-  }
-  return true;
-}
-
 bool is_quoted(const std::string& t) {
   return t.size() >= 2 && t.front() == '"' && t.back() == '"';
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 class Parser {
@@ -116,18 +66,9 @@ class Parser {
       : file_(file), out_(out), diags_(diags) {}
 
   void run(std::string_view text) {
-    size_t start = 0;
-    int line_no = 0;
-    while (start <= text.size()) {
-      size_t nl = text.find('\n', start);
-      std::string_view line =
-          text.substr(start, nl == std::string_view::npos ? text.size() - start : nl - start);
-      ++line_no;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      line_ = line_no;
+    for (std::string_view line : tools::source_lines(text)) {
+      ++line_;
       handle_line(line);
-      if (nl == std::string_view::npos) break;
-      start = nl + 1;
     }
     end_definition();
   }
@@ -166,7 +107,7 @@ class Parser {
     if (cps[i] == U'#') return;
     std::vector<std::string> toks;
     std::string why;
-    if (!tokenize(raw, toks, why)) {
+    if (!tools::tokenize(raw, toks, why, " \t")) {
       error(why);
       return;
     }
