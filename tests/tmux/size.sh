@@ -10,98 +10,17 @@
 #   bash tests/tmux/size.sh BINARY
 set -u
 
-binary=${1:?usage: size.sh BINARY}
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux size test skipped: tmux is not installed"
-  exit 0
-fi
-case $binary in /*) ;; *) binary=$PWD/$binary ;; esac
-if [ ! -x "$binary" ]; then
-  echo "FAIL: $binary is not an executable program"
-  exit 1
-fi
-
-socket=pa91-size-$$-$RANDOM
-work=$(mktemp -d /tmp/pa91-size-XXXXXX)
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private copy of the program's folder: the run writes DE91.OPT there.
-mkdir -p "$work/c/PA91"
-cp "$binary" "$(dirname "$binary")"/*.S91 "$work/c/PA91/" ||
-  { echo "FAIL: cannot copy the program's folder"; exit 1; }
-binary=$work/c/PA91/$(basename "$binary")
-
-fail() {
-  echo "FAIL: $1"
-  if [ -s "$work/pane.txt" ]; then
-    echo "--- the pane showed:"
-    cat "$work/pane.txt"
-    echo "---"
-  fi
-  exit 1
-}
-
-capture() { tm capture-pane -p -t size:0.0 >"$work/pane.txt" 2>/dev/null; }
-
-# Waits until the pane shows TEXT (a fixed string), up to ten seconds.
-wait_for() {
-  for _ in $(seq 1 100); do
-    capture
-    grep -qF -- "$1" "$work/pane.txt" && return 0
-    if [ "$(tm display -p -t size:0.0 '#{pane_dead}' 2>/dev/null)" = 1 ]; then
-      fail "the program ended while the test waited for \"$1\""
-    fi
-    sleep 0.1
-  done
-  fail "the pane never showed \"$1\""
-}
-
-# The main menu (or a form) is up when row 25 shows a function-key bar.
-wait_for_bar() {
-  for _ in $(seq 1 100); do
-    capture
-    bar=$(sed -n 25p "$work/pane.txt")
-    [ "${bar:0:8}" = "F1 Help " ] && [ "${bar:72:8}" = "F0Return" ] && return 0
-    sleep 0.1
-  done
-  fail "row 25 never showed the function-key bar"
-}
-
-start() {  # COLUMNS ROWS
-  tm start-server \; set-option -g status off \; set-option -g escape-time 10 \; \
-    set-option -g remain-on-exit on \; \
-    new-session -d -s size -x "$1" -y "$2" \
-    "cd '$work' && exec env TERM=tmux-256color LC_ALL=C.UTF-8 '$binary'" ||
-    fail "tmux could not start a session"
-}
-
-# Waits until the program has ended and tmux knows its exit status; prints it.
-exit_status() {
-  for _ in $(seq 1 100); do
-    [ "$(tm display -p -t size:0.0 '#{pane_dead}' 2>/dev/null)" = 1 ] && break
-    sleep 0.1
-  done
-  # See smoke.sh: a job of the server's own makes it reap a missed child.
-  for i in $(seq 1 40); do
-    status=$(tm display -p -t size:0.0 '#{pane_dead_status}' 2>/dev/null)
-    [ -n "$status" ] && { echo "$status"; return; }
-    [ $((i % 5)) = 0 ] && tm run-shell true >/dev/null 2>&1
-    sleep 0.05
-  done
-}
+name=size
+# shellcheck source=tests/tmux/lib.sh
+source "$(dirname "$0")/lib.sh" "$@"
 
 # ---- 0. Started too small and given up: status 2, the terminal back ----
 start 80 24
 wait_for "Esc, q or Ctrl-C ends pa91."
-tm send-keys -t size:0.0 q
+tm send-keys -t "$pane" q
 status=$(exit_status)
 [ "$status" = 2 ] || fail "q at the notice ended the program with status '$status', not 2"
-tm capture-pane -p -S - -t size:0.0 >"$work/pane.txt" 2>/dev/null
+capture -S -
 grep -qF "pa91 needs a terminal of at least 80 columns and 25 rows; this one has 80x24" \
   "$work/pane.txt" || fail "no message on the restored terminal after q"
 tm kill-server >/dev/null 2>&1
@@ -113,25 +32,20 @@ grep -qF "stty rows 25" "$work/pane.txt" || fail "the notice does not say how to
 grep -qF "Esc, q or Ctrl-C ends pa91." "$work/pane.txt" || fail "the notice does not say how to end"
 tm resize-window -t size -x 80 -y 25
 wait_for_bar
-tm send-keys -t size:0.0 Q
-dead=
-for _ in $(seq 1 100); do
-  [ "$(tm display -p -t size:0.0 '#{pane_dead}' 2>/dev/null)" = 1 ] && { dead=1; break; }
-  sleep 0.1
-done
-[ -n "$dead" ] || fail "the program did not end after Q"
-tm capture-pane -p -S - -t size:0.0 >"$work/pane.txt" 2>/dev/null
+tm send-keys -t "$pane" Q
+wait_dead || fail "the program did not end after Q"
+capture -S -
 grep -qF "THANK YOU for using Quorva" "$work/pane.txt" || fail "no closing banner after Q"
 tm kill-server >/dev/null 2>&1
 
 # ---- 2. Shrunk while a form is open ----
 start 80 25
 wait_for_bar
-tm send-keys -t size:0.0 1
+tm send-keys -t "$pane" 1
 sleep 0.3
-tm send-keys -t size:0.0 1
+tm send-keys -t "$pane" 1
 wait_for "PA-40 Individual Income Tax"
-tm send-keys -t size:0.0 J O
+tm send-keys -t "$pane" J O
 wait_for "JO   "
 wait_for_bar
 cp "$work/pane.txt" "$work/before.txt"
@@ -140,7 +54,7 @@ tm resize-window -t size -x 60 -y 20
 wait_for "this one has 60 columns and 20 rows."
 grep -qF "What you type meanwhile is kept." "$work/pane.txt" ||
   fail "the notice does not say that keys are kept"
-tm send-keys -t size:0.0 E
+tm send-keys -t "$pane" E
 sleep 0.3
 capture
 grep -qF "JOE" "$work/pane.txt" && fail "a key typed while the notice was up went past it"
