@@ -5,12 +5,10 @@
 // what a look for Esc costs beside the byte it guards.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "editor/return_forms_list.h"
@@ -27,6 +25,7 @@
 #include "print/output.h"
 #include "print/print_run.h"
 #include "program_data.h"
+#include "return_fixture.h"
 #include "screen/keyboard.h"
 
 namespace {
@@ -63,83 +62,19 @@ void write(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-void fill_every_field(int copy, int seed) {
-  const int form = forms::copies_state().CopyTable[copy].form;
-  load_definition(form);
-  switch_copy(form, copy);
-  auto& records = forms::records_state();
-  for (int j = 0; j < loaded_field_count(form); ++j) {
-    const FieldDescriptor& f = records.current_fields[j];
-    if (f.storage == nullptr || f.storage == records.field_scratch) continue;
-    switch (f.type & 0x0F) {
-      case kTypeA:
-        std::memset(f.storage, 'A' + (seed + j) % 26, f.width);
-        f.storage[f.width] = 0;
-        break;
-      case kTypeB:
-      case kTypeY:
-        *f.storage = 'Y';
-        break;
-      case kTypeI:
-        put_i16(f.storage, static_cast<int16_t>(seed + j));
-        break;
-      default:
-        put_i32(f.storage, seed * 100003 + j * 7919);
-        break;
-    }
-  }
-}
-
-struct Setup {
-  fs::path root;
-
+// The program with the return built, on a headless console; printing goes to files.
+struct Setup : bench::HundredCopyReturn {
   // With `own_files` the pages below replace the shipped print files and images.
-  explicit Setup(bool own_files = true) {
-    const char* where = std::getenv("PA91_BENCH_DIR");
-    root = (where != nullptr ? fs::path(where) : fs::temp_directory_path()) /
-           ("pa91-print-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root / "PA91");
-    fs::create_directories(root / "RETURNS");
-    for (const auto& e : fs::directory_iterator(PA91_HOME))
-      if (e.is_regular_file()) fs::copy_file(e.path(), root / "PA91" / e.path().filename());
-    reset_program_data();
-    auto machine = std::make_unique<platform::Machine>();
-    std::string error;
-    machine->console =
-        platform::make_headless_console("", machine->clock, machine->memory, false, error);
-    machine->disk.mount('C', root.string());
-    machine->clock.set_fixed(true);
-    platform::install_machine(std::move(machine));
-    platform::machine().disk.set_current_drive(2);
-    frame::start_up("C:\\PA91\\PA91");
-    auto& o = config::options_state().options;
-    std::strcpy(o.ReturnDir, "C:\\RETURNS");
-    std::strcpy(o.TempDir, "C:\\");
-    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
+  explicit Setup(bool own_files = true)
+      : HundredCopyReturn(
+            "pa91-print-bench",
+            [](platform::Machine& m) {
+              std::string error;
+              return platform::make_headless_console("", m.clock, m.memory, false, error);
+            },
+            [](int seed, int j) { return seed * 100003 + j * 7919; }) {
     std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
-    std::strcpy(o.PrinterSetupString, "\\27 E");
-    config::options_state().WorkFileMode = 2;
-    create_work_file();
-
-    reset_return_state();
-    load_definition(kPA40);
-    clear_form(kPA40);
-    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
-    pa40 = CopyRecord{};
-    pa40.form = kPA40;
-    pa40.ordinal = 1;
-    std::memcpy(pa40.line_label, "   ", 4);
-    std::memset(pa40.description, ' ', 20);
-    for (int f = 2; f <= 10; ++f) add_form(f);
-    add_form(kScheduleG);
-    add_form(kScheduleUE);
-    add_form(kScheduleUE2);
-    while (forms::copies_state().last_copy_index < kMaxCopies - 1)
-      if (create_supporting_copy(kStatement, 0, 26) < 0) break;
-    for (int c = 0; c <= forms::copies_state().last_copy_index; ++c) fill_every_field(c, c);
-    load_definition(kPA40);
-    std::memcpy(forms::work_file_state().ReturnName, "BENCH   ", 9);
-
+    std::strcpy(config::options_state().options.PrinterSetupString, "\\27 E");
     if (!own_files) return;
     const std::pair<const char*, std::string> files[] = {
         {"PA40", ""},
@@ -164,13 +99,6 @@ struct Setup {
     }
     write(root / "PA91" / "LASER.HP", std::string(4096, '\x1B'));
   }
-  ~Setup() {
-    delete_work_file();
-    platform::install_machine(std::make_unique<platform::Machine>());
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  bool full() const { return forms::copies_state().last_copy_index == kMaxCopies - 1; }
 };
 
 print::ReturnFormsChoice every_form() {
@@ -182,16 +110,10 @@ print::ReturnFormsChoice every_form() {
   return c;
 }
 
-// The whole run of the 100-copy return in mode 1 Draft, 2 Data Only, 3 Laser,
-// 4 Graphic.
-void BM_PrintReturnToFile(benchmark::State& state) {
-  Setup setup;
-  if (!setup.full()) {
-    state.SkipWithError("the return could not be built");
-    return;
-  }
+// Prints every form of the return, one copy each, into its .LDT file, once an
+// iteration, in the print mode already chosen.
+void print_whole_return(benchmark::State& state, const Setup& setup) {
   auto& o = config::options_state().options;
-  o.PrintMode = o.SubstituteMode = static_cast<char>('0' + state.range(0));
   o.PrintToFile = 'Y';
   o.FormChoice = '1';
   o.CopyCount = '1';
@@ -204,6 +126,19 @@ void BM_PrintReturnToFile(benchmark::State& state) {
   }
   state.counters["bytes"] =
       static_cast<double>(fs::file_size(setup.root / "RETURNS" / "BENCH.LDT"));
+}
+
+// The whole run of the 100-copy return in mode 1 Draft, 2 Data Only, 3 Laser,
+// 4 Graphic.
+void BM_PrintReturnToFile(benchmark::State& state) {
+  Setup setup;
+  if (!setup.full()) {
+    state.SkipWithError("the return could not be built");
+    return;
+  }
+  auto& o = config::options_state().options;
+  o.PrintMode = o.SubstituteMode = static_cast<char>('0' + state.range(0));
+  print_whole_return(state, setup);
 }
 BENCHMARK(BM_PrintReturnToFile)
     ->DenseRange(1, 4)
@@ -222,18 +157,7 @@ void BM_PrintReturnShippedFiles(benchmark::State& state) {
   auto& o = config::options_state().options;
   o.PrintMode = static_cast<char>('0' + state.range(0));
   o.SubstituteMode = o.PrintMode == '4' ? '1' : o.PrintMode;
-  o.PrintToFile = 'Y';
-  o.FormChoice = '1';
-  o.CopyCount = '1';
-  for (auto _ : state) {
-    print::build_setup_bytes();
-    if (print::print_run(every_form()) != 1 || print::close_print_output() != 1) {
-      state.SkipWithError("the run failed");
-      break;
-    }
-  }
-  state.counters["bytes"] =
-      static_cast<double>(fs::file_size(setup.root / "RETURNS" / "BENCH.LDT"));
+  print_whole_return(state, setup);
 }
 BENCHMARK(BM_PrintReturnShippedFiles)
     ->DenseRange(1, 4)
