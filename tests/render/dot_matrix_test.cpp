@@ -8,6 +8,7 @@
 #include "render/page_builder.h"
 #include "render/page_model.h"
 #include "render/printer_language.h"
+#include "text_runs.h"
 
 namespace {
 
@@ -28,31 +29,9 @@ std::string bytes(std::initializer_list<int> list) {
   return s;
 }
 
-struct Run {
-  int page;
-  int32_t x, y;
-  std::string text;
-  int32_t advance;
-  bool bold = false, underline = false, italic = false;
-};
-
-std::vector<Run> runs_of(const render::Document& doc) {
-  std::vector<Run> out;
-  for (size_t p = 0; p < doc.pages.size(); ++p)
-    for (const auto& r : doc.pages[p].text)
-      out.push_back(
-          {static_cast<int>(p + 1), r.x, r.y, r.text, r.advance, r.bold, r.underline, r.italic});
-  return out;
-}
-
-std::string describe(const std::vector<Run>& runs) {
-  std::string s;
-  for (const auto& r : runs)
-    s += "p" + std::to_string(r.page) + " x=" + std::to_string(r.x) + " y=" + std::to_string(r.y) +
-         " a=" + std::to_string(r.advance) + (r.bold ? " bold" : "") +
-         (r.underline ? " under" : "") + (r.italic ? " italic" : "") + " '" + r.text + "'\n";
-  return s;
-}
+using render_test::describe;
+using render_test::Run;
+using render_test::runs_of;
 
 struct Case {
   const char* what;
@@ -63,16 +42,7 @@ struct Case {
 
 void check(const Case& c) {
   const auto doc = render::interpret(c.stream, c.kind);
-  const auto got = runs_of(doc);
-  ASSERT_EQ(got.size(), c.expected.size()) << c.what << "\n" << describe(got);
-  for (size_t i = 0; i < got.size(); ++i) {
-    const Run& g = got[i];
-    const Run& e = c.expected[i];
-    EXPECT_TRUE(g.page == e.page && g.x == e.x && g.y == e.y && g.text == e.text &&
-                g.advance == e.advance && g.bold == e.bold && g.underline == e.underline &&
-                g.italic == e.italic)
-        << c.what << ": run " << i << "\n got " << describe({g}) << " want " << describe({e});
-  }
+  if (!render_test::expect_runs(c.what, doc, c.expected)) return;
   EXPECT_EQ(doc.stats.unknown_sequences, 0) << c.what;
 }
 
@@ -304,77 +274,24 @@ TEST(DotMatrix, FormFeedOnAnEmptySheetEjectsABlankOne) {
 }
 
 TEST(DotMatrix, EveryCodeOurDriversSendIsKnown) {
-  // Codes A to O of each printer's driver, and the printer reset's sequence.
+  // Codes A to O of each printer's driver, and the printer reset's sequence. The
+  // 24-pin Epson's code A also picks draft quality; both IBM printers take one set.
+  const std::vector<std::string> epson9 = {
+      "\033P", "\033M", "\033-1",           "\033-0", "\0330", "\0332",  "\033t1\0336", "\033G",
+      "\033E", "\033F", "\033H\033W0\0335", "\x0f",   "\x12",  "\033W1", "\0334"};
+  std::vector<std::string> epson24 = epson9;
+  epson24[0] = "\033P\033x0";
+  const std::vector<std::string> ibm = {"\x12",           "\033:", "\033-1", "\033-0", "\0330",
+                                        "\033A\x0c\0332", "\0336", "\033G",  "\033E",  "\033F",
+                                        "\033H\033W0",    "\x0f",  "\x12",   "\033W1"};
   const struct {
     PrinterKind kind;
     std::vector<std::string> codes;
   } drivers[] = {
-      {PrinterKind::epson9,
-       {"\x1bP", "\x1bM", "\x1b-1", "\x1b-0",
-        "\x1b"
-        "0",
-        "\x1b"
-        "2",
-        "\x1bt1\x1b"
-        "6",
-        "\x1bG",
-        "\x1b"
-        "E",
-        "\x1b"
-        "F",
-        "\x1bH\x1bW0\x1b"
-        "5",
-        "\x0f", "\x12", "\x1bW1",
-        "\x1b"
-        "4"}},
-      {PrinterKind::epson24,
-       {"\x1bP\x1bx0", "\x1bM", "\x1b-1", "\x1b-0",
-        "\x1b"
-        "0",
-        "\x1b"
-        "2",
-        "\x1bt1\x1b"
-        "6",
-        "\x1bG",
-        "\x1b"
-        "E",
-        "\x1b"
-        "F",
-        "\x1bH\x1bW0\x1b"
-        "5",
-        "\x0f", "\x12", "\x1bW1",
-        "\x1b"
-        "4"}},
-      {PrinterKind::ibm9,
-       {"\x12", "\x1b:", "\x1b-1", "\x1b-0",
-        "\x1b"
-        "0",
-        "\x1b"
-        "A\x0c\x1b"
-        "2",
-        "\x1b"
-        "6",
-        "\x1bG",
-        "\x1b"
-        "E",
-        "\x1b"
-        "F",
-        "\x1bH\x1bW0", "\x0f", "\x12", "\x1bW1"}},
-      {PrinterKind::ibm24,
-       {"\x12", "\x1b:", "\x1b-1", "\x1b-0",
-        "\x1b"
-        "0",
-        "\x1b"
-        "A\x0c\x1b"
-        "2",
-        "\x1b"
-        "6",
-        "\x1bG",
-        "\x1b"
-        "E",
-        "\x1b"
-        "F",
-        "\x1bH\x1bW0", "\x0f", "\x12", "\x1bW1"}},
+      {PrinterKind::epson9, epson9},
+      {PrinterKind::epson24, epson24},
+      {PrinterKind::ibm9, ibm},
+      {PrinterKind::ibm24, ibm},
       {PrinterKind::laserjet,
        {"\x1b(10U\x1b(s0p10h12v0s0b3T", "\x1b(s12H", "\x1b&d0D", "\x1b&d@", "\x1b&l8D", "\x1b&l6D",
         "\x1b(10U", "\x1b(s3B", "\x1b(s0B", "\x1b(s0s0B", "\x1b(s16.67H", "\x1b(s10H", "\x1b(s5H",

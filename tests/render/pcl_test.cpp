@@ -7,6 +7,7 @@
 
 #include "render/page_model.h"
 #include "render/printer_language.h"
+#include "text_runs.h"
 
 namespace {
 
@@ -25,28 +26,7 @@ constexpr int32_t kPica = kInch / 10;
 
 const std::string E = "\x1b";
 
-struct Run {
-  int page;
-  int32_t x, y;
-  std::string text;
-  int32_t advance;
-  bool bold = false, underline = false, italic = false;
-};
-
-std::string describe(const Run& r) {
-  return "p" + std::to_string(r.page) + " x=" + std::to_string(r.x) + " y=" + std::to_string(r.y) +
-         " a=" + std::to_string(r.advance) + (r.bold ? " bold" : "") +
-         (r.underline ? " under" : "") + (r.italic ? " italic" : "") + " '" + r.text + "'";
-}
-
-std::vector<Run> runs_of(const render::Document& doc) {
-  std::vector<Run> out;
-  for (size_t p = 0; p < doc.pages.size(); ++p)
-    for (const auto& r : doc.pages[p].text)
-      out.push_back(
-          {static_cast<int>(p + 1), r.x, r.y, r.text, r.advance, r.bold, r.underline, r.italic});
-  return out;
-}
+using render_test::Run;
 
 struct Case {
   const char* what;
@@ -56,18 +36,7 @@ struct Case {
 
 void check(const Case& c, PrinterKind kind = PrinterKind::laserjet) {
   const auto doc = render::interpret(c.stream, kind);
-  const auto got = runs_of(doc);
-  std::string all;
-  for (const auto& g : got) all += describe(g) + "\n";
-  ASSERT_EQ(got.size(), c.expected.size()) << c.what << "\n" << all;
-  for (size_t i = 0; i < got.size(); ++i) {
-    const Run& g = got[i];
-    const Run& e = c.expected[i];
-    EXPECT_TRUE(g.page == e.page && g.x == e.x && g.y == e.y && g.text == e.text &&
-                g.advance == e.advance && g.bold == e.bold && g.underline == e.underline &&
-                g.italic == e.italic)
-        << c.what << ": run " << i << "\n got  " << describe(g) << "\n want " << describe(e);
-  }
+  if (!render_test::expect_runs(c.what, doc, c.expected)) return;
   EXPECT_EQ(doc.stats.unknown_sequences, 0) << c.what;
   EXPECT_FALSE(doc.stats.truncated) << c.what;
 }
