@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/console.h"
@@ -199,6 +200,13 @@ bool has_sgr(const std::string& out, int n) {
   return false;
 }
 
+// What a console sends when it gives the terminal back: the normal screen and the
+// cursor shown again.
+void expect_restored(const std::string& bytes, const std::string& what) {
+  EXPECT_NE(bytes.find("\033[?1049l"), std::string::npos) << what << ": no normal screen";
+  EXPECT_NE(bytes.find("\033[?25h"), std::string::npos) << what << ": no cursor";
+}
+
 // A child process running a console on a pty; it reports over a pipe, line by line,
 // and waits for the parent's go-ahead where it asks.
 class PtyChild {
@@ -248,6 +256,20 @@ class PtyChild {
   void wait_go() {
     char c;
     if (read(go_, &c, 1) != 1) _exit(1);
+  }
+  // In the child: the terminal console; when it cannot be made, says why (after
+  // PREFIX) and gives null.
+  std::unique_ptr<Console> console_or_say(const std::string& prefix = "") {
+    std::string error;
+    auto console = make_terminal_console(false, error);
+    if (!console) say(prefix + error);
+    return console;
+  }
+  // In the child: says the next key's word as four hexadecimal digits.
+  void say_key(Console& console) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", console.read_key());
+    say(buf);
   }
 
   // In the parent: the child's next line, collecting what it sent to the terminal.
@@ -329,12 +351,8 @@ class PtyChild {
 
 TEST(TerminalConsole, SendsOnlyWhatChanged) {
   PtyChild child(80, 25, "xterm-256color", "C.UTF-8", [](PtyChild& c) {
-    std::string error;
-    auto console = make_terminal_console(false, error);
-    if (!console) {
-      c.say("error " + error);
-      return;
-    }
+    auto console = c.console_or_say("error ");
+    if (!console) return;
     uint8_t cells[kScreenBytes];
     blank(cells);
     put(cells, 1, 1, "Hello \xC9\xCD\xBB", 0x1E);
@@ -386,12 +404,8 @@ TEST(TerminalConsole, ComesBackAfterRelease) {
   // As after starting another program that failed: the next present takes the
   // terminal again and draws everything anew.
   PtyChild child(80, 25, "xterm-256color", "C.UTF-8", [](PtyChild& c) {
-    std::string error;
-    auto console = make_terminal_console(false, error);
-    if (!console) {
-      c.say(error);
-      return;
-    }
+    auto console = c.console_or_say();
+    if (!console) return;
     uint8_t cells[kScreenBytes];
     blank(cells);
     put(cells, 7, 7, "Back again");
@@ -428,12 +442,8 @@ TEST(TerminalConsole, TerminalIsRestoredOnSignalsAndExit) {
         sa.sa_handler = [](int) { _exit(42); };
         sigaction(e.signal, &sa, nullptr);
       }
-      std::string error;
-      auto console = make_terminal_console(false, error);
-      if (!console) {
-        c.say(error);
-        return;
-      }
+      auto console = c.console_or_say();
+      if (!console) return;
       uint8_t cells[kScreenBytes];
       blank(cells);
       console->present(cells, 1, 1, false);
@@ -448,8 +458,7 @@ TEST(TerminalConsole, TerminalIsRestoredOnSignalsAndExit) {
     child.go();
     EXPECT_EQ(child.next_line(bytes), "(child gone)") << e.what;
     const std::string after = bytes.substr(start);
-    EXPECT_NE(after.find("\033[?1049l"), std::string::npos) << e.what << ": no normal screen";
-    EXPECT_NE(after.find("\033[?25h"), std::string::npos) << e.what << ": no cursor";
+    expect_restored(after, e.what);
     const int status = child.wait_status();
     if (e.own_handler) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << e.what;
@@ -467,12 +476,8 @@ TEST(TerminalConsole, StartWaitsForATerminalOf80x25) {
   const int sizes[][2] = {{79, 25}, {80, 24}};
   for (const auto& size : sizes) {
     PtyChild child(size[0], size[1], "xterm-256color", "C.UTF-8", [](PtyChild& c) {
-      std::string error;
-      auto console = make_terminal_console(false, error);
-      if (!console) {
-        c.say(error);
-        return;
-      }
+      auto console = c.console_or_say();
+      if (!console) return;
       c.say("made");
       c.say(console->key_waiting() ? "a key" : "no key");
     });
@@ -506,19 +511,14 @@ TEST(TerminalConsole, EscQOrCtrlCAtTheStartNoticeEndWithTheTerminalRestored) {
     child.type(sent);
     EXPECT_EQ(child.next_line(bytes), too_small_message(80, 24)) << name;
     const std::string after = bytes.substr(start);
-    EXPECT_NE(after.find("\033[?1049l"), std::string::npos) << name << ": no normal screen";
-    EXPECT_NE(after.find("\033[?25h"), std::string::npos) << name << ": no cursor";
+    expect_restored(after, name);
   }
 }
 
 TEST(TerminalConsole, ShrunkWhileRunningHoldsTheKeysAndRedrawsWhenGrown) {
   PtyChild child(80, 25, "xterm-256color", "C.UTF-8", [](PtyChild& c) {
-    std::string error;
-    auto console = make_terminal_console(false, error);
-    if (!console) {
-      c.say(error);
-      return;
-    }
+    auto console = c.console_or_say();
+    if (!console) return;
     uint8_t cells[kScreenBytes];
     blank(cells);
     put(cells, 3, 5, "Schedule-A-form");
@@ -528,9 +528,7 @@ TEST(TerminalConsole, ShrunkWhileRunningHoldsTheKeysAndRedrawsWhenGrown) {
       // The program's own loop: present, then look for a key.
       do console->present(cells, 3, 5, true);
       while (!console->key_waiting());
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "%04X", console->read_key());
-      c.say(buf);
+      c.say_key(*console);
     }
   });
   std::string bytes;
@@ -586,12 +584,8 @@ TEST(TerminalConsole, DisplayKindFollowsTheTerminal) {
 
 TEST(TerminalConsole, WithoutUtf8BoxesUseTheLineDrawingSet) {
   PtyChild child(80, 25, "xterm-256color", "C", [](PtyChild& c) {
-    std::string error;
-    auto console = make_terminal_console(false, error);
-    if (!console) {
-      c.say(error);
-      return;
-    }
+    auto console = c.console_or_say();
+    if (!console) return;
     uint8_t cells[kScreenBytes];
     blank(cells);
     put(cells, 1, 1, "\xC9\xCD\xBB \x82");
@@ -615,19 +609,13 @@ TEST(TerminalConsole, WithoutUtf8BoxesUseTheLineDrawingSet) {
 
 TEST(TerminalConsole, KeysFromTheTerminal) {
   PtyChild child(80, 25, "tmux-256color", "C.UTF-8", [](PtyChild& c) {
-    std::string error;
-    auto console = make_terminal_console(false, error);
-    if (!console) {
-      c.say(error);
-      return;
-    }
+    auto console = c.console_or_say();
+    if (!console) return;
     c.say("ready");
     for (int i = 0; i < 6; ++i) {
       while (!console->key_waiting()) {
       }
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "%04X", console->read_key());
-      c.say(buf);
+      c.say_key(*console);
     }
   });
   std::string bytes;
@@ -644,21 +632,15 @@ TEST(TerminalConsole, KeysFromTheTerminal) {
 
 TEST(TerminalConsole, BusyLooksSeeTypedKeys) {
   PtyChild child(80, 25, "tmux-256color", "C.UTF-8", [](PtyChild& c) {
-    std::string error;
-    auto console = make_terminal_console(false, error);
-    if (!console) {
-      c.say(error);
-      return;
-    }
+    auto console = c.console_or_say();
+    if (!console) return;
     // Nothing typed: a busy look never waits for one.
     c.say(console->key_ready() ? "key" : "none");
     for (int i = 0; i < 2; ++i) {
       c.say("ready");
       while (!console->key_ready()) {
       }
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "%04X", console->read_key());
-      c.say(buf);
+      c.say_key(*console);
     }
   });
   std::string bytes;
