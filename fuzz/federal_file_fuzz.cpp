@@ -21,6 +21,7 @@
 #include "forms/work_file.h"
 #include "forms/work_file_state.h"
 #include "frame/frame.h"
+#include "new_return.h"
 #include "program_data.h"
 #include "program_drive.h"
 
@@ -35,30 +36,12 @@ void set_up() {
   config::options_state().WorkFileMode = 2;
 }
 
-void new_return() {
-  forms::delete_work_file();
-  if (forms::create_work_file() < 0) std::abort();
-  forms::reset_return_state();
-  forms::copies_state().last_copy_index = 0;
-  forms::definition_state().WorkingForm = 0;
-  forms::records_state().resident_form = 0;
-  if (forms::load_definition(forms::kPA40) != 1) std::abort();
-  forms::clear_form(forms::kPA40);
-  forms::CopyRecord& pa40 = forms::copies_state().CopyTable[0];
-  pa40 = forms::CopyRecord{};
-  pa40.form = forms::kPA40;
-  pa40.ordinal = 1;
-  std::memcpy(pa40.line_label, "   ", 4);
-  std::memset(pa40.description, ' ', 20);
-  pa40.work_position = -1;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   static const bool ready = (set_up(), true);
   (void)ready;
-  new_return();
+  fuzz_program::new_pa40_return();
   fuzz_program::put("D:\\FUZZ.R91", std::string(reinterpret_cast<const char*>(bytes), size));
   std::memcpy(forms::work_file_state().ReturnName, "FUZZ    ", 9);
   uint8_t before[forms::kPA40RecordSize];

@@ -27,6 +27,7 @@
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
+#include "new_return.h"
 #include "platform/console_headless.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
@@ -79,21 +80,7 @@ void add(int form) {
 }
 
 void new_return(uint8_t shape) {
-  forms::delete_work_file();
-  if (forms::create_work_file() < 0) std::abort();
-  forms::reset_return_state();
-  forms::copies_state().last_copy_index = 0;
-  forms::definition_state().WorkingForm = 0;
-  forms::records_state().resident_form = 0;
-  if (forms::load_definition(forms::kPA40) != 1) std::abort();
-  forms::clear_form(forms::kPA40);
-  forms::CopyRecord& pa40 = forms::copies_state().CopyTable[0];
-  pa40 = forms::CopyRecord{};
-  pa40.form = forms::kPA40;
-  pa40.ordinal = 1;
-  std::memcpy(pa40.line_label, "   ", 4);
-  std::memset(pa40.description, ' ', 20);
-  pa40.work_position = -1;
+  fuzz_program::new_pa40_return();
 
   if (shape & 1) add(forms::kScheduleUE);
   if (shape & 2) add(forms::kScheduleUE);

@@ -37,6 +37,15 @@ struct RunResult {
 RunResult run_program(const std::string& binary, const std::string& script,
                       const std::string& extra_args = "");
 
+// A run of one of the build's tools (s91c, p91c, ...).
+struct ToolRun {
+  int status;  // the exit status; -1 when the shell could not run it
+  std::string out, err;
+};
+
+// Runs the tool with `args` (shell words); its output is collected in files of `dir`.
+ToolRun run_tool(const std::string& tool, const std::string& args, const TempDir& dir);
+
 // The screens (25 lines each, ended by "--") written to standard output.
 std::string last_screen(const std::string& out);
 std::string screen_line(const std::string& screen, int row);  // row from 1

@@ -274,23 +274,8 @@ namespace {
 
 // ----- the commands
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun run_tool(const std::string& tool, const std::string& args,
-                 const test_support::TempDir& dir) {
-  std::string cmd = std::string(PA91_TOOLS_DIR) + "/" + tool + " " + args + " >" +
-                    dir.file("out.txt") + " 2>" + dir.file("err.txt") + "; echo $? >" +
-                    dir.file("status.txt");
-  ToolRun r;
-  r.status =
-      std::system(cmd.c_str()) == 0 ? std::atoi(read_file(dir.file("status.txt")).c_str()) : -1;
-  r.out = read_file(dir.file("out.txt"));
-  r.err = read_file(dir.file("err.txt"));
-  return r;
-}
+using test_support::run_tool;
+using test_support::ToolRun;
 
 std::string data_args() {
   const std::string src = std::string(PA91_SOURCE_DIR) + "/data/";
