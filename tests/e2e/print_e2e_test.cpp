@@ -43,6 +43,7 @@ struct Settings {
   char data_file = 'N';
   char underline = 'N';
   std::string setup;  // the set-up string, as typed
+  char item = '3';    // "3" every form, "4" the forms chosen on the list
 };
 
 const char* kDriverFiles[] = {"",          "EPSON9.DRV", "EPSON24.DRV", "IBM9.DRV",
@@ -58,7 +59,7 @@ Script& choose_settings(Script& s, const Settings& st) {
   // A full field moves on by itself; the two offsets stay as they are.
   s.type(std::string{st.mode, st.substitute, st.underline, st.copies, st.collate, st.to_file, 'N'});
   s.key("Tab", 2).type(std::string(1, st.data_file)).key("Esc");
-  return s.type("3");
+  return s.type(std::string(1, st.item));
 }
 
 // The set-up bytes the set-up string gives: "\" and decimal digits make a byte, a
@@ -547,6 +548,42 @@ TEST_F(PrintE2E, UnderlineSendsTheDriversCodes) {
     EXPECT_GE(count_of(out, on), 5u);
     EXPECT_EQ(count_of(out, on), count_of(out, off));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Print menu "4": the list of the return's forms under its printing heading; only the
+// marked forms print (here the PA-40 and the second Schedule UE).
+TEST_F(PrintE2E, ChosenFormsOnly) {
+  Settings st;
+  st.item = '4';
+  Script s;
+  s.load_first_return().key("F7");
+  choose_settings(s, st).screen();
+  // The list in form order: PA-40, A, B, D, G, G, SP, UE, UE, UE2, UE2, ... Space marks
+  // and moves on.
+  s.key("Space");
+  for (int i = 0; i < 7; ++i) s.key("Down");
+  s.key("Space").key("Enter");
+  s.key("Esc").type("Y").type("Q");
+  const auto r = run(s);
+  const std::string list = e2e::screens_of(r.out).at(0);
+  EXPECT_NE(test_support::screen_line(list, 1).find("PRINT FORMS"), std::string::npos) << list;
+  EXPECT_NE(list.find("PA-40"), std::string::npos) << list;
+  const Reading reading = read_draft(ldt(), codes('1'));
+  EXPECT_EQ(joined(reading.problems), "");
+  EXPECT_EQ(reading.sequence, (std::vector<std::string>{"PA40/1", "PA40/2", "PAUE/1", "PAUE/2"}));
+  // The UE pages are those of the second copy.
+  const int second_ue = [] {
+    int n = 0;
+    for (const auto& c : full_return().copies)
+      if (c.form == forms::kScheduleUE && ++n == 2) return c.copy;
+    return -1;
+  }();
+  ASSERT_EQ(reading.pages.size(), 4u);
+  EXPECT_EQ(reading.pages[2].copies, std::vector<int>{second_ue});
 }
 
 }  // namespace
