@@ -22,7 +22,7 @@ mkdir -p "$work/c/PA91"
 # The data files beside the program, or the build's when it has none beside it.
 data=$(dirname "$binary")
 ls "$data"/*.S91 >/dev/null 2>&1 || data=$root/build/c/PA91
-cp "$binary" "$work/c/PA91/pa91" && cp "$data"/*.S91 "$work/c/PA91/" ||
+cp "$binary" "$work/c/PA91/pa91" && cp "$data"/*.S91 "$data"/*.DRV "$work/c/PA91/" ||
   { echo "cannot copy the program and its data files" >&2; exit 1; }
 rm -f "$work/c/PA91/TEMP!.S91"
 printf 'type Q\n' >"$work/keys.txt"

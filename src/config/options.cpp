@@ -372,12 +372,28 @@ int find_file_on_drive(const char* start_dir, const char* name, char* result, si
   return search_directory(start_dir, name, result, result_size);
 }
 
+namespace {
+
+// True when DE91.OPT holds exactly these bytes already: writing it again would change
+// nothing but its time, and would cost every quit a flush to stable storage.
+bool options_file_holds(const char* bytes, size_t length) {
+  platform::Disk& disk = platform::machine().disk;
+  const int handle = disk.open(kOptionsFile, platform::OpenMode::read);
+  if (handle < 0) return false;
+  char held[24 * 160 + 1];
+  size_t have = 0;
+  int got = 0;
+  while (have < sizeof held &&
+         (got = disk.read(handle, held + have, static_cast<uint32_t>(sizeof held - have))) > 0)
+    have += static_cast<size_t>(got);
+  disk.close(handle);
+  return got >= 0 && have == length && std::memcmp(held, bytes, length) == 0;
+}
+
+}  // namespace
+
 int save_options() {
   platform::Disk& disk = platform::machine().disk;
-  // Created fresh, as a return's temporary file is: nothing planted at the name is used.
-  const int handle = disk.create_private(kOptionsScratchFile);
-  if (handle < 0) return 0;
-
   const Options& o = options();
   // The lines are gathered and written in one go: one write for the disk, not 23.
   char file[24 * 160];
@@ -435,6 +451,11 @@ int save_options() {
   write_line('V', payload, 111);
   write_text('X', o.FederalProgramDir);
   const auto total = static_cast<uint32_t>(used);
+  if (options_file_holds(file, used)) return 0;
+
+  // Created fresh, as a return's temporary file is: nothing planted at the name is used.
+  const int handle = disk.create_private(kOptionsScratchFile);
+  if (handle < 0) return 0;
   bool written = disk.write(handle, file, total) == static_cast<int>(total);
 
   // On stable storage before it takes the old file's name.

@@ -332,6 +332,28 @@ TEST_F(OptionsTest, TheNewFileIsFlushedBeforeItTakesTheName) {
   disk().set_fault_hook(nullptr);  // the hook refers to this test's variables
 }
 
+TEST_F(OptionsTest, AnUnchangedFileIsNotWrittenAgain) {
+  ASSERT_EQ(save_options(), 0);
+  const std::string saved = test_support::read_file(tmp_.file("PA91/DE91.OPT"));
+  std::vector<platform::DiskOp> ops;
+  disk().set_fault_hook([&](platform::DiskOp op, const std::string&) {
+    ops.push_back(op);
+    return 0;
+  });
+  // The same settings again: read, compared, and nothing created, flushed or renamed.
+  EXPECT_EQ(save_options(), 0);
+  for (platform::DiskOp op :
+       {platform::DiskOp::create, platform::DiskOp::flush, platform::DiskOp::rename})
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), op), 0) << static_cast<int>(op);
+  // One setting changed: the file is written as always.
+  ops.clear();
+  opts().AutoAdvance = opts().AutoAdvance == 'Y' ? 'N' : 'Y';
+  EXPECT_EQ(save_options(), 0);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), platform::DiskOp::rename), 1);
+  EXPECT_NE(test_support::read_file(tmp_.file("PA91/DE91.OPT")), saved);
+  disk().set_fault_hook(nullptr);  // the hook refers to this test's variables
+}
+
 TEST_F(OptionsTest, WorkFileMode) {
   std::strcpy(opts().ReturnDir, "C:\\RET");
   std::strcpy(opts().TempDir, "C:\\TMP");
