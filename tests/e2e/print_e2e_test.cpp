@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -469,6 +470,28 @@ int pdf_pages(const std::string& pdf, const std::string& dir) {
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+// The fonts pdffonts lists, one line each, with whether each is embedded.
+std::vector<std::string> pdf_fonts_not_embedded(const std::string& pdf, const std::string& dir,
+                                                int& fonts) {
+  const std::string out = dir + "/pdffonts.txt";
+  fonts = 0;
+  std::vector<std::string> bad;
+  if (std::system(("pdffonts '" + pdf + "' >'" + out + "' 2>/dev/null").c_str()) != 0)
+    return {"pdffonts failed"};
+  std::istringstream lines(read_file(out));
+  int n = 0;
+  for (std::string l; std::getline(lines, l); ++n) {
+    if (n < 2 || l.empty()) continue;  // the heading and its rule
+    ++fonts;
+    std::istringstream words(l);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    // name, type (one or two words), encoding, emb, sub, uni, object, ID
+    if (w.size() < 7 || w[w.size() - 5] != "yes") bad.push_back(l);
+  }
+  return bad;
+}
+
 class PrintToPdf : public PrintE2E, public ::testing::WithParamInterface<std::tuple<char, char>> {};
 
 // A port with a pdf: target: the printout of every printer type in every mode becomes a
@@ -491,6 +514,10 @@ TEST_P(PrintToPdf, EveryPageAndValueInThePdf) {
     for (const print_model::FieldValue& v : c.fields)
       if (v.text.size() >= 3 && text.find(v.text) == std::string::npos) missing.push_back(v.text);
   EXPECT_EQ(joined(missing), "");
+  // Its fonts travel with it.
+  int fonts = 0;
+  EXPECT_EQ(joined(pdf_fonts_not_embedded(pdf, image_.root(), fonts)), "");
+  EXPECT_GE(fonts, 1);
 }
 
 // Laser mode sends the HP's own form images: a PDF of it is made for the HP printers
