@@ -614,3 +614,30 @@ TEST_F(PrintE2E, ChosenFormsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printer setup from the print menu: hand-set codes are refused for a laser printer
+// (message 18); a printer type whose driver is missing says so (message 32) and the
+// codes loaded before stay, so the printout still gets codes a printer knows.
+TEST_F(PrintE2E, PrinterSetupMessagesAndAMissingDriver) {
+  std::filesystem::remove(image_.home() + "/EPSON24.DRV");
+  Script s;
+  s.type("2").key("Enter");
+  s.type("1").type("1").type("5").type("2").screen();  // HP LaserJet, then item 2
+  s.type("1").type("2").screen();                      // Epson 24-pin: no driver
+  s.key("Esc").type("2").type("11N1YYN").key("Tab", 2).type("N").key("Esc").type("3").type("Q");
+  const auto r = run(s);
+  const auto screens = e2e::screens_of(r.out);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(e2e::cols(screens[0], 24, 3, 40), "Can't change control codes on HP printer");
+  EXPECT_NE(screens[1].find("Epson 24-pin"), std::string::npos) << screens[1];
+  EXPECT_EQ(e2e::cols(screens[1], 24, 3, 30), "Can't find print driver (.DRV)") << screens[1];
+  // The HP's codes stay: the bold captions come with them.
+  const std::string out = ldt();
+  const std::vector<std::string> hp = codes('5');
+  EXPECT_GT(count_of(out, hp['I' - 'A']), 0u);
+  EXPECT_EQ(count_of(out, codes('1')['I' - 'A']), 0u);
+}
+
+}  // namespace
