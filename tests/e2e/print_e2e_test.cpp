@@ -45,6 +45,7 @@ struct Settings {
   char underline = 'N';
   std::string setup;  // the set-up string, as typed
   char item = '3';    // "3" every form, "4" the forms chosen on the list
+  char pause = 'N';   // "Y": a key before every page
 };
 
 const char* kDriverFiles[] = {"",          "EPSON9.DRV", "EPSON24.DRV", "IBM9.DRV",
@@ -58,7 +59,8 @@ Script& choose_settings(Script& s, const Settings& st) {
   s.key("Esc");
   s.type("2");
   // A full field moves on by itself; the two offsets stay as they are.
-  s.type(std::string{st.mode, st.substitute, st.underline, st.copies, st.collate, st.to_file, 'N'});
+  s.type(std::string{st.mode, st.substitute, st.underline, st.copies, st.collate, st.to_file,
+                     st.pause});
   s.key("Tab", 2).type(std::string(1, st.data_file)).key("Esc");
   return s.type(std::string(1, st.item));
 }
@@ -434,6 +436,28 @@ TEST_F(PrintE2E, EscStopsTheRunAndTheJob) {
   EXPECT_EQ(ldt("SECOND"), "") << "the job stopped with it";
   const std::string menu = e2e::screens_of(r.out).at(0);
   EXPECT_NE(test_support::screen_line(menu, 1).find("MAIN MENU"), std::string::npos) << menu;
+}
+
+// Esc in the middle of a page: pausing before each page, the first page is let through
+// and Esc comes while the second prints. The first page is whole in the file; the
+// second is not finished: no form feed ends it.
+TEST_F(PrintE2E, EscInThePageStopsThere) {
+  Settings st;
+  st.pause = 'Y';
+  Script s;
+  s.type("2").key("Enter");
+  choose_settings(s, st).screen();
+  s.key("Enter").key("Enter");
+  s.text += "busy Esc\n";
+  s.type("Q");
+  const auto r = run(s);
+  const std::string first = e2e::screens_of(r.out).at(0);
+  EXPECT_NE(first.find("Ready to print PAGE 1"), std::string::npos) << first;
+  const std::string out = ldt();
+  EXPECT_EQ(count_of(out, "\f"), 1u);
+  const Reading reading = read_draft(out.substr(0, out.find('\f') + 1), codes('1'));
+  EXPECT_EQ(reading.sequence, std::vector<std::string>{"PA40/1"});
+  EXPECT_EQ(joined(reading.problems), "");
 }
 
 // A printer port that cannot take bytes: message 14; Esc there prints nothing.
