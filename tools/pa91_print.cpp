@@ -11,6 +11,10 @@
 // With --out the input is standard input unless named: the printer ports' "pdf:"
 // targets run it so. The output appears whole or not at all, and the exit status is
 // 0 only when it is written.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -45,7 +49,9 @@ bool read_input(const std::string& path, std::string& out) {
   return !f.bad();
 }
 
-// Written whole or not at all: through a temporary file renamed over the target.
+// Written whole or not at all: through a temporary file renamed over the target. A
+// printout holds what the return holds (social security numbers, incomes), so the
+// file is the user's alone (0600), as the return files are.
 bool write_output(const std::string& path, const std::string& bytes) {
   if (path == "-") {
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -53,17 +59,18 @@ bool write_output(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(std::cout);
   }
   const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.close();
-    if (!f) {
-      std::remove(tmp.c_str());
-      return false;
-    }
+  ::unlink(tmp.c_str());  // a leftover, or a link planted at the name, is never written through
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+  const bool whole = done == bytes.size() && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !whole || std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::remove(tmp.c_str());
     return false;
   }

@@ -176,8 +176,8 @@ int16_t convert_i16(const char* text, int width) {
 }
 
 // Whether the value the buffer holds can be stored: an amount or whole number in 32
-// bits, an "I" number in 16. The buffer is looked at through a copy, as step 4 would
-// make it; stars (a value too wide for the field) store 0 and fit.
+// bits, an "I" number in 16. The buffer is looked at through a copy normalised as the
+// store will normalise it; stars (a value too wide for the field) store 0 and fit.
 bool value_fits(const FieldDescriptor& field, const char* buffer, int width) {
   const int t = type_code(field.type);
   if (t == kTypeA || t == kTypeB || t == kTypeY) return true;

@@ -269,7 +269,8 @@ bool Printer::open_port(Port& p) {
   struct stat st {};
   const bool device = ::stat(p.target.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (device ? 0 : O_CREAT | O_APPEND);
-  p.fd = ::open(p.target.c_str(), flags, 0666);
+  // A capture file holds what the printout holds: the user's alone, as return files are.
+  p.fd = ::open(p.target.c_str(), flags, 0600);
   return p.fd >= 0;
 }
 

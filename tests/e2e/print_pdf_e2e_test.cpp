@@ -275,6 +275,9 @@ TEST(PrintPdf, APortWithAPdfTargetRunsTheRendererWhenTheJobEnds) {
   ASSERT_TRUE(printer.close_port(1));
   EXPECT_EQ(page_count(pdf), 2);
   EXPECT_NE(page_text(pdf, 1).find("Laser value"), std::string::npos);
+  // A printout holds what the return holds: the user's alone, whatever the umask.
+  EXPECT_EQ(std::filesystem::status(pdf).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // The same job read as an Epson: the PCL codes are Epson's ESC E (emphasised) and
   // an unknown ESC &, so it is another printout.
   const std::string epson = tmp.file("EPSON.PDF");

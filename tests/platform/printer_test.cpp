@@ -26,6 +26,9 @@ TEST(Printer, FileTargetIsCreatedThenAppendedTo) {
   send(printer, 2, std::string("\x1b@page one\r\n", 12));
   EXPECT_TRUE(printer.close_port(2));
   EXPECT_EQ(read_file(file), std::string("\x1b@page one\r\n", 12));
+  // A capture holds what the printout holds: the user's alone.
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   send(printer, 2, std::string(10000, 'x'));  // more than one block
   send(printer, 2, std::string(1, '\0'));     // every byte value goes through
   EXPECT_TRUE(printer.close_port(2));

@@ -36,8 +36,8 @@ FormSet form_set(const std::vector<s91::Definition>& forms,
 // through the name.
 std::vector<int> printed_forms(const std::string& name, const FormSet& forms, bool& graphic);
 
-// Checks the file; fields placed by name get their numbers first (and the bytes are
-// then verified to read back as written).
+// Checks the file; fields placed by name get their numbers first, and the compiled
+// bytes must read back to the same items.
 bool check_print_file(PrintFile& pf, const FormSet& forms, s91::Diagnostics& diags);
 
 // Every form of the catalogue has its print files (name and DOT name, and the
