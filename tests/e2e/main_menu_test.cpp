@@ -126,6 +126,29 @@ TEST(StartUp, AMissingOrDamagedDataFileIsAFatalStopThatNamesTheFile) {
   }
 }
 
+TEST(StartUp, ADriveCThatIsNoFolderIsRefusedByName) {
+  // A mistyped --drive=C: is named at once, not reported as every data file unreadable;
+  // the drive image's own folder around the program still starts.
+  ProgramImage image;
+  test_support::write_file(image.root() + "/a-file", "not a folder");
+  struct Case {
+    std::string folder;
+    int status;
+  };
+  const Case cases[] = {
+      {image.root() + "/nowhere", 2},
+      {image.root() + "/a-file", 2},
+      {image.root(), 0},
+  };
+  for (const Case& c : cases) {
+    auto r = image.run("type Q\n", "--drive=C:" + c.folder);
+    EXPECT_EQ(r.exit_code, c.status) << c.folder << ": " << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(r.err, "pa91: --drive=C:" + c.folder + ": there is no such folder\n");
+    }
+  }
+}
+
 TEST(StartUp, AHeadlessRunSetsUpNoTerminal) {
   // With a key script the program never looks for a terminal description, even with
   // TERM naming one: the headless path does no terminal set-up at all. (A sanitizer
