@@ -163,13 +163,13 @@ bool well_formed_return(const std::string& file) {
   return false;
 }
 
-// SIGTERM and SIGHUP end the program as quitting does (options written, work file
+// SIGTERM, SIGHUP and SIGINT end the program as quitting does (options written, work file
 // and lock gone), and an unsaved return is first written to the first free name
 // SAVED01 ... SAVED99 in the return folder, overwriting nothing.
 TEST_F(FaultsE2E, ASignalKeepsTheUnsavedReturnAndEndsAsQuittingDoes) {
   const std::string home = image_.home();
   write_file(home + "/SAVED01.PA1", "someone's own file");
-  for (const char* sig : {"TERM", "HUP"}) {
+  for (const char* sig : {"TERM", "HUP", "INT"}) {
     SCOPED_TRACE(sig);
     std::remove((home + "/DE91.OPT").c_str());
     Script s;
@@ -182,7 +182,7 @@ TEST_F(FaultsE2E, ASignalKeepsTheUnsavedReturnAndEndsAsQuittingDoes) {
     EXPECT_FALSE(file_exists(home + "/TEMP!.LCK"));
   }
   EXPECT_EQ(read_file(home + "/SAVED01.PA1"), "someone's own file");
-  for (const char* name : {"SAVED02.PA1", "SAVED03.PA1"}) {
+  for (const char* name : {"SAVED02.PA1", "SAVED03.PA1", "SAVED04.PA1"}) {
     ASSERT_TRUE(file_exists(home + "/" + name)) << name;
     EXPECT_TRUE(well_formed_return(read_file(home + "/" + name))) << name;
     EXPECT_FALSE(file_exists(home + "/" + std::string(name).substr(0, 7) + ".$$$"));
