@@ -219,8 +219,8 @@ void show_skipped_copies(const FederalReturn& f) {
     if (n <= 0) continue;
     const char* title = forms::form_entry(form).title;
     char text[96];
-    std::snprintf(text, sizeof text, "Not primed: %d more %s of %s", n,
-                  n == 1 ? "copy" : "copies", title != nullptr ? title : "a form");
+    std::snprintf(text, sizeof text, "Not primed: %d more %s of %s", n, n == 1 ? "copy" : "copies",
+                  title != nullptr ? title : "a form");
     screen::show_note(text);
     return;
   }

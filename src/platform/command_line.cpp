@@ -216,6 +216,12 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
     return false;
   if (home.installed && !refresh_data_files(home.shipped_dir, home.program_dir, error))
     return false;
+  // A drive C: that is no folder would only show later as every data file unreadable.
+  std::error_code folder_error;
+  if (!home.installed && !std::filesystem::is_directory(home.drive_c, folder_error)) {
+    error = "--drive=C:" + home.drive_c + ": there is no such folder";
+    return false;
+  }
   const std::string& program_dir = home.program_dir;
 
   auto m = std::make_unique<Machine>();

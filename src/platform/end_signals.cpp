@@ -25,6 +25,7 @@ void install_end_signals(std::function<void()> on_signal) {
   action.sa_flags = 0;  // a wait in progress ends at once, to look at the flag
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
 }
 
 void act_on_end_signal() {

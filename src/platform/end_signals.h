@@ -1,12 +1,13 @@
 #pragma once
-// Ending on a signal: SIGTERM and SIGHUP (the terminal window closed) end the program
-// the way quitting does. The handler only notes the signal; the program acts on it
-// where it always comes back to, the consoles' wait for a key.
+// Ending on a signal: SIGTERM, SIGHUP (the terminal window closed) and SIGINT (sent
+// from outside: the terminal's keys send none) end the program the way quitting does. The handler
+// only notes the signal; the program acts on it where it always comes back to, the consoles' wait
+// for a key.
 #include <functional>
 
 namespace platform {
 
-// Installs the handlers for SIGTERM and SIGHUP, and what to do when one came (it
+// Installs the handlers for SIGTERM, SIGHUP and SIGINT, and what to do when one came (it
 // should not return; when it does, the wait goes on).
 void install_end_signals(std::function<void()> on_signal);
 

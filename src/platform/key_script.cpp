@@ -268,10 +268,13 @@ bool parse_key_script(std::string_view text, KeyScript& script, std::string& err
                     std::to_string(kMaxMemoryUnits) + ")");
       item.kind = ScriptItem::Kind::memory;
     } else if (same_word(word, "signal")) {
-      if (args.size() != 1 || (!same_word(args[0], "TERM") && !same_word(args[0], "HUP")))
-        return fail("signal wants TERM or HUP");
+      if (args.size() != 1 ||
+          (!same_word(args[0], "TERM") && !same_word(args[0], "HUP") && !same_word(args[0], "INT")))
+        return fail("signal wants TERM, HUP or INT");
       item.kind = ScriptItem::Kind::signal;
-      item.value = same_word(args[0], "TERM") ? SIGTERM : SIGHUP;
+      item.value = same_word(args[0], "TERM")  ? SIGTERM
+                   : same_word(args[0], "HUP") ? SIGHUP
+                                               : SIGINT;
     } else {
       return fail("unknown item " + quoted_word);
     }

@@ -11,7 +11,8 @@
 //   time HH:MM:SS    sets the clock's time
 //   shift HEX        sets the keyboard shift-state word (20 Num Lock, 40 Caps Lock)
 //   memory UNITS     sets the largest free memory block, in 16-byte units, for start-up
-//   signal TERM|HUP  the program receives SIGTERM or SIGHUP while it waits for a key
+//   signal TERM|HUP|INT  the program receives SIGTERM, SIGHUP or SIGINT while it waits
+//                    for a key
 //   # ...            a comment; blank lines are ignored
 //
 // Item words and key names are matched without regard to case.

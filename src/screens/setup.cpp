@@ -210,7 +210,12 @@ int load_screen_file(const char* name) {
   forms::form_entry(forms::kScreens).copy_count = 0;
   const int loaded = forms::load_definition(forms::kScreens);
   // A screen file that is there but lacks screens the code needs is no program disk.
-  if (loaded == 1 && !forms::screens_complete()) screen::fatal_stop(screen::kMsgProgramDisk);
+  // Only the main screens are worth a stop; without another file's screens the caller
+  // goes back as for a file it could not read, keeping the return in memory.
+  if (loaded == 1 && !forms::screens_complete()) {
+    if (std::strcmp(name, "PASCRN1.S91") == 0) screen::fatal_stop(screen::kMsgProgramDisk);
+    return 0;
+  }
   return loaded;
 }
 

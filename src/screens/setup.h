@@ -29,7 +29,8 @@ void setup_texts();
 int move_work_file();
 
 // Makes `name` the screen file and loads form 0 from it afresh. Returns 1, or 0 when
-// it could not be read.
+// it could not be read or lacks screens the code needs (PASCRN1.S91 without them is a
+// fatal stop).
 int load_screen_file(const char* name);
 
 // One option a field of a setup page edits: a NUL-ended text of `size` bytes with

@@ -163,13 +163,13 @@ bool well_formed_return(const std::string& file) {
   return false;
 }
 
-// SIGTERM and SIGHUP end the program as quitting does (options written, work file
+// SIGTERM, SIGHUP and SIGINT end the program as quitting does (options written, work file
 // and lock gone), and an unsaved return is first written to the first free name
 // SAVED01 ... SAVED99 in the return folder, overwriting nothing.
 TEST_F(FaultsE2E, ASignalKeepsTheUnsavedReturnAndEndsAsQuittingDoes) {
   const std::string home = image_.home();
   write_file(home + "/SAVED01.PA1", "someone's own file");
-  for (const char* sig : {"TERM", "HUP"}) {
+  for (const char* sig : {"TERM", "HUP", "INT"}) {
     SCOPED_TRACE(sig);
     std::remove((home + "/DE91.OPT").c_str());
     Script s;
@@ -182,7 +182,7 @@ TEST_F(FaultsE2E, ASignalKeepsTheUnsavedReturnAndEndsAsQuittingDoes) {
     EXPECT_FALSE(file_exists(home + "/TEMP!.LCK"));
   }
   EXPECT_EQ(read_file(home + "/SAVED01.PA1"), "someone's own file");
-  for (const char* name : {"SAVED02.PA1", "SAVED03.PA1"}) {
+  for (const char* name : {"SAVED02.PA1", "SAVED03.PA1", "SAVED04.PA1"}) {
     ASSERT_TRUE(file_exists(home + "/" + name)) << name;
     EXPECT_TRUE(well_formed_return(read_file(home + "/" + name))) << name;
     EXPECT_FALSE(file_exists(home + "/" + std::string(name).substr(0, 7) + ".$$$"));
@@ -219,8 +219,9 @@ TEST_F(FaultsE2E, AScriptThatRunsOutRemovesTheWorkFile) {
 namespace {
 
 // A screen file that is there but holds nothing the code needs (empty, two bytes, cut
-// short between two records) is no program disk: the fatal stop, never a blank menu
-// that Q cannot leave.
+// short between two records) is no program disk, never a blank menu that Q cannot
+// leave: the fatal stop for the main screens; for the setup's screens message 0 and
+// back to the menu, which Q leaves as ever.
 TEST_F(FaultsE2E, AScreenFileWithoutItsScreensIsTheFatalStop) {
   const std::string home = image_.home();
   const std::string pascrn1 = read_file(home + "/PASCRN1.S91");
@@ -231,12 +232,13 @@ TEST_F(FaultsE2E, AScreenFileWithoutItsScreensIsTheFatalStop) {
     const char* file;
     std::string bytes;
     const char* keys;  // what reaches the file
+    int status;
   } cases[] = {
-      {"empty PASCRN1", "PASCRN1.S91", "", ""},
-      {"two-byte PASCRN1", "PASCRN1.S91", std::string("-\0", 2), ""},
-      {"PASCRN1 cut before screen 12", "PASCRN1.S91", pascrn1.substr(0, screen12), ""},
-      {"empty PASCRN3", "PASCRN3.S91", "", "type 4\n"},
-      {"two-byte PASCRN3", "PASCRN3.S91", "~~", "type 4\n"},
+      {"empty PASCRN1", "PASCRN1.S91", "", "", 8},
+      {"two-byte PASCRN1", "PASCRN1.S91", std::string("-\0", 2), "", 8},
+      {"PASCRN1 cut before screen 12", "PASCRN1.S91", pascrn1.substr(0, screen12), "", 8},
+      {"empty PASCRN3", "PASCRN3.S91", "", "type 4\nscreen\n", 0},
+      {"two-byte PASCRN3", "PASCRN3.S91", "~~", "type 4\nscreen\n", 0},
   };
   const std::string pascrn3 = read_file(home + "/PASCRN3.S91");
   for (const Case& c : cases) {
@@ -248,7 +250,7 @@ TEST_F(FaultsE2E, AScreenFileWithoutItsScreensIsTheFatalStop) {
     s.text = c.keys;
     s.type("Q").type("Q").type("Q");
     auto r = image_.run(s.text);
-    EXPECT_EQ(r.exit_code, 8) << r.out;
+    EXPECT_EQ(r.exit_code, c.status) << r.out;
     EXPECT_NE(r.out.find("Program disk not in B: or not installed"), std::string::npos) << r.out;
   }
 }

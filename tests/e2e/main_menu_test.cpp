@@ -96,12 +96,15 @@ TEST(StartUp, AMissingOrDamagedDataFileIsAFatalStopThatNamesTheFile) {
     const char* name;
     const char* content;  // null: the file is removed
     const char* why;
+    bool federal_too;  // the file was looked for in C:\FED91 as well
   };
   const Case cases[] = {
-      {"PASCRN1.S91", nullptr, "it is missing"},
-      {"PASCRN1.S91", "not a screen file", "it is damaged"},
-      {"PAFORMS.S91", nullptr, "it is missing"},
-      {"DE91.S91", nullptr, "it is missing"},
+      {"PASCRN1.S91", nullptr, "it is missing", true},
+      {"PASCRN1.S91", "not a screen file", "it is damaged", true},
+      // An empty file reads as a definition without screens.
+      {"PASCRN1.S91", "", "it is damaged", false},
+      {"PAFORMS.S91", nullptr, "it is missing", true},
+      {"DE91.S91", nullptr, "it is missing", true},
   };
   for (const Case& c : cases) {
     ProgramImage image;
@@ -118,7 +121,31 @@ TEST(StartUp, AMissingOrDamagedDataFileIsAFatalStopThatNamesTheFile) {
                             " (" + file + "): " + c.why + "\n";
     const std::string second = std::string("pa91: cannot read the data file C:\\FED91\\") + c.name +
                                ": its folder is missing\n";
-    EXPECT_EQ(r.err, own + second) << c.name << (c.content ? " damaged" : " missing");
+    EXPECT_EQ(r.err, c.federal_too ? own + second : own)
+        << c.name << (c.content ? " damaged" : " missing");
+  }
+}
+
+TEST(StartUp, ADriveCThatIsNoFolderIsRefusedByName) {
+  // A mistyped --drive=C: is named at once, not reported as every data file unreadable;
+  // the drive image's own folder around the program still starts.
+  ProgramImage image;
+  test_support::write_file(image.root() + "/a-file", "not a folder");
+  struct Case {
+    std::string folder;
+    int status;
+  };
+  const Case cases[] = {
+      {image.root() + "/nowhere", 2},
+      {image.root() + "/a-file", 2},
+      {image.root(), 0},
+  };
+  for (const Case& c : cases) {
+    auto r = image.run("type Q\n", "--drive=C:" + c.folder);
+    EXPECT_EQ(r.exit_code, c.status) << c.folder << ": " << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(r.err, "pa91: --drive=C:" + c.folder + ": there is no such folder\n");
+    }
   }
 }
 

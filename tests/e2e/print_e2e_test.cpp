@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -43,6 +44,8 @@ struct Settings {
   char data_file = 'N';
   char underline = 'N';
   std::string setup;  // the set-up string, as typed
+  char item = '3';    // "3" every form, "4" the forms chosen on the list
+  char pause = 'N';   // "Y": a key before every page
 };
 
 const char* kDriverFiles[] = {"",          "EPSON9.DRV", "EPSON24.DRV", "IBM9.DRV",
@@ -56,9 +59,10 @@ Script& choose_settings(Script& s, const Settings& st) {
   s.key("Esc");
   s.type("2");
   // A full field moves on by itself; the two offsets stay as they are.
-  s.type(std::string{st.mode, st.substitute, st.underline, st.copies, st.collate, st.to_file, 'N'});
+  s.type(std::string{st.mode, st.substitute, st.underline, st.copies, st.collate, st.to_file,
+                     st.pause});
   s.key("Tab", 2).type(std::string(1, st.data_file)).key("Esc");
-  return s.type("3");
+  return s.type(std::string(1, st.item));
 }
 
 // The set-up bytes the set-up string gives: "\" and decimal digits make a byte, a
@@ -434,6 +438,28 @@ TEST_F(PrintE2E, EscStopsTheRunAndTheJob) {
   EXPECT_NE(test_support::screen_line(menu, 1).find("MAIN MENU"), std::string::npos) << menu;
 }
 
+// Esc in the middle of a page: pausing before each page, the first page is let through
+// and Esc comes while the second prints. The first page is whole in the file; the
+// second is not finished: no form feed ends it.
+TEST_F(PrintE2E, EscInThePageStopsThere) {
+  Settings st;
+  st.pause = 'Y';
+  Script s;
+  s.type("2").key("Enter");
+  choose_settings(s, st).screen();
+  s.key("Enter").key("Enter");
+  s.text += "busy Esc\n";
+  s.type("Q");
+  const auto r = run(s);
+  const std::string first = e2e::screens_of(r.out).at(0);
+  EXPECT_NE(first.find("Ready to print PAGE 1"), std::string::npos) << first;
+  const std::string out = ldt();
+  EXPECT_EQ(count_of(out, "\f"), 1u);
+  const Reading reading = read_draft(out.substr(0, out.find('\f') + 1), codes('1'));
+  EXPECT_EQ(reading.sequence, std::vector<std::string>{"PA40/1"});
+  EXPECT_EQ(joined(reading.problems), "");
+}
+
 // A printer port that cannot take bytes: message 14; Esc there prints nothing.
 TEST_F(PrintE2E, PrinterNotReadyEscCancels) {
   Settings st;
@@ -468,6 +494,28 @@ int pdf_pages(const std::string& pdf, const std::string& dir) {
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+// The fonts pdffonts lists, one line each, with whether each is embedded.
+std::vector<std::string> pdf_fonts_not_embedded(const std::string& pdf, const std::string& dir,
+                                                int& fonts) {
+  const std::string out = dir + "/pdffonts.txt";
+  fonts = 0;
+  std::vector<std::string> bad;
+  if (std::system(("pdffonts '" + pdf + "' >'" + out + "' 2>/dev/null").c_str()) != 0)
+    return {"pdffonts failed"};
+  std::istringstream lines(read_file(out));
+  int n = 0;
+  for (std::string l; std::getline(lines, l); ++n) {
+    if (n < 2 || l.empty()) continue;  // the heading and its rule
+    ++fonts;
+    std::istringstream words(l);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    // name, type (one or two words), encoding, emb, sub, uni, object, ID
+    if (w.size() < 7 || w[w.size() - 5] != "yes") bad.push_back(l);
+  }
+  return bad;
+}
+
 class PrintToPdf : public PrintE2E, public ::testing::WithParamInterface<std::tuple<char, char>> {};
 
 // A port with a pdf: target: the printout of every printer type in every mode becomes a
@@ -490,6 +538,10 @@ TEST_P(PrintToPdf, EveryPageAndValueInThePdf) {
     for (const print_model::FieldValue& v : c.fields)
       if (v.text.size() >= 3 && text.find(v.text) == std::string::npos) missing.push_back(v.text);
   EXPECT_EQ(joined(missing), "");
+  // Its fonts travel with it.
+  int fonts = 0;
+  EXPECT_EQ(joined(pdf_fonts_not_embedded(pdf, image_.root(), fonts)), "");
+  EXPECT_GE(fonts, 1);
 }
 
 // Laser mode sends the HP's own form images: a PDF of it is made for the HP printers
@@ -547,6 +599,69 @@ TEST_F(PrintE2E, UnderlineSendsTheDriversCodes) {
     EXPECT_GE(count_of(out, on), 5u);
     EXPECT_EQ(count_of(out, on), count_of(out, off));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Print menu "4": the list of the return's forms under its printing heading; only the
+// marked forms print (here the PA-40 and the second Schedule UE).
+TEST_F(PrintE2E, ChosenFormsOnly) {
+  Settings st;
+  st.item = '4';
+  Script s;
+  s.load_first_return().key("F7");
+  choose_settings(s, st).screen();
+  // The list in form order: PA-40, A, B, D, G, G, SP, UE, UE, UE2, UE2, ... Space marks
+  // and moves on.
+  s.key("Space");
+  for (int i = 0; i < 7; ++i) s.key("Down");
+  s.key("Space").key("Enter");
+  s.key("Esc").type("Y").type("Q");
+  const auto r = run(s);
+  const std::string list = e2e::screens_of(r.out).at(0);
+  EXPECT_NE(test_support::screen_line(list, 1).find("PRINT FORMS"), std::string::npos) << list;
+  EXPECT_NE(list.find("PA-40"), std::string::npos) << list;
+  const Reading reading = read_draft(ldt(), codes('1'));
+  EXPECT_EQ(joined(reading.problems), "");
+  EXPECT_EQ(reading.sequence, (std::vector<std::string>{"PA40/1", "PA40/2", "PAUE/1", "PAUE/2"}));
+  // The UE pages are those of the second copy.
+  const int second_ue = [] {
+    int n = 0;
+    for (const auto& c : full_return().copies)
+      if (c.form == forms::kScheduleUE && ++n == 2) return c.copy;
+    return -1;
+  }();
+  ASSERT_EQ(reading.pages.size(), 4u);
+  EXPECT_EQ(reading.pages[2].copies, std::vector<int>{second_ue});
+}
+
+}  // namespace
+
+namespace {
+
+// Printer setup from the print menu: hand-set codes are refused for a laser printer
+// (message 18); a printer type whose driver is missing says so (message 32) and the
+// codes loaded before stay, so the printout still gets codes a printer knows.
+TEST_F(PrintE2E, PrinterSetupMessagesAndAMissingDriver) {
+  std::filesystem::remove(image_.home() + "/EPSON24.DRV");
+  Script s;
+  s.type("2").key("Enter");
+  s.type("1").type("1").type("5").type("2").screen();  // HP LaserJet, then item 2
+  s.type("1").type("2").screen();                      // Epson 24-pin: no driver
+  s.key("Esc").type("2").type("11N1YYN").key("Tab", 2).type("N").key("Esc").type("3").type("Q");
+  const auto r = run(s);
+  const auto screens = e2e::screens_of(r.out);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(e2e::cols(screens[0], 24, 3, 40), "Can't change control codes on HP printer");
+  EXPECT_NE(screens[1].find("Epson 24-pin"), std::string::npos) << screens[1];
+  EXPECT_EQ(e2e::cols(screens[1], 24, 3, 30), "Can't find print driver (.DRV)") << screens[1];
+  // The HP's codes stay: the bold captions come with them.
+  const std::string out = ldt();
+  const std::vector<std::string> hp = codes('5');
+  EXPECT_GT(count_of(out, hp['I' - 'A']), 0u);
+  EXPECT_EQ(count_of(out, codes('1')['I' - 'A']), 0u);
 }
 
 }  // namespace

@@ -207,3 +207,22 @@ TEST(FederalE2E, MissingFederalProgramGivesMessage17AndTheScreenStays) {
   EXPECT_NE(last_screen(r.out).find("THANK YOU for using Quorva"), std::string::npos);
   EXPECT_FALSE(file_exists(image.root() + "/RECORD.TXT"));
 }
+
+// A setup screen file that reads but holds no screens (empty, or only its end mark)
+// sends the setup back with message 0, as an unreadable one does: the return being
+// typed stays in memory and can still be saved.
+TEST(SetupE2E, ASetupScreenFileWithoutScreensKeepsTheReturnInMemory) {
+  for (const char* content : {"", "~"}) {
+    ProgramImage image;
+    write_file(image.home() + "/PASCRN3.S91", content);
+    auto r = image.run(
+        "type 11\ntype JOHN\nkey Alt-S\nscreen\nkey Enter\nkey F2\nkey Enter\ntype KEPT\n"
+        "key F2\nscreen\n");
+    EXPECT_EQ(r.exit_code, 3) << "content \"" << content << "\": " << r.err;
+    const auto list = screens_of(r.out);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(screen_line(list[0], 24).substr(2, 39), "Program disk not in B: or not installed");
+    EXPECT_NE(read_file(image.home() + "/KEPT.PA1").find("JOHN"), std::string::npos)
+        << "content \"" << content << "\"";
+  }
+}

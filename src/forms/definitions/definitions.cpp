@@ -234,9 +234,7 @@ bool same_name(const char* a, const char* b) {
   return *a == *b;
 }
 
-}  // namespace
-
-bool screens_complete() {
+bool screens_present() {
   const auto& defs = definition_state();
   const FormEntry& entry = form_entry(kScreens);
   const char* file = defs.ScreenFile;
@@ -266,6 +264,15 @@ bool screens_complete() {
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool screens_complete() {
+  if (screens_present()) return true;
+  // The read itself went well, so nothing has named the file yet.
+  platform::machine().disk.note_data_file_problem(definition_state().ScreenFile, 0);
+  return false;
 }
 
 int read_definition(int form, const char* path) {

@@ -26,7 +26,8 @@ int read_definition(int form, const char* path);
 
 // Whether the loaded screen file (form 0, ScreenFile) holds what the code relies on:
 // the screens it draws, the menu items it acts on, the fields it binds by position.
-// A screen file without them (empty, cut short, damaged) is no program disk.
+// A screen file without them (empty, cut short, damaged) is no program disk; the file
+// is then noted as damaged for the fatal stop's report.
 bool screens_complete();
 
 // Copies the tax-form tables into the form's cached copy, making one first when the
