@@ -106,9 +106,9 @@ void BM_EditorAmountKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     r.console().keys = {static_cast<uint16_t>('1' + digit), kTab};
     digit = (digit + 1) % 9;
-    const int key = edit_field(kCompensation);
+    const int key = entry::edit_field(kCompensation);
     benchmark::DoNotOptimize(key);
-    validate_field(kPA40, kCompensation);
+    entry::validate_field(kPA40, kCompensation);
     redraw_editor(0, kPA40, kIncomePage);
   }
   state.SetItemsProcessed(state.iterations());

@@ -93,8 +93,8 @@ class Pa40 {
     for (const char* p = text; *p != '\0'; ++p) console_->keys.push_back(static_cast<uint8_t>(*p));
     console_->keys.push_back(kTab);
     select_form(kPA40);
-    edit_field(kAmountField);
-    validate_field(kPA40, kAmountField);
+    entry::edit_field(kAmountField);
+    entry::validate_field(kPA40, kAmountField);
   }
 
   // The editor's redraw after an entry.

@@ -43,13 +43,15 @@ CopiesState& copies_state() {
 WorkFileState& work_file_state() {
   return g_data->work_file;
 }
-LineEditorState& line_editor_state() {
-  return g_data->line_editor;
-}
 EditorState& editor_state() {
   return g_data->editor;
 }
 }  // namespace forms
+namespace entry {
+LineEditorState& line_editor_state() {
+  return g_data->line_editor;
+}
+}  // namespace entry
 namespace compute {
 ResultsState& results_state() {
   return g_data->results;

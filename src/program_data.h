@@ -29,7 +29,7 @@ struct ProgramData {
   forms::RecordsState records;
   forms::CopiesState copies;
   forms::WorkFileState work_file;
-  forms::LineEditorState line_editor;
+  entry::LineEditorState line_editor;
   forms::EditorState editor;
   compute::ResultsState results;
   returns::ReturnListState return_list;

@@ -42,10 +42,10 @@ constexpr uint16_t kExitKeys[] = {kKeyEsc, '+', '-', '*', '=', '/', kKeyEnter};
 // fields. Every value has room for the widest field, so that a screen file giving
 // these fields other types or widths still reads and writes inside them.
 struct Calculator {
-  uint8_t memory[kMaxEditWidth + 1] = {};
-  uint8_t accumulator[kMaxEditWidth + 1] = {};
-  uint8_t entry[kMaxEditWidth + 1] = {};
-  uint8_t pending[kMaxEditWidth + 1] = {};
+  uint8_t memory[entry::kMaxEditWidth + 1] = {};
+  uint8_t accumulator[entry::kMaxEditWidth + 1] = {};
+  uint8_t entry[entry::kMaxEditWidth + 1] = {};
+  uint8_t pending[entry::kMaxEditWidth + 1] = {};
   int32_t transfer = 0;
   int entry_width = kEntryWidth;
 
@@ -186,7 +186,7 @@ CalculatorResult run_calculator() {
   FieldDescriptor* fields = forms::definition_state().screen_fields;
   if (bound >= 3) {
     const int w = fields[first + 2].width;
-    calc.entry_width = w < kMaxEditWidth ? w : kMaxEditWidth;
+    calc.entry_width = w < entry::kMaxEditWidth ? w : entry::kMaxEditWidth;
   }
   calc.blank_entry();
   calc.set_op('+');
@@ -214,14 +214,15 @@ CalculatorResult run_calculator() {
   bool fresh = true;
   for (;;) {
     if (fresh) {
-      for (int k = 0; k < bound; ++k) bind_storage(fields[first + k], values[k], kMaxEditWidth + 1);
+      for (int k = 0; k < bound; ++k)
+        bind_storage(fields[first + k], values[k], entry::kMaxEditWidth + 1);
       install_keys();
     }
     select_form(kScreens);
     draw_page(kScreens, kCalculatorScreen, fresh ? 1 : 0);
     fresh = false;
 
-    const int key = run_entry_screen(kScreens, kCalculatorScreen);
+    const int key = entry::run_entry_screen(kScreens, kCalculatorScreen);
     switch (key) {
       case kKeyEnter:
       case '=':

@@ -103,10 +103,10 @@ uint8_t field_attr(const FieldDescriptor& field) {
 int check_field(int form, int field) {
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr || field < 0 || field >= loaded_field_count(form))
-    return validate_field(form, field);
+    return entry::validate_field(form, field);
   char before[kFieldBufferSize], after[kFieldBufferSize];
   format_field(field, before);
-  const int ok = validate_field(form, field);
+  const int ok = entry::validate_field(form, field);
   format_field(field, after);
   if (std::strcmp(before, after) != 0) {
     const FieldDescriptor& fd = records.current_fields[field];
@@ -472,7 +472,7 @@ void redraw_editor(int copy, int form, int page) {
   put_text(24, 74, " of ");
   write_number(24, 78, entry.page_count);
   compute::show_result_line();
-  show_insert_mode(!forms::line_editor_state().insert_mode);
+  show_insert_mode(!entry::line_editor_state().insert_mode);
   update_lock_indicators(true);
 
   if (keep_message) {
@@ -496,11 +496,11 @@ int edit_copy(int copy) {
 
   const int ordinal = copy_record(copy).ordinal;
   int page = 1;
-  int field = first_field(form, page);
+  int field = entry::first_field(form, page);
   bool redraw = true;
 
   for (;;) {
-    const int field_page = page_of_field(form, field);
+    const int field_page = entry::page_of_field(form, field);
     if (field_page != page) {
       redraw = true;
       page = field_page;
@@ -514,7 +514,7 @@ int edit_copy(int copy) {
     for (;;) {
       // A message shown since the last redraw stands where the result line was.
       if (screen::screen_state().MessageShown) forms::editor_state().result_line_hidden = 1;
-      key = edit_field(field);
+      key = entry::edit_field(field);
       restore_result_line();
       if (key == -kKeyF1 || check_field(form, field) == 1) break;
     }
@@ -524,33 +524,33 @@ int edit_copy(int copy) {
     if (k >= kKeyAlt1 && k <= kKeyAltEquals) {
       page = k - (kKeyAlt1 - 1);
       if (page > entry.page_count) page = entry.page_count;
-      field = first_field(form, page);
+      field = entry::first_field(form, page);
       redraw = true;
       continue;
     }
     switch (k) {
       case kKeyTab:
       case kKeyEnter:
-        field = next_field(form, page, field);
+        field = entry::next_field(form, page, field);
         continue;
       case kKeyShiftTab:
       case kKeyUp:
-        field = previous_field(form, page, field);
+        field = entry::previous_field(form, page, field);
         continue;
       case kKeyDown:
-        field = next_line(form, page, field);
+        field = entry::next_line(form, page, field);
         continue;
       case kKeyHome:
-        field = first_field(form, page);
+        field = entry::first_field(form, page);
         continue;
       case kKeyEnd:
-        field = last_field_of_page(form, page);
+        field = entry::last_field_of_page(form, page);
         continue;
       case kKeyPgUp:
-        field = previous_page(form, page);
+        field = entry::previous_page(form, page);
         continue;
       case kKeyPgDn:
-        field = next_page(form, page);
+        field = entry::next_page(form, page);
         continue;
       default:
         break;

@@ -16,15 +16,15 @@
 #include "screen/screen_state.h"
 #include "screen/video.h"
 
-namespace forms {
+namespace entry {
 
 namespace {
 
 using namespace screen;
 
 bool on_page(int form, int page, int field) {
-  if (page < 0 || page >= kPageSlots - 1) return false;
-  const FormEntry& e = form_entry(form);
+  if (page < 0 || page >= forms::kPageSlots - 1) return false;
+  const forms::FormEntry& e = forms::form_entry(form);
   return field >= e.page_first_field[page] && field < e.page_first_field[page + 1];
 }
 
@@ -33,8 +33,8 @@ bool is_digit(int c) {
 }
 
 // The text of an "A" field, at most its width (and the edit buffer's) long.
-int field_text(const FieldDescriptor& f, char* text) {
-  const int width = room_for(f, f.width < kMaxEditWidth ? f.width : kMaxEditWidth);
+int field_text(const forms::FieldDescriptor& f, char* text) {
+  const int width = forms::room_for(f, f.width < kMaxEditWidth ? f.width : kMaxEditWidth);
   int n = 0;
   while (n < width && f.storage[n] != 0) {
     text[n] = static_cast<char>(f.storage[n]);
@@ -47,8 +47,8 @@ int field_text(const FieldDescriptor& f, char* text) {
 // A drive or directory: blanks at the end go; empty is accepted; a drive letter
 // alone is completed with ":\", a letter and one more character with "\"; a longer
 // text must name something that exists. The completed text is written back.
-int check_directory(const FieldDescriptor& f) {
-  if ((f.type & 0x0F) != kTypeA) return 1;
+int check_directory(const forms::FieldDescriptor& f) {
+  if ((f.type & 0x0F) != forms::kTypeA) return 1;
   char text[kMaxEditWidth + 4];
   int n = field_text(f, text);
   while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
@@ -70,7 +70,7 @@ int check_directory(const FieldDescriptor& f) {
     return 0;
   }
   // A field too narrow for the completed text cannot hold the directory.
-  if (n > f.width || room_for(f, n + 1) < n + 1) {
+  if (n > f.width || forms::room_for(f, n + 1) < n + 1) {
     show_message(screen::kMsgBadPath);
     return 0;
   }
@@ -80,11 +80,11 @@ int check_directory(const FieldDescriptor& f) {
 
 // A colour number 0 to 15 whose first two characters are digits, underscores or
 // blanks (the digits make the number).
-int check_colour(const FieldDescriptor& f) {
+int check_colour(const forms::FieldDescriptor& f) {
   const int t = f.type & 0x0F;
   int value = 0;
-  if (t == kTypeA) {
-    for (int k = 0; k < 2 && k < room_for(f, f.width) && f.storage[k] != 0; ++k) {
+  if (t == forms::kTypeA) {
+    for (int k = 0; k < 2 && k < forms::room_for(f, f.width) && f.storage[k] != 0; ++k) {
       const char c = static_cast<char>(f.storage[k]);
       if (is_digit(c)) {
         value = value * 10 + (c - '0');
@@ -93,8 +93,8 @@ int check_colour(const FieldDescriptor& f) {
         break;
       }
     }
-  } else if (t == kTypeI && room_for(f, 2) == 2) {
-    value = get_i16(f.storage);
+  } else if (t == forms::kTypeI && forms::room_for(f, 2) == 2) {
+    value = forms::get_i16(f.storage);
   }
   if (value >= 0 && value <= 15) return 1;
   show_message(screen::kMsgInvalidValue);
@@ -104,13 +104,13 @@ int check_colour(const FieldDescriptor& f) {
 }  // namespace
 
 int check_screen_field(int field, int page) {
-  if (field < 0 || field >= loaded_field_count(kScreens)) return 1;
-  const FieldDescriptor& f = forms::definition_state().screen_fields[field];
+  if (field < 0 || field >= forms::loaded_field_count(forms::kScreens)) return 1;
+  const forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
   if (f.storage == nullptr) return 1;
   if (f.line_label != nullptr && std::strcmp(f.line_label, "DIR") == 0) return check_directory(f);
   if (std::strcmp(forms::definition_state().ScreenFile, "PASCRN3.S91") == 0 && page >= 0 &&
-      page < kPageSlots) {
-    const int first = form_entry(kScreens).page_first_field[page];
+      page < forms::kPageSlots) {
+    const int first = forms::form_entry(forms::kScreens).page_first_field[page];
     if (page == 3 && field == first + 6) {
       if (f.storage[0] >= '1' && f.storage[0] <= '4') return 1;
       show_message(screen::kMsgInvalidValue);
@@ -119,11 +119,11 @@ int check_screen_field(int field, int page) {
     if (page == 4 && field >= first && field < first + 10) return check_colour(f);
   }
   if (std::strcmp(forms::definition_state().ScreenFile, "PASCRN2.S91") == 0 && page >= 0 &&
-      page < kPageSlots) {
-    const int first = form_entry(kScreens).page_first_field[page];
+      page < forms::kPageSlots) {
+    const int first = forms::form_entry(forms::kScreens).page_first_field[page];
     // A hand-set control code is bytes: each number 0 to 255.
-    if (page == 5 && (f.type & 0x0F) == kTypeI) {
-      const int16_t value = get_i16(f.storage);
+    if (page == 5 && (f.type & 0x0F) == forms::kTypeI) {
+      const int16_t value = forms::get_i16(f.storage);
       if (value >= 0 && value <= 255) return 1;
       show_message(screen::kMsgInvalidValue);
       return 0;
@@ -149,16 +149,17 @@ namespace {
 // The screen rules; a directory they completed ("c" to "c:\") is shown as it is now
 // stored, not as it was typed.
 int check_and_show(int field, int page) {
-  if (field < 0 || field >= loaded_field_count(kScreens)) return check_screen_field(field, page);
-  char before[kFieldBufferSize], after[kFieldBufferSize];
-  format_field(field, before);
+  if (field < 0 || field >= forms::loaded_field_count(forms::kScreens))
+    return check_screen_field(field, page);
+  char before[forms::kFieldBufferSize], after[forms::kFieldBufferSize];
+  forms::format_field(field, before);
   const int ok = check_screen_field(field, page);
-  format_field(field, after);
+  forms::format_field(field, after);
   if (std::strcmp(before, after) != 0) {
-    const FieldDescriptor& f = forms::definition_state().screen_fields[field];
+    const forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
     const auto& a = screen::screen_state().attrs;
     screen::screen_state().CurrentAttr =
-        (f.type & kFieldAlternate) != 0 ? a.HighlightBrightAttr : a.FieldAttr;
+        (f.type & forms::kFieldAlternate) != 0 ? a.HighlightBrightAttr : a.FieldAttr;
     put_text(f.row, f.column, after);
   }
   return ok;
@@ -167,7 +168,7 @@ int check_and_show(int field, int page) {
 }  // namespace
 
 int run_entry_screen(int form, int page) {
-  select_form(form);
+  forms::select_form(form);
   int current_page = page;
   int field = first_field(form, page);
   for (;;) {
@@ -177,13 +178,13 @@ int run_entry_screen(int form, int page) {
         current_page = p;
         screen::screen_state().CurrentAttr = screen::screen_state().attrs.ClearAttr;
         clear_window(3, 1, 22, 80);
-        draw_page(form, current_page, 1);
+        forms::draw_page(form, current_page, 1);
       }
     }
 
     const int key = edit_field(field);
     const bool help = key == -kKeyF1 || key == -226 || key == -kKeyAlt1;
-    if (!help && form == kScreens && !check_and_show(field, current_page)) continue;
+    if (!help && form == forms::kScreens && !check_and_show(field, current_page)) continue;
 
     switch (key) {
       case kKeyTab:
@@ -219,4 +220,4 @@ int run_entry_screen(int form, int page) {
   }
 }
 
-}  // namespace forms
+}  // namespace entry

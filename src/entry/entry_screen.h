@@ -2,7 +2,7 @@
 // The data-entry screen loop that runs the program's own dialog screens, and the
 // screen rules of their fields.
 
-namespace forms {
+namespace entry {
 
 // The data-entry screen loop on page `page` of `form`; returns the KeyCode that
 // ended it (positive). The key context's finish_key, when not 0, is returned when
@@ -18,4 +18,4 @@ int run_entry_screen(int form, int page);
 // Returns 1 when the value passes, else 0 after message 24 or 2.
 int check_screen_field(int field, int page);
 
-}  // namespace forms
+}  // namespace entry

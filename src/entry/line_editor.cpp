@@ -14,7 +14,7 @@
 #include "screen/screen_state.h"
 #include "screen/video.h"
 
-namespace forms {
+namespace entry {
 
 namespace {
 
@@ -30,11 +30,12 @@ bool is_letter(int c) {
 // Type codes above 9 are all the whole-amount type X, as the display treats them.
 int type_code(uint8_t type) {
   const int t = type & 0x0F;
-  return t > kTypeX ? kTypeX : t;
+  return t > forms::kTypeX ? forms::kTypeX : t;
 }
 
 bool is_amount(int t) {
-  return t == kTypeMoney || t == kTypePercent || t == kTypeAt || t == kTypeZ || t == kTypeX;
+  return t == forms::kTypeMoney || t == forms::kTypePercent || t == forms::kTypeAt ||
+         t == forms::kTypeZ || t == forms::kTypeX;
 }
 
 using screen::attrs;
@@ -74,18 +75,18 @@ char accepted_char(uint8_t type, uint16_t key) {
   if (key < ' ' || key > 126) return 0;
   const char c = static_cast<char>(key);
   switch (type_code(type)) {
-    case kTypeA:
-    case kTypeB:
+    case forms::kTypeA:
+    case forms::kTypeB:
       return c;
-    case kTypeY:
+    case forms::kTypeY:
       if (c == 'y' || c == 'n') return static_cast<char>(c - 'a' + 'A');
       return c == 'Y' || c == 'N' ? c : 0;
-    case kTypeMoney:
-    case kTypeZ:
-    case kTypeX:
+    case forms::kTypeMoney:
+    case forms::kTypeZ:
+    case forms::kTypeX:
       return is_digit(c) || c == '$' || c == '.' || c == '-' ? c : 0;
-    case kTypePercent:
-    case kTypeAt:
+    case forms::kTypePercent:
+    case forms::kTypeAt:
       return is_digit(c) || c == '.' ? c : 0;
     default:  // I, N
       return is_digit(c) ? c : 0;
@@ -178,16 +179,16 @@ int16_t convert_i16(const char* text, int width) {
 // Whether the value the buffer holds can be stored: an amount or whole number in 32
 // bits, an "I" number in 16. The buffer is looked at through a copy normalised as the
 // store will normalise it; stars (a value too wide for the field) store 0 and fit.
-bool value_fits(const FieldDescriptor& field, const char* buffer, int width) {
+bool value_fits(const forms::FieldDescriptor& field, const char* buffer, int width) {
   const int t = type_code(field.type);
-  if (t == kTypeA || t == kTypeB || t == kTypeY) return true;
+  if (t == forms::kTypeA || t == forms::kTypeB || t == forms::kTypeY) return true;
   char text[kMaxEditWidth + 1];
   std::memcpy(text, buffer, static_cast<size_t>(width));
   text[width] = '\0';
   if (is_amount(t)) {
     normalise_amount(text, width, field.type);
   } else {
-    if (t == kTypeI) trailing_underscores_to_blanks(text, width);
+    if (t == forms::kTypeI) trailing_underscores_to_blanks(text, width);
     right_justify(text, width);
   }
   uint64_t value = 0;
@@ -209,65 +210,69 @@ bool value_fits(const FieldDescriptor& field, const char* buffer, int width) {
     else
       for (int d = decimals; d > 2; --d) value /= 10u;
   }
-  return value <= (t == kTypeI ? uint64_t{INT16_MAX} : uint64_t{INT32_MAX});
+  return value <= (t == forms::kTypeI ? uint64_t{INT16_MAX} : uint64_t{INT32_MAX});
 }
 
 // The buffer turned into the stored value. The buffer keeps the
 // normalised text for the screen; a field without storage only shows it.
-void store_field(const FieldDescriptor& field, char* buffer, int width) {
+void store_field(const forms::FieldDescriptor& field, char* buffer, int width) {
   const int t = type_code(field.type);
   // Only a value its storage has room for is stored; a text is cut to the room.
-  const int wanted = t == kTypeA ? width + 1 : t == kTypeB || t == kTypeY ? 1 : t == kTypeI ? 2 : 4;
-  const int room = room_for(field, wanted);
-  uint8_t* storage = t == kTypeA ? (room >= 1 ? field.storage : nullptr)
-                                 : (room >= wanted ? field.storage : nullptr);
+  const int wanted = t == forms::kTypeA                         ? width + 1
+                     : t == forms::kTypeB || t == forms::kTypeY ? 1
+                     : t == forms::kTypeI                       ? 2
+                                                                : 4;
+  const int room = forms::room_for(field, wanted);
+  uint8_t* storage = t == forms::kTypeA ? (room >= 1 ? field.storage : nullptr)
+                                        : (room >= wanted ? field.storage : nullptr);
   if (is_amount(t)) {
     normalise_amount(buffer, width, field.type);
-    if (storage != nullptr) put_i32(storage, parse_amount(buffer, field.type));
+    if (storage != nullptr) forms::put_i32(storage, parse_amount(buffer, field.type));
     return;
   }
   switch (t) {
-    case kTypeA:
+    case forms::kTypeA:
       trailing_underscores_to_blanks(buffer, width);
       if (storage != nullptr) {
         std::memcpy(storage, buffer, static_cast<size_t>(room - 1));
         storage[room - 1] = 0;
       }
       return;
-    case kTypeB:
-    case kTypeY:
+    case forms::kTypeB:
+    case forms::kTypeY:
       if (storage != nullptr) storage[0] = static_cast<uint8_t>(buffer[0]);
       return;
-    case kTypeI:
+    case forms::kTypeI:
       trailing_underscores_to_blanks(buffer, width);
       right_justify(buffer, width);
-      if (storage != nullptr) put_i16(storage, convert_i16(buffer, width));
+      if (storage != nullptr) forms::put_i16(storage, convert_i16(buffer, width));
       return;
     default:  // N
       right_justify(buffer, width);
-      if (storage != nullptr) put_i32(storage, parse_amount(buffer, field.type));
+      if (storage != nullptr) forms::put_i32(storage, parse_amount(buffer, field.type));
       return;
   }
 }
 
 // The loaded field table of `form` and its page index, for the navigation.
 struct FormView {
-  const FieldDescriptor* fields = nullptr;
-  const FormEntry* entry = nullptr;
+  const forms::FieldDescriptor* fields = nullptr;
+  const forms::FormEntry* entry = nullptr;
   int count = 0;
 
   explicit FormView(int form) {
-    if (form < 0 || form >= kFormCount) return;
-    fields = form == kScreens ? forms::definition_state().screen_fields
-                              : forms::definition_state().form_fields;
-    entry = &form_entry(form);
-    count = loaded_field_count(form);
+    if (form < 0 || form >= forms::kFormCount) return;
+    fields = form == forms::kScreens ? forms::definition_state().screen_fields
+                                     : forms::definition_state().form_fields;
+    entry = &forms::form_entry(form);
+    count = forms::loaded_field_count(form);
   }
   bool enterable(int i) const {
-    return i >= 0 && i < count && (fields[i].type & kFieldProtected) == 0;
+    return i >= 0 && i < count && (fields[i].type & forms::kFieldProtected) == 0;
   }
   bool valid_page(int page) const {
-    return entry != nullptr && page >= 0 && page <= entry->page_count && page < kPageSlots - 1;
+    return entry != nullptr && page >= 0 && page <= entry->page_count &&
+           page < forms::kPageSlots - 1;
   }
   int page_start(int page) const {
     if (!valid_page(page)) return 0;
@@ -302,10 +307,10 @@ void normalise_amount(char* text, int width, uint8_t type) {
     if (text[i] != ' ') blank = false;
     if (text[i] == '.' && point < 0) point = i;
   }
-  if (blank && (t == kTypeMoney || t == kTypePercent || t == kTypeX)) return;
+  if (blank && (t == forms::kTypeMoney || t == forms::kTypePercent || t == forms::kTypeX)) return;
   const int after = point < 0 ? -1 : width - 1 - point;
 
-  if (t == kTypeX) {
+  if (t == forms::kTypeX) {
     // A whole number written with a trailing point.
     if (point < 0) {
       if (shift_left(text, width, 1)) text[width - 1] = '.';
@@ -336,7 +341,7 @@ void normalise_amount(char* text, int width, uint8_t type) {
       return;
   }
 
-  if (options().RoundWholeDollars == 'Y' && (t == kTypeMoney || t == kTypeZ)) {
+  if (options().RoundWholeDollars == 'Y' && (t == forms::kTypeMoney || t == forms::kTypeZ)) {
     const int point_at = width - 3;
     if (text[point_at + 1] >= '5' && text[point_at + 1] <= '9') {
       carry_into_whole_part(text, width, point_at);
@@ -382,14 +387,14 @@ int32_t parse_amount(const char* text, uint8_t type) {
 int edit_field(int field) {
   auto& records = forms::records_state();
   if (records.current_fields == nullptr || field < 0 ||
-      field >= loaded_field_count(records.current_form))
+      field >= forms::loaded_field_count(records.current_form))
     return -kKeyEsc;
-  const FieldDescriptor& f = records.current_fields[field];
+  const forms::FieldDescriptor& f = records.current_fields[field];
   const int row = f.row, col = f.column;
   const int width = f.width < kMaxEditWidth ? f.width : kMaxEditWidth;
-  const bool alternate = (f.type & kFieldAlternate) != 0;
+  const bool alternate = (f.type & forms::kFieldAlternate) != 0;
   const auto& a = attrs();
-  auto& editor = forms::line_editor_state();
+  auto& editor = entry::line_editor_state();
 
   // The buffer starts from the value as the user sees it.
   char buffer[kMaxEditWidth + 1];
@@ -533,13 +538,13 @@ int previous_field(int form, int page, int field) {
 }
 
 int next_page(int form, int page) {
-  const int count = form_entry(form).page_count;
+  const int count = forms::form_entry(form).page_count;
   const int p = page + 1 > count ? 1 : page + 1;
   return first_field(form, p);
 }
 
 int previous_page(int form, int page) {
-  const int count = form_entry(form).page_count;
+  const int count = forms::form_entry(form).page_count;
   const int p = page - 1 < 1 ? count : page - 1;
   return first_field(form, p);
 }
@@ -553,4 +558,4 @@ int page_of_field(int form, int field) {
   return count;
 }
 
-}  // namespace forms
+}  // namespace entry

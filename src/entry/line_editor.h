@@ -3,7 +3,7 @@
 // amount text helpers.
 #include <cstdint>
 
-namespace forms {
+namespace entry {
 
 // The edit buffer holds the widest field the definitions allow and its NUL; a wider
 // field is edited over its first kMaxEditWidth columns.
@@ -39,4 +39,4 @@ int32_t parse_amount(const char* text, uint8_t type);
 // Moves the trailing blanks of the first `width` characters to their front.
 void right_justify(char* text, int width);
 
-}  // namespace forms
+}  // namespace entry

@@ -2,7 +2,7 @@
 // The line editor's insert mode, one flag for the whole run.
 #include <cstdint>
 
-namespace forms {
+namespace entry {
 
 struct LineEditorState {
   bool insert_mode = false;  // one flag for the whole run
@@ -11,4 +11,4 @@ struct LineEditorState {
 // This room's part of the program-wide data area (program_data.h).
 LineEditorState& line_editor_state();
 
-}  // namespace forms
+}  // namespace entry

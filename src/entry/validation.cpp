@@ -9,7 +9,7 @@
 #include "forms/records_state.h"
 #include "screen/messages.h"
 
-namespace forms {
+namespace entry {
 
 namespace {
 
@@ -23,7 +23,7 @@ int fail(int message) {
 }
 
 char filing_status() {
-  const RecordLayout* layout = record_layout(kPA40);
+  const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
   return static_cast<char>(
       forms::records_state().pa40_record[layout->fields[kFilingStatusField].offset]);
 }
@@ -42,11 +42,11 @@ struct FieldText {
   char text[kMaxText + 1] = {};
   int length = 0;
 
-  explicit FieldText(const FieldDescriptor& f) {
+  explicit FieldText(const forms::FieldDescriptor& f) {
     const int t = f.type & 0x0F;
     int room = 0;
-    if (t == kTypeA) room = f.width < kMaxText ? f.width : kMaxText;
-    if (t == kTypeB || t == kTypeY) room = 1;
+    if (t == forms::kTypeA) room = f.width < kMaxText ? f.width : kMaxText;
+    if (t == forms::kTypeB || t == forms::kTypeY) room = 1;
     while (length < room && f.storage[length] != 0) {
       text[length] = static_cast<char>(f.storage[length]);
       ++length;
@@ -56,11 +56,11 @@ struct FieldText {
 };
 
 // A 16-bit number, read as its type stores it; a one-byte field holds only a byte.
-int field_number(const FieldDescriptor& f) {
+int field_number(const forms::FieldDescriptor& f) {
   const int t = f.type & 0x0F;
-  if (t == kTypeB || t == kTypeY) return f.storage[0];
-  if (t == kTypeA && f.width == 0) return f.storage[0];
-  return get_i16(f.storage);
+  if (t == forms::kTypeB || t == forms::kTypeY) return f.storage[0];
+  if (t == forms::kTypeA && f.width == 0) return f.storage[0];
+  return forms::get_i16(f.storage);
 }
 
 // Characters `at` and `at + 1` (counted from 0) read as a decimal number: an
@@ -78,7 +78,7 @@ int two_digit_number(const FieldText& v, int at) {
 // The date check of "MDY", "DT1" and "DT2": 1 when it passes. "MDY" takes the years
 // 1 to 99; "DT1" and "DT2" also year 0 (01-01-00 is a date from 2000 on), which
 // their own rule then accepts.
-int date_check(const FieldDescriptor& f, const FieldText& v, bool year_zero) {
+int date_check(const forms::FieldDescriptor& f, const FieldText& v, bool year_zero) {
   if (std::strcmp(v.text, "See Stmt") == 0) return 1;
   // All blanks: the date is simply not given.
   const int width = f.width < kMaxText ? f.width : kMaxText;
@@ -96,7 +96,7 @@ int date_check(const FieldDescriptor& f, const FieldText& v, bool year_zero) {
 }
 
 // "DT1" and "DT2": the date check, then a year of 0 or from `first_year` on.
-int dated_from(const FieldDescriptor& f, int first_year, int message) {
+int dated_from(const forms::FieldDescriptor& f, int first_year, int message) {
   const FieldText v(f);
   if (!date_check(f, v, true)) return 0;
   const int year = two_digit_number(v, 6);
@@ -104,7 +104,7 @@ int dated_from(const FieldDescriptor& f, int first_year, int message) {
   return fail(message);
 }
 
-int check_ee(const FieldDescriptor& f) {
+int check_ee(const forms::FieldDescriptor& f) {
   const char c = static_cast<char>(f.storage[0]);
   if (c == ' ') {
     f.storage[0] = '1';
@@ -116,13 +116,13 @@ int check_ee(const FieldDescriptor& f) {
 }
 
 // Upper-cases the one stored character and accepts it when it is one of `allowed`.
-int check_upper_char(const FieldDescriptor& f, const char* allowed) {
+int check_upper_char(const forms::FieldDescriptor& f, const char* allowed) {
   const char c = upper(static_cast<char>(f.storage[0]));
   f.storage[0] = static_cast<uint8_t>(c);
   return c != '\0' && std::strchr(allowed, c) != nullptr ? 1 : fail(screen::kMsgInvalidValue);
 }
 
-int check_p4(const FieldDescriptor& f) {
+int check_p4(const forms::FieldDescriptor& f) {
   // "SSA205(c)" is compared upper-cased like the value, or it could never match.
   static const char* const kWords[] = {
       "APPLIED    ", "NRA        ", "DECEDENT   ", "REFUSED    ", "TAXEXEMPT  ",
@@ -150,9 +150,9 @@ int check_p4(const FieldDescriptor& f) {
 int validate_field(int form, int field) {
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr || field < 0 ||
-      field >= loaded_field_count(records.current_form))
+      field >= forms::loaded_field_count(records.current_form))
     return 1;
-  const FieldDescriptor& f = records.current_fields[field];
+  const forms::FieldDescriptor& f = records.current_fields[field];
   if (f.line_label == nullptr) return 1;
   if (f.storage == nullptr) return 1;  // nothing stored, nothing to check
   const char* label = f.line_label;
@@ -179,7 +179,7 @@ int validate_field(int form, int field) {
   if (is("DT2") && !dated_from(f, 92, screen::kMsgBefore92)) return 0;
 
   int answer = 1;
-  if (form == kPA40 && is("F1")) {
+  if (form == forms::kPA40 && is("F1")) {
     const char status = filing_status();
     answer = status >= '1' && status <= '5' ? 1 : fail(screen::kMsgInvalidValue);
   }
@@ -187,4 +187,4 @@ int validate_field(int form, int field) {
   return answer;
 }
 
-}  // namespace forms
+}  // namespace entry

@@ -1,7 +1,7 @@
 #pragma once
 // The checks a tax-form field's line label names, applied after the line editor has
 // stored the field's new value.
-namespace forms {
+namespace entry {
 
 // Field `field` of the current form `form` (the form selected, the value stored):
 // 1 when the value is accepted, 0 when it is not (the message has then been shown).
@@ -9,4 +9,4 @@ namespace forms {
 // "METH" upper-cased).
 int validate_field(int form, int field);
 
-}  // namespace forms
+}  // namespace entry

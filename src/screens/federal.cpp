@@ -61,7 +61,7 @@ void federal_program_screen() {
       screen::draw_key_bar();
       forms::select_form(forms::kScreens);
       forms::draw_page(forms::kScreens, kFederalPage, 1);
-      const int key = forms::run_entry_screen(forms::kScreens, kFederalPage);
+      const int key = entry::run_entry_screen(forms::kScreens, kFederalPage);
       // The directory as corrected is what the options file keeps and what is run.
       binding.store();
       if (key == screen::kKeyEsc || key == screen::kKeyF10) break;

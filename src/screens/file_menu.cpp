@@ -87,7 +87,7 @@ int ask_destination(char* destination) {
                         kDestinationLength + 1);
   set_attr(attrs().HighlightTextAttr);
   forms::draw_page(0, kCopyScreen, 1);
-  return forms::run_entry_screen(0, kCopyScreen);
+  return entry::run_entry_screen(0, kCopyScreen);
 }
 
 void show_copy_progress(const char* source, const char* destination) {

@@ -190,7 +190,7 @@ void print_options_page() {
     screen::clear_window(3, 1, 22, 80);
     s.CurrentAttr = attrs().HighlightTextAttr;
     forms::draw_page(forms::kScreens, kOptionsPage, 1);
-    const int key = forms::run_entry_screen(forms::kScreens, kOptionsPage);
+    const int key = entry::run_entry_screen(forms::kScreens, kOptionsPage);
     if (key == screen::kKeyEsc || key == screen::kKeyF2 || key == screen::kKeyF10) break;
     if (key == screen::kKeyF1) forms::show_key_help();
   }

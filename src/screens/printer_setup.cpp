@@ -209,7 +209,7 @@ void edit_manual_codes() {
     set_exit_keys({screen::kKeyF2, screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10});
     for (;;) {
       draw_edit_page(kCodesPage);
-      const int key = forms::run_entry_screen(forms::kScreens, kCodesPage);
+      const int key = entry::run_entry_screen(forms::kScreens, kCodesPage);
       if (key == screen::kKeyEsc || key == screen::kKeyF10) break;
       if (key == screen::kKeyF1) forms::show_key_help();
     }
@@ -235,7 +235,7 @@ void edit_setup_string() {
   set_exit_keys({screen::kKeyEsc, screen::kKeyEnter, screen::kKeyF1, screen::kKeyF10});
   for (;;) {
     draw_edit_page(kSetupStringPage);
-    const int key = forms::run_entry_screen(forms::kScreens, kSetupStringPage);
+    const int key = entry::run_entry_screen(forms::kScreens, kSetupStringPage);
     if (key == screen::kKeyEnter || key == screen::kKeyEsc || key == screen::kKeyF10) break;
     if (key == screen::kKeyF1) forms::show_key_help();
   }

@@ -112,7 +112,7 @@ int save_return_dialog() {
   for (;;) {
     if (draw) draw_save_screen();
     draw = true;
-    const int key = forms::run_entry_screen(0, kSaveScreen);
+    const int key = entry::run_entry_screen(0, kSaveScreen);
     if (bound) {
       take_field_text(frame.ReturnName, texts[1], 8);
       take_field_text(frame.TaxpayerName, texts[2], 25);

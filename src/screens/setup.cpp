@@ -92,7 +92,7 @@ void edit_page(int page) {
     forms::draw_page(forms::kScreens, 1, 1);
     s.CurrentAttr = attrs().HighlightTextAttr;
     forms::draw_page(forms::kScreens, page, 1);
-    const int key = forms::run_entry_screen(forms::kScreens, page);
+    const int key = entry::run_entry_screen(forms::kScreens, page);
     if (key == screen::kKeyEsc || key == screen::kKeyF10) return;
     forms::show_key_help();
     // The help frame is not part of the page: it goes before the page is drawn again.

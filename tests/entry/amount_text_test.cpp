@@ -8,8 +8,10 @@
 #include "forms/definitions/definition_state.h"
 #include "program_data.h"
 
-namespace forms {
+namespace entry {
 namespace {
+
+using namespace forms;
 
 struct Case {
   const char* typed;  // as it stands in the edit buffer (padded to the width)
@@ -167,4 +169,4 @@ TEST_F(AmountText, WidestFieldStaysInsideItsText) {
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace entry

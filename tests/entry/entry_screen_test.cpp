@@ -15,11 +15,12 @@
 #include "support/fake_console.h"
 #include "support/test_support.h"
 
-namespace forms {
+namespace entry {
 namespace {
 
 using namespace screen_test;
 using namespace screen;
+using namespace forms;
 
 constexpr uint16_t kBiosPgDn = scan(81), kBiosAltF1 = scan(104);
 
@@ -354,4 +355,4 @@ TEST_F(SetupPages, AFailedColourIsEditedAgain) {
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace entry

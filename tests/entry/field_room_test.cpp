@@ -18,10 +18,11 @@
 #include "program_data.h"
 #include "support/fake_console.h"
 
-namespace forms {
+namespace entry {
 namespace {
 
 using namespace screen_test;
+using namespace forms;
 
 // The room the field is given at the start of the bytes, and what lies right after.
 struct Guarded {
@@ -119,4 +120,4 @@ TEST_F(FieldRoom, ADirectoryTooLongForTheRoomIsRefused) {
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace entry

@@ -13,11 +13,12 @@
 #include "screen/messages.h"
 #include "support/fake_console.h"
 
-namespace forms {
+namespace entry {
 namespace {
 
 using namespace screen_test;
 using namespace screen;
+using namespace forms;
 
 constexpr uint16_t kBiosBackspace = 0x0E08, kBiosIns = scan(82), kBiosDel = scan(83),
                    kBiosCtrlEnd = scan(117), kBiosPgDn = scan(81), kBiosPgUp = scan(73);
@@ -249,7 +250,7 @@ TEST_F(TextField, AutoAdvanceEndsTheEditWhenTheFieldIsFull) {
 }
 
 TEST_F(TextField, InsertModeShiftsTheRestAndShowsItsIndicator) {
-  auto& state = forms::line_editor_state();
+  auto& state = entry::line_editor_state();
   set_text("abcde");
   edit(0, {kBiosRight, kBiosIns, ch('X'), kBiosEnter});
   EXPECT_STREQ(text, "aXbcd");
@@ -477,4 +478,4 @@ TEST_F(Navigation, AFormWithoutEnterableFieldsEndsEveryWalk) {
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace entry

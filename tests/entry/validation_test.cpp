@@ -13,10 +13,11 @@
 #include "screen/messages.h"
 #include "support/fake_console.h"
 
-namespace forms {
+namespace entry {
 namespace {
 
 using namespace screen_test;
+using namespace forms;
 
 const char* const kInvalid = "Invalid value";
 const char* const kNotJoint = "Not filing joint return";
@@ -236,4 +237,4 @@ TEST_F(Validation, ChecksStayInsideTheStoredValue) {
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace entry

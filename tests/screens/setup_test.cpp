@@ -446,7 +446,7 @@ TEST_F(SetupProgram, FieldWiderThanItsOptionNeverWritesPastIt) {
     PageBinding binding(5, slots, 11);
     forms::select_form(0);
     console_->type(std::string(60, 'w'));
-    forms::edit_field(forms::form_entry(0).page_first_field[5] + 10);
+    entry::edit_field(forms::form_entry(0).page_first_field[5] + 10);
     binding.store();
   }
   EXPECT_EQ(std::string(opts().FreeText8), "wwwwww");
