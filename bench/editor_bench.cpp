@@ -101,7 +101,7 @@ void BM_EditorAmountKeystroke(benchmark::State& state) {
     state.SkipWithError("the drive image could not be started");
     return;
   }
-  redraw_editor(0, kPA40, kIncomePage);
+  editor::redraw_editor(0, kPA40, kIncomePage);
   int digit = 0;
   for (auto _ : state) {
     r.console().keys = {static_cast<uint16_t>('1' + digit), kTab};
@@ -109,7 +109,7 @@ void BM_EditorAmountKeystroke(benchmark::State& state) {
     const int key = entry::edit_field(kCompensation);
     benchmark::DoNotOptimize(key);
     entry::validate_field(kPA40, kCompensation);
-    redraw_editor(0, kPA40, kIncomePage);
+    editor::redraw_editor(0, kPA40, kIncomePage);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -122,7 +122,7 @@ void BM_EditorRedraw(benchmark::State& state) {
     state.SkipWithError("the drive image could not be started");
     return;
   }
-  for (auto _ : state) redraw_editor(0, kPA40, kIncomePage);
+  for (auto _ : state) editor::redraw_editor(0, kPA40, kIncomePage);
 }
 BENCHMARK(BM_EditorRedraw)->Repetitions(5)->ReportAggregatesOnly(true);
 

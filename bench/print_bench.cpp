@@ -103,10 +103,10 @@ struct Setup : bench::HundredCopyReturn {
 
 print::ReturnFormsChoice every_form() {
   print::ReturnFormsChoice c;
-  c.build_list = &build_return_forms_list;
-  c.choose = &choose_return_forms;
-  c.entries = forms::editor_state().ReturnFormsList;
-  c.marks = forms::editor_state().ListMarks;
+  c.build_list = &editor::build_return_forms_list;
+  c.choose = &editor::choose_return_forms;
+  c.entries = editor::editor_state().ReturnFormsList;
+  c.marks = editor::editor_state().ListMarks;
   return c;
 }
 

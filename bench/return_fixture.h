@@ -104,7 +104,7 @@ struct HundredCopyReturn {
     add_form(kScheduleUE);
     add_form(kScheduleUE2);
     while (forms::copies_state().last_copy_index < kMaxCopies - 1)
-      if (create_supporting_copy(kStatement, 0, 26) < 0) break;
+      if (editor::create_supporting_copy(kStatement, 0, 26) < 0) break;
     for (int c = 0; c <= forms::copies_state().last_copy_index; ++c) fill_every_field(c, c, amount);
     load_definition(kPA40);
     std::memcpy(forms::work_file_state().ReturnName, "BENCH   ", 9);

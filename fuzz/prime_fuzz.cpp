@@ -89,7 +89,7 @@ void new_return(uint8_t shape) {
   if (shape & 16) {
     const int schedule_a = forms::form_entry(forms::kScheduleA).first_copy;
     while (forms::copies_state().last_copy_index < forms::kMaxCopies - 1)
-      if (forms::create_supporting_copy(forms::kStatement, schedule_a, 1) <= 0) std::abort();
+      if (editor::create_supporting_copy(forms::kStatement, schedule_a, 1) <= 0) std::abort();
   }
   forms::load_definition(forms::kPA40);
 }

@@ -43,10 +43,12 @@ CopiesState& copies_state() {
 WorkFileState& work_file_state() {
   return g_data->work_file;
 }
+}  // namespace forms
+namespace editor {
 EditorState& editor_state() {
   return g_data->editor;
 }
-}  // namespace forms
+}  // namespace editor
 namespace entry {
 LineEditorState& line_editor_state() {
   return g_data->line_editor;

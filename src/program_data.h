@@ -30,7 +30,7 @@ struct ProgramData {
   forms::CopiesState copies;
   forms::WorkFileState work_file;
   entry::LineEditorState line_editor;
-  forms::EditorState editor;
+  editor::EditorState editor;
   compute::ResultsState results;
   returns::ReturnListState return_list;
   print::PrintState print;

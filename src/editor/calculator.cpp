@@ -21,7 +21,7 @@
 #include "screen/screen_state.h"
 #include "screen/video.h"
 
-namespace forms {
+namespace editor {
 
 namespace {
 
@@ -49,10 +49,10 @@ struct Calculator {
   int32_t transfer = 0;
   int entry_width = kEntryWidth;
 
-  int32_t memory_value() const { return get_i32(memory); }
-  int32_t accumulator_value() const { return get_i32(accumulator); }
-  void set_memory(int32_t v) { put_i32(memory, v); }
-  void set_accumulator(int32_t v) { put_i32(accumulator, v); }
+  int32_t memory_value() const { return forms::get_i32(memory); }
+  int32_t accumulator_value() const { return forms::get_i32(accumulator); }
+  void set_memory(int32_t v) { forms::put_i32(memory, v); }
+  void set_accumulator(int32_t v) { forms::put_i32(accumulator, v); }
   char op() const { return static_cast<char>(pending[0]); }
   void set_op(char c) { pending[0] = static_cast<uint8_t>(c); }
 
@@ -143,10 +143,10 @@ struct Calculator {
 
 // Screen 7's first four fields, those it has.
 int bound_field_count(int& first) {
-  const FormEntry& e = form_entry(kScreens);
+  const forms::FormEntry& e = forms::form_entry(forms::kScreens);
   first = e.page_first_field[kCalculatorScreen];
   int end = e.page_first_field[kCalculatorScreen + 1];
-  const int loaded = loaded_field_count(kScreens);
+  const int loaded = forms::loaded_field_count(forms::kScreens);
   if (end > loaded) end = loaded;
   if (e.page_count < kCalculatorScreen) end = first;
   const int n = end - first;
@@ -183,7 +183,7 @@ CalculatorResult run_calculator() {
   Calculator calc;
   int first = 0;
   const int bound = bound_field_count(first);
-  FieldDescriptor* fields = forms::definition_state().screen_fields;
+  forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
   if (bound >= 3) {
     const int w = fields[first + 2].width;
     calc.entry_width = w < entry::kMaxEditWidth ? w : entry::kMaxEditWidth;
@@ -194,14 +194,14 @@ CalculatorResult run_calculator() {
   clear_window(8, 27, 20, 51);
 
   uint8_t* const values[4] = {calc.memory, calc.accumulator, calc.entry, calc.pending};
-  Binding saved_storage[4];
-  for (int k = 0; k < bound; ++k) saved_storage[k] = binding_of(fields[first + k]);
+  forms::Binding saved_storage[4];
+  for (int k = 0; k < bound; ++k) saved_storage[k] = forms::binding_of(fields[first + k]);
 
   auto leave = [&](int transfer) {
     options.RoundWholeDollars = saved_round;
     if (num_lock_switched) console->set_numeric_keypad(false);
     // The fields must not keep pointing at this call's values.
-    for (int k = 0; k < bound; ++k) rebind(fields[first + k], saved_storage[k]);
+    for (int k = 0; k < bound; ++k) forms::rebind(fields[first + k], saved_storage[k]);
     screen::KeyContext keys = screen::key_context();
     keys.finish_key = saved_finish_key;
     keys.page_keys = saved_page_keys;
@@ -215,14 +215,14 @@ CalculatorResult run_calculator() {
   for (;;) {
     if (fresh) {
       for (int k = 0; k < bound; ++k)
-        bind_storage(fields[first + k], values[k], entry::kMaxEditWidth + 1);
+        forms::bind_storage(fields[first + k], values[k], entry::kMaxEditWidth + 1);
       install_keys();
     }
-    select_form(kScreens);
-    draw_page(kScreens, kCalculatorScreen, fresh ? 1 : 0);
+    forms::select_form(forms::kScreens);
+    forms::draw_page(forms::kScreens, kCalculatorScreen, fresh ? 1 : 0);
     fresh = false;
 
-    const int key = entry::run_entry_screen(kScreens, kCalculatorScreen);
+    const int key = entry::run_entry_screen(forms::kScreens, kCalculatorScreen);
     switch (key) {
       case kKeyEnter:
       case '=':
@@ -278,4 +278,4 @@ CalculatorResult run_calculator() {
   }
 }
 
-}  // namespace forms
+}  // namespace editor

@@ -2,7 +2,7 @@
 // The four-function calculator over the current page (screen 7 of form 0).
 #include <cstdint>
 
-namespace forms {
+namespace editor {
 
 struct CalculatorResult {
   int transfer = 0;    // 1: the user chose Save R (F9); 0: NoSave or Esc
@@ -14,4 +14,4 @@ struct CalculatorResult {
 // RoundWholeDollars, the page-key flag and finish_key are as they were before.
 CalculatorResult run_calculator();
 
-}  // namespace forms
+}  // namespace editor

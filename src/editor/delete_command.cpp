@@ -11,7 +11,7 @@
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 
-namespace forms {
+namespace editor {
 
 namespace {
 constexpr int kDeleteHeading = 11;
@@ -31,15 +31,16 @@ int delete_marked_copies(const char* marks) {
     last = static_cast<int>(sizeof editor.ReturnFormsList) - 1;
 
   const int first_copy = editor.ReturnFormsList[0];
-  if (marks[0] == '+' && first_copy <= copies_state().last_copy_index && first_copy < kMaxCopies &&
-      copies_state().CopyTable[first_copy].form == kPA40) {
+  if (marks[0] == '+' && first_copy <= forms::copies_state().last_copy_index &&
+      first_copy < forms::kMaxCopies &&
+      forms::copies_state().CopyTable[first_copy].form == forms::kPA40) {
     screen::show_message(screen::kMsgCantDeleteMainForm);
     return 0;
   }
   bool any = false;
   for (int i = 0; i <= last && !any; ++i) any = marks[i] == '+';
   if (!any) return 0;
-  if (!ask_yes_no("Are you sure you want to delete tax form(s)?")) return 0;
+  if (!forms::ask_yes_no("Are you sure you want to delete tax form(s)?")) return 0;
 
   bool deleted = false;
   for (int i = 0; i <= last; ++i) {
@@ -53,9 +54,9 @@ int delete_marked_copies(const char* marks) {
   if (deleted) {
     returns::compact_copy_table();
     screen::clear_message_line();
-    records_state().ReturnSaved = 0;  // quitting now asks
+    forms::records_state().ReturnSaved = 0;  // quitting now asks
   }
   return deleted ? 1 : 0;
 }
 
-}  // namespace forms
+}  // namespace editor

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's delete command over the list of the return's forms.
 
-namespace forms {
+namespace editor {
 
 // The editor's delete command (Alt-D, editor menu "2"): the marking list of the
 // return's forms, the question, the deletion. -1: copies were deleted (the caller
@@ -13,4 +13,4 @@ int delete_forms_command();
 // nothing; otherwise asks first. 1 when at least one copy was deleted, else 0.
 int delete_marked_copies(const char* marks);
 
-}  // namespace forms
+}  // namespace editor

@@ -29,7 +29,7 @@
 #include "screen/screen_state.h"
 #include "screen/video.h"
 
-namespace forms {
+namespace editor {
 
 namespace {
 
@@ -62,13 +62,13 @@ void set_attr(uint8_t attr) {
 
 using screen::bell;
 
-CopyRecord& copy_record(int copy) {
+forms::CopyRecord& copy_record(int copy) {
   return forms::copies_state().CopyTable[copy];
 }
 
 // The copy is gone when its CopyTable entry no longer holds its form and ordinal.
 bool copy_gone(int copy, int form, int ordinal) {
-  return !copy_in_use(copy) || copy_record(copy).form != form ||
+  return !forms::copy_in_use(copy) || copy_record(copy).form != form ||
          copy_record(copy).ordinal != ordinal;
 }
 
@@ -83,7 +83,7 @@ void write_number(int row, int col, int value) {
 // that stood there before the edit, or one shown and cleared while the user typed
 // (message 29 on a line a schedule fills). Nothing is written while it is in place.
 void restore_result_line() {
-  auto& editor = forms::editor_state();
+  auto& editor = editor::editor_state();
   if (screen::screen_state().MessageShown) return;
   static constexpr char kLead[] = "TAX = ";
   bool in_place = true;
@@ -94,22 +94,23 @@ void restore_result_line() {
 }
 
 // The field's normal colour, as the page draws it.
-uint8_t field_attr(const FieldDescriptor& field) {
-  return (field.type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+uint8_t field_attr(const forms::FieldDescriptor& field) {
+  return (field.type & forms::kFieldAlternate) != 0 ? attrs().HighlightBrightAttr
+                                                    : attrs().FieldAttr;
 }
 
 // Checks the field; a value the check corrected ("EE" blank to "1", upper case) is
 // shown as it is now stored, not as it was typed.
 int check_field(int form, int field) {
   const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 || field >= loaded_field_count(form))
+  if (records.current_fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
     return entry::validate_field(form, field);
-  char before[kFieldBufferSize], after[kFieldBufferSize];
-  format_field(field, before);
+  char before[forms::kFieldBufferSize], after[forms::kFieldBufferSize];
+  forms::format_field(field, before);
   const int ok = entry::validate_field(form, field);
-  format_field(field, after);
+  forms::format_field(field, after);
   if (std::strcmp(before, after) != 0) {
-    const FieldDescriptor& fd = records.current_fields[field];
+    const forms::FieldDescriptor& fd = records.current_fields[field];
     set_attr(field_attr(fd));
     put_text(fd.row, fd.column, after);
   }
@@ -120,26 +121,27 @@ void show_statement_total() {
   const int32_t total = update_statement_total();
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr) return;
-  if (loaded_field_count(kStatement) <= kStatementTotalField) return;
-  const FieldDescriptor& field = records.current_fields[kStatementTotalField];
-  char text[kFieldBufferSize];
+  if (forms::loaded_field_count(forms::kStatement) <= kStatementTotalField) return;
+  const forms::FieldDescriptor& field = records.current_fields[kStatementTotalField];
+  char text[forms::kFieldBufferSize];
   set_attr(attrs().FieldAttr);
-  put_text(field.row, field.column, format_amount(total, text, field.width, 2));
+  put_text(field.row, field.column, forms::format_amount(total, text, field.width, 2));
 }
 
 // The calculator's result goes into the field by the field's type; the other types
 // keep their value.
 void store_calculator_result(int form, int field, int32_t result) {
-  select_form(form);
+  forms::select_form(form);
   const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 || field >= loaded_field_count(form)) return;
-  const FieldDescriptor& fd = records.current_fields[field];
+  if (records.current_fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
+    return;
+  const forms::FieldDescriptor& fd = records.current_fields[field];
   if (fd.storage == nullptr) return;
   const int type = fd.type & 0x0F;
-  if (type == kTypeMoney || type == kTypeZ || type >= kTypeX) {
-    put_i32(fd.storage, result);
-  } else if (type == kTypeN) {
-    put_i32(fd.storage, result / 100);
+  if (type == forms::kTypeMoney || type == forms::kTypeZ || type >= forms::kTypeX) {
+    forms::put_i32(fd.storage, result);
+  } else if (type == forms::kTypeN) {
+    forms::put_i32(fd.storage, result / 100);
   } else {
     return;
   }
@@ -150,12 +152,12 @@ void store_calculator_result(int form, int field, int32_t result) {
 void calculator_action(int form, int field) {
   const CalculatorResult r = run_calculator();
   if (r.transfer == 1) store_calculator_result(form, field, r.result);
-  load_definition(form);
+  forms::load_definition(form);
 }
 
 // The save dialog; its result becomes the return-saved flag.
 void save_action() {
-  forms::records_state().ReturnSaved = static_cast<uint8_t>(forms::editor_state().actions.save());
+  forms::records_state().ReturnSaved = static_cast<uint8_t>(editor::editor_state().actions.save());
 }
 
 // F7 and menu item "4": the print menu, the printer-ready test and the run (an
@@ -164,9 +166,9 @@ void save_action() {
 // just before must not print beside totals that do not count it yet.
 void print_action(int form, int copy) {
   compute::recalculate_chain(copy);
-  forms::editor_state().actions.print();
-  load_definition(form);
-  switch_copy(form, copy);
+  editor::editor_state().actions.print();
+  forms::load_definition(form);
+  forms::switch_copy(form, copy);
 }
 
 // Alt-D: 1 when the copy being edited is gone afterwards.
@@ -174,7 +176,7 @@ int delete_forms_action(int form, int ordinal, int copy) {
   update_copy_description(form, copy);
   if (delete_forms_command() == -1) compute::recalculate_return();
   if (copy_gone(copy, form, ordinal)) return 1;
-  load_definition(form);
+  forms::load_definition(form);
   return 0;
 }
 
@@ -182,9 +184,9 @@ int delete_forms_action(int form, int ordinal, int copy) {
 void view_action(int form) {
   const int last = build_return_forms_list();
   if (choose_return_forms(kViewHeading) == kKeyEnter) {
-    const auto& editor = forms::editor_state();
+    const auto& editor = editor::editor_state();
     int marked = -1;
-    for (int i = 0; i <= last && i < kMaxCopies; ++i) {
+    for (int i = 0; i <= last && i < forms::kMaxCopies; ++i) {
       if (editor.ListMarks[i] == '+') {
         marked = i;
         break;
@@ -192,15 +194,15 @@ void view_action(int form) {
     }
     if (marked >= 1) edit_copy(editor.ReturnFormsList[marked]);
   }
-  load_definition(form);
+  forms::load_definition(form);
 }
 
 // F9: only a line marked "C" (may be overridden) or "O" (overridden) changes.
 void override_toggle(int field) {
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr || records.current_link_bytes == nullptr) return;
-  if (field < 0 || field >= loaded_field_count(records.current_form)) return;
-  const FieldDescriptor& fd = records.current_fields[field];
+  if (field < 0 || field >= forms::loaded_field_count(records.current_form)) return;
+  const forms::FieldDescriptor& fd = records.current_fields[field];
   const int col = fd.column - 3;
   const uint8_t shown = read_char(fd.row, col);
   if (shown != 'C' && shown != 'O') return;
@@ -217,9 +219,9 @@ void override_toggle(int field) {
 
 // Leaving the PA-40 with unsaved changes asks first; 1 when the editor may end.
 bool may_leave(int form) {
-  if (form != kPA40 || forms::records_state().ReturnSaved == 1) return true;
+  if (form != forms::kPA40 || forms::records_state().ReturnSaved == 1) return true;
   const int yes = forms::ask_yes_no("OK to quit without saving tax return?");
-  select_form(form);
+  forms::select_form(form);
   if (yes != 1) return false;
   clear_message_line();
   return true;
@@ -260,7 +262,7 @@ constexpr EditorCommand kCommands[] = {
      }},
     {kKeyF3, 22, 'P', false, false, true,
      [](const EditorCall&) {
-       forms::editor_state().actions.prime();
+       editor::editor_state().actions.prime();
        return Outcome::redraw;
      }},
     {kKeyF4, 8, 0, false, false, false, [](const EditorCall&) { return Outcome::redraw; }},
@@ -275,7 +277,7 @@ constexpr EditorCommand kCommands[] = {
        const int supporting = open_supporting(c.copy, c.field);
        if (supporting >= 1) {
          edit_copy(supporting);
-         load_definition(c.form);
+         forms::load_definition(c.form);
        }
        return Outcome::redraw;
      }},
@@ -322,12 +324,12 @@ constexpr EditorCommand kCommands[] = {
      [](const EditorCall&) {
        // Leaves form 0 current and the screen keys reset: the editor's redraw puts
        // its own form and keys back.
-       forms::editor_state().actions.setup();
+       editor::editor_state().actions.setup();
        return Outcome::redraw;
      }},
     {kKeyAltF, 0, '8', false, true, true,
      [](const EditorCall&) {
-       forms::editor_state().actions.files();
+       editor::editor_state().actions.files();
        return Outcome::redraw;
      }},
     {kKeyAltR, 0, '9', false, false, true,
@@ -379,8 +381,8 @@ void install_editor_menu_keys() {
 }  // namespace
 
 void write_statement_heading(int copy) {
-  if (!copy_in_use(copy)) return;
-  const CopyRecord& record = copy_record(copy);
+  if (!forms::copy_in_use(copy)) return;
+  const forms::CopyRecord& record = copy_record(copy);
   // The text and its NUL, the rest of the room zero: a protected heading shows no
   // blanks turned into underscores. A text longer than the heading's 40 characters
   // (a long title and its line) is cut there.
@@ -389,47 +391,47 @@ void write_statement_heading(int copy) {
   auto append = [&](const char* text) {
     for (; text != nullptr && *text != '\0' && n < kHeadingRoom - 1; ++text) heading[n++] = *text;
   };
-  append(form_entry(record.parent_form).title);
+  append(forms::form_entry(record.parent_form).title);
   append(" Line ");
   char label[sizeof record.line_label + 1] = {};
   std::memcpy(label, record.line_label, sizeof record.line_label);
   append(label);
-  make_resident(kStatement);
+  forms::make_resident(forms::kStatement);
   std::memcpy(forms::records_state().FormRecordBuffer, heading, sizeof heading);
 }
 
 int32_t update_statement_total() {
-  make_resident(kStatement);
+  forms::make_resident(forms::kStatement);
   uint8_t* record = forms::records_state().FormRecordBuffer;
   uint32_t total = 0;  // the sum wraps as the computations' sums do
   for (int j = 0; j < kStatementLines; ++j)
-    total += static_cast<uint32_t>(get_i32(record + kStatementAmounts + 4 * j));
-  put_i32(record + kStatementTotal, static_cast<int32_t>(total));
+    total += static_cast<uint32_t>(forms::get_i32(record + kStatementAmounts + 4 * j));
+  forms::put_i32(record + kStatementTotal, static_cast<int32_t>(total));
   return static_cast<int32_t>(total);
 }
 
 void update_copy_description(int form, int copy) {
-  if (!copy_in_use(copy)) return;
+  if (!forms::copy_in_use(copy)) return;
   char* description = copy_record(copy).description;
   std::memset(description, ' ', kDescriptionLength);
   description[kDescriptionLength] = '\0';
-  if (form < 1 || form > 11 || form_entry(form).max_copies <= 1) return;
+  if (form < 1 || form > 11 || forms::form_entry(form).max_copies <= 1) return;
 
   const uint8_t* source = nullptr;
-  make_resident(form);
+  forms::make_resident(form);
   const uint8_t* record = forms::records_state().FormRecordBuffer;
   const uint8_t* pa40 = forms::records_state().pa40_record;
   switch (form) {
-    case kScheduleG:
+    case forms::kScheduleG:
       source = record + 1;
       break;
-    case kScheduleUE:
-    case kScheduleUE2:
+    case forms::kScheduleUE:
+    case forms::kScheduleUE2:
       // The owner character chooses the taxpayer's name (PA-40 field 0) or the
       // spouse's (field 4).
-      source = pa40 + record_layout(kPA40)->fields[record[0] == '1' ? 0 : 4].offset;
+      source = pa40 + forms::record_layout(forms::kPA40)->fields[record[0] == '1' ? 0 : 4].offset;
       break;
-    case kStatement:
+    case forms::kStatement:
       source = record + kStatementDescription;
       break;
     default:
@@ -443,7 +445,7 @@ void update_copy_description(int form, int copy) {
 void redraw_editor(int copy, int form, int page) {
   compute::recalculate_chain(copy);
   auto& s = screen::screen_state();
-  auto& editor = forms::editor_state();
+  auto& editor = editor::editor_state();
   // A message that stands on row 24 (F6 refused, a work-file error) stays over the
   // redraw until the next key.
   uint8_t message[53 * 2];
@@ -455,12 +457,12 @@ void redraw_editor(int copy, int form, int page) {
   s.last_time[0] = '\0';  // the clock and the lock indicators come back at once
   install_editor_keys();
   draw_key_bar();
-  select_form(0);
-  draw_page(0, 1, 1);
-  select_form(form);
-  draw_page(form, page, 1);
+  forms::select_form(0);
+  forms::draw_page(0, 1, 1);
+  forms::select_form(form);
+  forms::draw_page(form, page, 1);
 
-  const FormEntry& entry = form_entry(form);
+  const forms::FormEntry& entry = forms::form_entry(form);
   const char* title = entry.title != nullptr ? entry.title : "";
   const int length = static_cast<int>(std::strlen(title));
   set_attr(attrs().BrightTextAttr);
@@ -482,17 +484,17 @@ void redraw_editor(int copy, int form, int page) {
 }
 
 int edit_copy(int copy) {
-  if (!copy_in_use(copy)) return 0;
+  if (!forms::copy_in_use(copy)) return 0;
   const int form = copy_record(copy).form;
   set_attr(attrs().ClearAttr);
   clear_window(1, 1, 25, 80);
-  if (form < 1 || form > 11 || load_definition(form) != 1) return 0;
+  if (form < 1 || form > 11 || forms::load_definition(form) != 1) return 0;
 
-  FormEntry& entry = form_entry(form);
+  forms::FormEntry& entry = forms::form_entry(form);
   // A form without a current copy holds nothing of this return yet.
-  if (entry.current_copy == 0 && form != kPA40) clear_form(form);
-  switch_copy(form, copy);
-  if (form == kStatement) write_statement_heading(copy);
+  if (entry.current_copy == 0 && form != forms::kPA40) forms::clear_form(form);
+  forms::switch_copy(form, copy);
+  if (form == forms::kStatement) write_statement_heading(copy);
 
   const int ordinal = copy_record(copy).ordinal;
   int page = 1;
@@ -513,12 +515,12 @@ int edit_copy(int copy) {
     int key;
     for (;;) {
       // A message shown since the last redraw stands where the result line was.
-      if (screen::screen_state().MessageShown) forms::editor_state().result_line_hidden = 1;
+      if (screen::screen_state().MessageShown) editor::editor_state().result_line_hidden = 1;
       key = entry::edit_field(field);
       restore_result_line();
       if (key == -kKeyF1 || check_field(form, field) == 1) break;
     }
-    if (form == kStatement) show_statement_total();
+    if (form == forms::kStatement) show_statement_total();
 
     const int k = key < 0 ? -key : key;
     if (k >= kKeyAlt1 && k <= kKeyAltEquals) {
@@ -580,9 +582,9 @@ int editor_menu(int form, int ordinal, int field, int copy) {
 
   for (;;) {
     install_editor_menu_keys();
-    select_form(0);
+    forms::select_form(0);
     draw_key_bar();
-    draw_page(0, kEditorMenuScreen, 1);
+    forms::draw_page(0, kEditorMenuScreen, 1);
     screen::screen_state().MenuPosition = 0;
 
     const int choice = forms::select_menu_item(kEditorMenuScreen, editor_menu_item_of_key);
@@ -601,7 +603,7 @@ int editor_menu(int form, int ordinal, int field, int copy) {
       show_message(screen::kMsgInvalidValue);
       continue;
     }
-    load_definition(form);
+    forms::load_definition(form);
     return 0;
   }
 }
@@ -612,25 +614,25 @@ uint16_t editor_menu_item_of_key(uint16_t key) {
 }
 
 void set_editor_actions(const EditorActions& actions) {
-  forms::editor_state().actions = actions;
+  editor::editor_state().actions = actions;
 }
 
 void info_screen() {
   auto& defs = forms::definition_state();
   std::strcpy(defs.ScreenFile, "PASCRN3.S91");
-  form_entry(0).copy_count = 0;
-  const int loaded = load_definition(0);
-  if (loaded == 1 && !screens_complete()) fatal_stop(0);
+  forms::form_entry(0).copy_count = 0;
+  const int loaded = forms::load_definition(0);
+  if (loaded == 1 && !forms::screens_complete()) fatal_stop(0);
   if (loaded == 1) {
     // PA-40 lines 1c, 9, 10, 22, 24, 25, 28 and 23.
     static constexpr int kLines[8] = {28, 45, 46, 60, 62, 64, 63, 61};
-    const FormEntry& screens = form_entry(0);
+    const forms::FormEntry& screens = forms::form_entry(0);
     const int first = screens.page_first_field[kInfoScreen];
-    const int count = loaded_field_count(0);
-    const RecordLayout* layout = record_layout(kPA40);
+    const int count = forms::loaded_field_count(0);
+    const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
     // The bindings are put back afterwards: the screen file loaded next keeps the
     // storage of its fields, and no other screen may show the PA-40 by accident.
-    Binding previous[8];
+    forms::Binding previous[8];
     int bound = 0;
     for (; bound < 8; ++bound) {
       const int i = first + bound;
@@ -642,14 +644,14 @@ void info_screen() {
     }
     screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
     draw_key_bar();
-    select_form(0);
-    draw_page(0, kInfoScreen, 1);
+    forms::select_form(0);
+    forms::draw_page(0, kInfoScreen, 1);
     read_key();
     for (int k = 0; k < bound; ++k) rebind(defs.screen_fields[first + k], previous[k]);
   }
   std::strcpy(defs.ScreenFile, "PASCRN1.S91");
-  form_entry(0).copy_count = 0;
-  load_definition(0);
+  forms::form_entry(0).copy_count = 0;
+  forms::load_definition(0);
 }
 
-}  // namespace forms
+}  // namespace editor

@@ -3,7 +3,7 @@
 // return, and its menu.
 #include <cstdint>
 
-namespace forms {
+namespace editor {
 
 // What the editor does through rooms it does not include: the save dialog (1 when the
 // return was written), the setup menu, priming from a federal return, the return
@@ -47,4 +47,4 @@ int32_t update_statement_total();
 // the chain, key context, header, page, title, page number and result line.
 void redraw_editor(int copy, int form, int page);
 
-}  // namespace forms
+}  // namespace editor

@@ -6,7 +6,7 @@
 
 #include "editor/editor.h"
 
-namespace forms {
+namespace editor {
 
 constexpr int kListRows = 14;          // rows of the return forms list (screen 10)
 constexpr int kCopiesRows = 13;        // rows of the copies list (screen 12)
@@ -39,4 +39,4 @@ struct EditorState {
 // This room's part of the program-wide data area (program_data.h).
 EditorState& editor_state();
 
-}  // namespace forms
+}  // namespace editor

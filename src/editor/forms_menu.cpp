@@ -19,7 +19,7 @@
 #include "screen/messages.h"
 #include "screen/screen_state.h"
 
-namespace forms {
+namespace editor {
 
 namespace {
 
@@ -28,23 +28,24 @@ using namespace screen;
 constexpr int kFormsScreen = 17;
 constexpr int kFixedLabels = 3;
 
-void set_label(LabelDescriptor& label, bool selectable, int colour_class) {
-  label.position = static_cast<uint8_t>((label.position & kLabelRowBits) |
-                                        (selectable ? kLabelSelectable : 0) | colour_class << 6);
+void set_label(forms::LabelDescriptor& label, bool selectable, int colour_class) {
+  label.position =
+      static_cast<uint8_t>((label.position & forms::kLabelRowBits) |
+                           (selectable ? forms::kLabelSelectable : 0) | colour_class << 6);
 }
 
 // Lays the forms onto the menu's labels; `form_of` receives the form of each label
 // (0 for a label left over). Returns the index of the first form label.
 int lay_out_forms(int* form_of, int capacity) {
-  auto& editor = forms::editor_state();
-  const FormEntry& screens = form_entry(0);
+  auto& editor = editor::editor_state();
+  const forms::FormEntry& screens = forms::form_entry(0);
   const int first = screens.page_first_label[kFormsScreen] + kFixedLabels;
   int end = screens.page_first_label[kFormsScreen + 1];
-  if (end > kScreenLabels) end = kScreenLabels;
-  LabelDescriptor* labels = forms::definition_state().screen_labels;
+  if (end > forms::kScreenLabels) end = forms::kScreenLabels;
+  forms::LabelDescriptor* labels = forms::definition_state().screen_labels;
   int label = first, slot = 0;
-  for (int g = kPA40; g <= kStatement && label < end; ++g) {
-    const FormEntry& entry = form_entry(g);
+  for (int g = forms::kPA40; g <= forms::kStatement && label < end; ++g) {
+    const forms::FormEntry& entry = forms::form_entry(g);
     if (entry.definition_offset == 0) continue;
     char* text = editor.forms_menu_titles[slot++];
     std::memset(text, 0, kTitleRoom);
@@ -63,58 +64,58 @@ int lay_out_forms(int* form_of, int capacity) {
 
 // The copy of a present form to open, or -1.
 int copy_to_open(int form) {
-  const FormEntry& entry = form_entry(form);
-  if (entry.max_copies <= 1) return form == kPA40 ? 0 : entry.first_copy;
-  if (can_attach(form) != 0) return form_copies_list(form);
+  const forms::FormEntry& entry = forms::form_entry(form);
+  if (entry.max_copies <= 1) return form == forms::kPA40 ? 0 : entry.first_copy;
+  if (forms::can_attach(form) != 0) return form_copies_list(form);
   // As F6 on the line of the parent's first copy that the form supports.
-  const ChainParent chain = find_chain_parent(form);
-  if (load_definition(chain.parent_form) != 1) return -1;
-  const int parent_copy = nth_copy(chain.parent_form, 1);
-  switch_copy(chain.parent_form, parent_copy);
+  const forms::ChainParent chain = forms::find_chain_parent(form);
+  if (forms::load_definition(chain.parent_form) != 1) return -1;
+  const int parent_copy = forms::nth_copy(chain.parent_form, 1);
+  forms::switch_copy(chain.parent_form, parent_copy);
   return open_supporting(parent_copy, chain.field);
 }
 
 }  // namespace
 
 void forms_menu(int calling_form) {
-  auto& editor = forms::editor_state();
+  auto& editor = editor::editor_state();
   for (;;) {
     screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
                              .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF10}});
-    select_form(0);
+    forms::select_form(0);
 
-    int form_of[kScreenLabels] = {};
-    const int first = lay_out_forms(form_of, kScreenLabels);
+    int form_of[forms::kScreenLabels] = {};
+    const int first = lay_out_forms(form_of, forms::kScreenLabels);
     draw_key_bar();
     auto& s = screen::screen_state();
     s.CurrentAttr = screen::screen_state().attrs.HighlightTextAttr;
-    draw_page(0, kFormsScreen, 1);
+    forms::draw_page(0, kFormsScreen, 1);
     s.MenuPosition = editor.forms_menu_position;
     const int picked = forms::pick_item(kFormsScreen);
     if (picked < 0) {
-      load_definition(calling_form);
+      forms::load_definition(calling_form);
       return;
     }
     editor.forms_menu_position = picked;
     const int form =
-        picked - first >= 0 && picked - first < kScreenLabels ? form_of[picked - first] : 0;
+        picked - first >= 0 && picked - first < forms::kScreenLabels ? form_of[picked - first] : 0;
     if (form == 0) continue;
 
     int copy;
-    if (form_entry(form).copy_count == 0) {
-      const int refusal = can_attach(form);
+    if (forms::form_entry(form).copy_count == 0) {
+      const int refusal = forms::can_attach(form);
       if (refusal != 0) {
         show_message(refusal);
         continue;
       }
-      copy = add_form(form);
+      copy = forms::add_form(form);
       if (copy <= 0) continue;
     } else {
       copy = copy_to_open(form);
     }
-    if (copy >= 0 && (copy >= 1 || form == kPA40)) edit_copy(copy);
-    load_definition(calling_form);
+    if (copy >= 0 && (copy >= 1 || form == forms::kPA40)) edit_copy(copy);
+    forms::load_definition(calling_form);
   }
 }
 
-}  // namespace forms
+}  // namespace editor

@@ -19,7 +19,7 @@
 #include "screen/screen_state.h"
 #include "screen/video.h"
 
-namespace forms {
+namespace editor {
 
 namespace {
 
@@ -42,24 +42,25 @@ uint8_t* bytes(char* text) {
 }
 
 // Field k of screen 10, or null when the loaded screen file has no such field.
-FieldDescriptor* list_field(int k) {
-  const FormEntry& screens = form_entry(0);
+forms::FieldDescriptor* list_field(int k) {
+  const forms::FormEntry& screens = forms::form_entry(0);
   const int i = screens.page_first_field[kListScreen] + k;
-  if (i >= screens.page_first_field[kListScreen + 1] || i >= loaded_field_count(0)) return nullptr;
+  if (i >= screens.page_first_field[kListScreen + 1] || i >= forms::loaded_field_count(0))
+    return nullptr;
   return &forms::definition_state().screen_fields[i];
 }
 
 void bind(int k, uint8_t* storage, int room, bool selectable) {
-  FieldDescriptor* field = list_field(k);
+  forms::FieldDescriptor* field = list_field(k);
   if (field == nullptr) return;
-  bind_storage(*field, storage, room);
-  field->type = static_cast<uint8_t>(selectable ? field->type & ~kFieldProtected
-                                                : field->type | kFieldProtected);
+  forms::bind_storage(*field, storage, room);
+  field->type = static_cast<uint8_t>(selectable ? field->type & ~forms::kFieldProtected
+                                                : field->type | forms::kFieldProtected);
 }
 
 // Binds the 14 rows from entry `top` and the return's name.
 void bind_rows(int top) {
-  auto& editor = forms::editor_state();
+  auto& editor = editor::editor_state();
   editor.empty_text[0] = '\0';
   for (int row = 0; row < kListRows; ++row) {
     const int entry = top + row;
@@ -70,15 +71,15 @@ void bind_rows(int top) {
       bind(k, bytes(editor.blank_mark), sizeof editor.blank_mark, false);
       continue;
     }
-    CopyRecord& copy = forms::copies_state().CopyTable[editor.ReturnFormsList[entry]];
-    copy_cut(editor.list_titles[row], form_entry(copy.form).title, kTitleRoom);
+    forms::CopyRecord& copy = forms::copies_state().CopyTable[editor.ReturnFormsList[entry]];
+    copy_cut(editor.list_titles[row], forms::form_entry(copy.form).title, kTitleRoom);
     bind(k, bytes(&editor.ListMarks[entry]), 1, true);
     bind(k + 1, bytes(editor.list_titles[row]), kTitleRoom, true);
     if (entry == 0) {
       bind(k + 2, bytes(editor.empty_text), sizeof editor.empty_text, true);
       bind(k + 3, bytes(editor.empty_text), sizeof editor.empty_text, true);
     } else {
-      copy_cut(editor.list_parents[row], form_entry(copy.parent_form).name,
+      copy_cut(editor.list_parents[row], forms::form_entry(copy.parent_form).name,
                sizeof editor.list_parents[row]);
       bind(k + 2, bytes(editor.list_parents[row]), sizeof editor.list_parents[row], true);
       bind(k + 3, reinterpret_cast<uint8_t*>(copy.line_label), sizeof copy.line_label, true);
@@ -91,33 +92,34 @@ void bind_rows(int top) {
 
 void draw_list(int top, int heading_page) {
   bind_rows(top);
-  select_form(0);
+  forms::select_form(0);
   screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
   draw_key_bar();
   screen::screen_state().CurrentAttr = attrs().ClearAttr;
   clear_window(3, 1, 22, 80);
-  draw_page(0, 1, 1);
-  draw_page(0, kListScreen, 1);
-  draw_page(0, heading_page, 1);
+  forms::draw_page(0, 1, 1);
+  forms::draw_page(0, kListScreen, 1);
+  forms::draw_page(0, heading_page, 1);
   screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
   if (top > 0) put_text(22, 11, "PGUP");
-  if (top + kListRows <= forms::editor_state().return_forms_last) put_text(22, 17, "PGDN");
+  if (top + kListRows <= editor::editor_state().return_forms_last) put_text(22, 17, "PGDN");
 }
 
 // The mark of the entry on row `row`, with a blank on each side when highlighted.
 // Shown plain, it takes the colour the page gives the field (HighlightBrightAttr for
 // a field of bit 6, FieldAttr otherwise), so the bar leaves no trace of itself.
 void show_mark(int row, int entry, bool highlighted) {
-  const FieldDescriptor* field = list_field(row * kFieldsPerRow);
+  const forms::FieldDescriptor* field = list_field(row * kFieldsPerRow);
   if (field == nullptr) return;
   auto& s = screen::screen_state();
   s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().ClearAttr;
   put_char(field->row, field->column - 1, ' ');
   put_char(field->row, field->column + 1, ' ');
   const uint8_t plain =
-      (field->type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+      (field->type & forms::kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
   s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
-  put_char(field->row, field->column, static_cast<uint8_t>(forms::editor_state().ListMarks[entry]));
+  put_char(field->row, field->column,
+           static_cast<uint8_t>(editor::editor_state().ListMarks[entry]));
 }
 
 // Help over the list: the rows it covers are put back before the list is drawn again.
@@ -132,16 +134,16 @@ void help_over_list() {
 }  // namespace
 
 int build_return_forms_list() {
-  auto& editor = forms::editor_state();
+  auto& editor = editor::editor_state();
   std::memset(editor.ListMarks, ' ', sizeof editor.ListMarks);
   int n = 0;
-  for (int form = kPA40; form <= kStatement; ++form) {
-    const FormEntry& entry = form_entry(form);
-    int copy = form == kPA40 ? 0 : entry.first_copy;
-    for (int k = 0; k < entry.copy_count && n < kMaxCopies; ++k) {
+  for (int form = forms::kPA40; form <= forms::kStatement; ++form) {
+    const forms::FormEntry& entry = forms::form_entry(form);
+    int copy = form == forms::kPA40 ? 0 : entry.first_copy;
+    for (int k = 0; k < entry.copy_count && n < forms::kMaxCopies; ++k) {
       editor.ReturnFormsList[n++] = static_cast<uint8_t>(copy);
       const int next = forms::copies_state().CopyTable[copy].next_copy;
-      if (next == copy || next >= kMaxCopies) break;  // the chain's last copy
+      if (next == copy || next >= forms::kMaxCopies) break;  // the chain's last copy
       copy = next;
     }
   }
@@ -150,7 +152,7 @@ int build_return_forms_list() {
 }
 
 int choose_return_forms(int heading_page) {
-  auto& editor = forms::editor_state();
+  auto& editor = editor::editor_state();
   const int last = editor.return_forms_last;
   int top = 0, current = 0;
   bool redraw = true;
@@ -231,4 +233,4 @@ int choose_return_forms(int heading_page) {
   }
 }
 
-}  // namespace forms
+}  // namespace editor

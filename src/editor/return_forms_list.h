@@ -1,7 +1,7 @@
 #pragma once
 // The list of the return's forms and its marking screen.
 
-namespace forms {
+namespace editor {
 
 // Fills ReturnFormsList with every copy of the return (forms 1 to 11, each in chain
 // order) and blanks the 100 ListMarks. Returns the index of the last entry (-1 when
@@ -12,4 +12,4 @@ int build_return_forms_list();
 // (Enter with nothing marked marks the entry under the bar).
 int choose_return_forms(int heading_page);
 
-}  // namespace forms
+}  // namespace editor

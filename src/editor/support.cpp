@@ -19,7 +19,7 @@
 #include "screen/screen_state.h"
 #include "screen/video.h"
 
-namespace forms {
+namespace editor {
 
 namespace {
 
@@ -30,17 +30,17 @@ constexpr int kMaxDepth = 9;
 
 using screen::attrs;
 
-CopyRecord& copy_record(int copy) {
+forms::CopyRecord& copy_record(int copy) {
   return forms::copies_state().CopyTable[copy];
 }
 
 bool single_copy(int form) {
-  return form_entry(form).max_copies <= 1;
+  return forms::form_entry(form).max_copies <= 1;
 }
 
 // The copies list's entries: CopyTable indexes, then -1 for each free place.
 struct CopiesList {
-  int entries[kMaxCopies + 255] = {};
+  int entries[forms::kMaxCopies + 255] = {};
   int count = 0;
   void add(int e) {
     if (count < static_cast<int>(sizeof entries / sizeof entries[0])) entries[count++] = e;
@@ -49,10 +49,10 @@ struct CopiesList {
 
 // Field k of screen 12 (0 the title, 1..13 the rows), or null when the screen file
 // has no such field.
-FieldDescriptor* copies_field(int k) {
-  const FormEntry& screens = form_entry(0);
+forms::FieldDescriptor* copies_field(int k) {
+  const forms::FormEntry& screens = forms::form_entry(0);
   const int i = screens.page_first_field[kCopiesScreen] + k;
-  if (i >= screens.page_first_field[kCopiesScreen + 1] || i >= loaded_field_count(0))
+  if (i >= screens.page_first_field[kCopiesScreen + 1] || i >= forms::loaded_field_count(0))
     return nullptr;
   return &forms::definition_state().screen_fields[i];
 }
@@ -62,14 +62,14 @@ FieldDescriptor* copies_field(int k) {
 constexpr int kMarkerRow = 20;
 
 void draw_copies_list(int form, const CopiesList& list, int top) {
-  auto& editor = forms::editor_state();
+  auto& editor = editor::editor_state();
   screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
 
   std::memset(editor.copies_title, 0, sizeof editor.copies_title);
-  const char* title = form_entry(form).title;
+  const char* title = forms::form_entry(form).title;
   if (title != nullptr) std::strncpy(editor.copies_title, title, kTitleRoom - 1);
-  if (FieldDescriptor* f = copies_field(0))
-    bind_storage(*f, editor.copies_title, sizeof editor.copies_title);
+  if (forms::FieldDescriptor* f = copies_field(0))
+    forms::bind_storage(*f, editor.copies_title, sizeof editor.copies_title);
   for (int row = 0; row < kCopiesRows; ++row) {
     char* text = editor.copies_texts[row];
     std::memset(text, 0, sizeof editor.copies_texts[row]);
@@ -81,13 +81,13 @@ void draw_copies_list(int form, const CopiesList& list, int top) {
       else
         std::strcpy(text, "Unused");
     }
-    if (FieldDescriptor* f = copies_field(row + 1))
-      bind_storage(*f, text, sizeof editor.copies_texts[row]);
+    if (forms::FieldDescriptor* f = copies_field(row + 1))
+      forms::bind_storage(*f, text, sizeof editor.copies_texts[row]);
   }
 
-  select_form(0);
+  forms::select_form(0);
   draw_key_bar();
-  draw_page(0, kCopiesScreen, 1);
+  forms::draw_page(0, kCopiesScreen, 1);
   auto& s = screen::screen_state();
   s.CurrentAttr = attrs().HighlightTextAttr;
   if (top > 0) put_text(kMarkerRow, 22, "PGUP");
@@ -96,9 +96,9 @@ void draw_copies_list(int form, const CopiesList& list, int top) {
 
 // The entry on row `row` as the bar shows it (a blank on each side) or plain.
 void show_entry(int row, bool highlighted) {
-  const FieldDescriptor* field = copies_field(row + 1);
+  const forms::FieldDescriptor* field = copies_field(row + 1);
   if (field == nullptr || field->storage == nullptr) return;
-  char text[kFieldBufferSize];
+  char text[forms::kFieldBufferSize];
   std::memset(text, ' ', field->width);
   text[field->width] = '\0';
   const char* value = reinterpret_cast<const char*>(field->storage);
@@ -109,7 +109,7 @@ void show_entry(int row, bool highlighted) {
   put_char(field->row, field->column + field->width, ' ');
   // Plain, the entry takes the colour the page gives the field.
   const uint8_t plain =
-      (field->type & kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
+      (field->type & forms::kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
   s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
   put_text(field->row, field->column, text);
 }
@@ -182,7 +182,7 @@ int run_copies_list(int form, const CopiesList& list, int parent, int field) {
 int open_supporting(int copy, int field) {
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr || field < 0 ||
-      field >= loaded_field_count(records.current_form)) {
+      field >= forms::loaded_field_count(records.current_form)) {
     show_message(screen::kMsgNoSupport);
     return -1;
   }
@@ -193,21 +193,21 @@ int open_supporting(int copy, int field) {
   }
   const int attached = records.current_link_bytes[field] & 0x7F;
   if (attached != 0) {
-    if (single_copy(form) || form == kStatement) return attached;
+    if (single_copy(form) || form == forms::kStatement) return attached;
     return line_copies_list(form, copy, field);
   }
   return create_supporting_copy(form, copy, field);
 }
 
 int line_copies_list(int form, int parent_copy, int field) {
-  if (form < 1 || form > 11 || !copy_in_use(parent_copy)) return -1;
-  const CopyRecord& parent = copy_record(parent_copy);
-  const FormEntry& entry = form_entry(form);
+  if (form < 1 || form > 11 || !forms::copy_in_use(parent_copy)) return -1;
+  const forms::CopyRecord& parent = copy_record(parent_copy);
+  const forms::FormEntry& entry = forms::form_entry(form);
   CopiesList list;
   for (int n = 1; n <= entry.copy_count; ++n) {
-    const int c = nth_copy(form, n);
-    if (!copy_in_use(c)) continue;
-    const CopyRecord& r = copy_record(c);
+    const int c = forms::nth_copy(form, n);
+    if (!forms::copy_in_use(c)) continue;
+    const forms::CopyRecord& r = copy_record(c);
     if (r.parent_form == parent.form && r.parent_ordinal == parent.ordinal &&
         (r.parent_field == field || r.parent_field2 == field))
       list.add(c);
@@ -220,39 +220,39 @@ int line_copies_list(int form, int parent_copy, int field) {
 int form_copies_list(int form) {
   if (form < 1 || form > 11) return -1;
   CopiesList list;
-  for (int n = 1; n <= form_entry(form).copy_count; ++n) {
-    const int c = nth_copy(form, n);
-    if (copy_in_use(c)) list.add(c);
+  for (int n = 1; n <= forms::form_entry(form).copy_count; ++n) {
+    const int c = forms::nth_copy(form, n);
+    if (forms::copy_in_use(c)) list.add(c);
   }
   return run_copies_list(form, list, 0, 0);
 }
 
 int create_supporting_copy(int form, int parent_copy, int field) {
-  if (form < 1 || form > 11 || !copy_in_use(parent_copy)) return -1;
+  if (form < 1 || form > 11 || !forms::copy_in_use(parent_copy)) return -1;
   auto& copies = forms::copies_state();
-  FormEntry& entry = form_entry(form);
+  forms::FormEntry& entry = forms::form_entry(form);
   // Each failing test replaces the message: the last one's is shown.
   int message = 0;
   if (entry.definition_offset == 0) message = screen::kMsgNotAvailable;
-  if (!single_copy(form) && work_drive_free_bytes() < kWorkFileSpaceNeeded)
+  if (!single_copy(form) && forms::work_drive_free_bytes() < forms::kWorkFileSpaceNeeded)
     message = screen::kMsgNoTempSpace;
-  if (copies.last_copy_index >= kMaxCopies - 1) message = screen::kMsgNoMoreForms;
+  if (copies.last_copy_index >= forms::kMaxCopies - 1) message = screen::kMsgNoMoreForms;
   if (copy_record(parent_copy).depth >= kMaxDepth) message = screen::kMsgTooDeep;
   if (message != 0) {
     show_message(message);
     return -1;
   }
 
-  const CopyRecord& parent = copy_record(parent_copy);
+  const forms::CopyRecord& parent = copy_record(parent_copy);
   const int parent_form = parent.form;
   // A form without a chain entry (the Statement) attaches to the line itself; so does
   // a form whose chain names another parent than the copy it is attached to.
-  ChainParent chain = find_chain_parent(form);
+  forms::ChainParent chain = forms::find_chain_parent(form);
   if (chain.parent_form != parent_form)
-    chain = ChainParent{0, static_cast<uint8_t>(field), static_cast<uint8_t>(field)};
+    chain = forms::ChainParent{0, static_cast<uint8_t>(field), static_cast<uint8_t>(field)};
 
   // The parent's definition (for the line label) and LinkBytes.
-  load_definition(parent_form);
+  forms::load_definition(parent_form);
   const auto& records = forms::records_state();
 
   const int n = copies.last_copy_index + 1;
@@ -260,17 +260,18 @@ int create_supporting_copy(int form, int parent_copy, int field) {
   const bool had_copies = entry.copy_count > 0;
   ++entry.copy_count;
 
-  CopyRecord& record = copy_record(n);
-  record = CopyRecord{};
+  forms::CopyRecord& record = copy_record(n);
+  record = forms::CopyRecord{};
   record.form = static_cast<uint8_t>(form);
   record.ordinal = entry.copy_count;
   record.parent_form = static_cast<uint8_t>(parent_form);
   record.parent_ordinal = parent.ordinal;
   record.parent_field = chain.field;
   record.parent_field2 = chain.field2;
-  const char* label = records.current_fields != nullptr && field < loaded_field_count(parent_form)
-                          ? records.current_fields[field].line_label
-                          : nullptr;
+  const char* label =
+      records.current_fields != nullptr && field < forms::loaded_field_count(parent_form)
+          ? records.current_fields[field].line_label
+          : nullptr;
   if (label != nullptr) std::strncpy(record.line_label, label, 3);
   record.next_copy = static_cast<uint8_t>(n);
   record.depth = static_cast<uint8_t>(parent.depth + 1);
@@ -281,11 +282,11 @@ int create_supporting_copy(int form, int parent_copy, int field) {
   records.current_link_bytes[chain.field] = static_cast<uint8_t>(n);
   records.current_link_bytes[chain.field2] = static_cast<uint8_t>(n);
 
-  if (had_copies && copy_in_use(entry.last_copy))
+  if (had_copies && forms::copy_in_use(entry.last_copy))
     copy_record(entry.last_copy).next_copy = static_cast<uint8_t>(n);
   if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
   entry.last_copy = static_cast<uint8_t>(n);
   return n;
 }
 
-}  // namespace forms
+}  // namespace editor

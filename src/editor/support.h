@@ -2,7 +2,7 @@
 // Supporting detail: the schedules and statements attached to single lines, the
 // lists of a form's copies, and the creation of a supporting copy.
 
-namespace forms {
+namespace editor {
 
 // F6 on field `field` of copy `copy` (the copy's form selected): the CopyTable index
 // to edit, or -1 when there is nothing to open (a message has been shown, or the
@@ -21,4 +21,4 @@ int form_copies_list(int form);
 // its CopyTable index, or -1 after message 30, 3, 16 or 20.
 int create_supporting_copy(int form, int parent_copy, int field);
 
-}  // namespace forms
+}  // namespace editor

@@ -74,10 +74,10 @@ void clear_whole_screen(uint8_t attr) {
 
 // The editor's list of the return's forms, from which a print run chooses.
 print::ReturnFormsChoice return_forms() {
-  return {.build_list = forms::build_return_forms_list,
-          .choose = forms::choose_return_forms,
-          .entries = forms::editor_state().ReturnFormsList,
-          .marks = forms::editor_state().ListMarks};
+  return {.build_list = editor::build_return_forms_list,
+          .choose = editor::choose_return_forms,
+          .entries = editor::editor_state().ReturnFormsList,
+          .marks = editor::editor_state().ListMarks};
 }
 
 // An unsaved return in memory goes to the first free name of SAVED01 to SAVED99 in
@@ -205,7 +205,7 @@ void start_up(const char* program_path) {
     screen::screen_state().MessageShown = true;
   }
 
-  forms::set_editor_actions(
+  editor::set_editor_actions(
       {.save = returns::save_return_dialog,
        .setup = config::setup_menu,
        .prime = screens::prime_command,

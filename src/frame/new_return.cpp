@@ -71,7 +71,7 @@ int start_new_return(int form) {
   std::memset(entry.description, ' ', 20);
   entry.description[20] = '\0';
   entry.work_position = -1;
-  return forms::edit_copy(0);
+  return editor::edit_copy(0);
 }
 
 int continue_return() {
@@ -79,7 +79,7 @@ int continue_return() {
     screen::show_message(screen::kMsgNoReturn);
     return 0;
   }
-  forms::edit_copy(0);
+  editor::edit_copy(0);
   return 1;
 }
 

@@ -13,10 +13,11 @@
 #include "screen/keyboard.h"
 #include "support/fake_console.h"
 
-namespace forms {
+namespace editor {
 namespace {
 
 using namespace screen_test;
+using namespace forms;
 
 constexpr uint16_t kBiosF4 = scan(62), kBiosF5 = scan(63), kBiosF6 = scan(64);
 constexpr int kMemoryRow = 10, kAccumulatorRow = 12, kEntryRow = 14, kColumn = 30;
@@ -321,4 +322,4 @@ TEST_F(Calculator, AScreenWithoutTheFieldsDoesNotCrash) {
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace editor

@@ -234,7 +234,7 @@ TEST_F(EditorTest, CopyDescriptionsComeFromTheFormsRecord) {
                       : c.form == forms::kScheduleG  ? 55
                       : c.form == forms::kScheduleUE ? 29
                                                      : 30;
-    const int copy = forms::create_supporting_copy(c.form, 0, field);
+    const int copy = editor::create_supporting_copy(c.form, 0, field);
     ASSERT_GE(copy, 1) << c.name;
     ASSERT_EQ(forms::load_definition(c.form), 1);
     if (forms::form_entry(c.form).current_copy == 0) forms::clear_form(c.form);
@@ -243,7 +243,7 @@ TEST_F(EditorTest, CopyDescriptionsComeFromTheFormsRecord) {
     if (c.offset >= 0) std::memcpy(record + c.offset, c.text, std::strlen(c.text) + 1);
     if (c.owner != 0) record[0] = static_cast<uint8_t>(c.owner);
     std::memcpy(forms::copies_state().CopyTable[copy].description, "xxxxxxxxxxxxxxxxxxxx", 20);
-    forms::update_copy_description(c.form, copy);
+    editor::update_copy_description(c.form, copy);
     EXPECT_EQ(std::string(forms::copies_state().CopyTable[copy].description), c.expect) << c.name;
   }
 }
@@ -261,7 +261,7 @@ TEST_F(EditorTest, StatementHeadingIsTitleLineAndLabelCutToForty) {
       {34, "8", " Line "},    // the label is lost
       {38, "1a", " L"},       {40, "3", ""},
   };
-  const int copy = forms::create_supporting_copy(forms::kStatement, 0, 44);
+  const int copy = editor::create_supporting_copy(forms::kStatement, 0, 44);
   ASSERT_EQ(forms::load_definition(forms::kStatement), 1);
   forms::clear_form(forms::kStatement);
   forms::switch_copy(forms::kStatement, copy);
@@ -273,7 +273,7 @@ TEST_F(EditorTest, StatementHeadingIsTitleLineAndLabelCutToForty) {
     std::memset(r.line_label, 0, sizeof r.line_label);
     std::strncpy(r.line_label, c.line_label, 3);
     std::memset(forms::records_state().FormRecordBuffer, '#', 41);
-    forms::write_statement_heading(copy);
+    editor::write_statement_heading(copy);
     const char* heading = reinterpret_cast<const char*>(forms::records_state().FormRecordBuffer);
     EXPECT_EQ(std::string(heading), title + c.expect_after_title) << c.title_length;
     EXPECT_LE(std::strlen(heading), 40u);
@@ -284,7 +284,7 @@ TEST_F(EditorTest, StatementHeadingIsTitleLineAndLabelCutToForty) {
 
 TEST_F(EditorTest, StatementTotalAddsAllFortyFiveAmounts) {
   open_return();
-  const int copy = forms::create_supporting_copy(forms::kStatement, 0, 44);
+  const int copy = editor::create_supporting_copy(forms::kStatement, 0, 44);
   ASSERT_EQ(forms::load_definition(forms::kStatement), 1);
   forms::clear_form(forms::kStatement);
   forms::switch_copy(forms::kStatement, copy);
@@ -294,7 +294,7 @@ TEST_F(EditorTest, StatementTotalAddsAllFortyFiveAmounts) {
   forms::put_i32(record + layout->fields[4].offset, 1250);
   forms::put_i32(record + layout->fields[37].offset, 725);
   forms::put_i32(record + layout->fields[98].offset, -100);
-  EXPECT_EQ(forms::update_statement_total(), 1875);
+  EXPECT_EQ(editor::update_statement_total(), 1875);
   EXPECT_EQ(forms::get_i32(record + layout->fields[1].offset), 1875);
   EXPECT_EQ(forms::get_i32(record + layout->fields[67].offset), 1875) << "every page's total";
 }
@@ -350,9 +350,9 @@ TEST_F(EditorTest, QuittingAsksOnlyWithUnsavedChanges) {
   // A supporting form is left without the question, even with changes.
   open_return();
   forms::records_state().ReturnSaved = 0;
-  const int schedule = forms::create_supporting_copy(forms::kScheduleA, 0, 33);
+  const int schedule = editor::create_supporting_copy(forms::kScheduleA, 0, 33);
   console->keys = {kEsc};
-  EXPECT_EQ(forms::edit_copy(schedule), 1);
+  EXPECT_EQ(editor::edit_copy(schedule), 1);
   EXPECT_TRUE(console->keys.empty());
 }
 
@@ -392,7 +392,7 @@ TEST_F(EditorTest, OverrideToggleOnlyWhereTheLineShowsCOrO) {
 
 TEST_F(EditorTest, StatementTotalFollowsEveryFieldLeft) {
   open_return();
-  const int copy = forms::create_supporting_copy(forms::kStatement, 0, 44);
+  const int copy = editor::create_supporting_copy(forms::kStatement, 0, 44);
   std::string total_after_one, total_after_two, heading;
   type("Rents");
   keys({kTab});
@@ -412,7 +412,7 @@ TEST_F(EditorTest, StatementTotalFollowsEveryFieldLeft) {
       },
       second_line);
   then([&] { total_after_two = shown(1); }, {kEsc});
-  EXPECT_EQ(forms::edit_copy(copy), 1);
+  EXPECT_EQ(editor::edit_copy(copy), 1);
   EXPECT_EQ(total_after_one.substr(total_after_one.size() - 5), "12.50");
   EXPECT_EQ(total_after_two.substr(total_after_two.size() - 5), "19.75");
   EXPECT_EQ(heading.substr(0, 5), std::string(forms::form_entry(forms::kPA40).title).substr(0, 5))
@@ -507,17 +507,17 @@ TEST_F(EditorTest, CalculatorResultGoesIntoTheField) {
 
 TEST_F(EditorTest, ViewOpensTheMarkedFormButNeverThePa40) {
   open_return();
-  forms::create_supporting_copy(forms::kScheduleA, 0, 33);
+  editor::create_supporting_copy(forms::kScheduleA, 0, 33);
   forms::load_definition(forms::kPA40);
   // Enter with nothing marked marks the PA-40, which is not opened: one Esc leaves.
   console->keys = {kAltR, kEnter, kEsc};
-  EXPECT_EQ(forms::edit_copy(0), 1);
+  EXPECT_EQ(editor::edit_copy(0), 1);
   EXPECT_TRUE(console->keys.empty());
 
   std::string title;
   console->keys = {kAltR, kDown, kEnter};
   then([&] { title = row_text(1, 20, 60); }, {kEsc, kEsc});
-  EXPECT_EQ(forms::edit_copy(0), 1);
+  EXPECT_EQ(editor::edit_copy(0), 1);
   EXPECT_NE(title.find("Schedule A"), std::string::npos) << title;
   EXPECT_TRUE(console->keys.empty());
 }
@@ -539,7 +539,7 @@ TEST_F(EditorTest, FormsMenuListsOnlyFormsOfDe91AndAddsOrRefuses) {
       // The Statement, last: absent, and added only with F6 on a line.
       {screen_test::kBiosEnd, kEnter});
   then([&] { refusal = row_text(24, 1, 53); }, {kEsc, kEsc});
-  EXPECT_EQ(forms::edit_copy(0), 1);
+  EXPECT_EQ(editor::edit_copy(0), 1);
   ASSERT_EQ(items.size(), 10u);
   EXPECT_EQ(items.front(), forms::form_entry(forms::kPA40).title);
   for (const std::string& item : items)
@@ -556,7 +556,7 @@ TEST_F(EditorTest, FormsMenuAddsAScheduleWithItsParent) {
   for (int i = 0; i < 8; ++i) console->keys.push_back(kDown);  // the continuation
   console->keys.push_back(kEnter);
   then([&] { title = row_text(1, 20, 60); }, {kEsc, kEsc, kEsc});
-  EXPECT_EQ(forms::edit_copy(0), 1);
+  EXPECT_EQ(editor::edit_copy(0), 1);
   EXPECT_NE(title.find(forms::form_entry(forms::kScheduleDContinuation).title), std::string::npos)
       << title;
   EXPECT_EQ(forms::form_entry(forms::kScheduleD).copy_count, 1);
@@ -596,7 +596,7 @@ TEST_F(EditorTest, EditorMenuShortcutsChooseTheirItems) {
 TEST_F(EditorTest, InfoScreenLeavesNoScreenFieldBoundToThePa40) {
   open_return();
   console->keys = {kEnter};
-  forms::info_screen();
+  editor::info_screen();
   const uint8_t* begin = forms::records_state().pa40_record;
   for (const forms::FieldDescriptor& f : forms::definition_state().screen_fields)
     EXPECT_FALSE(f.storage >= begin && f.storage < begin + forms::kPA40RecordSize);
@@ -624,11 +624,11 @@ struct HandedOver {
 TEST_F(EditorTest, KeysAndEditorMenuItemsRunTheActionsTheFrameHandsOver) {
   HandedOver::save = HandedOver::setup = HandedOver::prime = HandedOver::files = HandedOver::print =
       0;
-  forms::set_editor_actions({.save = [] { return ++HandedOver::save, 1; },
-                             .setup = [] { ++HandedOver::setup; },
-                             .prime = [] { return ++HandedOver::prime, 0; },
-                             .files = [] { ++HandedOver::files; },
-                             .print = [] { return ++HandedOver::print, 1; }});
+  editor::set_editor_actions({.save = [] { return ++HandedOver::save, 1; },
+                              .setup = [] { ++HandedOver::setup; },
+                              .prime = [] { return ++HandedOver::prime, 0; },
+                              .files = [] { ++HandedOver::files; },
+                              .print = [] { return ++HandedOver::print, 1; }});
   const uint16_t kAltS = scan(31), kAltF = scan(33);
   // The keys, then the same through the editor menu's items 3, 7, P and 8, then F7
   // and item 4, then leave.

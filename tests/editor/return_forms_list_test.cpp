@@ -56,7 +56,7 @@ class ReturnFormsListTest : public forms_test::StartedProgram {
     const int parent_form = forms::copies_state().CopyTable[parent].form;
     forms::load_definition(parent_form);
     forms::switch_copy(parent_form, parent);
-    return forms::create_supporting_copy(form, parent, field);
+    return editor::create_supporting_copy(form, parent, field);
   }
 
   // The screen's text at field k of row `row` of the list (screen 10).
@@ -68,7 +68,7 @@ class ReturnFormsListTest : public forms_test::StartedProgram {
   }
 
   static std::vector<int> list() {
-    const auto& e = forms::editor_state();
+    const auto& e = editor::editor_state();
     return std::vector<int>(e.ReturnFormsList, e.ReturnFormsList + e.return_forms_last + 1);
   }
 };
@@ -79,22 +79,22 @@ TEST_F(ReturnFormsListTest, FormsInFormOrderEachInChainOrder) {
   const int g1 = attach(forms::kScheduleG, 0, 55);            // 3
   const int stmt_a = attach(forms::kStatement, sched_a, 19);  // 4
   const int g2 = attach(forms::kScheduleG, 0, 55);            // 5
-  std::memset(forms::editor_state().ListMarks, '+', sizeof forms::editor_state().ListMarks);
+  std::memset(editor::editor_state().ListMarks, '+', sizeof editor::editor_state().ListMarks);
 
-  EXPECT_EQ(forms::build_return_forms_list(), 5);
+  EXPECT_EQ(editor::build_return_forms_list(), 5);
   EXPECT_EQ(list(), (std::vector<int>{0, sched_a, g1, g2, stmt_pa40, stmt_a}));
-  for (char mark : forms::editor_state().ListMarks) ASSERT_EQ(mark, ' ');
+  for (char mark : editor::editor_state().ListMarks) ASSERT_EQ(mark, ' ');
 }
 
 TEST_F(ReturnFormsListTest, OnlyThePa40WithoutSupportingForms) {
-  EXPECT_EQ(forms::build_return_forms_list(), 0);
+  EXPECT_EQ(editor::build_return_forms_list(), 0);
   EXPECT_EQ(list(), std::vector<int>{0});
 }
 
 TEST_F(ReturnFormsListTest, RowsShowFormParentLineAndDescription) {
   const int stmt = attach(forms::kStatement, 0, 44);
   std::memcpy(forms::copies_state().CopyTable[stmt].description, "Royalties           ", 20);
-  forms::build_return_forms_list();
+  editor::build_return_forms_list();
   std::string pa40_title, pa40_parent, pa40_line, stmt_title, stmt_parent, stmt_line, stmt_desc,
       empty_title, heading;
   console->idle_actions.push_back([&] {
@@ -109,7 +109,7 @@ TEST_F(ReturnFormsListTest, RowsShowFormParentLineAndDescription) {
     heading = row_text(1, 20, 60);
     console->keys.push_back(kEsc);
   });
-  EXPECT_EQ(forms::choose_return_forms(24), 27);
+  EXPECT_EQ(editor::choose_return_forms(24), 27);
   const std::string pa40 = forms::form_entry(forms::kPA40).title;
   EXPECT_EQ(pa40_title.substr(0, pa40.size()), pa40);
   EXPECT_EQ(pa40_parent.find_first_not_of(' '), std::string::npos) << pa40_parent;
@@ -151,10 +151,10 @@ TEST_F(ReturnFormsListTest, MarkingKeys) {
       {"F10", {kF10}, 190, "      "},
   };
   for (const Case& c : cases) {
-    forms::build_return_forms_list();
+    editor::build_return_forms_list();
     console->keys.assign(c.keys.begin(), c.keys.end());
-    EXPECT_EQ(forms::choose_return_forms(24), c.result) << c.name;
-    EXPECT_EQ(std::string(forms::editor_state().ListMarks, 6), c.marks) << c.name;
+    EXPECT_EQ(editor::choose_return_forms(24), c.result) << c.name;
+    EXPECT_EQ(std::string(editor::editor_state().ListMarks, 6), c.marks) << c.name;
     EXPECT_TRUE(console->keys.empty()) << c.name;
   }
 }
@@ -177,7 +177,7 @@ TEST_F(ReturnFormsListTest, TheBarLeavesEachMarkAsThePageDrewIt) {
     auto look = [&](uint8_t* into) {
       for (int k = 0; k < 3; ++k) into[k] = screen_test::attr_at(mark.row, mark.column - 1 + k);
     };
-    forms::build_return_forms_list();
+    editor::build_return_forms_list();
     console->idle_actions.push_back([&] {
       look(drawn);
       console->keys.push_back(kDown);  // the bar onto entry 1
@@ -187,7 +187,7 @@ TEST_F(ReturnFormsListTest, TheBarLeavesEachMarkAsThePageDrewIt) {
       look(after);
       console->keys.push_back(kEsc);
     });
-    EXPECT_EQ(forms::choose_return_forms(24), 27);
+    EXPECT_EQ(editor::choose_return_forms(24), 27);
     for (int k = 0; k < 3; ++k)
       EXPECT_EQ(after[k], drawn[k]) << "column " << mark.column - 1 + k << " bit 6 " << alternate;
   }
@@ -195,7 +195,7 @@ TEST_F(ReturnFormsListTest, TheBarLeavesEachMarkAsThePageDrewIt) {
 
 TEST_F(ReturnFormsListTest, PagesOfFourteen) {
   for (int i = 0; i < 15; ++i) attach(forms::kStatement, 0, 44);  // 16 entries
-  forms::build_return_forms_list();
+  editor::build_return_forms_list();
   std::string pgup0, pgdn0, pgup1, pgdn1, first1, second1, top_after_moves;
   console->idle_actions.push_back([&] {
     pgup0 = row_text(22, 11, 14);
@@ -216,7 +216,7 @@ TEST_F(ReturnFormsListTest, PagesOfFourteen) {
     console->keys.push_back(ch('+'));
     console->keys.push_back(kEnter);
   });
-  EXPECT_EQ(forms::choose_return_forms(13), 13);
+  EXPECT_EQ(editor::choose_return_forms(13), 13);
   EXPECT_EQ(pgup0, "    ");
   EXPECT_EQ(pgdn0, "PGDN");
   EXPECT_EQ(pgup1, "PGUP");
@@ -224,7 +224,7 @@ TEST_F(ReturnFormsListTest, PagesOfFourteen) {
   EXPECT_EQ(first1.substr(0, 1), "8");
   EXPECT_EQ(second1.find_first_not_of(' '), std::string::npos);
   EXPECT_EQ(top_after_moves.substr(0, 9), "Statement") << "entry 14 at the top";
-  EXPECT_EQ(forms::editor_state().ListMarks[14], '+');
+  EXPECT_EQ(editor::editor_state().ListMarks[14], '+');
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class SupportTest : public forms_test::StartedProgram {
   // A Statement on field `field` of the PA-40, described as `text`.
   static int statement_on(int field, const char* text = nullptr) {
     forms::load_definition(forms::kPA40);
-    const int n = forms::create_supporting_copy(forms::kStatement, 0, field);
+    const int n = editor::create_supporting_copy(forms::kStatement, 0, field);
     if (n > 0 && text != nullptr) {
       char* d = forms::copies_state().CopyTable[n].description;
       std::memset(d, ' ', 20);
@@ -109,13 +109,13 @@ TEST_F(SupportTest, CreatedStatementIsLinkedToItsLineAndChain) {
 }
 
 TEST_F(SupportTest, ScheduleTakesItsChainLineAndStatementsGoDeeper) {
-  const int schedule = forms::create_supporting_copy(forms::kScheduleA, 0, 33);
+  const int schedule = editor::create_supporting_copy(forms::kScheduleA, 0, 33);
   ASSERT_GE(schedule, 1);
   EXPECT_EQ(forms::copies_state().CopyTable[schedule].parent_field, 33);
   EXPECT_STREQ(forms::copies_state().CopyTable[schedule].line_label, "2");
   ASSERT_EQ(forms::load_definition(forms::kScheduleA), 1);
   forms::switch_copy(forms::kScheduleA, schedule);
-  const int statement = forms::create_supporting_copy(forms::kStatement, schedule, 19);
+  const int statement = editor::create_supporting_copy(forms::kStatement, schedule, 19);
   ASSERT_GE(statement, 1);
   const forms::CopyRecord& r = forms::copies_state().CopyTable[statement];
   EXPECT_EQ(r.parent_form, forms::kScheduleA);
@@ -154,7 +154,7 @@ TEST_F(SupportTest, LimitsRefuseWithTheLastFailingTestsMessage) {
     forms::copies_state().CopyTable[0].depth = static_cast<uint8_t>(c.parent_depth);
     screen::clear_message_line();
     const int last_before = forms::copies_state().last_copy_index;
-    const int n = forms::create_supporting_copy(c.form, 0, c.form == forms::kScheduleA ? 33 : 44);
+    const int n = editor::create_supporting_copy(c.form, 0, c.form == forms::kScheduleA ? 33 : 44);
     if (c.message == 0) {
       EXPECT_EQ(n, last_before + 1) << c.name;
       EXPECT_EQ(forms::copies_state().CopyTable[n].depth, c.parent_depth + 1) << c.name;
@@ -180,23 +180,23 @@ TEST_F(SupportTest, HundredCopiesAreTheLimit) {
 
 TEST_F(SupportTest, OpenSupportingOnLinesOfEveryKind) {
   // A line whose definition names no supporting form (5a, memo only).
-  EXPECT_EQ(forms::open_supporting(0, 39), -1);
+  EXPECT_EQ(editor::open_supporting(0, 39), -1);
   EXPECT_TRUE(row24_shows(15));
 
   // A line without an attachment creates the copy at once; again, it opens the same
   // copy (a Statement, and a single-copy schedule), also when the line is overridden.
-  const int statement = forms::open_supporting(0, 44);
+  const int statement = editor::open_supporting(0, 44);
   ASSERT_GE(statement, 1);
   forms::load_definition(forms::kPA40);
-  EXPECT_EQ(forms::open_supporting(0, 44), statement);
+  EXPECT_EQ(editor::open_supporting(0, 44), statement);
   forms::records_state().link_bytes[forms::kPA40][44] |= 0x80;
-  EXPECT_EQ(forms::open_supporting(0, 44), statement);
+  EXPECT_EQ(editor::open_supporting(0, 44), statement);
 
-  const int schedule = forms::open_supporting(0, 33);
+  const int schedule = editor::open_supporting(0, 33);
   ASSERT_GE(schedule, 1);
   EXPECT_EQ(forms::copies_state().CopyTable[schedule].form, forms::kScheduleA);
   forms::load_definition(forms::kPA40);
-  EXPECT_EQ(forms::open_supporting(0, 33), schedule);
+  EXPECT_EQ(editor::open_supporting(0, 33), schedule);
   EXPECT_EQ(forms::form_entry(forms::kScheduleA).copy_count, 1);
 }
 
@@ -206,7 +206,7 @@ TEST_F(SupportTest, MultiCopyLineShowsItsCopiesAndOneUnusedPlace) {
   int g[3];
   for (int i = 0; i < 3; ++i) {
     forms::load_definition(forms::kPA40);
-    g[i] = forms::create_supporting_copy(forms::kScheduleG, 0, 55);
+    g[i] = editor::create_supporting_copy(forms::kScheduleG, 0, 55);
     ASSERT_GE(g[i], 1);
     std::snprintf(forms::copies_state().CopyTable[g[i]].description, 21, "%-20s",
                   i == 0   ? "Ohio"
@@ -222,7 +222,7 @@ TEST_F(SupportTest, MultiCopyLineShowsItsCopiesAndOneUnusedPlace) {
     console->keys.push_back(kEsc);
   });
   forms::load_definition(forms::kPA40);
-  EXPECT_EQ(forms::open_supporting(0, 55), -1) << "Esc leaves the list";
+  EXPECT_EQ(editor::open_supporting(0, 55), -1) << "Esc leaves the list";
   EXPECT_EQ(rows[0], "Ohio                ");
   EXPECT_EQ(rows[1], "New York            ");
   EXPECT_EQ(rows[2], "Unused              ");
@@ -230,12 +230,12 @@ TEST_F(SupportTest, MultiCopyLineShowsItsCopiesAndOneUnusedPlace) {
 
   // Enter on the free place creates a fourth copy on this line; Enter on a copy opens it.
   console->keys = {kDown, kDown, kEnter};
-  const int created = forms::line_copies_list(forms::kScheduleG, 0, 55);
+  const int created = editor::line_copies_list(forms::kScheduleG, 0, 55);
   EXPECT_EQ(created, 4);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).copy_count, 4);
   EXPECT_EQ(forms::copies_state().CopyTable[created].parent_field, 55);
   console->keys = {kDown, kEnter};
-  EXPECT_EQ(forms::line_copies_list(forms::kScheduleG, 0, 55), g[1]);
+  EXPECT_EQ(editor::line_copies_list(forms::kScheduleG, 0, 55), g[1]);
 }
 
 TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
@@ -261,7 +261,7 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
     console->keys.push_back(kUp);    // the 13th, which becomes the first row
     console->keys.push_back(kEnter);
   });
-  EXPECT_EQ(forms::form_copies_list(forms::kStatement), 13);
+  EXPECT_EQ(editor::form_copies_list(forms::kStatement), 13);
   EXPECT_EQ(first_row, "Statement 01        ");
   EXPECT_EQ(last_row, "Statement 13        ");
   EXPECT_EQ(pgup, "    ");
@@ -279,11 +279,11 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
     top_after_moves = row_of_list(1);
     console->keys.push_back(kEnter);
   });
-  EXPECT_EQ(forms::form_copies_list(forms::kStatement), 14);
+  EXPECT_EQ(editor::form_copies_list(forms::kStatement), 14);
   EXPECT_EQ(top_after_moves, "Statement 14        ");
 
   console->keys = {kF10};
-  EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
+  EXPECT_EQ(editor::form_copies_list(forms::kStatement), -1);
 }
 
 // "PGUP" and "PGDN" stand inside the list's box (its last inner row, 20): the form
@@ -308,7 +308,7 @@ TEST_F(SupportTest, PageMarkersStayInsideTheListsBox) {
     beneath += row_text(22, 1, 80);
     console->keys.push_back(kEsc);
   });
-  EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
+  EXPECT_EQ(editor::form_copies_list(forms::kStatement), -1);
   EXPECT_EQ(first, "        PGDN  ");
   EXPECT_EQ(second, "  PGUP        ");
   EXPECT_EQ(third, "        PGDN  ");
@@ -346,7 +346,7 @@ TEST_F(SupportTest, TheBarLeavesEachEntryAsThePageDrewIt) {
       look2(after);
       console->keys.push_back(kEsc);
     });
-    EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
+    EXPECT_EQ(editor::form_copies_list(forms::kStatement), -1);
     EXPECT_EQ(after, drawn) << "bit 6 " << alternate;
   }
 }
@@ -358,7 +358,7 @@ TEST_F(SupportTest, CopiesListTitleIsTheFormsTitle) {
     title = field_text(12, 0);
     console->keys.push_back(kEsc);
   });
-  EXPECT_EQ(forms::form_copies_list(forms::kStatement), -1);
+  EXPECT_EQ(editor::form_copies_list(forms::kStatement), -1);
   EXPECT_NE(title.find(forms::form_entry(forms::kStatement).title), std::string::npos) << title;
 }
 

@@ -231,7 +231,7 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
   for (const Case& c : cases) {
     screen::screen_state().MenuPosition = 0;
     console->keys = {c.bios};
-    EXPECT_EQ(forms::select_menu_item(kEditorMenu, forms::editor_menu_item_of_key), c.result)
+    EXPECT_EQ(forms::select_menu_item(kEditorMenu, editor::editor_menu_item_of_key), c.result)
         << c.key;
     if (c.result >= '1' && c.result <= '9') {
       const int item = index_of("1 Forms") + (c.result - '1');
@@ -243,7 +243,7 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
 TEST_F(ScreenMenu, TranslatedDigitWithoutAnItemIsIgnored) {
   screen::screen_state().keys.ExitKeyList[0] = kKeyAltR;  // "9": the main menu has no such item
   keys({kBiosAltR, kBiosEnter});
-  EXPECT_EQ(forms::select_menu_item(kMain, forms::editor_menu_item_of_key), '1');
+  EXPECT_EQ(forms::select_menu_item(kMain, editor::editor_menu_item_of_key), '1');
 }
 
 TEST_F(ScreenMenu, ItemsExpandRepeatSequences) {

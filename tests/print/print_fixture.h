@@ -161,10 +161,10 @@ class PrintTest : public returns_test::ReturnFilesTest {
   // The forms choice of the editor, for print_run.
   static print::ReturnFormsChoice forms_choice() {
     print::ReturnFormsChoice c;
-    c.build_list = &forms::build_return_forms_list;
-    c.choose = &forms::choose_return_forms;
-    c.entries = forms::editor_state().ReturnFormsList;
-    c.marks = forms::editor_state().ListMarks;
+    c.build_list = &editor::build_return_forms_list;
+    c.choose = &editor::choose_return_forms;
+    c.entries = editor::editor_state().ReturnFormsList;
+    c.marks = editor::editor_state().ListMarks;
     return c;
   }
 };

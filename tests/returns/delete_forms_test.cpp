@@ -132,7 +132,7 @@ class DeleteFormsTest : public screen_test::ScreenTest {
 
   // ReturnFormsList as the editor builds it: forms 1 to 11, each in chain order.
   void list_forms() {
-    auto& e = forms::editor_state();
+    auto& e = editor::editor_state();
     int n = 0;
     e.ReturnFormsList[n++] = 0;
     for (int f = 2; f <= 11; ++f) {
@@ -146,13 +146,13 @@ class DeleteFormsTest : public screen_test::ScreenTest {
     std::memset(e.ListMarks, ' ', sizeof e.ListMarks);
   }
   void mark_copy(int c) {
-    auto& e = forms::editor_state();
+    auto& e = editor::editor_state();
     for (int i = 0; i <= e.return_forms_last; ++i)
       if (e.ReturnFormsList[i] == c) e.ListMarks[i] = '+';
   }
   int delete_marked(bool answer_yes = true) {
     console->keys.push_back(ch(answer_yes ? 'Y' : 'N'));
-    return forms::delete_marked_copies(forms::editor_state().ListMarks);
+    return editor::delete_marked_copies(editor::editor_state().ListMarks);
   }
 
   // Every copy of every form carries ordinals 1..copy_count in chain order, its
@@ -188,9 +188,9 @@ TEST_F(DeleteFormsTest, TheMainFormIsNeverDeleted) {
   const int d = forms::add_form(forms::kScheduleD);
   list_forms();
   for (bool with_other : {false, true}) {
-    forms::editor_state().ListMarks[0] = '+';
+    editor::editor_state().ListMarks[0] = '+';
     if (with_other) mark_copy(d);
-    EXPECT_EQ(forms::delete_marked_copies(forms::editor_state().ListMarks),
+    EXPECT_EQ(editor::delete_marked_copies(editor::editor_state().ListMarks),
               0);  // no question is asked
     EXPECT_NE(screen_test::row_text(24, 3, 53).find("Can't delete main form"), std::string::npos);
     EXPECT_EQ(last(), 1);
@@ -201,7 +201,7 @@ TEST_F(DeleteFormsTest, TheMainFormIsNeverDeleted) {
 TEST_F(DeleteFormsTest, NothingMarkedOrNoToTheQuestionDeletesNothing) {
   forms::add_form(forms::kScheduleD);
   list_forms();
-  EXPECT_EQ(forms::delete_marked_copies(forms::editor_state().ListMarks), 0);
+  EXPECT_EQ(editor::delete_marked_copies(editor::editor_state().ListMarks), 0);
   mark_copy(1);
   EXPECT_EQ(delete_marked(false), 0);
   EXPECT_EQ(last(), 1);
@@ -364,13 +364,13 @@ TEST_F(DeleteFormsTest, CommandRunsTheListAndReportsWhatHappened) {
   using namespace screen_test;
   forms::add_form(forms::kScheduleD);
   console->keys.push_back(kBiosEsc);
-  EXPECT_EQ(forms::delete_forms_command(), -2);
+  EXPECT_EQ(editor::delete_forms_command(), -2);
   // Down to Schedule D, Enter marks it, Yes.
   console->keys.insert(console->keys.end(), {kBiosDown, kBiosEnter, ch('N')});
-  EXPECT_EQ(forms::delete_forms_command(), 0);
+  EXPECT_EQ(editor::delete_forms_command(), 0);
   EXPECT_EQ(last(), 1);
   console->keys.insert(console->keys.end(), {kBiosDown, kBiosEnter, ch('Y')});
-  EXPECT_EQ(forms::delete_forms_command(), -1);
+  EXPECT_EQ(editor::delete_forms_command(), -1);
   EXPECT_EQ(last(), 0);
 }
 

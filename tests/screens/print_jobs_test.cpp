@@ -19,10 +19,10 @@ using screen_test::ch;
 class PrintJobsTest : public returns_test::ReturnFilesTest {
  protected:
   static print::ReturnFormsChoice forms_choice() {
-    return {.build_list = forms::build_return_forms_list,
-            .choose = forms::choose_return_forms,
-            .entries = forms::editor_state().ReturnFormsList,
-            .marks = forms::editor_state().ListMarks};
+    return {.build_list = editor::build_return_forms_list,
+            .choose = editor::choose_return_forms,
+            .entries = editor::editor_state().ReturnFormsList,
+            .marks = editor::editor_state().ListMarks};
   }
 };
 

@@ -199,7 +199,7 @@ class ReturnFilesTest : public ::testing::Test {
   // A form with a chain line (2 to 10), or a Statement on `field` of `parent`; the
   // new copy is current and empty. Returns its CopyTable index.
   static int add_copy(int form, int parent = 0, int field = 0) {
-    const int n = form == forms::kStatement ? forms::create_supporting_copy(form, parent, field)
+    const int n = form == forms::kStatement ? editor::create_supporting_copy(form, parent, field)
                                             : forms::add_form(form);
     EXPECT_GT(n, 0) << "form " << form;
     if (n <= 0) return n;
