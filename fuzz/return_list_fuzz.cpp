@@ -56,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::strcpy(o.ReturnDir, "C:\\RET");
   std::strcpy(o.FederalDataDir, "D:\\");
   o.ShowNamesInList = 'Y';
-  returns::return_list_state().ReturnListStale = true;
-  char* marks = returns::return_list_state().Marks;
+  screens::return_list_state().ReturnListStale = true;
+  char* marks = screens::return_list_state().Marks;
   fuzz_program::play("key PgDn\nkey Down x3\nkey PgUp\nkey Esc\n",
-                     [&] { returns::choose_returns("C:\\RET", ".PA1", 'C', marks); });
-  returns::return_list_state().ReturnListStale = true;
+                     [&] { screens::choose_returns("C:\\RET", ".PA1", 'C', marks); });
+  screens::return_list_state().ReturnListStale = true;
   fuzz_program::play("key PgDn\ntype +\nkey Esc\n",
-                     [&] { returns::choose_returns("D:\\", ".R91", 'M', marks); });
-  for (const auto& row : returns::return_list_state().rows)
+                     [&] { screens::choose_returns("D:\\", ".R91", 'M', marks); });
+  for (const auto& row : screens::return_list_state().rows)
     if (std::memchr(row.taxpayer, '\0', sizeof row.taxpayer) == nullptr) std::abort();
   return 0;
 }

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   play("key Esc\n", [] { forms::show_key_help(); });
   play("key Ctrl-End\n" + typed + "key Tab\n" + typed + "key Shift-Tab\n" + typed + "key F1\n" +
            "key Esc\nkey Esc\n",
-       [] { returns::save_return_dialog(); });
+       [] { screens::save_return_dialog(); });
   if (setup_usable) {
     std::string keys = "type 1\n";
     for (int i = 0; i < 8; ++i) keys += "key Ctrl-End\n" + typed + "key Tab\n";
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     keys += "key F1\nkey Esc\nkey Esc\ntype 3\n";
     for (int i = 0; i < 12; ++i) keys += typed + "key Tab\n";
     keys += "key Esc\nkey Esc\n";
-    play(keys, [] { config::setup_menu(); });
+    play(keys, [] { screens::setup_menu(); });
   }
   return 0;
 }

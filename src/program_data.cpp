@@ -64,16 +64,14 @@ DriverState& driver_state() {
   return g_data->driver;
 }
 }  // namespace print
-namespace config {
+namespace screens {
 PrintMenuState& print_menu_state() {
   return g_data->print_menu;
 }
-}  // namespace config
-namespace returns {
 ReturnListState& return_list_state() {
   return g_data->return_list;
 }
-}  // namespace returns
+}  // namespace screens
 namespace print {
 PrintState& print_state() {
   return g_data->print;

@@ -23,7 +23,7 @@ struct ProgramData {
   frame::FrameState frame;
   screen::ScreenState screen;
   config::OptionsState options;
-  config::PrintMenuState print_menu;
+  screens::PrintMenuState print_menu;
   forms::FormTableState form_table;
   forms::DefinitionState definitions;
   forms::RecordsState records;
@@ -32,7 +32,7 @@ struct ProgramData {
   entry::LineEditorState line_editor;
   editor::EditorState editor;
   compute::ResultsState results;
-  returns::ReturnListState return_list;
+  screens::ReturnListState return_list;
   print::PrintState print;
   print::DriverState driver;
 };

@@ -206,10 +206,10 @@ void start_up(const char* program_path) {
   }
 
   editor::set_editor_actions(
-      {.save = returns::save_return_dialog,
-       .setup = config::setup_menu,
+      {.save = screens::save_return_dialog,
+       .setup = screens::setup_menu,
        .prime = screens::prime_command,
-       .files = returns::file_menu,
+       .files = screens::file_menu,
        .print = [] { return screens::print_current_return(return_forms()); }});
   screen::join_path(fr.WorkFilePath, opt.options.TempDir, "TEMP!", ".S91");
   if (!forms::lock_temp_folder(opt.options.TempDir)) {
@@ -274,13 +274,13 @@ void main_menu(char start_key) {
         break;
       }
       case '4':
-        config::setup_menu();
+        screens::setup_menu();
         break;
       case '5':
-        returns::file_menu();
+        screens::file_menu();
         break;
       case '6':
-        federal_program_screen();
+        screens::federal_program_screen();
         break;
       case screen::kKeyF1:
         forms::show_key_help();
@@ -320,7 +320,7 @@ void return_menu() {
       case '2':
         if (check_work_space('2') == 1) {
           forms::reset_return_state();
-          const int loaded = returns::load_return_command();
+          const int loaded = screens::load_return_command();
           if (loaded == 1) {
             // The editor on entry 0; message 12 when the file held no PA-40.
             continue_return();

@@ -21,7 +21,7 @@
 #include "screen/video.h"
 #include "screens/setup.h"
 
-namespace frame {
+namespace screens {
 
 namespace {
 
@@ -41,8 +41,8 @@ platform::ExecError check_program(const char* dos_path, std::string& host) {
 
 void federal_program_screen() {
   forms::select_form(forms::kScreens);
-  if (!config::load_screen_file("PASCRN3.S91")) {
-    config::load_screen_file("PASCRN1.S91");
+  if (!screens::load_screen_file("PASCRN3.S91")) {
+    screens::load_screen_file("PASCRN1.S91");
     screen::show_message(screen::kMsgProgramDisk);
     // The caller redraws the whole screen at once; the message must be seen first.
     screen::read_key();
@@ -53,10 +53,10 @@ void federal_program_screen() {
                            .ExitKeyList = {screen::kKeyEnter, screen::kKeyEsc}});
 
   {
-    const config::OptionSlot slot{
+    const screens::OptionSlot slot{
         config::options_state().options.FederalProgramDir,
         static_cast<int>(sizeof config::options_state().options.FederalProgramDir)};
-    config::PageBinding binding(kFederalPage, &slot, 1);
+    screens::PageBinding binding(kFederalPage, &slot, 1);
     for (;;) {
       screen::draw_key_bar();
       forms::select_form(forms::kScreens);
@@ -68,7 +68,7 @@ void federal_program_screen() {
       if (key == screen::kKeyEnter) run_federal_program();
     }
   }
-  config::load_screen_file("PASCRN1.S91");
+  screens::load_screen_file("PASCRN1.S91");
 }
 
 void run_federal_program() {
@@ -109,4 +109,4 @@ void run_federal_program() {
   }
 }
 
-}  // namespace frame
+}  // namespace screens

@@ -22,7 +22,7 @@
 #include "screens/return_list.h"
 #include "screens/return_list_state.h"
 
-namespace returns {
+namespace screens {
 
 namespace {
 
@@ -36,7 +36,7 @@ constexpr int kPathSize = 160;
 constexpr int kCopyChunk = 512;
 
 ReturnListState& list() {
-  return returns::return_list_state();
+  return screens::return_list_state();
 }
 using screen::attrs;
 const char* return_dir() {
@@ -249,4 +249,4 @@ int restore_backups() {
   return result;
 }
 
-}  // namespace returns
+}  // namespace screens

@@ -24,17 +24,17 @@ void redraw_editor_key_bar() {
 }  // namespace
 
 int prime_command() {
-  auto& list = returns::return_list_state();
+  auto& list = screens::return_list_state();
   auto& frame = forms::work_file_state();
   list.ReturnListStale = true;
   char previous_name[sizeof frame.ReturnName];
   std::memcpy(previous_name, frame.ReturnName, sizeof previous_name);
 
   int result = 27;
-  if (returns::choose_returns(config::options_state().options.FederalDataDir, ".R91", 'M',
+  if (screens::choose_returns(config::options_state().options.FederalDataDir, ".R91", 'M',
                               list.Marks) == 1) {
     int entry = -1;
-    for (int i = 0; i < list.ReturnListCount && i < returns::kMaxListed; ++i) {
+    for (int i = 0; i < list.ReturnListCount && i < screens::kMaxListed; ++i) {
       if (list.Marks[i] == '+') {
         entry = i;
         break;

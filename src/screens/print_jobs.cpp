@@ -66,8 +66,8 @@ void set_return_name(const char* name) {
 }  // namespace
 
 int print_current_return(const print::ReturnFormsChoice& forms) {
-  if (config::print_menu() == kPrintMenuCancelled) return kPrintMenuCancelled;
-  if (config::printer_ready() == 0) return 0;
+  if (screens::print_menu() == kPrintMenuCancelled) return kPrintMenuCancelled;
+  if (screens::printer_ready() == 0) return 0;
   // The run makes each copy it prints current. The editors open on the return (the
   // one that printed and those it was opened from) each edit their own copy: every
   // form gets back the current copy it had.
@@ -84,9 +84,9 @@ int print_current_return(const print::ReturnFormsChoice& forms) {
 
 int print_returns(const PrintJob& job) {
   auto& o = config::options_state().options;
-  auto& list = returns::return_list_state();
+  auto& list = screens::return_list_state();
   print::close_print_output();
-  const int chosen = returns::choose_returns(o.ReturnDir, ".PA1", 'P', list.Marks);
+  const int chosen = screens::choose_returns(o.ReturnDir, ".PA1", 'P', list.Marks);
   if (chosen == 0) return 0;
   if (chosen != 1) return 1;
 
@@ -95,8 +95,8 @@ int print_returns(const PrintJob& job) {
   for (int i = 0; i < list.ReturnListCount && first < 0; ++i)
     if (list.Marks[i] == '+') first = i;
   o.RunFlag4 = 'N';
-  if (first >= 0 && config::print_menu() == kPrintMenuCancelled) return 1;
-  if (config::printer_ready() == 0) return 1;
+  if (first >= 0 && screens::print_menu() == kPrintMenuCancelled) return 1;
+  if (screens::printer_ready() == 0) return 1;
 
   const print::KeptPrintSettings kept = print::keep_print_settings();
   LeftOut left;

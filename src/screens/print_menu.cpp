@@ -19,7 +19,7 @@
 #include "screens/printer_setup.h"
 #include "screens/setup.h"
 
-namespace config {
+namespace screens {
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr int kKeptBytes = (kKeptBottom - kKeptTop + 1) * (kKeptRight - kKeptLef
 // acknowledge.
 constexpr uint8_t kNotReadyBits = 0x01 | 0x08 | 0x20 | 0x40;
 
-Options& options() {
+config::Options& options() {
   return config::options_state().options;
 }
 using screen::attrs;
@@ -49,7 +49,7 @@ void set_menu_keys() {
 // the screen under it.
 void draw_menu(uint8_t* kept) {
   auto& s = screen::screen_state();
-  const Options& o = options();
+  const config::Options& o = options();
   char name[16], mode[32];
   std::snprintf(name, sizeof name, "%s", printer_name(o.PrinterType));
   print_mode_text(o.PrintMode, o.SubstituteMode, mode);
@@ -170,7 +170,7 @@ int print_menu() {
 
 void print_options_page() {
   auto& s = screen::screen_state();
-  Options& o = options();
+  config::Options& o = options();
   const OptionSlot slots[] = {{&o.PrintMode, 1},
                               {&o.SubstituteMode, 1},
                               {&o.UnderlineFlag, 1},
@@ -200,7 +200,7 @@ void print_options_page() {
 }
 
 int printer_ready() {
-  const Options& o = options();
+  const config::Options& o = options();
   if (o.PrintToFile != 'N' || o.RunFlag4 != 'N' || o.DataFileFlag != 'N') return 1;
   const uint8_t status = platform::machine().printer.status(print::printer_port());
   if ((status & kNotReadyBits) == 0) return 1;
@@ -208,4 +208,4 @@ int printer_ready() {
   return screen::read_key() == screen::kKeyEsc ? 0 : 1;
 }
 
-}  // namespace config
+}  // namespace screens

@@ -1,7 +1,7 @@
 #pragma once
 // The print menu of PASCRN2.S91 (page 2), its print options page (page 8) and the
 // printer-ready test that comes before a print run.
-namespace config {
+namespace screens {
 
 // Shows the print menu (PASCRN2.S91 loaded as form 0 for its duration; afterwards
 // PASCRN1.S91 is the screen file again and form 0 is reloaded). Returns 182 (F2) to
@@ -23,4 +23,4 @@ const char* printer_name(char printer_type);
 // least 24 bytes.
 void print_mode_text(char print_mode, char substitute_mode, char* out);
 
-}  // namespace config
+}  // namespace screens

@@ -1,6 +1,6 @@
 #pragma once
 // What the print menu and printer setup remember between their uses.
-namespace config {
+namespace screens {
 
 struct PrintMenuState {
   int printer_setup_position = 0;  // the highlighted item of the printer setup menu
@@ -9,4 +9,4 @@ struct PrintMenuState {
 // This room's part of the program-wide data area (program_data.h).
 PrintMenuState& print_menu_state();
 
-}  // namespace config
+}  // namespace screens

@@ -23,7 +23,7 @@
 #include "screens/print_menu_state.h"
 #include "screens/setup.h"
 
-namespace config {
+namespace screens {
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr int kPortPage = 9;
 
 constexpr int kCodeFields = print::kManualCodeCount * print::kManualCodeBytes;
 
-Options& options() {
+config::Options& options() {
   return config::options_state().options;
 }
 using screen::attrs;
@@ -67,7 +67,7 @@ int pick_from_page(int page, const char* hot_keys) {
   }
 }
 
-const char* code_state_text(const Options& o) {
+const char* code_state_text(const config::Options& o) {
   if (o.PrinterType >= '5') return "N/A";
   return o.CodeMode == 'D' ? "Default Codes" : "Manually Set";
 }
@@ -91,7 +91,7 @@ class CodeFieldsBinding {
     if (count_ < 0) count_ = 0;
     if (count_ > kCodeFields) count_ = kCodeFields;
     forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
-    const Options& o = options();
+    const config::Options& o = options();
     for (int k = 0; k < count_; ++k) {
       if ((fields[first_ + k].type & 0x0F) == forms::kTypeI)
         forms::put_i16(values_[k],
@@ -110,7 +110,7 @@ class CodeFieldsBinding {
   // The page's checks hold each number to 0..255; a number outside is never stored,
   // nor is a field that is not a number field.
   void store() const {
-    Options& o = options();
+    config::Options& o = options();
     const forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
     for (int k = 0; k < count_; ++k) {
       if ((fields[first_ + k].type & 0x0F) != forms::kTypeI) continue;
@@ -143,7 +143,7 @@ void draw_edit_page(int page) {
 
 char printer_setup() {
   auto& s = screen::screen_state();
-  Options& o = options();
+  config::Options& o = options();
   set_exit_keys({screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10});
   forms::select_form(forms::kScreens);
 
@@ -193,7 +193,7 @@ char printer_setup() {
 }
 
 void choose_printer_type() {
-  Options& o = options();
+  config::Options& o = options();
   const int key = pick_from_page(kTypePage, "123456");
   if (is_leave_key(key)) return;
   o.PrinterType = static_cast<char>(key);
@@ -203,7 +203,7 @@ void choose_printer_type() {
 }
 
 void edit_manual_codes() {
-  Options& o = options();
+  config::Options& o = options();
   {
     CodeFieldsBinding binding;
     set_exit_keys({screen::kKeyF2, screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10});
@@ -229,7 +229,7 @@ void choose_printer_port() {
 }
 
 void edit_setup_string() {
-  Options& o = options();
+  config::Options& o = options();
   const OptionSlot slot{o.PrinterSetupString, sizeof o.PrinterSetupString};
   PageBinding binding(kSetupStringPage, &slot, 1);
   set_exit_keys({screen::kKeyEsc, screen::kKeyEnter, screen::kKeyF1, screen::kKeyF10});
@@ -242,4 +242,4 @@ void edit_setup_string() {
   binding.store();
 }
 
-}  // namespace config
+}  // namespace screens

@@ -1,7 +1,7 @@
 #pragma once
 // Printer setup (PASCRN2.S91, reached from the print menu): the printer type and its
 // driver, the hand-set control codes, the printer port and the set-up string.
-namespace config {
+namespace screens {
 
 // Shows the printer setup menu (page 3) with the current settings. Returns '1' after
 // a choice was carried out or the key help (F1) was shown (the caller shows the menu
@@ -19,4 +19,4 @@ void choose_printer_port();
 // Page 7: PrinterSetupString, as typed.
 void edit_setup_string();
 
-}  // namespace config
+}  // namespace screens

@@ -21,7 +21,7 @@
 #include "screen/video.h"
 #include "screens/return_list_state.h"
 
-namespace returns {
+namespace screens {
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr int kPathSize = 160;
 constexpr uint8_t kNoCriticalError = 0xFF;
 
 ReturnListState& list() {
-  return returns::return_list_state();
+  return screens::return_list_state();
 }
 using screen::attrs;
 const config::Options& options() {
@@ -476,7 +476,7 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
 }
 
 int load_return_command() {
-  auto& list = returns::return_list_state();
+  auto& list = screens::return_list_state();
   const int chosen =
       choose_returns(config::options_state().options.ReturnDir, ".PA1", 'C', list.Marks);
   if (chosen != 1) {
@@ -501,9 +501,9 @@ int load_return_command() {
   frame.ReturnName[8] = 0;
 
   screen::show_progress("Loading tax return...");
-  if (load_return() != 1) return 27;  // its message stays on row 24
+  if (returns::load_return() != 1) return 27;  // its message stays on row 24
   screen::clear_message_line();
   return 1;
 }
 
-}  // namespace returns
+}  // namespace screens

@@ -2,13 +2,13 @@
 // The return list (load, prime, copy, delete, restore, print) and the file menu.
 #include <cstdint>
 
-namespace returns {
+namespace screens {
 
 // Mode characters of the list: "C" load one return, "M" prime from one federal
 // return, "O" copy, "D" delete, "R" restore from backups, "P" print.
 //
 // `marks` holds kMaxListed + 1 bytes: the list fills it with blanks and a "+" for
-// every chosen entry of ReturnList (returns::return_list_state().Marks serves every caller).
+// every chosen entry of ReturnList (screens::return_list_state().Marks serves every caller).
 
 // 1: confirmed with Enter (at least one entry marked); 27: Esc or F10; 0: no such file
 // (message 13, or 10 after a disk error, has been shown).
@@ -46,4 +46,4 @@ bool list_file_path(char* out, int size, const char* dir, const char* name, cons
 // list had no returns (the list said so).
 int load_return_command();
 
-}  // namespace returns
+}  // namespace screens

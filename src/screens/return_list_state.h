@@ -3,7 +3,7 @@
 // what the list screen shows on its 16 rows.
 #include <cstdint>
 
-namespace returns {
+namespace screens {
 
 constexpr int kMaxListed = 500;
 constexpr int kListRows = 16;
@@ -38,4 +38,4 @@ struct ReturnListState {
 // This room's part of the program-wide data area (program_data.h).
 ReturnListState& return_list_state();
 
-}  // namespace returns
+}  // namespace screens

@@ -21,7 +21,7 @@
 #include "screen/video.h"
 #include "screens/return_list_state.h"
 
-namespace returns {
+namespace screens {
 
 namespace {
 
@@ -131,10 +131,10 @@ int save_return_dialog() {
       continue;
     }
     complete_directory(texts[0].text);
-    if (save_return(texts[0].text) == 1) {
+    if (returns::save_return(texts[0].text) == 1) {
       redraw_editor_key_bar();
       if (std::memcmp(remembered_name, frame.ReturnName, 8) != 0)
-        returns::return_list_state().ReturnListStale = true;
+        screens::return_list_state().ReturnListStale = true;
       result = 1;
       break;
     }
@@ -146,4 +146,4 @@ int save_return_dialog() {
   return result;
 }
 
-}  // namespace returns
+}  // namespace screens

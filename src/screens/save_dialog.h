@@ -1,7 +1,7 @@
 #pragma once
 // The save dialog (screen 4 of PASCRN1.S91).
 
-namespace returns {
+namespace screens {
 
 // The form editor's F2 and editor-menu "3": the dialog with the directory (from
 // ReturnDir), ReturnName and TaxpayerName, then save_return. Returns 1 when the
@@ -13,4 +13,4 @@ inline int save_dialog() {
   return save_return_dialog();
 }
 
-}  // namespace returns
+}  // namespace screens

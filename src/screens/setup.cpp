@@ -27,7 +27,7 @@
 #include "screen/video.h"
 #include "screens/return_list_state.h"
 
-namespace config {
+namespace screens {
 
 namespace {
 
@@ -42,7 +42,7 @@ constexpr int kTextsPage = 5;
 constexpr int kKeptTop = 3, kKeptLeft = 1, kKeptBottom = 22, kKeptRight = 80;
 constexpr int kKeptBytes = (kKeptBottom - kKeptTop + 1) * (kKeptRight - kKeptLeft + 1) * 2;
 
-Options& options() {
+config::Options& options() {
   return config::options_state().options;
 }
 using screen::attrs;
@@ -271,7 +271,7 @@ void setup_menu() {
 }
 
 void setup_directories() {
-  Options& o = options();
+  config::Options& o = options();
   char old_temp[sizeof o.TempDir];
   std::memcpy(old_temp, o.TempDir, sizeof old_temp);
   {
@@ -286,7 +286,7 @@ void setup_directories() {
   to_upper_case(o.TempDir);
   to_upper_case(o.ReturnDir);
   to_upper_case(o.FederalDataDir);
-  returns::return_list_state().ReturnListStale = true;
+  screens::return_list_state().ReturnListStale = true;
   if (!same_ignoring_case(o.TempDir, old_temp)) {
     if (!forms::lock_temp_folder(o.TempDir)) {
       // Another program's temporary folder: its work file would be ours too.
@@ -297,7 +297,7 @@ void setup_directories() {
     }
   }
   const int old_mode = config::options_state().WorkFileMode;
-  derive_work_file_mode();
+  config::derive_work_file_mode();
   // The in-memory image of the work file is kept up only in mode 2: after a spell in
   // mode 1 it may hold bytes the file no longer has.
   if (config::options_state().WorkFileMode != old_mode)
@@ -306,7 +306,7 @@ void setup_directories() {
 }
 
 void setup_colours() {
-  Options& o = options();
+  config::Options& o = options();
   // The page lists colour 10 seventh, before colours 7, 8 and 9.
   static constexpr int kColourOfField[10] = {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
   OptionSlot slots[10];
@@ -316,11 +316,11 @@ void setup_colours() {
     edit_page(kColoursPage);
     binding.store();
   }
-  derive_attributes();
+  config::derive_attributes();
 }
 
 void setup_texts() {
-  Options& o = options();
+  config::Options& o = options();
   const OptionSlot slots[] = {
       flag_slot(o.FreeFlag),       text_slot(o.PrintedTextP9), text_slot(o.FreeText1),
       text_slot(o.FreeText2),      text_slot(o.FreeText3),     text_slot(o.FreeText4),
@@ -387,4 +387,4 @@ int move_work_file() {
   return 1;
 }
 
-}  // namespace config
+}  // namespace screens

@@ -8,7 +8,7 @@
 
 #include "forms/definitions/definition_state.h"
 
-namespace config {
+namespace screens {
 
 // Runs the setup menu until the user leaves it; afterwards PASCRN1.S91 is the screen
 // file again and form 0 has been reloaded from it. Leaves form 0 current and the
@@ -65,4 +65,4 @@ class PageBinding {
   std::vector<std::array<uint8_t, 256>> copies_;
 };
 
-}  // namespace config
+}  // namespace screens

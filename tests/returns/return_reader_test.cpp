@@ -315,7 +315,7 @@ TEST_F(ReturnReaderTest, GoodFileLoadsAfterARefusedOne) {
 TEST_F(ReturnReaderTest, LoadCommandLoadsTheChosenReturn) {
   put("GOOD.PA1", header_record("03/15/92", "GOOD ONE") + pa40() + end_record());
   console->keys.assign({screen_test::kBiosEnter});
-  ASSERT_EQ(load_return_command(), 1) << message_row();
+  ASSERT_EQ(screens::load_return_command(), 1) << message_row();
   EXPECT_STREQ(forms::work_file_state().ReturnName, "GOOD    ");
   EXPECT_STREQ(forms::work_file_state().TaxpayerName, "GOOD ONE                 ");
   EXPECT_EQ(forms::copies_state().CopyTable[0].form, forms::kPA40);
@@ -325,16 +325,16 @@ TEST_F(ReturnReaderTest, LoadCommandLoadsTheChosenReturn) {
 TEST_F(ReturnReaderTest, LoadCommandKeepsTheMessageOfAFailedLoad) {
   put("BAD.PA1", header_record() + le16(2));
   console->keys.assign({screen_test::kBiosEnter});
-  EXPECT_EQ(load_return_command(), 27);
+  EXPECT_EQ(screens::load_return_command(), 27);
   EXPECT_EQ(message_row(), message(28));
   expect_no_return_open();
 }
 
 TEST_F(ReturnReaderTest, LoadCommandWithoutAChoice) {
-  EXPECT_EQ(load_return_command(), 0) << "no returns in the folder";
+  EXPECT_EQ(screens::load_return_command(), 0) << "no returns in the folder";
   put("GOOD.PA1", header_record() + pa40() + end_record());
   console->keys.assign({screen_test::kBiosEsc});
-  EXPECT_EQ(load_return_command(), 27);
+  EXPECT_EQ(screens::load_return_command(), 27);
   EXPECT_STREQ(forms::work_file_state().ReturnName, "        ") << "nothing was loaded";
 }
 

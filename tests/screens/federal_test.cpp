@@ -27,8 +27,10 @@
 #include "support/fake_console.h"
 #include "support/test_support.h"
 
-namespace frame {
+namespace screens {
 namespace {
+
+using namespace frame;
 
 namespace fs = std::filesystem;
 using namespace screen_test;
@@ -239,4 +241,4 @@ TEST_F(FederalProgram, EnterStartsTheProgramFromTheCorrectedDirectory) {
 }
 
 }  // namespace
-}  // namespace frame
+}  // namespace screens

@@ -16,7 +16,7 @@
 #include "support/fake_console.h"
 #include "support/test_support.h"
 
-namespace returns {
+namespace screens {
 namespace {
 
 using screen_test::ch;
@@ -100,9 +100,9 @@ class FileMenuTest : public screen_test::ScreenTest {
 TEST_F(FileMenuTest, DeleteAsksOnceAndKeepsTheBackups) {
   // All three marked, then No: nothing is deleted and the list was still confirmed.
   keys({ch(' '), ch(' '), ch(' '), kBiosEnter, ch('N')});
-  returns::return_list_state().ReturnListStale = false;
+  screens::return_list_state().ReturnListStale = false;
   EXPECT_EQ(delete_returns(), 1);
-  EXPECT_TRUE(returns::return_list_state().ReturnListStale);
+  EXPECT_TRUE(screens::return_list_state().ReturnListStale);
   for (const char* f : {"ADAMS.PA1", "SMITH.PA1", "STONE.PA1"}) EXPECT_TRUE(file_exists(ret(f)));
 
   std::string question;
@@ -296,4 +296,4 @@ TEST_F(FileMenuTest, MenuRunsItsCommandsAndPutsTheScreenBack) {
 }
 
 }  // namespace
-}  // namespace returns
+}  // namespace screens

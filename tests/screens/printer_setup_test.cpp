@@ -25,8 +25,10 @@
 #include "support/fake_console.h"
 #include "support/test_support.h"
 
-namespace config {
+namespace screens {
 namespace {
+
+using namespace config;
 
 namespace fs = std::filesystem;
 using namespace screen_test;
@@ -404,4 +406,4 @@ TEST_F(PrintScreens, WideTextFieldsOnTheCodesPageStayInTheirRoom) {
 }
 
 }  // namespace
-}  // namespace config
+}  // namespace screens

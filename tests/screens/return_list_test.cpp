@@ -20,7 +20,7 @@
 #include "support/fake_console.h"
 #include "support/test_support.h"
 
-namespace returns {
+namespace screens {
 namespace {
 
 using screen_test::ch;
@@ -84,7 +84,7 @@ class ReturnListTest : public screen_test::ScreenTest {
 
   platform::Disk& disk() { return platform::machine().disk; }
   config::Options& options() { return config::options_state().options; }
-  ReturnListState& list() { return returns::return_list_state(); }
+  ReturnListState& list() { return screens::return_list_state(); }
 
   std::string ret(const std::string& file) { return tmp_.file("RET/" + file); }
 
@@ -569,4 +569,4 @@ TEST_F(ReturnListTest, ChooseReadsAfreshAfterF3) {
 }
 
 }  // namespace
-}  // namespace returns
+}  // namespace screens

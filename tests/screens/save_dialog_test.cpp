@@ -28,7 +28,7 @@ class SaveDialogTest : public ReturnFilesTest {
     ReturnFilesTest::SetUp();
     set_taxpayer("NEW RETURN");
     set_name("SMITH");
-    returns::return_list_state().ReturnListStale = false;
+    screens::return_list_state().ReturnListStale = false;
   }
   // The bytes this return is saved as (under another name, removed again).
   std::string new_bytes() {
@@ -44,10 +44,10 @@ class SaveDialogTest : public ReturnFilesTest {
 
 TEST_F(SaveDialogTest, NewReturnIsSavedWithoutAQuestion) {
   keys({kBiosF2});
-  ASSERT_EQ(save_return_dialog(), 1) << message_row();
+  ASSERT_EQ(screens::save_return_dialog(), 1) << message_row();
   EXPECT_EQ(listing(), std::vector<std::string>{"SMITH.PA1"});
   EXPECT_TRUE(console->keys.empty());
-  EXPECT_FALSE(returns::return_list_state().ReturnListStale);
+  EXPECT_FALSE(screens::return_list_state().ReturnListStale);
   // The form editor's keys are back on row 25.
   EXPECT_EQ(row_text(25, 1, 16), "F1 Help F2 Save ");
 }
@@ -58,18 +58,18 @@ TEST_F(SaveDialogTest, TypedNameAndTaxpayerAreSavedAndMarkTheListStale) {
   console->keys.push_back(kBiosTab);
   console->type("JONES ANN");
   console->keys.push_back(kBiosEnter);  // past the last field: the dialog completes
-  ASSERT_EQ(save_return_dialog(), 1) << message_row();
+  ASSERT_EQ(screens::save_return_dialog(), 1) << message_row();
   EXPECT_EQ(listing(), std::vector<std::string>{"JONES.PA1"});
   EXPECT_STREQ(forms::work_file_state().ReturnName, "JONES   ");
   EXPECT_STREQ(forms::work_file_state().TaxpayerName, "JONES ANN                ");
   EXPECT_EQ(bytes_of("JONES.PA1").substr(16, 25), "JONES ANN                ");
-  EXPECT_TRUE(returns::return_list_state().ReturnListStale);
+  EXPECT_TRUE(screens::return_list_state().ReturnListStale);
 }
 
 TEST_F(SaveDialogTest, EscAndF10LeaveWithoutWriting) {
   for (uint16_t key : {kBiosEsc, kBiosF10}) {
     keys({key});
-    EXPECT_EQ(save_return_dialog(), 0);
+    EXPECT_EQ(screens::save_return_dialog(), 0);
     EXPECT_TRUE(listing().empty());
     EXPECT_EQ(row_text(25, 1, 16), "F1 Help F2 Save ");
   }
@@ -77,14 +77,14 @@ TEST_F(SaveDialogTest, EscAndF10LeaveWithoutWriting) {
 
 TEST_F(SaveDialogTest, HelpThenSave) {
   keys({kBiosF1, kBiosEsc, kBiosF2});
-  ASSERT_EQ(save_return_dialog(), 1);
+  ASSERT_EQ(screens::save_return_dialog(), 1);
   EXPECT_EQ(listing(), std::vector<std::string>{"SMITH.PA1"});
 }
 
 TEST_F(SaveDialogTest, AfterAFailureTheDialogComesBackWithItsFields) {
   set_name("");
   keys({kBiosF2, kBiosEsc});
-  EXPECT_EQ(save_return_dialog(), 0);
+  EXPECT_EQ(screens::save_return_dialog(), 0);
   EXPECT_TRUE(listing().empty());
   EXPECT_GE(console->bells, 1) << "message 6 rings";
   EXPECT_TRUE(console->keys.empty()) << "the dialog took the Esc after the failed save";
@@ -96,7 +96,7 @@ TEST_F(SaveDialogTest, FieldsAreUnboundAfterTheDialog) {
   for (int k = 0; k < 3; ++k)
     before[k] = forms::definition_state().screen_fields[first + k].storage;
   keys({kBiosF2});
-  save_return_dialog();
+  screens::save_return_dialog();
   for (int k = 0; k < 3; ++k)
     EXPECT_EQ(forms::definition_state().screen_fields[first + k].storage, before[k]);
 }
@@ -116,7 +116,7 @@ class SaveDirectoryTest : public SaveDialogTest,
 TEST_P(SaveDirectoryTest, CompletedDirectoryIsWhereTheFileGoes) {
   console->type(GetParam().typed);
   console->keys.push_back(kBiosF2);
-  ASSERT_EQ(save_return_dialog(), 1) << message_row();
+  ASSERT_EQ(screens::save_return_dialog(), 1) << message_row();
   const std::string root = std::filesystem::path(returns_dir()).parent_path().string();
   EXPECT_TRUE(test_support::file_exists(root + GetParam().host_folder + "/SMITH.PA1"));
 }
@@ -168,16 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaveDialogTest, KeepingABackupTwiceKeepsThePreviousReturn) {
   keys({kBiosF2});
-  ASSERT_EQ(save_return_dialog(), 1);
+  ASSERT_EQ(screens::save_return_dialog(), 1);
   const std::string first = bytes_of("SMITH.PA1");
   set_taxpayer("SECOND SAVE");
   keys({kBiosF2, ch('1')});
-  ASSERT_EQ(save_return_dialog(), 1);
+  ASSERT_EQ(screens::save_return_dialog(), 1);
   const std::string second = bytes_of("SMITH.PA1");
   EXPECT_EQ(bytes_of("SMITH.BKI"), first);
   set_taxpayer("THIRD SAVE");
   keys({kBiosF2, ch('1')});
-  ASSERT_EQ(save_return_dialog(), 1);
+  ASSERT_EQ(screens::save_return_dialog(), 1);
   EXPECT_EQ(bytes_of("SMITH.BKI"), second);
   EXPECT_EQ(bytes_of("SMITH.PA1").substr(16, 10), "THIRD SAVE");
 }
@@ -185,7 +185,7 @@ TEST_F(SaveDialogTest, KeepingABackupTwiceKeepsThePreviousReturn) {
 TEST_F(SaveDialogTest, DeclinedReplaceShowsTheDialogAgain) {
   put("SMITH.PA1", kOld);
   keys({kBiosF2, ch('3'), kBiosEsc});
-  EXPECT_EQ(save_return_dialog(), 0);
+  EXPECT_EQ(screens::save_return_dialog(), 0);
   EXPECT_EQ(bytes_of("SMITH.PA1"), kOld);
   EXPECT_TRUE(console->keys.empty());
 }

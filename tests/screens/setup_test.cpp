@@ -27,8 +27,10 @@
 #include "support/fake_console.h"
 #include "support/test_support.h"
 
-namespace config {
+namespace screens {
 namespace {
+
+using namespace config;
 
 namespace fs = std::filesystem;
 using namespace screen_test;
@@ -123,7 +125,7 @@ class SetupProgram : public testing::Test {
 };
 
 TEST_F(SetupProgram, DirectoriesAreKeptInUpperCaseAndTheReturnListIsReadAgain) {
-  returns::return_list_state().ReturnListStale = false;
+  screens::return_list_state().ReturnListStale = false;
   keys({ch('1')});
   type("c:\\returns");
   keys({kBiosTab});
@@ -135,7 +137,7 @@ TEST_F(SetupProgram, DirectoriesAreKeptInUpperCaseAndTheReturnListIsReadAgain) {
   EXPECT_EQ(trimmed(opts().ReturnDir), "C:\\RETURNS");
   EXPECT_EQ(trimmed(opts().FederalDataDir), "C:\\WORK1");
   EXPECT_EQ(trimmed(opts().TempDir), "C:\\WORK2");
-  EXPECT_TRUE(returns::return_list_state().ReturnListStale);
+  EXPECT_TRUE(screens::return_list_state().ReturnListStale);
   EXPECT_STREQ(forms::work_file_state().WorkFilePath, "C:\\WORK2\\TEMP!.S91");
 }
 
@@ -369,19 +371,19 @@ TEST_F(SetupProgram, PageFieldsEditTheirOptionsInOrder) {
 }
 
 TEST_F(SetupProgram, ItemFourOnlyRedrawsAndTheBarIsRememberedWhileTheMenuIsOpen) {
-  returns::return_list_state().ReturnListStale = false;
+  screens::return_list_state().ReturnListStale = false;
   unsigned char before[sizeof(Options)];
   std::memcpy(before, &opts(), sizeof before);
   // "4", then Enter on the remembered item (4 again), then leave.
   keys({ch('4'), kBiosEnter, kBiosEsc});
   setup_menu();
-  EXPECT_FALSE(returns::return_list_state().ReturnListStale);
+  EXPECT_FALSE(screens::return_list_state().ReturnListStale);
   EXPECT_EQ(std::memcmp(before, &opts(), sizeof before), 0);
   EXPECT_EQ(screen::screen_state().MenuPosition, 0) << "the highlighted item is forgotten";
   // On the next entry the bar starts on item 1: Enter opens the directories page.
   keys({kBiosEnter, kBiosEsc, kBiosEsc});
   setup_menu();
-  EXPECT_TRUE(returns::return_list_state().ReturnListStale);
+  EXPECT_TRUE(screens::return_list_state().ReturnListStale);
 }
 
 // A page's frame reaches past the part of the screen the menu keeps: none of it is
@@ -531,4 +533,4 @@ TEST_F(SetupProgram, SameDirectoryWrittenDifferentlyIsNoMove) {
 }
 
 }  // namespace
-}  // namespace config
+}  // namespace screens
