@@ -313,3 +313,40 @@ TEST_F(FaultsE2E, PrimingMarksTheReturnUnsavedAndNamesWhatItLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The return information screen (Alt-T) on a screen file that cannot give it (empty,
+// only its end mark, cut inside its first record, missing) shows message 0 and goes
+// back to the form, as the setup does: the program goes on and the return in memory
+// can still be saved.
+TEST_F(FaultsE2E, TheInfoScreenWithoutItsScreenFileKeepsTheReturn) {
+  const std::string home = image_.home();
+  const std::string pascrn3 = read_file(home + "/PASCRN3.S91");
+  struct Case {
+    const char* name;
+    bool present;
+    std::string bytes;
+  } cases[] = {
+      {"empty", true, ""},
+      {"end mark only", true, "~"},
+      {"cut inside a record", true, pascrn3.substr(0, 5)},
+      {"missing", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((home + "/KEPT.PA1").c_str());
+    std::remove((home + "/PASCRN3.S91").c_str());
+    if (c.present) write_file(home + "/PASCRN3.S91", c.bytes);
+    Script s;
+    s.new_return().type("JOHN").key("Alt-T").screen().key("Enter").screen();
+    s.key("F2").key("Enter").type("KEPT").key("F2");
+    const auto screens = run(s, 3);
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
+    EXPECT_TRUE(has(screen_line(screens[1], 1), "PA-40")) << screens[1];
+    EXPECT_NE(read_file(home + "/KEPT.PA1").find("JOHN"), std::string::npos);
+  }
+}
+
+}  // namespace
