@@ -487,7 +487,12 @@ int edit_copy(int copy) {
   const int form = copy_record(copy).form;
   set_attr(attrs().ClearAttr);
   clear_window(1, 1, 25, 80);
-  if (form < 1 || form > 11 || load_definition(form) != 1) return 0;
+  if (form < 1 || form > 11) return 0;
+  if (load_definition(form) != 1) {
+    // The program goes on without the form; the user learns why it did not open.
+    show_message(kMsgProgramDisk);
+    return 0;
+  }
 
   FormEntry& entry = form_entry(form);
   // A form without a current copy holds nothing of this return yet.

@@ -350,3 +350,47 @@ TEST_F(FaultsE2E, TheInfoScreenWithoutItsScreenFileKeepsTheReturn) {
 }
 
 }  // namespace
+
+namespace {
+
+// DE91.S91 cut short: a form whose definition lies past the cut is not added from the
+// forms menu. Message 0 says why, the menu stays, the return keeps only the forms it
+// had, and the return saved then loads again.
+TEST_F(FaultsE2E, AFormPastTheCutOfItsFileIsNotAdded) {
+  const std::string home = image_.home();
+  write_file(home + "/DE91.S91", read_file(home + "/DE91.S91").substr(0, 5000));
+  Script s;
+  // Schedule UE2, the eighth form of the menu.
+  s.new_return().type("JOHN").key("F8").key("Down", 7).key("Enter").screen();
+  s.key("Esc").key("Alt-R").screen().key("Esc");
+  s.key("F2").key("Enter").type("KEPT").key("F2").key("Esc");
+  s.type("1").type("2").key("Enter").screen();
+  const auto screens = run(s, 3);
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_TRUE(has(screen_line(screens[0], 3), "Tax Forms")) << screens[0];
+  EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
+  EXPECT_TRUE(has(screen_line(screens[1], 6), "PA-40")) << screens[1];
+  EXPECT_EQ(trimmed(screen_line(screens[1], 7)), "") << screens[1];
+  EXPECT_TRUE(has(screen_line(screens[2], 1), "PA-40")) << screens[2];
+  EXPECT_TRUE(has(screens[2], "JOHN")) << screens[2];
+  EXPECT_FALSE(has(screens[2], "Error loading tax return")) << screens[2];
+}
+
+// DE91.S91 empty or cut inside the PA-40: a new return cannot open, and the main menu
+// that comes back says why with message 0; the program goes on.
+TEST_F(FaultsE2E, ANewReturnWithoutItsDefinitionSaysWhy) {
+  const std::string home = image_.home();
+  const std::string de91 = read_file(home + "/DE91.S91");
+  for (size_t size : {0, 1, 500}) {
+    SCOPED_TRACE(size);
+    write_file(home + "/DE91.S91", de91.substr(0, size));
+    Script s;
+    s.new_return().screen().type("Q");
+    const auto screens = run(s, 0);
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_TRUE(has(screen_line(screens[0], 1), "MAIN MENU")) << screens[0];
+    EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
+  }
+}
+
+}  // namespace
