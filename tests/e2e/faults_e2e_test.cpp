@@ -353,27 +353,47 @@ TEST_F(FaultsE2E, TheInfoScreenWithoutItsScreenFileKeepsTheReturn) {
 
 namespace {
 
-// DE91.S91 cut short: a form whose definition lies past the cut is not added from the
-// forms menu. Message 0 says why, the menu stays, the return keeps only the forms it
-// had, and the return saved then loads again.
+// DE91.S91 cut short: a form whose definition lies past the cut is not added, from
+// the forms menu or by F6 on a line it supports. Message 0 says why, the user stays
+// where they were, the return keeps only the forms it had, and the return saved then
+// loads again.
 TEST_F(FaultsE2E, AFormPastTheCutOfItsFileIsNotAdded) {
   const std::string home = image_.home();
-  write_file(home + "/DE91.S91", read_file(home + "/DE91.S91").substr(0, 5000));
-  Script s;
-  // Schedule UE2, the eighth form of the menu.
-  s.new_return().type("JOHN").key("F8").key("Down", 7).key("Enter").screen();
-  s.key("Esc").key("Alt-R").screen().key("Esc");
-  s.key("F2").key("Enter").type("KEPT").key("F2").key("Esc");
-  s.type("1").type("2").key("Enter").screen();
-  const auto screens = run(s, 3);
-  ASSERT_GE(screens.size(), 3u);
-  EXPECT_TRUE(has(screen_line(screens[0], 3), "Tax Forms")) << screens[0];
-  EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
-  EXPECT_TRUE(has(screen_line(screens[1], 6), "PA-40")) << screens[1];
-  EXPECT_EQ(trimmed(screen_line(screens[1], 7)), "") << screens[1];
-  EXPECT_TRUE(has(screen_line(screens[2], 1), "PA-40")) << screens[2];
-  EXPECT_TRUE(has(screens[2], "JOHN")) << screens[2];
-  EXPECT_FALSE(has(screens[2], "Error loading tax return")) << screens[2];
+  const std::string de91 = read_file(home + "/DE91.S91");
+  struct Case {
+    const char* name;
+    size_t cut;
+    std::string keys;
+    int row;  // where the user stays: a row of that screen
+    const char* text;
+    const char* back;  // from there to the form
+  } cases[] = {
+      // Schedule UE2, the eighth form of the menu, lies past 5000.
+      {"forms menu", 5000, "key F8\nkey Down x7\nkey Enter\n", 3, "Tax Forms", "key Esc\n"},
+      // Schedule G, on PA-40 line 19, begins at the cut.
+      {"F6", 4495, "key PgDn x2\nkey Tab x7\nkey F6\n", 1, "PA-40", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((home + "/KEPT.PA1").c_str());
+    write_file(home + "/DE91.S91", de91.substr(0, c.cut));
+    Script s;
+    s.new_return().type("JOHN");
+    s.text += c.keys;
+    s.screen().text += c.back;
+    s.key("Alt-R").screen().key("Esc");
+    s.key("F2").key("Enter").type("KEPT").key("F2").key("Esc");
+    s.type("1").type("2").key("Enter").screen();
+    const auto screens = run(s, 3);
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_TRUE(has(screen_line(screens[0], c.row), c.text)) << screens[0];
+    EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
+    EXPECT_TRUE(has(screen_line(screens[1], 6), "PA-40")) << screens[1];
+    EXPECT_EQ(trimmed(screen_line(screens[1], 7)), "") << screens[1];
+    EXPECT_TRUE(has(screen_line(screens[2], 1), "PA-40")) << screens[2];
+    EXPECT_TRUE(has(screens[2], "JOHN")) << screens[2];
+    EXPECT_FALSE(has(screens[2], "Error loading tax return")) << screens[2];
+  }
 }
 
 // DE91.S91 empty or cut inside the PA-40: a new return cannot open, and the main menu
