@@ -28,6 +28,7 @@
 #include "screen/messages.h"
 #include "screen/screen_state.h"
 #include "screen/video.h"
+#include "screens/setup.h"
 
 namespace editor {
 
@@ -488,7 +489,12 @@ int edit_copy(int copy) {
   const int form = copy_record(copy).form;
   set_attr(attrs().ClearAttr);
   clear_window(1, 1, 25, 80);
-  if (form < 1 || form > 11 || forms::load_definition(form) != 1) return 0;
+  if (form < 1 || form > 11) return 0;
+  if (forms::load_definition(form) != 1) {
+    // The program goes on without the form; the user learns why it did not open.
+    show_message(kMsgProgramDisk);
+    return 0;
+  }
 
   forms::FormEntry& entry = forms::form_entry(form);
   // A form without a current copy holds nothing of this return yet.
@@ -619,39 +625,39 @@ void set_editor_actions(const EditorActions& actions) {
 
 void info_screen() {
   auto& defs = forms::definition_state();
-  std::strcpy(defs.ScreenFile, "PASCRN3.S91");
-  forms::form_entry(0).copy_count = 0;
-  const int loaded = forms::load_definition(0);
-  if (loaded == 1 && !forms::screens_complete()) fatal_stop(0);
-  if (loaded == 1) {
-    // PA-40 lines 1c, 9, 10, 22, 24, 25, 28 and 23.
-    static constexpr int kLines[8] = {28, 45, 46, 60, 62, 64, 63, 61};
-    const forms::FormEntry& screens = forms::form_entry(0);
-    const int first = screens.page_first_field[kInfoScreen];
-    const int count = forms::loaded_field_count(0);
-    const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
-    // The bindings are put back afterwards: the screen file loaded next keeps the
-    // storage of its fields, and no other screen may show the PA-40 by accident.
-    forms::Binding previous[8];
-    int bound = 0;
-    for (; bound < 8; ++bound) {
-      const int i = first + bound;
-      if (i >= count || i >= screens.page_first_field[kInfoScreen + 1]) break;
-      previous[bound] = binding_of(defs.screen_fields[i]);
-      bind_storage(defs.screen_fields[i],
-                   forms::records_state().pa40_record + layout->fields[kLines[bound]].offset,
-                   layout->fields[kLines[bound]].room);
-    }
-    screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
-    draw_key_bar();
-    forms::select_form(0);
-    forms::draw_page(0, kInfoScreen, 1);
+  if (!screens::load_screen_file("PASCRN3.S91")) {
+    // Without its screen the summary is not worth a stop: the return stays in memory.
+    screens::load_screen_file("PASCRN1.S91");
+    show_message(kMsgProgramDisk);
+    // The editor redraws the whole screen at once; the message must be seen first.
     read_key();
-    for (int k = 0; k < bound; ++k) rebind(defs.screen_fields[first + k], previous[k]);
+    return;
   }
-  std::strcpy(defs.ScreenFile, "PASCRN1.S91");
-  forms::form_entry(0).copy_count = 0;
-  forms::load_definition(0);
+  // PA-40 lines 1c, 9, 10, 22, 24, 25, 28 and 23.
+  static constexpr int kLines[8] = {28, 45, 46, 60, 62, 64, 63, 61};
+  const forms::FormEntry& screens = forms::form_entry(0);
+  const int first = screens.page_first_field[kInfoScreen];
+  const int count = forms::loaded_field_count(0);
+  const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
+  // The bindings are put back afterwards: the screen file loaded next keeps the
+  // storage of its fields, and no other screen may show the PA-40 by accident.
+  forms::Binding previous[8];
+  int bound = 0;
+  for (; bound < 8; ++bound) {
+    const int i = first + bound;
+    if (i >= count || i >= screens.page_first_field[kInfoScreen + 1]) break;
+    previous[bound] = binding_of(defs.screen_fields[i]);
+    bind_storage(defs.screen_fields[i],
+                 forms::records_state().pa40_record + layout->fields[kLines[bound]].offset,
+                 layout->fields[kLines[bound]].room);
+  }
+  screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
+  draw_key_bar();
+  forms::select_form(0);
+  forms::draw_page(0, kInfoScreen, 1);
+  read_key();
+  for (int k = 0; k < bound; ++k) rebind(defs.screen_fields[first + k], previous[k]);
+  screens::load_screen_file("PASCRN1.S91");
 }
 
 }  // namespace editor

@@ -251,6 +251,12 @@ int create_supporting_copy(int form, int parent_copy, int field) {
   if (chain.parent_form != parent_form)
     chain = forms::ChainParent{0, static_cast<uint8_t>(field), static_cast<uint8_t>(field)};
 
+  // A copy whose definition does not load could never be shown: nothing is attached.
+  if (forms::load_definition(form) != 1) {
+    forms::load_definition(parent_form);
+    show_message(screen::kMsgProgramDisk);
+    return -1;
+  }
   // The parent's definition (for the line label) and LinkBytes.
   forms::load_definition(parent_form);
   const auto& records = forms::records_state();

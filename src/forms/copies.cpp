@@ -97,6 +97,13 @@ int add_form(int form) {
 
   const int remembered_form = forms::records_state().current_form;
   const int remembered_copy = form_entry(remembered_form).current_copy;
+  // A copy whose definition does not load could never be shown, and a return holding
+  // it would not load again: nothing is added.
+  if (load_definition(form) != 1) {
+    load_definition(remembered_form);
+    screen::show_message(screen::kMsgProgramDisk);
+    return 0;
+  }
 
   if (form_entry(parent).copy_count == 0 && add_form(parent) == 0) return 0;
 

@@ -313,3 +313,104 @@ TEST_F(FaultsE2E, PrimingMarksTheReturnUnsavedAndNamesWhatItLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The return information screen (Alt-T) on a screen file that cannot give it (empty,
+// only its end mark, cut inside its first record, missing) shows message 0 and goes
+// back to the form, as the setup does: the program goes on and the return in memory
+// can still be saved.
+TEST_F(FaultsE2E, TheInfoScreenWithoutItsScreenFileKeepsTheReturn) {
+  const std::string home = image_.home();
+  const std::string pascrn3 = read_file(home + "/PASCRN3.S91");
+  struct Case {
+    const char* name;
+    bool present;
+    std::string bytes;
+  } cases[] = {
+      {"empty", true, ""},
+      {"end mark only", true, "~"},
+      {"cut inside a record", true, pascrn3.substr(0, 5)},
+      {"missing", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((home + "/KEPT.PA1").c_str());
+    std::remove((home + "/PASCRN3.S91").c_str());
+    if (c.present) write_file(home + "/PASCRN3.S91", c.bytes);
+    Script s;
+    s.new_return().type("JOHN").key("Alt-T").screen().key("Enter").screen();
+    s.key("F2").key("Enter").type("KEPT").key("F2");
+    const auto screens = run(s, 3);
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
+    EXPECT_TRUE(has(screen_line(screens[1], 1), "PA-40")) << screens[1];
+    EXPECT_NE(read_file(home + "/KEPT.PA1").find("JOHN"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// DE91.S91 cut short: a form whose definition lies past the cut is not added, from
+// the forms menu or by F6 on a line it supports. Message 0 says why, the user stays
+// where they were, the return keeps only the forms it had, and the return saved then
+// loads again.
+TEST_F(FaultsE2E, AFormPastTheCutOfItsFileIsNotAdded) {
+  const std::string home = image_.home();
+  const std::string de91 = read_file(home + "/DE91.S91");
+  struct Case {
+    const char* name;
+    size_t cut;
+    std::string keys;
+    int row;  // where the user stays: a row of that screen
+    const char* text;
+    const char* back;  // from there to the form
+  } cases[] = {
+      // Schedule UE2, the eighth form of the menu, lies past 5000.
+      {"forms menu", 5000, "key F8\nkey Down x7\nkey Enter\n", 3, "Tax Forms", "key Esc\n"},
+      // Schedule G, on PA-40 line 19, begins at the cut.
+      {"F6", 4495, "key PgDn x2\nkey Tab x7\nkey F6\n", 1, "PA-40", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((home + "/KEPT.PA1").c_str());
+    write_file(home + "/DE91.S91", de91.substr(0, c.cut));
+    Script s;
+    s.new_return().type("JOHN");
+    s.text += c.keys;
+    s.screen().text += c.back;
+    s.key("Alt-R").screen().key("Esc");
+    s.key("F2").key("Enter").type("KEPT").key("F2").key("Esc");
+    s.type("1").type("2").key("Enter").screen();
+    const auto screens = run(s, 3);
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_TRUE(has(screen_line(screens[0], c.row), c.text)) << screens[0];
+    EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
+    EXPECT_TRUE(has(screen_line(screens[1], 6), "PA-40")) << screens[1];
+    EXPECT_EQ(trimmed(screen_line(screens[1], 7)), "") << screens[1];
+    EXPECT_TRUE(has(screen_line(screens[2], 1), "PA-40")) << screens[2];
+    EXPECT_TRUE(has(screens[2], "JOHN")) << screens[2];
+    EXPECT_FALSE(has(screens[2], "Error loading tax return")) << screens[2];
+  }
+}
+
+// DE91.S91 empty or cut inside the PA-40: a new return cannot open, and the main menu
+// that comes back says why with message 0; the program goes on.
+TEST_F(FaultsE2E, ANewReturnWithoutItsDefinitionSaysWhy) {
+  const std::string home = image_.home();
+  const std::string de91 = read_file(home + "/DE91.S91");
+  for (size_t size : {0, 1, 500}) {
+    SCOPED_TRACE(size);
+    write_file(home + "/DE91.S91", de91.substr(0, size));
+    Script s;
+    s.new_return().screen().type("Q");
+    const auto screens = run(s, 0);
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_TRUE(has(screen_line(screens[0], 1), "MAIN MENU")) << screens[0];
+    EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
+  }
+}
+
+}  // namespace

@@ -366,6 +366,36 @@ TEST_F(DefinitionsTest, TruncatedTaxFormIsNotKept) {
   EXPECT_EQ(text_of(defs().form_fields[0].line_label), "A");
 }
 
+// A tax form whose definition holds no label and no field has nothing to show and
+// could carry none of its record: refused, whether its place lies at or past the end
+// of a file cut short or its first record is the end mark or a bare page. One field
+// is enough.
+TEST_F(DefinitionsTest, ATaxFormWithNothingToShowIsRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t offset;  // 0: where the directory puts it
+    int loaded;
+  } cases[] = {
+      {"at the end of the file", "", 0, 0},
+      {"past the end of the file", "", 4000, 0},
+      {"the end mark at once", "~", 0, 0},
+      {"a bare page", Def().page(1).end().bytes, 0, 0},
+      {"one field", Def().page(1).field(3, 4, 0, 30).end().bytes, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_program_data();
+    put_tax_forms({{2, c.bytes}});
+    if (c.offset != 0) form_entry(2).definition_offset = c.offset;
+    EXPECT_EQ(load_definition(2), c.loaded);
+    EXPECT_EQ(defs().WorkingForm, c.loaded == 1 ? 2 : 0);
+    if (c.loaded == 0) {
+      EXPECT_EQ(form_entry(2).last_field, 0xFF);
+    }
+  }
+}
+
 struct Refusal {
   const char* what;
   int form;

@@ -43,6 +43,13 @@ man=$dest$prefix/share/man/man1/pa91.1
 if command -v groff >/dev/null 2>&1; then
   warnings=$(groff -mandoc -Tutf8 -ww -z "$man" 2>&1)
   [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+  # Every printer-port target the program's help names is in the manual page too.
+  page=$(groff -mandoc -Tutf8 -rLL=300n -P-cbou "$man" 2>/dev/null)
+  targets=$("$bin" --help | grep -o 'pdf[:=][^ ;,]*')
+  [ -n "$targets" ] || fail "the help names no pdf target"
+  for t in $targets; do
+    grep -qF -- "$t" <<<"$page" || fail "the manual page does not name the target $t"
+  done
 fi
 
 mkdir -p "$work/elsewhere" "$work/home" "$work/xdg"

@@ -344,6 +344,9 @@ int read_definition(int form, const char* path) {
     ByteReader in(handle);
     ok = parse_definition(in, t, entry, max_fields, parsed);
   }
+  // A tax form with nothing to show is no definition: its place lies at or past the
+  // end of a file cut short.
+  if (ok && is_tax_form(form) && parsed.label_count == 0 && parsed.field_count == 0) ok = 0;
   disk.close(handle);
   (form == 0 ? defs.screen_strings_used : defs.form_strings_used) =
       static_cast<uint16_t>(ok ? parsed.strings_used : 0);

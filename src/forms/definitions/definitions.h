@@ -17,10 +17,11 @@ int load_definition(int form);
 // (what is left of the StringPool at the first load; at a reload, the place its first
 // load took), or, for a tax form, its record layout's field count; when a row is not
 // 1..25, a column not 1..80 or a supporting form not 0..11; and for a tax form
-// without a place in DE91.S91 (offset 0). Nothing is ever written past a table. A
-// refused definition leaves its form with one empty page and no fields or labels
-// (last_field and last_label 255), and a first load takes no StringPool room, so
-// nothing can reach the half-read tables. A file that ends between two records is a
+// without a place in DE91.S91 (offset 0) or without a single label or field (its
+// place at or past the end of the file, or "~" at once). Nothing is ever written past
+// a table. A refused definition leaves its form with one empty page and no fields or
+// labels (last_field and last_label 255), and a first load takes no StringPool room,
+// so nothing can reach the half-read tables. A file that ends between two records is a
 // complete, shorter definition, as a "~" would make it.
 int read_definition(int form, const char* path);
 
