@@ -38,13 +38,13 @@ constexpr double kLowest = -9999999.0;   // hundredths: -99999.99
 constexpr uint8_t kKeyBar[10] = {1, 13, 14, 15, 16, 17, 18, 0, 19, 20};
 constexpr uint16_t kExitKeys[] = {kKeyEsc, '+', '-', '*', '=', '/', kKeyEnter};
 
-// Memory, accumulator, entry and pending operator, in the order of screen 7's
+// Memory, accumulator, typed entry and pending operator, in the order of screen 7's
 // fields. Every value has room for the widest field, so that a screen file giving
 // these fields other types or widths still reads and writes inside them.
 struct Calculator {
   uint8_t memory[entry::kMaxEditWidth + 1] = {};
   uint8_t accumulator[entry::kMaxEditWidth + 1] = {};
-  uint8_t entry[entry::kMaxEditWidth + 1] = {};
+  uint8_t typed[entry::kMaxEditWidth + 1] = {};
   uint8_t pending[entry::kMaxEditWidth + 1] = {};
   int32_t transfer = 0;
   int entry_width = kEntryWidth;
@@ -57,13 +57,13 @@ struct Calculator {
   void set_op(char c) { pending[0] = static_cast<uint8_t>(c); }
 
   void blank_entry() {
-    std::memset(entry, ' ', static_cast<size_t>(entry_width));
-    entry[entry_width] = 0;
+    std::memset(typed, ' ', static_cast<size_t>(entry_width));
+    typed[entry_width] = 0;
   }
 
   // The standard text-to-floating conversion of the entry; blanks give 0.
   double entry_number() const {
-    const char* p = reinterpret_cast<const char*>(entry);
+    const char* p = reinterpret_cast<const char*>(typed);
     const char* end = p + std::strlen(p);
     while (p < end && *p == ' ') ++p;
     if (p < end && *p == '+') ++p;
@@ -92,10 +92,10 @@ struct Calculator {
     const int length = static_cast<int>(sizeof digits) - at;
     blank_entry();
     if (length > entry_width) {
-      std::memset(entry, '*', static_cast<size_t>(entry_width));
+      std::memset(typed, '*', static_cast<size_t>(entry_width));
       return;
     }
-    std::memcpy(entry + entry_width - length, digits + at, static_cast<size_t>(length));
+    std::memcpy(typed + entry_width - length, digits + at, static_cast<size_t>(length));
   }
 
   void apply_pending() {
@@ -193,7 +193,7 @@ CalculatorResult run_calculator() {
   screen::screen_state().CurrentAttr = screen::screen_state().attrs.HighlightTextAttr;
   clear_window(8, 27, 20, 51);
 
-  uint8_t* const values[4] = {calc.memory, calc.accumulator, calc.entry, calc.pending};
+  uint8_t* const values[4] = {calc.memory, calc.accumulator, calc.typed, calc.pending};
   forms::Binding saved_storage[4];
   for (int k = 0; k < bound; ++k) saved_storage[k] = forms::binding_of(fields[first + k]);
 
