@@ -6,57 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "support/key_script.h"
 #include "support/program_image.h"
 
+using e2e::cols;
 using e2e::ProgramImage;
+using e2e::screens_of;
+using e2e::Script;
 using test_support::file_exists;
 using test_support::read_file;
 using test_support::screen_line;
 using test_support::write_file;
 
 namespace {
-
-struct Script {
-  std::string text;
-  Script& type(const std::string& t) {
-    text += "type " + t + "\n";
-    return *this;
-  }
-  Script& key(const std::string& name, int times = 1) {
-    text += "key " + name + (times > 1 ? " x" + std::to_string(times) : "") + "\n";
-    return *this;
-  }
-  Script& screen() {
-    text += "screen\n";
-    return *this;
-  }
-  // Main menu "1", return menu "1": the PA-40 of a new return.
-  Script& new_return() { return type("1").type("1"); }
-  // F2, then in the dialog: the name, the taxpayer, F2 (the directory stays).
-  Script& save_as(const std::string& name, const std::string& taxpayer) {
-    return key("F2").key("Tab").type(name).key("Tab").type(taxpayer).key("F2");
-  }
-};
-
-std::vector<std::string> screens_of(const std::string& out) {
-  std::vector<std::string> screens;
-  size_t start = 0;
-  for (size_t end; (end = out.find("--\n", start)) != std::string::npos; start = end + 3)
-    screens.push_back(out.substr(start, end - start));
-  return screens;
-}
-
-// Columns from..from+count-1 of a row, counted in characters.
-std::string cols(const std::string& screen, int row, int from, int count) {
-  const std::string line = screen_line(screen, row);
-  std::string out;
-  int col = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++col;
-    if (col >= from && col < from + count) out += line[i];
-  }
-  return out;
-}
 
 std::string trimmed(std::string s) {
   const size_t first = s.find_first_not_of(' ');

@@ -37,7 +37,7 @@ struct Item {
 };
 
 struct PrintFile {
-  std::string name;  // base name as written in the source ("PAABDG", "DOTPAABDG")
+  std::string name;  // base name the source gives ("PAABDG", "DOTPAABDG")
   std::vector<Item> items;
   std::string file;  // where it came from, for messages
   int line = 0;
