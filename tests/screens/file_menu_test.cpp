@@ -14,6 +14,7 @@
 #include "screen/messages.h"
 #include "screens/return_list.h"
 #include "support/fake_console.h"
+#include "support/screen_file_drive.h"
 #include "support/test_support.h"
 
 namespace screens {
@@ -48,13 +49,7 @@ class FileMenuTest : public screen_test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    disk().mount('C', tmp_.path());
-    disk().set_current_drive(2);
-    disk().set_critical_error_handler([](int code) {
-      forms::work_file_state().CriticalErrorCode = static_cast<uint8_t>(code & 0x0F);
-    });
-    std::filesystem::copy_file(std::string(PA91_HOME) + "/PASCRN1.S91", tmp_.file("PASCRN1.S91"));
-    ASSERT_EQ(forms::load_definition(0), 1);
+    ASSERT_TRUE(test_support::mount_drive_with_screens(tmp_));
     std::filesystem::create_directories(tmp_.file("OUT"));
     std::strcpy(config::options_state().options.ReturnDir, "C:\\RET");
     for (const char* name : {"ADAMS", "SMITH", "STONE"}) {
