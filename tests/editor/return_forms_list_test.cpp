@@ -44,11 +44,7 @@ class ReturnFormsListTest : public forms_test::StartedProgram {
   void SetUp() override {
     StartedProgram::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(frame::check_work_space('1'), 1);
-    forms::reset_return_state();
-    console->keys.push_back(kEsc);
-    frame::start_new_return(forms::kPA40);
-    ASSERT_EQ(forms::load_definition(forms::kPA40), 1);
+    open_new_return();
   }
 
   // A supporting copy of `form` on field `field` of copy `parent`.

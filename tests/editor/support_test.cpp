@@ -45,12 +45,7 @@ class SupportTest : public forms_test::StartedProgram {
   void SetUp() override {
     StartedProgram::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(frame::check_work_space('1'), 1);
-    forms::reset_return_state();
-    console->keys.push_back(kEsc);  // leave the editor at once
-    frame::start_new_return(forms::kPA40);
-    ASSERT_EQ(forms::copies_state().CopyTable[0].form, forms::kPA40);
-    ASSERT_EQ(forms::load_definition(forms::kPA40), 1);
+    open_new_return();
   }
 
   // The text on the screen at field k of screen `page` of form 0, its width long.

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "forms/copies.h"
+#include "forms/definitions/definitions.h"
+#include "forms/records.h"
 #include "frame/frame.h"
+#include "frame/new_return.h"
 #include "platform/machine.h"
 #include "program_data.h"
 #include "support/fake_console.h"
@@ -52,6 +56,17 @@ class StartedProgram : public ::testing::Test {
     forms::copies_state().work_drive_free_bytes = [](char) { return g_free_bytes; };
   }
   void TearDown() override { platform::install_machine(std::make_unique<platform::Machine>()); }
+
+  // A new return open, as the return menu's "1" leaves it before the editor: copy 0
+  // the PA-40, loaded and selected (the editor it would start is left at once).
+  void open_new_return() {
+    ASSERT_EQ(frame::check_work_space('1'), 1);
+    forms::reset_return_state();
+    console->keys.push_back(screen_test::kBiosEsc);
+    frame::start_new_return(forms::kPA40);
+    ASSERT_EQ(forms::copies_state().CopyTable[0].form, forms::kPA40);
+    ASSERT_EQ(forms::load_definition(forms::kPA40), 1);
+  }
 
   test_support::TempDir tmp_;
   StrictConsole* console = nullptr;
