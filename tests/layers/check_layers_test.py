@@ -10,11 +10,16 @@ CHECK = sys.argv[1]
 FLOORS = """0 low
 1 mid
 2 high side
-allow mid/known.cpp high/h.h
 """
+ALLOWING = FLOORS + """allow mid/known.cpp high/h.h
+allow high/old.cpp low/low_state.h  # reads low's tables until low offers a call
+"""
+KNOWN = {"mid/known.cpp": '#include "high/h.h"\n', "high/h.h": "",
+         "high/old.cpp": '#include "low/low_state.h"\n'}
 
 CASES = [
-    # (name, files {path: text}, expected exit status, texts the report must hold)
+    # (name, files {path: text}, expected exit status, texts the report must hold[,
+    # floors text])
     ("sound tree", {"low/a.h": "", "mid/b.cpp": '#include "low/a.h"\n#include "mid/b.h"\n',
                     "mid/b.h": "", "main.cpp": '#include "high/h.h"\n'}, 0, []),
     ("back-include", {"low/a.cpp": '#include "mid/b.h"\n', "mid/b.h": ""}, 1,
@@ -26,15 +31,21 @@ CASES = [
     ("file in unknown room", {"attic/x.cpp": ""}, 1, ["folder src/attic is no room"]),
     ("data area takes only state", {"program_data.cpp": '#include "mid/b.h"\n'}, 1,
      ["the data area includes only state headers"]),
-    ("allowed back-include", {"mid/known.cpp": '#include "high/h.h"\n', "high/h.h": ""}, 0, []),
+    ("allowed includes", KNOWN, 0, [], ALLOWING),
+    ("another room's tables", {"high/h.cpp": '#include "low/low.h"\n#include "low/low_state.h"\n'},
+     1, ["high/h.cpp:2: high includes low/low_state.h, the tables of low"]),
+    ("own tables and the data area", {"low/a.cpp": '#include "low/low_state.h"\n',
+                                      "program_data.h": '#include "low/low_state.h"\n'}, 0, []),
+    ("allow line needed no more", {"mid/known.cpp": '#include "high/h.h"\n'}, 1,
+     ["allow high/old.cpp low/low_state.h is needed no more"], ALLOWING),
 ]
 
 
-def run(files):
+def run(files, floors_text):
     with tempfile.TemporaryDirectory() as root:
         floors = os.path.join(root, "floors.txt")
         with open(floors, "w") as f:
-            f.write(FLOORS)
+            f.write(floors_text)
         src = os.path.join(root, "src")
         for path, text in files.items():
             full = os.path.join(src, path)
@@ -46,8 +57,8 @@ def run(files):
 
 
 failed = 0
-for name, files, status, texts in CASES:
-    got, out = run(files)
+for name, files, status, texts, *floors in CASES:
+    got, out = run(files, floors[0] if floors else FLOORS)
     missing = [t for t in texts if t not in out]
     if got != status or missing:
         failed += 1
