@@ -81,6 +81,31 @@ void run_return_schedule(int form, void*) {
 
 }  // namespace
 
+void floor_as_loss(const RecordFields& p, int amount, int marker) {
+  if (p.money(amount) >= 0) return;
+  p.set_money(amount, 0);
+  p.set_text(marker, "LOSS");
+}
+
+void mark_loss(const RecordFields& p, int amount, int marker) {
+  floor_as_loss(p, amount, marker);
+  if (p.money(amount) > 0) p.set_text(marker, "    ");
+}
+
+bool marked_loss(const RecordFields& p, int marker) {
+  // The marker's room bounds the reading: a record from a file need not end the text.
+  const uint8_t* text = p.at(marker);
+  int from = 0, to = 0;
+  while (to < p.room(marker) && text[to] != 0) ++to;
+  while (from < to && text[from] == ' ') ++from;
+  while (to > from && text[to - 1] == ' ') --to;
+  static constexpr char kLoss[] = "LOSS";
+  if (to - from != 4) return false;
+  for (int i = 0; i < 4; ++i)
+    if (upper(static_cast<char>(text[from + i])) != kLoss[i]) return false;
+  return true;
+}
+
 void compute_pa40_record(uint8_t* pa40, const Money* results, const Pa40Supports& s) {
   RecordFields p(kPA40, pa40);
   settle_boxes(p);
@@ -100,16 +125,27 @@ void compute_pa40_record(uint8_t* pa40, const Money* results, const Pa40Supports
 
   if (s.schedule_a) run(s, forms::kScheduleA);
   if (s.schedule_b) run(s, forms::kScheduleB);
-  floor_field(p, kPa40BusinessIncome);
-  if (s.schedule_d) run(s, forms::kScheduleD);
+  floor_as_loss(p, kPa40BusinessIncome, kPa40BusinessLoss);
+  // Line 5's marker is computed: Schedule D sets it, or else it follows the amount.
+  if (s.schedule_d)
+    run(s, forms::kScheduleD);
+  else
+    mark_loss(p, kPa40PropertyGain, kPa40PropertyLoss);
   floor_field(p, kPa40PropertyGain);
-  floor_field(p, kPa40EstateIncome);
-  floor_field(p, kPa40Rents);
-  p.set_money(
-      kPa40TotalTaxableIncome,
-      money_sum(p.money(kPa40NetCompensation), p.money(kPa40BusinessIncome), p.money(kPa40Interest),
-                p.money(kPa40Dividends), p.money(kPa40PropertyGain), p.money(kPa40EstateIncome),
-                p.money(kPa40Rents), p.money(kPa40OtherIncome)));
+  floor_as_loss(p, kPa40EstateIncome, kPa40EstateLoss);
+  floor_as_loss(p, kPa40Rents, kPa40RentsLoss);
+  for (int field : {kPa40Interest, kPa40Dividends, kPa40OtherIncome}) floor_field(p, field);
+  // Classes of income never offset one another: each line enters the total at zero or
+  // above, and an amount marked LOSS as zero.
+  auto income = [&p](int amount, int marker) {
+    return marked_loss(p, marker) ? 0 : p.money(amount);
+  };
+  p.set_money(kPa40TotalTaxableIncome,
+              money_sum(p.money(kPa40NetCompensation),
+                        income(kPa40BusinessIncome, kPa40BusinessLoss), p.money(kPa40Interest),
+                        p.money(kPa40Dividends), income(kPa40PropertyGain, kPa40PropertyLoss),
+                        income(kPa40EstateIncome, kPa40EstateLoss),
+                        income(kPa40Rents, kPa40RentsLoss), p.money(kPa40OtherIncome)));
   p.set_money(kPa40TaxLiability, apply_rate(p.money(kPa40TotalTaxableIncome), PaTaxRate));
 
   if (s.g_copies != 0)

@@ -7,6 +7,8 @@
 
 namespace compute {
 
+class RecordFields;
+
 // What the PA-40 computation needs to know of the return's other forms.
 struct Pa40Supports {
   int ue_copies = 0, ue2_copies = 0, g_copies = 0;
@@ -22,6 +24,15 @@ void compute_pa40_record(uint8_t* pa40, const Money* results, const Pa40Supports
 
 // The PA-40 of the open return, with the schedules the return has.
 void compute_pa40();
+
+// The income lines with a LOSS marker beside the amount (lines 4 to 7). A negative
+// amount becomes 0 and its marker "LOSS".
+void floor_as_loss(const RecordFields& pa40, int amount, int marker);
+// As floor_as_loss, and a positive amount clears the marker: the rule of a marker that
+// follows its amount (set by priming, or line 5's without Schedule D).
+void mark_loss(const RecordFields& pa40, int amount, int marker);
+// Whether the marker reads LOSS, in any case and with blanks around it.
+bool marked_loss(const RecordFields& pa40, int marker);
 
 // Summary value k (1 to 7) kept in the first 28 bytes of the PA-40 record:
 // 1 tax due, 2 credit to estimated tax, 3 overpayment, 4 tax due, 5 zero, 6 refund,

@@ -4,6 +4,7 @@
 
 #include "compute/arithmetic.h"
 #include "compute/federal_map.h"
+#include "compute/pa40.h"
 #include "compute/recalculate.h"
 #include "compute/record_fields.h"
 #include "compute/results_state.h"
@@ -134,17 +135,6 @@ bool make_first_copy_current(int form) {
   return true;
 }
 
-// Lines whose amount priming floors: a negative amount becomes 0 and its marker
-// "LOSS"; a positive amount never keeps a marker of an earlier priming.
-void mark_loss(const RecordFields& p, int amount, int marker) {
-  if (p.money(amount) < 0) {
-    p.set_money(amount, 0);
-    p.set_text(marker, "LOSS");
-  } else if (p.money(amount) > 0) {
-    p.set_text(marker, "    ");
-  }
-}
-
 void finish_pa40(const PrimeTotals& t) {
   const RecordFields p(kPA40, forms::records_state().pa40_record);
   if (p.ch(kPa40FilingStatus) == '4' || p.ch(kPa40FilingStatus) == '5')
@@ -169,6 +159,7 @@ void finish_pa40(const PrimeTotals& t) {
   } else {
     p.set_text(kPa40BusinessLoss, "    ");
   }
+  // A positive amount never keeps a marker of an earlier priming.
   mark_loss(p, kPa40PropertyGain, kPa40PropertyLoss);
   mark_loss(p, kPa40Rents, kPa40RentsLoss);
   mark_loss(p, kPa40EstateIncome, kPa40EstateLoss);

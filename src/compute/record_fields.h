@@ -15,6 +15,7 @@ class RecordFields {
       : fields_(forms::record_layout(form)->fields), record_(record) {}
 
   uint8_t* at(int field) const { return record_ + fields_[field].offset; }
+  int room(int field) const { return fields_[field].room; }
   Money money(int field) const { return forms::get_i32(at(field)); }
   void set_money(int field, Money v) const { forms::put_i32(at(field), v); }
   int16_t i16(int field) const { return forms::get_i16(at(field)); }

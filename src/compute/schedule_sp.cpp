@@ -123,17 +123,15 @@ void compute_schedule_sp_record(uint8_t* schedule, uint8_t* pa40, const Money* s
   s.set_money(kScheduleSpSocialSecuritySpouse, slot[14]);
   s.set_money(kScheduleSpInterestAndPensionsYou, money_sum(slot[15], slot[11]));
   s.set_money(kScheduleSpInterestAndPensionsSpouse, money_sum(slot[16], slot[12]));
-  for (int k = 0; k < 6; ++k) s.set_money(kScheduleSpAlimonyYou + k, money_times(slot[17 + k], 2));
+  // Lines 16 to 18 (alimony, child support, unemployment) show worksheet lines 5 to 7.
+  for (int k = 0; k < 6; ++k) s.set_money(kScheduleSpAlimonyYou + k, slot[17 + k]);
   s.set_money(kScheduleSpOtherIncomeYou, money_sum(slot[23], slot[25], slot[27], slot[29]));
   s.set_money(kScheduleSpOtherIncomeSpouse, money_sum(slot[26], slot[24], slot[28], slot[30]));
-  // Interest and pensions of your column count twice and the spouse column not at all,
-  // as on the printed form.
-  s.set_money(kScheduleSpEligibilityIncome,
-              money_sum(s.money(kScheduleSpTaxableIncomeYou), s.money(kScheduleSpSocialSecurityYou),
-                        s.money(kScheduleSpInterestAndPensionsYou),
-                        s.money(kScheduleSpInterestAndPensionsYou), s.money(kScheduleSpAlimonyYou),
-                        s.money(kScheduleSpChildSupportYou), s.money(kScheduleSpUnemploymentYou),
-                        s.money(kScheduleSpOtherIncomeYou)));
+  // Eligibility income: both columns of lines 13 to 19, each line once.
+  Money eligibility = 0;
+  for (int f = kScheduleSpTaxableIncomeYou; f <= kScheduleSpOtherIncomeSpouse; ++f)
+    eligibility = money_sum(eligibility, s.money(f));
+  s.set_money(kScheduleSpEligibilityIncome, eligibility);
   s.set_money(kScheduleSpTaxLiability, p.money(kPa40TaxLiability));
   s.set_money(kScheduleSpOtherStateCredit, p.money(kPa40OtherStateCredit));
   s.set_money(kScheduleSpNetTax, floor_at_zero(money_diff(s.money(kScheduleSpTaxLiability),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,20 +161,85 @@ TEST_F(Pa40Test, NetCompensationIsFlooredAtZero) {
   EXPECT_EQ(money(kPa40TotalTaxableIncome), 0);
 }
 
-TEST_F(Pa40Test, IncomeLinesFloorsAndTax) {
+TEST_F(Pa40Test, IncomeClassesNeverOffsetAndLossesCountAsZero) {
+  // Each case on a return with 20 000.00 of compensation: one line typed, with the text
+  // in its LOSS marker (nullptr: the line has none).
+  const struct {
+    int amount, marker;
+    Money typed;
+    const char* marker_before;
+    Money stored;
+    const char* marker_after;
+    Money total, tax;  // lines 9 and 10
+  } cases[] = {
+      // Line 4: a negative amount becomes 0 marked LOSS; a marked amount counts as zero.
+      {kPa40BusinessIncome, kPa40BusinessLoss, -10000, "    ", 0, "LOSS", 2000000, 42000},
+      {kPa40BusinessIncome, kPa40BusinessLoss, 200000, "LOSS", 200000, "LOSS", 2000000, 42000},
+      {kPa40BusinessIncome, kPa40BusinessLoss, 200000, "loss", 200000, "loss", 2000000, 42000},
+      {kPa40BusinessIncome, kPa40BusinessLoss, 200000, " LOS", 200000, " LOS", 2200000, 46200},
+      {kPa40BusinessIncome, kPa40BusinessLoss, 200000, "    ", 200000, "    ", 2200000, 46200},
+      // Line 6 and line 7 alike.
+      {kPa40Rents, kPa40RentsLoss, 200000, "LOSS", 200000, "LOSS", 2000000, 42000},
+      {kPa40Rents, kPa40RentsLoss, -300, "", 0, "LOSS", 2000000, 42000},
+      {kPa40Rents, kPa40RentsLoss, 1000, "", 1000, "", 2001000, 42021},
+      {kPa40EstateIncome, kPa40EstateLoss, 200000, " LOSS", 200000, " LOSS", 2000000, 42000},
+      {kPa40EstateIncome, kPa40EstateLoss, -400, "    ", 0, "LOSS", 2000000, 42000},
+      {kPa40EstateIncome, kPa40EstateLoss, 200000, "LOST", 200000, "LOST", 2200000, 46200},
+      // Line 5 without Schedule D: its marker follows the amount.
+      {kPa40PropertyGain, kPa40PropertyLoss, -200, "    ", 0, "LOSS", 2000000, 42000},
+      {kPa40PropertyGain, kPa40PropertyLoss, 5000, "LOSS", 5000, "    ", 2005000, 42105},
+      {kPa40PropertyGain, kPa40PropertyLoss, 0, "LOSS", 0, "LOSS", 2000000, 42000},
+      // Lines 2, 3 and 8 have no marker: a negative amount is stored as 0.
+      {kPa40Interest, -1, -100, nullptr, 0, nullptr, 2000000, 42000},
+      {kPa40Dividends, -1, -100, nullptr, 0, nullptr, 2000000, 42000},
+      {kPa40OtherIncome, -1, -100000, nullptr, 0, nullptr, 2000000, 42000},
+      {kPa40OtherIncome, -1, 100000, nullptr, 100000, nullptr, 2100000, 44100},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    set(kPa40GrossCompensation, 2000000);
+    if (c.marker_before != nullptr) P().set_text(c.marker, c.marker_before);
+    set(c.amount, c.typed);
+    compute();
+    EXPECT_EQ(money(c.amount), c.stored) << c.amount << " " << c.typed;
+    if (c.marker_after != nullptr) {
+      EXPECT_EQ(text(c.marker), c.marker_after) << c.amount;
+    }
+    EXPECT_EQ(money(kPa40TotalTaxableIncome), c.total) << c.amount << " " << c.typed;
+    EXPECT_EQ(money(kPa40TaxLiability), c.tax) << c.amount << " " << c.typed;
+  }
+}
+
+TEST_F(Pa40Test, EveryLossAtOnceLeavesTheCompensation) {
   set(kPa40GrossCompensation, 2000000);
   set(kPa40BusinessIncome, -100);
   set(kPa40PropertyGain, -200);
   set(kPa40Rents, -300);
   set(kPa40EstateIncome, -400);
-  set(kPa40OtherIncome, -50);  // added as it stands
+  set(kPa40OtherIncome, -50);
   compute();
-  EXPECT_EQ(money(kPa40BusinessIncome), 0);
-  EXPECT_EQ(money(kPa40PropertyGain), 0);
-  EXPECT_EQ(money(kPa40Rents), 0);
-  EXPECT_EQ(money(kPa40EstateIncome), 0);
-  EXPECT_EQ(money(kPa40TotalTaxableIncome), 1999950);
-  EXPECT_EQ(money(kPa40TaxLiability), 41999);
+  for (int f :
+       {kPa40BusinessIncome, kPa40PropertyGain, kPa40Rents, kPa40EstateIncome, kPa40OtherIncome})
+    EXPECT_EQ(money(f), 0) << f;
+  for (int f : {kPa40BusinessLoss, kPa40PropertyLoss, kPa40RentsLoss, kPa40EstateLoss})
+    EXPECT_EQ(text(f), "LOSS") << f;
+  EXPECT_EQ(money(kPa40TotalTaxableIncome), 2000000);
+  EXPECT_EQ(money(kPa40TaxLiability), 42000);
+}
+
+TEST_F(Pa40Test, AMarkerFilledToItsRoomIsReadWithinIt) {
+  // A record read from a file may hold a marker without its terminator.
+  set(kPa40GrossCompensation, 2000000);
+  set(kPa40Rents, 100000);
+  const uint8_t full[] = {' ', 'L', 'O', 'S', 'S', ' '};
+  ASSERT_EQ(P().room(kPa40RentsLoss), static_cast<int>(sizeof full));
+  std::copy(std::begin(full), std::end(full), P().at(kPa40RentsLoss));
+  compute();
+  EXPECT_EQ(money(kPa40TotalTaxableIncome), 2000000);
+  std::copy(std::begin(full), std::end(full), P().at(kPa40RentsLoss));
+  P().at(kPa40RentsLoss)[1] = 'X';
+  compute();
+  EXPECT_EQ(money(kPa40TotalTaxableIncome), 2100000);
 }
 
 TEST_F(Pa40Test, TaxOfTwentyThousandDollars) {

@@ -240,7 +240,7 @@ TEST_F(PrimeTest, NegativeIncomeLinesBecomeZeroWithLoss) {
   EXPECT_EQ(text_of(p, kPa40RentsLoss), "LOSS");
   EXPECT_EQ(p.money(kPa40EstateIncome), 2500);
   EXPECT_NE(text_of(p, kPa40EstateLoss), "LOSS");
-  EXPECT_EQ(p.money(kPa40OtherIncome), -700);  // added unchanged
+  EXPECT_EQ(p.money(kPa40OtherIncome), 0);  // no income class enters line 9 below zero
 
   // Priming again from gains clears the markers and stores the sums afresh.
   Federal g;

@@ -212,11 +212,51 @@ TEST_F(ScheduleSPTest, IncomeLinesFromTheWorksheetSlots) {
   EXPECT_EQ(S().money(kScheduleSpSocialSecuritySpouse), 14);
   EXPECT_EQ(S().money(kScheduleSpInterestAndPensionsYou), 15 + 11);
   EXPECT_EQ(S().money(kScheduleSpInterestAndPensionsSpouse), 16 + 12);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(S().money(kScheduleSpAlimonyYou + k), 2 * (17 + k)) << k;
+  // Alimony, child support and unemployment: worksheet lines 5 to 7 as they are.
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(S().money(kScheduleSpAlimonyYou + k), 17 + k) << k;
   EXPECT_EQ(S().money(kScheduleSpOtherIncomeYou), 23 + 25 + 27 + 29);
   EXPECT_EQ(S().money(kScheduleSpOtherIncomeSpouse), 26 + 24 + 28 + 30);
-  // Your interest and pensions count twice; the spouse column does not count.
-  EXPECT_EQ(S().money(kScheduleSpEligibilityIncome), 9 + 13 + 26 + 26 + 34 + 38 + 42 + 104);
+  // Both columns of lines 13 to 19, each line once.
+  EXPECT_EQ(S().money(kScheduleSpEligibilityIncome),
+            (9 + 10) + (13 + 14) + (26 + 28) + (17 + 18) + (19 + 20) + (21 + 22) + (104 + 108));
+}
+
+TEST_F(ScheduleSPTest, EligibilityIncomeCountsBothColumnsOnce) {
+  // PA-40 line 9 3 500.00; worksheet: nontaxable interest 150.00 (you), social security
+  // 4 800.00 (you) and 2 400.00 (spouse), alimony 100.00 (you). Eligibility income
+  // 3 500 + 150 + 4 800 + 2 400 + 100 = 10 950.00; tax 73.50.
+  const struct {
+    int16_t dependants;
+    compute::Rate percent;  // base 6 800 + 1 000 a dependant, less 10 % a further 100
+    Money forgiven;
+  } cases[] = {
+      {1, 0, 0},         // 10 950 is past 7 800 + 900
+      {4, 8000, 5880},   // 10 950 is below 10 800 + 200: 80 % of 73.50
+      {5, 10000, 7350},  // below 11 800
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    P().set_money(kPa40TotalTaxableIncome, 350000);
+    P().set_money(kPa40TaxLiability, 7350);
+    W().set_money(kSpWorksheetNontaxableInterestYou, 15000);
+    W().set_money(kSpWorksheetSocialSecurityYou, 480000);
+    W().set_money(kSpWorksheetSocialSecuritySpouse, 240000);
+    W().set_money(kSpWorksheetAlimonyYou, 10000);
+    S().set_i16(kScheduleSpDependentChildren, c.dependants);
+    worksheet();
+    EXPECT_EQ(W().money(kSpWorksheetTotalIncomeTotal), 1095000);
+    schedule();
+    EXPECT_EQ(qualifies(), "");
+    EXPECT_EQ(S().money(kScheduleSpTaxableIncomeYou), 350000);
+    EXPECT_EQ(S().money(kScheduleSpSocialSecuritySpouse), 240000);
+    EXPECT_EQ(S().money(kScheduleSpInterestAndPensionsYou), 15000);
+    EXPECT_EQ(S().money(kScheduleSpAlimonyYou), 10000);
+    EXPECT_EQ(S().money(kScheduleSpEligibilityIncome), 1095000);
+    EXPECT_EQ(S().money(kScheduleSpForgivenessPercentage), c.percent) << c.dependants;
+    EXPECT_EQ(S().money(kScheduleSpTaxForgiveness), c.forgiven) << c.dependants;
+    EXPECT_EQ(P().money(kPa40TaxForgivenessCredit), c.forgiven) << c.dependants;
+    EXPECT_EQ(P().money(kPa40EligibilityIncome), 1095000);
+  }
 }
 
 TEST_F(ScheduleSPTest, ForgivenessByEligibilityIncome) {

@@ -71,6 +71,66 @@ TEST_F(EditorE2E, NewReturnTypedLinesAndTheResultLine) {
   EXPECT_NE(screens.back().find("THANK YOU for using Quorva"), std::string::npos);
 }
 
+TEST_F(EditorE2E, LossesAndNegativeLinesNeverLowerOrRaiseLine9) {
+  Script s;
+  s.new_return().key("PgDn").type("20000").key("Tab", 6);  // line 4
+  s.type("-500").key("Tab").key("F4").screen();
+  s.key("Tab", 2).type("LOSS").type("2000").key("Tab").key("F4").screen();  // line 6
+  s.key("Tab", 2).type("-1000").key("Tab").key("F4").screen();              // line 8
+  s.quit_unsaved();
+  auto screens = run(s);
+  ASSERT_GE(screens.size(), 3u);
+
+  // A negative line 4 becomes 0 marked LOSS.
+  const std::string& negative = screens[0];
+  EXPECT_EQ(cols(negative, 12, 58, 4), "LOSS");
+  EXPECT_EQ(amount_on_row(negative, 12), "");
+  EXPECT_EQ(amount_on_row(negative, 18), "20000.00");
+  // 2 000 on line 6 marked LOSS counts as zero: 20 000 at 2.10 % is 420.00.
+  const std::string& marked = screens[1];
+  EXPECT_EQ(cols(marked, 15, 58, 4), "LOSS");
+  EXPECT_EQ(amount_on_row(marked, 15), "2000.00");
+  EXPECT_EQ(amount_on_row(marked, 18), "20000.00");
+  EXPECT_EQ(amount_on_row(marked, 19), "420.00");
+  EXPECT_EQ(cols(marked, 24, 4, 21), "TAX =          420.00");
+  // A negative line 8 offsets nothing.
+  const std::string& other = screens[2];
+  EXPECT_EQ(amount_on_row(other, 17), "");
+  EXPECT_EQ(amount_on_row(other, 18), "20000.00");
+  EXPECT_EQ(cols(other, 24, 4, 21), "TAX =          420.00");
+  EXPECT_EQ(cols(other, 24, 25, 26), "  BALANCE DUE =     420.00");
+}
+
+TEST_F(EditorE2E, ScheduleSpEligibilityIncomeOfYouAndYourSpouse) {
+  Script s;
+  s.new_return().key("Tab", 16).type("2");               // filing jointly
+  s.key("PgDn").type("3500").key("Tab");                 // line 9: 3 500.00, tax 73.50
+  s.key("F8").key("Home").key("Down", 5).key("Enter");   // Schedule SP
+  s.type("NNNNNN").key("Tab", 17).type("4").key("Tab");  // four dependent children
+  s.key("F6").type("6").key("Tab", 2);                   // the worksheet: six persons
+  s.type("150").key("Tab", 2).type("4800").key("Tab").type("2400").key("Tab");
+  s.key("F4").screen().key("Esc").key("PgDn").key("F4").screen();
+  s.key("Esc").key("Esc").quit_unsaved();  // the forms menu, the PA-40, out
+  auto screens = run(s);
+  ASSERT_GE(screens.size(), 2u);
+
+  const std::string& worksheet = screens[0];
+  EXPECT_NE(screen_line(worksheet, 1).find("SP Worksheet"), std::string::npos) << worksheet;
+  EXPECT_EQ(cols(worksheet, 17, 45, 33), "    8450.00    2400.00   10850.00");  // line 13
+
+  // Line 20: 3 500 + 4 800 + 2 400 + 150 = 10 850.00. With four dependants the base is
+  // 6 800 + 4 000 = 10 800.00, so 90 % of the 73.50 tax is forgiven: 66.15, and 7.35 is
+  // left to pay.
+  const std::string& schedule = screens[1];
+  EXPECT_NE(screen_line(schedule, 1).find("Schedule SP"), std::string::npos) << schedule;
+  EXPECT_EQ(cols(schedule, 4, 68, 5), "     ") << "the return qualifies";
+  EXPECT_EQ(trimmed(amount_on_row(schedule, 13)), "10850.00");
+  EXPECT_EQ(trimmed(amount_on_row(schedule, 17)), "90.00");
+  EXPECT_EQ(trimmed(amount_on_row(schedule, 18)), "66.15");
+  EXPECT_EQ(cols(schedule, 24, 4, 21), "TAX =           73.50");
+  EXPECT_EQ(cols(schedule, 24, 25, 26), "  BALANCE DUE =       7.35");
+}
+
 TEST_F(EditorE2E, ScheduleAFromTheFormsMenuReachesLine2) {
   Script s;
   s.new_return().key("F8").screen().key("Down").key("Enter").screen();
@@ -84,8 +144,8 @@ TEST_F(EditorE2E, ScheduleAFromTheFormsMenuReachesLine2) {
   EXPECT_NE(screens[0].find("Schedule A"), std::string::npos) << screens[0];
   EXPECT_NE(screen_line(screens[1], 1).find("Schedule A"), std::string::npos);
   const std::string& schedule = screens[2];
-  EXPECT_EQ(amount_on_row(schedule, 15), "150.50");  // line 11
-  EXPECT_EQ(amount_on_row(schedule, 18), "150.50");  // line 14
+  EXPECT_EQ(amount_on_row(schedule, 15), "150.50");           // line 11
+  EXPECT_EQ(trimmed(amount_on_row(schedule, 18)), "150.50");  // line 14
   // Back on the forms menu after leaving the schedule, then on the PA-40.
   EXPECT_NE(screens[3].find("Tax Forms"), std::string::npos);
   const std::string& pa40 = screens[4];
@@ -115,10 +175,10 @@ TEST_F(EditorE2E, StatementOnAScheduleLineTwoLevelsDeep) {
   EXPECT_EQ(amount_on_row(statement, 22), "19.75") << "the total follows every field left";
 
   const std::string& schedule = screens[1];
-  EXPECT_EQ(amount_on_row(schedule, 13), "19.75");  // line 10, from the Statement
+  EXPECT_EQ(trimmed(amount_on_row(schedule, 13)), "19.75");  // line 10, from the Statement
   EXPECT_EQ(cols(schedule, 13, 65, 1), "*");
   EXPECT_NE(screen_line(schedule, 13).find("See Statement"), std::string::npos);
-  EXPECT_EQ(amount_on_row(schedule, 18), "119.75");  // line 14
+  EXPECT_EQ(trimmed(amount_on_row(schedule, 18)), "119.75");  // line 14
 
   const std::string& pa40 = screens[2];
   EXPECT_EQ(amount_on_row(pa40, 10), "119.75");  // line 2
