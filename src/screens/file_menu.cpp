@@ -328,8 +328,8 @@ int restore_backups() {
     }
   }
   if (restored == 1) {
-    show_note(("Restored " + return_path(last_restored, ".PA1") + " from " + last_restored + ".BKI")
-                  .c_str());
+    show_note(
+        (std::string("Restored ") + last_restored + ".PA1 from " + last_restored + ".BKI").c_str());
   } else if (restored > 1) {
     show_note(("Restored " + std::to_string(restored) + " returns from their backups").c_str());
   }

@@ -2,6 +2,7 @@
 // 16-row list screen on which the user marks entries, and the texts of its rows.
 #include "screens/return_list.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "config/options_state.h"
@@ -21,6 +22,7 @@
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list_state.h"
+#include "screens/setup.h"
 
 namespace screens {
 
@@ -528,8 +530,12 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
       char chosen[sizeof o.ReturnDir];
       copy_text(chosen, dir, sizeof chosen - 1);
       if (ask_list_directory(chosen, sizeof chosen)) {
+        for (char* c = chosen; *c != '\0'; ++c)
+          *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
         copy_text(option, chosen, sizeof o.ReturnDir - 1);
         dir = option;
+        // The work file's mode follows the return directory's drive.
+        if (mode != 'M') work_file_follows_directories();
       }
       continue;
     }

@@ -259,7 +259,7 @@ TEST_F(ReturnFilesE2E, EachActionSaysWhatItDidUntilTheNextKey) {
       {"delete", "type 5\ntype 2\nkey Down\nkey Enter\ntype Y\n", "Down",
        "Deleted C:\\PA91\\SMITH.PA1"},
       {"restore", "type 5\ntype 3\nkey Down\nkey Enter\n", "Down",
-       "Restored C:\\PA91\\SMITH.PA1 from SMITH.BKI"},
+       "Restored SMITH.PA1 from SMITH.BKI"},
       {"prime", Script().new_return().key("F3").key("Enter").text, "Down",
        "Primed from C:\\PA91\\FED.R91"},
       {"save", Script().new_return().save_as("NEWONE", "NED NEW").text, "Down",
@@ -294,7 +294,7 @@ TEST_F(ReturnFilesE2E, RestoreAsksBeforeReplacingANewerReturn) {
   EXPECT_NE(s[1].find("Replace newer SMITH.PA1 01-10-92 by .BKI 01-05-92?"), std::string::npos)
       << s[1];
   EXPECT_EQ(message_row(s[2]), "");
-  EXPECT_EQ(message_row(s[3]), "Restored C:\\PA91\\SMITH.PA1 from SMITH.BKI");
+  EXPECT_EQ(message_row(s[3]), "Restored SMITH.PA1 from SMITH.BKI");
   EXPECT_EQ(read_file(home("SMITH.PA1")), return_file("SMITH BACKUP"));
   EXPECT_NE(smith, return_file("SMITH BACKUP"));
 }
@@ -331,11 +331,13 @@ TEST_F(ReturnFilesE2E, F3ListsAnotherDirectoryForTheRestOfTheRun) {
   std::filesystem::create_directories(image.root() + "/OTHER");
   write_file(image.root() + "/OTHER/ZED.PA1", return_file("ZED ZULU"));
   auto r = image.run(
-      "type 5\ntype 2\nkey F3\nscreen\ntype C:\\OTHER\nkey Enter\n"
+      "type 5\ntype 2\nkey F3\nkey Esc\nscreen\nkey F3\nscreen\ntype C:\\OTHER\nkey Enter\n"
       "screen\nkey Esc\ntype 1\nscreen\nkey Esc\ntype q\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto s = screens_of(r.out);
-  ASSERT_GE(s.size(), 3u);
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(cols(screen_line(s[0], 5), 8, 8), "ADAMS   ") << "Esc keeps the list where it was";
+  s.erase(s.begin());
   EXPECT_NE(s[0].find("C:\\PA91"), std::string::npos) << "the current directory is offered\n"
                                                       << s[0];
   EXPECT_NE(s[0].find("Directory"), std::string::npos) << s[0];
