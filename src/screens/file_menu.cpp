@@ -283,16 +283,19 @@ int delete_returns() {
   if (!forms::ask_yes_no((question + "?").c_str())) return result;
 
   int deleted = 0;
+  const char* last_deleted = "";
   for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
     if (s.Marks[i] != '+') continue;
     char path[kPathSize];
     if (list_file_path(path, sizeof path, return_dir(), s.ReturnList[i].name, ".PA1") &&
-        disk().remove(path) == 0)
+        disk().remove(path) == 0) {
       ++deleted;
+      last_deleted = s.ReturnList[i].name;
+    }
   }
-  if (deleted == 1 && marked.count == 1)
-    show_note(("Deleted " + return_path(s.ReturnList[marked.first].name, ".PA1")).c_str());
-  else if (deleted > 0)
+  if (deleted == 1)
+    show_note(("Deleted " + return_path(last_deleted, ".PA1")).c_str());
+  else if (deleted > 1)
     show_note(("Deleted " + std::to_string(deleted) + " returns from " + return_dir()).c_str());
   return result;
 }

@@ -258,6 +258,8 @@ TEST_F(ReturnFilesE2E, EachActionSaysWhatItDidUntilTheNextKey) {
        "Copied 2 returns to C:\\OUT"},
       {"delete", "type 5\ntype 2\nkey Down\nkey Enter\ntype Y\n", "Down",
        "Deleted C:\\PA91\\SMITH.PA1"},
+      {"delete two", "type 5\ntype 2\ntype +\ntype +\nkey Enter\ntype Y\n", "Down",
+       "Deleted 2 returns from C:\\PA91"},
       {"restore", "type 5\ntype 3\nkey Down\nkey Enter\n", "Down",
        "Restored SMITH.PA1 from SMITH.BKI"},
       {"prime", Script().new_return().key("F3").key("Enter").text, "Down",
