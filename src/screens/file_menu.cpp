@@ -117,6 +117,38 @@ bool copy_file_bytes(int from, int to) {
   }
 }
 
+// The number of marked entries and the first of them (-1 when none is marked).
+struct MarkedEntries {
+  int count = 0;
+  int first = -1;
+};
+MarkedEntries marked_entries() {
+  const ReturnListState& s = list();
+  MarkedEntries m;
+  for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
+    if (s.Marks[i] != '+') continue;
+    if (m.first < 0) m.first = i;
+    ++m.count;
+  }
+  return m;
+}
+
+// The return folder's file of a list entry, as row 24 names it.
+std::string return_path(const char* name, const char* ext) {
+  char path[kPathSize];
+  list_file_path(path, sizeof path, return_dir(), name, ext);
+  return path;
+}
+
+// The date of a return's file and whether it was written after the backup's date
+// and time; false when there is no such file.
+bool newer_than(const char* path, const ReturnListEntry& backup, char* date) {
+  platform::FindData found;
+  if (disk().find_first(path, 0, found) != 0) return false;
+  format_file_date(found.date, date);
+  return found.date > backup.date || (found.date == backup.date && found.time > backup.time);
+}
+
 }  // namespace
 
 void file_menu() {
@@ -171,12 +203,25 @@ int copy_returns() {
   uint8_t list_screen[20 * 80 * 2];
   save_rectangle(3, 1, 22, 80, list_screen);
   bool asked = false;
+  int copied = 0;
+  bool failed = false;
+  char first_copied[10] = {};
   for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
     if (s.Marks[i] != '+') continue;
     if (!asked) {
       const int key = ask_destination(destination);
       if (key == kKeyEsc || key == kKeyF10) return result;
+      // No destination would be the drive's root of the current drive: asked again.
+      char given[kDestinationLength + 1];
+      copy_text(given, destination, kDestinationLength);
+      trim_trailing_blanks(given);
+      if (given[0] == '\0') {
+        show_message(screen::kMsgBadPath);
+        i = -1;
+        continue;
+      }
       asked = true;
+      copied = 0;
     }
     char source[kPathSize], target[kPathSize];
     const char* name = s.ReturnList[i].name;
@@ -202,10 +247,23 @@ int copy_returns() {
       show_message(screen::kMsgCantCreate);
       return result;
     }
-    const bool copied = copy_file_bytes(from, to);
+    const bool whole = copy_file_bytes(from, to);
     disk().close(from);
     disk().close(to);
-    if (!copied) disk().remove(target);
+    if (!whole) {
+      disk().remove(target);
+      failed = true;  // its message stays on row 24
+      continue;
+    }
+    if (copied++ == 0) copy_text(first_copied, name, sizeof first_copied - 1);
+  }
+  if (copied > 0 && !failed) {
+    char dest[kDestinationLength + 1];
+    copy_text(dest, destination, kDestinationLength);
+    trim_trailing_blanks(dest);
+    const std::string what =
+        copied == 1 ? std::string(first_copied) + ".PA1" : std::to_string(copied) + " returns";
+    show_note(("Copied " + what + " to " + dest).c_str());
   }
   return result;
 }
@@ -216,17 +274,29 @@ int delete_returns() {
   s.ReturnListStale = true;
   if (result != 1) return result;
 
-  bool asked = false;
+  const MarkedEntries marked = marked_entries();
+  if (marked.count == 0) return result;
+  std::string question = "Are you sure you want to delete ";
+  question += s.ReturnList[marked.first].name;
+  question += ".PA1";
+  if (marked.count > 1) question += " and " + std::to_string(marked.count - 1) + " more";
+  if (!forms::ask_yes_no((question + "?").c_str())) return result;
+
+  int deleted = 0;
+  const char* last_deleted = "";
   for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
     if (s.Marks[i] != '+') continue;
-    if (!asked) {
-      if (!forms::ask_yes_no("Are you sure you want to delete tax return(s)?")) return result;
-      asked = true;
-    }
     char path[kPathSize];
-    if (list_file_path(path, sizeof path, return_dir(), s.ReturnList[i].name, ".PA1"))
-      disk().remove(path);
+    if (list_file_path(path, sizeof path, return_dir(), s.ReturnList[i].name, ".PA1") &&
+        disk().remove(path) == 0) {
+      ++deleted;
+      last_deleted = s.ReturnList[i].name;
+    }
   }
+  if (deleted == 1)
+    show_note(("Deleted " + return_path(last_deleted, ".PA1")).c_str());
+  else if (deleted > 1)
+    show_note(("Deleted " + std::to_string(deleted) + " returns from " + return_dir()).c_str());
   return result;
 }
 
@@ -236,15 +306,35 @@ int restore_backups() {
   s.ReturnListStale = true;
   if (result != 1) return result;
 
+  int restored = 0;
+  const char* last_restored = "";
   for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
     if (s.Marks[i] != '+') continue;
     char backup[kPathSize], path[kPathSize];
-    const char* name = s.ReturnList[i].name;
+    const ReturnListEntry& entry = s.ReturnList[i];
+    const char* name = entry.name;
     if (!list_file_path(backup, sizeof backup, return_dir(), name, ".BKI") ||
         !list_file_path(path, sizeof path, return_dir(), name, ".PA1"))
       continue;
+    // A return saved after its backup was made is not lost without a question.
+    char return_date[9], backup_date[9];
+    if (newer_than(path, entry, return_date)) {
+      format_file_date(entry.date, backup_date);
+      const std::string question = std::string("Replace newer ") + name + ".PA1 " + return_date +
+                                   " by .BKI " + backup_date + "?";
+      if (!forms::ask_yes_no(question.c_str())) continue;
+    }
     disk().remove(path);
-    disk().rename(backup, path);
+    if (disk().rename(backup, path) == 0) {
+      ++restored;
+      last_restored = name;
+    }
+  }
+  if (restored == 1) {
+    show_note(
+        (std::string("Restored ") + last_restored + ".PA1 from " + last_restored + ".BKI").c_str());
+  } else if (restored > 1) {
+    show_note(("Restored " + std::to_string(restored) + " returns from their backups").c_str());
   }
   return result;
 }

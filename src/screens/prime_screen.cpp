@@ -1,11 +1,14 @@
 #include "screens/prime_screen.h"
 
 #include <cstring>
+#include <string>
 
 #include "compute/prime.h"
 #include "config/options_state.h"
 #include "forms/work_file_state.h"
 #include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screens/return_list.h"
 #include "screens/return_list_state.h"
@@ -19,6 +22,13 @@ void redraw_editor_key_bar() {
   static constexpr uint8_t kEditorLabels[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
   screen::set_key_bar(kEditorLabels);
   screen::draw_key_bar();
+}
+
+void show_primed_file(const char* name) {
+  char path[160];
+  screens::list_file_path(path, sizeof path, config::options_state().options.FederalDataDir, name,
+                          ".R91");
+  screen::show_note((std::string("Primed from ") + path).c_str());
 }
 
 }  // namespace
@@ -46,7 +56,11 @@ int prime_command() {
         frame.ReturnName[n] = ' ';
       frame.ReturnName[8] = 0;
       bool changed = false;
-      if (compute::prime_from_federal(changed) == 1) result = 1;
+      if (compute::prime_from_federal(changed) == 1) {
+        result = 1;
+        // What priming left out, when it says so, stays before this.
+        if (!screen::screen_state().MessageShown) show_primed_file(list.ReturnList[entry].name);
+      }
       // A refused file changed nothing, so the return keeps its own name too.
       if (result != 1 && !changed)
         std::memcpy(frame.ReturnName, previous_name, sizeof previous_name);

@@ -2,9 +2,11 @@
 // 16-row list screen on which the user marks entries, and the texts of its rows.
 #include "screens/return_list.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "config/options_state.h"
+#include "entry/entry_screen.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
@@ -20,6 +22,7 @@
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list_state.h"
+#include "screens/setup.h"
 
 namespace screens {
 
@@ -28,6 +31,8 @@ namespace {
 using namespace screen;
 
 constexpr int kListScreen = 8;
+constexpr int kDirectoryScreen = 22;
+constexpr int kDirectoryLength = 25;
 constexpr int kFieldsPerRow = 5;
 constexpr int kNameLength = 8;
 constexpr int kTaxpayerLength = 25;
@@ -265,10 +270,12 @@ void read_list_name(int index, int row, char mode) {
   if (index < 0 || index >= s.ReturnListCount || index >= kMaxListed) return;
 
   forms::work_file_state().CriticalErrorCode = kNoCriticalError;
+  // The backup list shows the name its backup holds, which its return may no longer.
   const bool federal = mode == 'M';
+  const char* ext = federal ? ".R91" : mode == 'R' ? ".BKI" : ".PA1";
   char path[kPathSize];
   if (!list_file_path(path, sizeof path, federal ? options().FederalDataDir : options().ReturnDir,
-                      s.ReturnList[index].name, federal ? ".R91" : ".PA1"))
+                      s.ReturnList[index].name, ext))
     return;
 
   const int handle = disk().open(path, platform::OpenMode::read);
@@ -286,6 +293,8 @@ void read_list_name(int index, int row, char mode) {
         taxpayer[n] = static_cast<char>(header[kHeaderNameOffset + n]);
         ++n;
       }
+      // Without the blanks a name was saved with: the field would show them as filler.
+      while (n > 0 && taxpayer[n - 1] == ' ') --n;
       taxpayer[n] = '\0';
     }
     disk().close(handle);
@@ -464,13 +473,72 @@ int return_list_screen(int count, char mode, char* marks) {
   }
 }
 
+bool ask_list_directory(char* dir, int room) {
+  // The field's text: the offered directory, padded with blanks.
+  char text[kDirectoryLength + 1];
+  const auto offer = [&] {
+    copy_text(text, dir, kDirectoryLength);
+    const int given = static_cast<int>(std::strlen(text));
+    fill_text(text + given, ' ', kDirectoryLength - given);
+    text[kDirectoryLength] = '\0';
+  };
+  offer();
+
+  // F10 "Return"; Enter lists the directory, Esc keeps the list where it was.
+  set_key_context(
+      {.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}, .ExitKeyList = {kKeyEsc, kKeyEnter}});
+  draw_key_bar();
+  forms::select_form(0);
+  const forms::FormEntry& screens = forms::form_entry(0);
+  const int field = screens.page_first_field[kDirectoryScreen];
+  if (field >= screens.page_first_field[kDirectoryScreen + 1] ||
+      field >= forms::loaded_field_count(0))
+    return false;
+  forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
+  const forms::Binding previous = forms::binding_of(f);
+  forms::bind_storage(f, text, sizeof text);
+  for (;;) {
+    screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
+    forms::draw_page(0, kDirectoryScreen, 1);
+    const int key = entry::run_entry_screen(0, kDirectoryScreen);
+    if (key == kKeyEsc || key == kKeyF10) break;
+    trim_trailing_blanks(text);
+    if (text[0] == '\0' || static_cast<int>(std::strlen(text)) >= room) {
+      show_message(screen::kMsgBadPath);
+      offer();
+      continue;
+    }
+    copy_text(dir, text, room - 1);
+    forms::rebind(f, previous);
+    return true;
+  }
+  forms::rebind(f, previous);
+  return false;
+}
+
 int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
   for (;;) {
     const int n = read_return_list(dir, ext);
     if (n == 0) return 0;
     const int key = return_list_screen(n, mode, marks);
     if (key == kKeyEsc || key == kKeyF10) return kKeyEsc;
-    if (key == kKeyF3) continue;
+    if (key == kKeyF3) {
+      // Another directory, kept for the rest of the run: the lists, loading, priming
+      // and saving all go by the options' directory.
+      config::Options& o = config::options_state().options;
+      char* option = mode == 'M' ? o.FederalDataDir : o.ReturnDir;
+      char chosen[sizeof o.ReturnDir];
+      copy_text(chosen, dir, sizeof chosen - 1);
+      if (ask_list_directory(chosen, sizeof chosen)) {
+        for (char* c = chosen; *c != '\0'; ++c)
+          *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        copy_text(option, chosen, sizeof o.ReturnDir - 1);
+        dir = option;
+        // The work file's mode follows the return directory's drive.
+        if (mode != 'M') work_file_follows_directories();
+      }
+      continue;
+    }
     return 1;
   }
 }

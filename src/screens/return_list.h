@@ -11,8 +11,13 @@ namespace screens {
 // every chosen entry of ReturnList (screens::return_list_state().Marks serves every caller).
 
 // 1: confirmed with Enter (at least one entry marked); 27: Esc or F10; 0: no such file
-// (message 13, or 10 after a disk error, has been shown).
+// (message 13, or 10 after a disk error, has been shown). F3 on the list asks for
+// another directory and lists it; it becomes the options' return directory (mode
+// "M": federal directory) for the rest of the run.
 int choose_returns(const char* dir, const char* ext, char mode, char* marks);
+// The directory dialog of F3 on a list (screen 22), offering `dir`: true when the
+// user gave a directory that fits `room` bytes (it is then in `dir`), false on Esc.
+bool ask_list_directory(char* dir, int room);
 // Fills the ReturnList from the ordinary files "*" + ext of dir, or keeps the cached
 // list when it is still good; returns ReturnListCount (at most kMaxListed).
 int read_return_list(const char* dir, const char* ext);

@@ -1,6 +1,7 @@
 #include "screens/save_dialog.h"
 
 #include <cstring>
+#include <string>
 
 #include "config/options_state.h"
 #include "entry/entry_screen.h"
@@ -19,6 +20,7 @@
 #include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
+#include "screens/return_list.h"
 #include "screens/return_list_state.h"
 
 namespace screens {
@@ -81,6 +83,16 @@ void draw_save_screen() {
   forms::draw_page(0, kSaveScreen, 1);
 }
 
+// Row 24 names the file the return went to until the next key.
+void show_saved_file(const char* dir) {
+  char name[9];
+  screen::copy_text(name, forms::work_file_state().ReturnName, 8);
+  screen::trim_trailing_blanks(name);
+  char path[160];
+  list_file_path(path, sizeof path, dir, name, ".PA1");
+  screen::show_note((std::string("Saved ") + path).c_str());
+}
+
 }  // namespace
 
 int save_return_dialog() {
@@ -133,6 +145,7 @@ int save_return_dialog() {
     complete_directory(texts[0].text);
     if (returns::save_return(texts[0].text) == 1) {
       redraw_editor_key_bar();
+      show_saved_file(texts[0].text);
       if (std::memcmp(remembered_name, frame.ReturnName, 8) != 0)
         screens::return_list_state().ReturnListStale = true;
       result = 1;

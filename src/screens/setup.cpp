@@ -296,6 +296,10 @@ void setup_directories() {
       forms::lock_temp_folder(old_temp);  // the work file stays in the old folder
     }
   }
+  work_file_follows_directories();
+}
+
+void work_file_follows_directories() {
   const int old_mode = config::options_state().WorkFileMode;
   config::derive_work_file_mode();
   // The in-memory image of the work file is kept up only in mode 2: after a spell in

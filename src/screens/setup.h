@@ -18,6 +18,9 @@ void setup_menu();
 // case, the return list is to be read again, the work file follows a new TempDir and
 // WorkFileMode is derived again.
 void setup_directories();
+// After ReturnDir or TempDir changed: WorkFileMode is derived again and the held work
+// file closed and, when the mode keeps it open, opened again.
+void work_file_follows_directories();
 // The colours page (4); the new colours take effect at the next redraw.
 void setup_colours();
 // The free texts page (5).

@@ -162,12 +162,13 @@ TEST_F(ReturnFilesE2E, DeleteThenRestoreFromTheBackup) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto s = screens_of(r.out);
   ASSERT_GE(s.size(), 2u);
-  EXPECT_NE(s[0].find("Are you sure you want to delete tax return(s)?"), std::string::npos);
+  EXPECT_NE(s[0].find("Are you sure you want to delete SMITH.PA1?"), std::string::npos);
   EXPECT_NE(screen_line(s[1], 1).find("RESTORE FROM BACKUPS"), std::string::npos);
-  // The backup list shows the names stored in the returns: SMITH's is gone.
+  // The backup list shows the names stored in the backups, also SMITH's, whose
+  // return is gone.
   EXPECT_EQ(cols(screen_line(s[1], 5), 8, 8), "ADAMS   ");
-  EXPECT_EQ(cols(screen_line(s[1], 5), 35, 9), "ANN ADAMS");
-  EXPECT_EQ(cols(screen_line(s[1], 6), 35, 9), "_________");
+  EXPECT_EQ(cols(screen_line(s[1], 5), 35, 12), "ADAMS BACKUP");
+  EXPECT_EQ(cols(screen_line(s[1], 6), 35, 12), "SMITH BACKUP");
   EXPECT_EQ(read_file(home("SMITH.PA1")), return_file("SMITH BACKUP"));
   EXPECT_FALSE(file_exists(home("SMITH.BKI")));
   EXPECT_TRUE(file_exists(home("ADAMS.BKI")));
@@ -221,6 +222,143 @@ TEST_F(ReturnFilesE2E, FileMenuOverTheEditorRestoresThePageHeading) {
   ASSERT_NE(s[0].find("Return Files"), std::string::npos);
   for (int row = 2; row <= 22; ++row)
     EXPECT_EQ(screen_line(s[1], row), screen_line(s[0], row)) << "row " << row;
+}
+
+}  // namespace
+
+namespace {
+
+using e2e::Script;
+
+// Row 24 from column 3, without the trailing blanks.
+std::string message_row(const std::string& screen) {
+  std::string row = cols(screen_line(screen, 24), 3, 51);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+// Each file action says on row 24 what it did and names the file; the text stays
+// until the next key.
+TEST_F(ReturnFilesE2E, EachActionSaysWhatItDidUntilTheNextKey) {
+  std::filesystem::create_directories(image.root() + "/OUT");
+  std::string federal = "03/01/9209:30FRED FEDERAL";
+  federal.resize(38, ' ');
+  federal = std::string{static_cast<char>(41), '\0', 'H'} + federal;
+  federal += std::string{5, '\0', 'F', 1, 1} + std::string{3, '\0', 'S'} + std::string(4770, '\0');
+  write_file(home("FED.R91"), federal);
+  struct Case {
+    const char* action;
+    std::string keys;  // up to the action's end; then the screen, a key, the screen
+    const char* next_key;
+    std::string said;
+  } cases[] = {
+      {"copy one", "type 5\ntype 1\nkey Enter\ntype C:\\OUT\nkey Enter\n", "Down",
+       "Copied ADAMS.PA1 to C:\\OUT"},
+      {"copy two", "type 5\ntype 1\ntype +\ntype +\nkey Enter\ntype C:\\OUT\nkey Enter\n", "Down",
+       "Copied 2 returns to C:\\OUT"},
+      {"delete", "type 5\ntype 2\nkey Down\nkey Enter\ntype Y\n", "Down",
+       "Deleted C:\\PA91\\SMITH.PA1"},
+      {"delete two", "type 5\ntype 2\ntype +\ntype +\nkey Enter\ntype Y\n", "Down",
+       "Deleted 2 returns from C:\\PA91"},
+      {"restore", "type 5\ntype 3\nkey Down\nkey Enter\n", "Down",
+       "Restored SMITH.PA1 from SMITH.BKI"},
+      {"prime", Script().new_return().key("F3").key("Enter").text, "Down",
+       "Primed from C:\\PA91\\FED.R91"},
+      {"save", Script().new_return().save_as("NEWONE", "NED NEW").text, "Down",
+       "Saved C:\\PA91\\NEWONE.PA1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    SetUp();
+    auto r = image.run(c.keys + "screen\nkey " + c.next_key + "\nscreen\n");
+    ASSERT_EQ(r.exit_code, 3) << r.err;
+    auto s = screens_of(r.out);
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(message_row(s[0]), c.said) << s[0];
+    EXPECT_EQ(s[1].find(c.said), std::string::npos) << "gone after the next key:\n" << s[1];
+  }
+  EXPECT_TRUE(file_exists(image.root() + "/OUT/ADAMS.PA1"));
+}
+
+// Restoring a backup over a return saved after it asks first and names both dates;
+// No keeps the return. The list shows the name the backup itself holds.
+TEST_F(ReturnFilesE2E, RestoreAsksBeforeReplacingANewerReturn) {
+  set_stamp(home("SMITH.BKI"), 1992, 1, 5);
+  const std::string smith = read_file(home("SMITH.PA1"));
+  auto r = image.run(
+      "type 5\ntype 3\nscreen\nkey Down\nkey Enter\nscreen\ntype N\nscreen\n"
+      "type 3\nkey Down\nkey Enter\ntype Y\nscreen\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens_of(r.out);
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(cols(screen_line(s[0], 5), 35, 12), "ADAMS BACKUP");
+  EXPECT_EQ(cols(screen_line(s[0], 6), 35, 12), "SMITH BACKUP");
+  EXPECT_NE(s[1].find("Replace newer SMITH.PA1 01-10-92 by .BKI 01-05-92?"), std::string::npos)
+      << s[1];
+  EXPECT_EQ(message_row(s[2]), "");
+  EXPECT_EQ(message_row(s[3]), "Restored SMITH.PA1 from SMITH.BKI");
+  EXPECT_EQ(read_file(home("SMITH.PA1")), return_file("SMITH BACKUP"));
+  EXPECT_NE(smith, return_file("SMITH BACKUP"));
+}
+
+// An empty "Copy to" is refused: the dialog says so and asks again; nothing is
+// copied to the drive's root.
+TEST_F(ReturnFilesE2E, CopyToNothingIsRefused) {
+  auto r = image.run("type 5\ntype 1\nkey Enter\nkey Enter\nscreen\nkey Esc\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens_of(r.out);
+  ASSERT_GE(s.size(), 1u);
+  EXPECT_EQ(message_row(s[0]), "Drive and/or path invalid.");
+  EXPECT_NE(s[0].find("Copy to"), std::string::npos) << "the destination is asked again";
+  EXPECT_FALSE(file_exists(image.root() + "/ADAMS.PA1"));
+}
+
+// The delete question names the return (or the first of them) it will delete.
+TEST_F(ReturnFilesE2E, TheDeleteQuestionNamesTheReturn) {
+  auto r = image.run(
+      "type 5\ntype 2\nkey Down\nkey Enter\nscreen\ntype N\n"
+      "type 2\ntype +\ntype +\ntype +\nkey Enter\nscreen\ntype N\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens_of(r.out);
+  ASSERT_GE(s.size(), 2u);
+  EXPECT_NE(s[0].find("Are you sure you want to delete SMITH.PA1?"), std::string::npos) << s[0];
+  EXPECT_NE(s[1].find("Are you sure you want to delete ADAMS.PA1 and 2 more?"), std::string::npos)
+      << s[1];
+  for (const char* f : {"ADAMS.PA1", "SMITH.PA1", "STONE.PA1"}) EXPECT_TRUE(file_exists(home(f)));
+}
+
+// F3 on a list asks for another directory (the current one offered), lists it, and
+// the lists of the rest of the run stay there.
+TEST_F(ReturnFilesE2E, F3ListsAnotherDirectoryForTheRestOfTheRun) {
+  std::filesystem::create_directories(image.root() + "/OTHER");
+  write_file(image.root() + "/OTHER/ZED.PA1", return_file("ZED ZULU"));
+  auto r = image.run(
+      "type 5\ntype 2\nkey F3\nkey Esc\nscreen\nkey F3\nscreen\ntype C:\\OTHER\nkey Enter\n"
+      "screen\nkey Esc\ntype 1\nscreen\nkey Esc\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens_of(r.out);
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(cols(screen_line(s[0], 5), 8, 8), "ADAMS   ") << "Esc keeps the list where it was";
+  s.erase(s.begin());
+  EXPECT_NE(s[0].find("C:\\PA91"), std::string::npos) << "the current directory is offered\n"
+                                                      << s[0];
+  EXPECT_NE(s[0].find("Directory"), std::string::npos) << s[0];
+  EXPECT_EQ(cols(screen_line(s[1], 5), 8, 8), "ZED     ");
+  EXPECT_EQ(cols(screen_line(s[1], 5), 35, 8), "ZED ZULU");
+  EXPECT_EQ(cols(screen_line(s[1], 6), 8, 8), "        ") << "only the other directory's returns";
+  EXPECT_EQ(cols(screen_line(s[2], 5), 8, 8), "ZED     ") << "the copy list stays there";
+  EXPECT_TRUE(file_exists(image.root() + "/OTHER/ZED.PA1"));
+}
+
+// Names saved from the dialog are blank-padded; the lists show them without filler.
+TEST_F(ReturnFilesE2E, TaxpayerNamesShowWithoutFiller) {
+  auto r = image.run(Script().new_return().save_as("DOE", "John Q Doe").text +
+                     "key Esc\ntype 5\ntype 2\nscreen\nkey Esc\ntype q\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = screens_of(r.out);
+  ASSERT_GE(s.size(), 1u);
+  EXPECT_EQ(cols(screen_line(s[0], 6), 8, 8), "DOE     ") << s[0];
+  EXPECT_EQ(cols(screen_line(s[0], 6), 35, 25), "John Q Doe               ") << s[0];
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST_F(FileMenuTest, DeleteAsksOnceAndKeepsTheBackups) {
   keys({ch('+'), screen_test::kBiosDown, ch('+'), kBiosEnter});
   when_waiting([&] { question = row_text(11, 1, 80); }, {ch('Y')});
   EXPECT_EQ(delete_returns(), 1);
-  EXPECT_NE(question.find("Are you sure you want to delete tax return(s)?"), std::string::npos);
+  EXPECT_NE(question.find("Are you sure you want to delete ADAMS.PA1 and 1 more?"),
+            std::string::npos);
   EXPECT_FALSE(file_exists(ret("ADAMS.PA1")));
   EXPECT_TRUE(file_exists(ret("SMITH.PA1")));
   EXPECT_FALSE(file_exists(ret("STONE.PA1")));

@@ -304,9 +304,9 @@ TEST_F(ReturnListTest, NamesComeFromTheHeaderOfEachFile) {
       {".PA1", 'O', "OTHER", blanks},
       {".PA1", 'P', "SHORT", blanks},
       {".PA1", 'C', "EMPTY", blanks},
-      // The backup list shows the name stored in the return itself.
-      {".BKI", 'R', "GOOD", "JOHN Q TAXPAYER"},
-      {".BKI", 'R', "NOPA1", blanks},
+      // The backup list shows the name stored in the backup, also without its return.
+      {".BKI", 'R', "GOOD", "OLDER NAME"},
+      {".BKI", 'R', "NOPA1", "BACKUP ONLY"},
   };
   for (const Case& c : cases) {
     const int n = read_return_list("C:\\RET", c.ext);
@@ -545,10 +545,12 @@ TEST_F(ReturnListTest, CursorBarAndHelpRedraw) {
 TEST_F(ReturnListTest, ChooseReadsAfreshAfterF3) {
   add_return("ADAMS");
   using namespace screen_test;
-  // SMITH arrives while the first list waits; F3 then shows it.
+  // SMITH arrives while the first list waits; F3 and Enter on the directory it
+  // offers (the same) then show it.
   console->idle_actions.push_back([&] {
     add_return("SMITH");
     console->keys.push_back(kBiosF3);
+    console->keys.push_back(kBiosEnter);
   });
   console->idle_actions.push_back([&] {
     console->keys.push_back(kBiosEnd);
