@@ -100,6 +100,8 @@ void show_note(const char* text) {
   state().MessageShown = true;
 }
 
+bool message_shown() { return state().MessageShown; }
+
 void show_progress(const char* text) {
   state().CurrentAttr = static_cast<uint8_t>(attrs().MessageAttr ^ 0x80);
   put_text(24, 3, text);

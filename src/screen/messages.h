@@ -58,6 +58,8 @@ void show_progress(const char* text);
 // A text of the program's own on row 24 (columns 3 to 53), shown as a message is:
 // it stays until the next key.
 void show_note(const char* text);
+// Whether a message or note stands on row 24 until the next key.
+bool message_shown();
 void clear_message_line();
 // Shows message n and ends the run with status 8; once the terminal is given back, the
 // data files that could not be read (the disk's record) are named on standard error.

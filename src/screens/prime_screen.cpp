@@ -8,7 +8,6 @@
 #include "forms/work_file_state.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screens/return_list.h"
 #include "screens/return_list_state.h"
@@ -59,7 +58,7 @@ int prime_command() {
       if (compute::prime_from_federal(changed) == 1) {
         result = 1;
         // What priming left out, when it says so, stays before this.
-        if (!screen::screen_state().MessageShown) show_primed_file(list.ReturnList[entry].name);
+        if (!screen::message_shown()) show_primed_file(list.ReturnList[entry].name);
       }
       // A refused file changed nothing, so the return keeps its own name too.
       if (result != 1 && !changed)
