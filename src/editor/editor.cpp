@@ -12,7 +12,6 @@
 #include "editor/return_forms_list.h"
 #include "editor/support.h"
 #include "entry/line_editor.h"
-#include "entry/line_editor_state.h"
 #include "entry/validation.h"
 #include "fields/statement.h"
 #include "forms/copies.h"
@@ -74,16 +73,13 @@ void write_number(int row, int col, int value) {
 }
 
 // The result line again, once a message that stood over it has been cleared: one
-// that stood there before the edit, or one shown and cleared while the user typed
-// (message 29 on a line a schedule fills). Nothing is written while it is in place.
+// that stood there before the edit, or one the line editor showed while the user
+// typed (message 29 on a line a schedule fills). Nothing is written while it is in
+// place.
 void restore_result_line() {
   auto& editor = editor::editor_state();
   if (screen::screen_state().MessageShown) return;
-  static constexpr char kLead[] = "TAX = ";
-  bool in_place = true;
-  for (int i = 0; kLead[i] != '\0'; ++i)
-    in_place = in_place && read_char(24, 4 + i) == static_cast<uint8_t>(kLead[i]);
-  if (editor.result_line_hidden || !in_place) compute::show_result_line();
+  if (editor.result_line_hidden || entry::edit_showed_message()) compute::show_result_line();
   editor.result_line_hidden = 0;
 }
 
@@ -191,15 +187,27 @@ void view_action(int form) {
   forms::load_definition(form);
 }
 
+// The mark three columns left of a field of the current form, as the page shows it:
+// "*" for a line with a supporting copy, "O" for an overridden one, else what the
+// page's labels write there ("C" on a line that may be overridden).
+uint8_t line_mark(int field) {
+  const auto& records = forms::records_state();
+  const uint8_t link = records.current_link_bytes[field];
+  if (link != 0) return link < 0x80 ? '*' : 'O';
+  const forms::FieldDescriptor& fd = records.current_fields[field];
+  const int form = records.current_form;
+  return forms::label_char_at(form, entry::page_of_field(form, field), fd.row, fd.column - 3);
+}
+
 // F9: only a line marked "C" (may be overridden) or "O" (overridden) changes.
 void override_toggle(int field) {
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr || records.current_link_bytes == nullptr) return;
   if (field < 0 || field >= forms::loaded_field_count(records.current_form)) return;
+  const uint8_t mark = line_mark(field);
+  if (mark != 'C' && mark != 'O') return;
   const forms::FieldDescriptor& fd = records.current_fields[field];
   const int col = fd.column - 3;
-  const uint8_t shown = read_char(fd.row, col);
-  if (shown != 'C' && shown != 'O') return;
   uint8_t& link = records.current_link_bytes[field];
   link ^= 0x80;
   if (link & 0x80) {
@@ -521,7 +529,7 @@ void redraw_editor(int copy, int form, int page) {
   put_text(24, 74, " of ");
   write_number(24, 78, entry.page_count);
   compute::show_result_line();
-  show_insert_mode(!entry::line_editor_state().insert_mode);
+  show_insert_mode(!entry::insert_mode());
   update_lock_indicators(true);
 
   if (keep_message) {

@@ -11,7 +11,6 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
-#include "entry/line_editor_state.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"

@@ -390,6 +390,29 @@ TEST_F(EditorTest, OverrideToggleOnlyWhereTheLineShowsCOrO) {
   EXPECT_EQ(link_other, 0);
 }
 
+// The toggle goes by the line's mark in the form and its link byte: a cell
+// overwritten on the screen neither blocks it nor opens another line to it.
+TEST_F(EditorTest, OverrideToggleGoesByTheFormNotByTheScreenCell) {
+  auto cover_mark = [](int field, char c) {
+    const forms::FieldDescriptor& f = forms::definition_state().form_fields[field];
+    screen::put_char(f.row, f.column - 3, static_cast<uint8_t>(c));
+  };
+  uint8_t link_on = 0, link_other = 0;
+  keys({kPgDn});  // line 1a, field 26, marked "C"
+  then([&] { cover_mark(26, ' '); }, {kF9});
+  then(
+      [&] {
+        link_on = forms::records_state().link_bytes[forms::kPA40][26];
+        cover_mark(39, 'C');
+      },
+      // Line 5a (field 39) has no mark.
+      {kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kF9});
+  then([&] { link_other = forms::records_state().link_bytes[forms::kPA40][39]; }, {kEsc});
+  run_new_return();
+  EXPECT_EQ(link_on, 0x80);
+  EXPECT_EQ(link_other, 0);
+}
+
 TEST_F(EditorTest, StatementTotalFollowsEveryFieldLeft) {
   open_return();
   const int copy = editor::create_supporting_copy(forms::kStatement, 0, 44);
@@ -451,6 +474,21 @@ TEST_F(EditorTest, ResultLineComesBackAfterAMessageShownWhileTyping) {
   EXPECT_NE(during.find(message(29)), std::string::npos) << during;
   EXPECT_NE(after.find("TAX = "), std::string::npos) << after;
   EXPECT_NE(after.find("BALANCE DUE = "), std::string::npos) << after;
+}
+
+// Whether the result line needs drawing again follows what the program showed over
+// it, not what row 24's cells read: cells changed behind its back are not taken for
+// a message, and a message the line editor showed and cleared brings it back.
+TEST_F(EditorTest, ResultLineFollowsWhatWasShownNotTheCells) {
+  std::string untouched, after_message;
+  keys({kTab});
+  then([] { screen::put_text(24, 4, "......"); }, {kTab});
+  then([&] { untouched = row_text(24, 4, 9); },
+       {kPgDn, kTab, kTab, kTab, kF6, kEsc, ch('5'), kTab});
+  then([&] { after_message = row_text(24, 4, 9); }, {kEsc});
+  run_new_return();
+  EXPECT_EQ(untouched, "......") << "nothing was shown over the result line";
+  EXPECT_EQ(after_message, "TAX = ");
 }
 
 // A check that corrects the stored value ("X" and "P4" to upper case, "EE" blank to

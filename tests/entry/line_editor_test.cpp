@@ -103,6 +103,18 @@ TEST_F(MoneyField, TypingAfterMovingRightKeepsTheRest) {
   EXPECT_EQ(stored(), 193456);
 }
 
+TEST_F(MoneyField, KeysMoveOverTheStoredValueWhateverTheScreenShows) {
+  put_i32(value, 123456);
+  select_form(0);
+  draw_page(0, 1, 0);
+  put_text(5, 20, "  88888.88");
+  console->keys.insert(console->keys.end(),
+                       {kBiosRight, kBiosRight, kBiosRight, kBiosRight, ch('9'), kBiosEnter});
+  EXPECT_EQ(edit_field(0), kKeyEnter);
+  EXPECT_EQ(stored(), 193456);
+  EXPECT_EQ(row_text(5, 20, 29), "   1934.56");
+}
+
 TEST_F(MoneyField, TypedAmountsAreStoredInHundredths) {
   const struct {
     const char* typed;
@@ -271,6 +283,35 @@ TEST_F(TextField, TrailingUnderscoresOfTheScreenAreStoredAsBlanks) {
   set_text("a_b  ");
   edit(0, {kBiosEnter});
   EXPECT_STREQ(text, "a_b  ");
+}
+
+// The buffer starts from the record: cells overwritten on the screen after the page
+// was drawn are neither taken as the value nor stored when the user passes by.
+TEST_F(TextField, TheEditStartsFromTheRecordNotFromTheScreen) {
+  set_text("hello");
+  yes_no = 'Y';
+  put_i16(number, 42);
+  put_i32(whole, 700);
+  one = '#';
+  put_i32(count, 5);
+  select_form(0);
+  draw_page(0, 1, 0);
+  for (int i = 0; i < 6; ++i)
+    put_text(field(i).row, field(i).column, std::string(field(i).width, 'Z').c_str());
+  for (int i = 0; i < 6; ++i) {
+    console->keys.push_back(kBiosEnter);
+    EXPECT_EQ(edit_field(i), kKeyEnter) << i;
+  }
+  EXPECT_STREQ(text, "hello");
+  EXPECT_EQ(yes_no, 'Y');
+  EXPECT_EQ(get_i16(number), 42);
+  EXPECT_EQ(get_i32(whole), 700);
+  EXPECT_EQ(one, '#');
+  EXPECT_EQ(get_i32(count), 5);
+  // What the editor leaves on the screen is the record's value again.
+  EXPECT_EQ(row_text(6, 10, 14), "hello");
+  EXPECT_EQ(row_text(8, 10, 13), "  42");
+  EXPECT_EQ(row_text(9, 10, 17), "      7.");
 }
 
 TEST_F(TextField, YesNoTakesYAndNOnly) {
