@@ -24,6 +24,7 @@
 #include "forms/record_layouts.h"
 #include "forms/records.h"
 #include "forms/records_state.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -39,8 +40,8 @@ using namespace screen;
 
 constexpr int kDescriptionLength = 20;
 constexpr int kViewHeading = 24;
-constexpr int kEditorMenuScreen = 16;
-constexpr int kInfoScreen = 9;
+constexpr int kEditorMenuScreen = pages::kEditorMenuPage;
+constexpr int kInfoScreen = pages::kReturnInformationPage;
 
 // The rows under the editor menu: rows 3 to 22, and rows 2 and 23 as well, so that
 // the help frame (which may reach row 2) leaves nothing when the menu comes back.
@@ -513,7 +514,7 @@ void redraw_editor(int copy, int form, int page) {
   install_editor_keys();
   draw_key_bar();
   forms::select_form(0);
-  forms::draw_page(0, 1, 1);
+  forms::draw_page(0, pages::kHeaderPage, 1);
   forms::select_form(form);
   forms::draw_page(form, page, 1);
 

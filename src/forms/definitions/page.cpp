@@ -6,6 +6,7 @@
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/records_state.h"
+#include "pages/screen_pages.h"
 #include "screen/screen_state.h"
 #include "screen/video.h"
 
@@ -52,9 +53,9 @@ void trailing_blanks_to_underscores(char* text) {
   for (size_t n = std::strlen(text); n > 0 && text[n - 1] == ' '; --n) text[n - 1] = '_';
 }
 
-// Screen 12 of the main screen file shows its text fields with their blanks.
+// The copies list of the main screen file shows its text fields with their blanks.
 bool keeps_blanks(int form, int page) {
-  return form == kScreens && page == 12 &&
+  return form == kScreens && page == pages::kCopiesPage &&
          std::strcmp(forms::definition_state().ScreenFile, "PASCRN1.S91") == 0;
 }
 
@@ -285,7 +286,7 @@ void lay_out_labels(Painter& paint, int form, int page) {
         ++k;
         continue;
       }
-      if (k == 0 && selectable && page != 17) {
+      if (k == 0 && selectable && page != pages::kFormsMenuPage) {
         paint.attr(attrs().HighlightBrightAttr);
         paint.put(row, c, byte, 1);
         paint.attr(attrs().HighlightTextAttr);
