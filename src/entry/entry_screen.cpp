@@ -184,7 +184,7 @@ int run_entry_screen(int form, int page) {
     }
 
     const int key = edit_field(field);
-    const bool help = key == -kKeyF1 || key == -226 || key == -kKeyAlt1;
+    const bool help = key == -kKeyF1 || key == -kKeyAltF1 || key == -kKeyAlt1;
     if (!help && form == forms::kScreens && !check_and_show(field, current_page)) continue;
 
     switch (key) {

@@ -270,7 +270,7 @@ void main_menu(char start_key) {
       case '2': {
         const int result =
             screens::print_returns({.forms = return_forms(), .check_work_space = check_work_space});
-        redraw = result == 1 || result == 27;
+        redraw = result == 1 || result == screen::kKeyEsc;
         break;
       }
       case '4':
