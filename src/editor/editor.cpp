@@ -39,7 +39,7 @@ namespace {
 using namespace screen;
 
 constexpr int kDescriptionLength = 20;
-constexpr int kViewHeading = 24;
+constexpr int kViewHeading = pages::kViewChoicePage;
 constexpr int kEditorMenuScreen = pages::kEditorMenuPage;
 constexpr int kInfoScreen = pages::kReturnInformationPage;
 
