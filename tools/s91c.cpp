@@ -24,13 +24,15 @@ void usage() {
                "  -v prints how much of each table every definition uses;\n"
                "  --check only checks, --names-from-files wants NAME.txt for NAME.S91;\n"
                "  --fields-dir DIR writes the field-name header of every named tax form\n"
-               "  (\"form N name=NAME\") into DIR, also with --check.\n";
+               "  (\"form N name=NAME\") into DIR, also with --check;\n"
+               "  --pages-header FILE writes the page numbers of the named screens\n"
+               "  (\"page N name=NAME\") as one header, also with --check.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out_dir = ".", catalogue, fields_dir;
+  std::string out_dir = ".", catalogue, fields_dir, pages_header;
   bool de91 = false, verbose = false, check_only = false, names_from_files = false;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
       out_dir = argv[++i];
     else if (a == "--fields-dir" && i + 1 < argc)
       fields_dir = argv[++i];
+    else if (a == "--pages-header" && i + 1 < argc)
+      pages_header = argv[++i];
     else if (a == "--de91")
       de91 = true;
     else if (a == "--catalogue" && i + 1 < argc)
@@ -123,15 +127,18 @@ int main(int argc, char** argv) {
   }
   // A header that has not changed keeps its time, so that the code using it is not
   // compiled again.
+  auto write_header = [](const std::string& path, const std::string& text) {
+    std::string old;
+    if (tools::read_file(path, old) && old == text) return true;
+    if (tools::write_file(path, text)) return true;
+    std::cerr << path << ": error: cannot write the file\n";
+    return false;
+  };
   for (const auto& [name, text] : compiled.field_headers) {
     if (fields_dir.empty()) break;
-    std::string path = fields_dir + "/" + name, old;
-    if (tools::read_file(path, old) && old == text) continue;
-    if (!tools::write_file(path, text)) {
-      std::cerr << path << ": error: cannot write the file\n";
-      return 1;
-    }
+    if (!write_header(fields_dir + "/" + name, text)) return 1;
   }
+  if (!pages_header.empty() && !write_header(pages_header, compiled.page_header)) return 1;
   if (check_only) return 0;
   for (const auto& [name, bytes] : compiled.files) {
     std::string path = out_dir + "/" + name;

@@ -15,6 +15,7 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -27,7 +28,7 @@ namespace {
 
 using namespace screen;
 
-constexpr int kCalculatorScreen = 7;
+constexpr int kCalculatorScreen = pages::kCalculatorPage;
 constexpr uint16_t kNumLockBit = 0x20;
 constexpr uint16_t kAltBit = 0x08;
 constexpr int kEntryWidth = 10;

@@ -4,6 +4,7 @@
 
 #include "compute/recalculate.h"
 #include "compute/result_line.h"
+#include "compute/schedules.h"
 #include "editor/calculator.h"
 #include "editor/delete_command.h"
 #include "editor/editor_state.h"
@@ -11,8 +12,8 @@
 #include "editor/return_forms_list.h"
 #include "editor/support.h"
 #include "entry/line_editor.h"
-#include "entry/line_editor_state.h"
 #include "entry/validation.h"
+#include "fields/statement.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
@@ -23,6 +24,7 @@
 #include "forms/record_layouts.h"
 #include "forms/records.h"
 #include "forms/records_state.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -36,19 +38,10 @@ namespace {
 
 using namespace screen;
 
-// The Statement record: heading at 0 (room 41), description at 41, the 45 amounts
-// from 1478 and their total at 1658.
-constexpr int kHeadingRoom = 41;
-constexpr int kStatementDescription = 41;
-constexpr int kStatementAmounts = 1478;
-constexpr int kStatementLines = 45;
-constexpr int kStatementTotal = 1658;
-constexpr int kStatementTotalField = 1;
-
 constexpr int kDescriptionLength = 20;
-constexpr int kViewHeading = 24;
-constexpr int kEditorMenuScreen = 16;
-constexpr int kInfoScreen = 9;
+constexpr int kViewHeading = pages::kViewChoicePage;
+constexpr int kEditorMenuScreen = pages::kEditorMenuPage;
+constexpr int kInfoScreen = pages::kReturnInformationPage;
 
 // The rows under the editor menu: rows 3 to 22, and rows 2 and 23 as well, so that
 // the help frame (which may reach row 2) leaves nothing when the menu comes back.
@@ -81,16 +74,13 @@ void write_number(int row, int col, int value) {
 }
 
 // The result line again, once a message that stood over it has been cleared: one
-// that stood there before the edit, or one shown and cleared while the user typed
-// (message 29 on a line a schedule fills). Nothing is written while it is in place.
+// that stood there before the edit, or one the line editor showed while the user
+// typed (message 29 on a line a schedule fills). Nothing is written while it is in
+// place.
 void restore_result_line() {
   auto& editor = editor::editor_state();
   if (screen::screen_state().MessageShown) return;
-  static constexpr char kLead[] = "TAX = ";
-  bool in_place = true;
-  for (int i = 0; kLead[i] != '\0'; ++i)
-    in_place = in_place && read_char(24, 4 + i) == static_cast<uint8_t>(kLead[i]);
-  if (editor.result_line_hidden || !in_place) compute::show_result_line();
+  if (editor.result_line_hidden || entry::edit_showed_message()) compute::show_result_line();
   editor.result_line_hidden = 0;
 }
 
@@ -122,8 +112,8 @@ void show_statement_total() {
   const int32_t total = update_statement_total();
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr) return;
-  if (forms::loaded_field_count(forms::kStatement) <= kStatementTotalField) return;
-  const forms::FieldDescriptor& field = records.current_fields[kStatementTotalField];
+  if (forms::loaded_field_count(forms::kStatement) <= fields::kStatementTotal) return;
+  const forms::FieldDescriptor& field = records.current_fields[fields::kStatementTotal];
   char text[forms::kFieldBufferSize];
   set_attr(attrs().FieldAttr);
   put_text(field.row, field.column, forms::format_amount(total, text, field.width, 2));
@@ -198,15 +188,27 @@ void view_action(int form) {
   forms::load_definition(form);
 }
 
+// The mark three columns left of a field of the current form, as the page shows it:
+// "*" for a line with a supporting copy, "O" for an overridden one, else what the
+// page's labels write there ("C" on a line that may be overridden).
+uint8_t line_mark(int field) {
+  const auto& records = forms::records_state();
+  const uint8_t link = records.current_link_bytes[field];
+  if (link != 0) return link < 0x80 ? '*' : 'O';
+  const forms::FieldDescriptor& fd = records.current_fields[field];
+  const int form = records.current_form;
+  return forms::label_char_at(form, entry::page_of_field(form, field), fd.row, fd.column - 3);
+}
+
 // F9: only a line marked "C" (may be overridden) or "O" (overridden) changes.
 void override_toggle(int field) {
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr || records.current_link_bytes == nullptr) return;
   if (field < 0 || field >= forms::loaded_field_count(records.current_form)) return;
+  const uint8_t mark = line_mark(field);
+  if (mark != 'C' && mark != 'O') return;
   const forms::FieldDescriptor& fd = records.current_fields[field];
   const int col = fd.column - 3;
-  const uint8_t shown = read_char(fd.row, col);
-  if (shown != 'C' && shown != 'O') return;
   uint8_t& link = records.current_link_bytes[field];
   link ^= 0x80;
   if (link & 0x80) {
@@ -243,101 +245,155 @@ enum class Outcome { redraw, leave, gone };
 // `reload`: the menu loads the form again afterwards (the forms menu and the delete
 // command end the menu at once).
 struct EditorCommand {
-  uint16_t key;
-  uint8_t label;
-  char menu_item;
-  bool recalculate, restore, reload;
-  Outcome (*run)(const EditorCall& call);
+  uint16_t key = 0;
+  uint8_t label = 0;
+  char menu_item = 0;
+  bool recalculate = false, restore = false, reload = false;
+  Outcome (*run)(const EditorCall& call) = nullptr;
 };
 
 constexpr EditorCommand kCommands[] = {
-    {kKeyF1, 1, 0, false, false, false,
-     [](const EditorCall&) {
-       forms::show_key_help();
-       return Outcome::redraw;
-     }},
-    {kKeyF2, 5, '3', true, true, true,
-     [](const EditorCall&) {
-       save_action();
-       return Outcome::redraw;
-     }},
-    {kKeyF3, 22, 'P', false, false, true,
-     [](const EditorCall&) {
-       editor::editor_state().actions.prime();
-       return Outcome::redraw;
-     }},
-    {kKeyF4, 8, 0, false, false, false, [](const EditorCall&) { return Outcome::redraw; }},
-    {kKeyF5, 9, 0, false, false, false,
-     [](const EditorCall& c) {
-       return editor_menu(c.form, c.ordinal, c.field, c.copy) == 1 ? Outcome::gone
-                                                                   : Outcome::redraw;
-     }},
-    {kKeyF6, 7, 0, true, false, false,
-     [](const EditorCall& c) {
-       update_copy_description(c.form, c.copy);
-       const int supporting = open_supporting(c.copy, c.field);
-       if (supporting >= 1) {
-         edit_copy(supporting);
-         forms::load_definition(c.form);
-       }
-       return Outcome::redraw;
-     }},
-    {kKeyF7, 21, '4', false, false, true,
-     [](const EditorCall& c) {
-       print_action(c.form, c.copy);
-       return Outcome::redraw;
-     }},
-    {kKeyF8, 6, '1', true, false, false,
-     [](const EditorCall& c) {
-       forms_menu(c.form);
-       return Outcome::redraw;
-     }},
-    {kKeyF9, 10, 0, false, false, false,
-     [](const EditorCall& c) {
-       override_toggle(c.field);
-       return Outcome::redraw;
-     }},
-    {kKeyF10, 4, 0, true, false, false,
-     [](const EditorCall& c) {
-       update_copy_description(c.form, c.copy);
-       return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
-     }},
-    {kKeyEsc, 0, 0, true, false, false,
-     [](const EditorCall& c) {
-       update_copy_description(c.form, c.copy);
-       return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
-     }},
-    {kKeyPlus, 0, '5', false, true, true,
-     [](const EditorCall& c) {
-       calculator_action(c.form, c.field);
-       return Outcome::redraw;
-     }},
-    {kKeyAltD, 0, '2', false, false, false,
-     [](const EditorCall& c) {
-       return delete_forms_action(c.form, c.ordinal, c.copy) == 1 ? Outcome::gone : Outcome::redraw;
-     }},
-    {kKeyAltT, 0, '6', false, true, true,
-     [](const EditorCall&) {
-       info_screen();
-       return Outcome::redraw;
-     }},
-    {kKeyAltS, 0, '7', false, true, true,
-     [](const EditorCall&) {
-       // Leaves form 0 current and the screen keys reset: the editor's redraw puts
-       // its own form and keys back.
-       editor::editor_state().actions.setup();
-       return Outcome::redraw;
-     }},
-    {kKeyAltF, 0, '8', false, true, true,
-     [](const EditorCall&) {
-       editor::editor_state().actions.files();
-       return Outcome::redraw;
-     }},
-    {kKeyAltR, 0, '9', false, false, true,
-     [](const EditorCall& c) {
-       view_action(c.form);
-       return Outcome::redraw;
-     }},
+    {.key = kKeyF1,
+     .label = 1,
+     .run =
+         [](const EditorCall&) {
+           forms::show_key_help();
+           return Outcome::redraw;
+         }},
+    {.key = kKeyF2,
+     .label = 5,
+     .menu_item = '3',
+     .recalculate = true,
+     .restore = true,
+     .reload = true,
+     .run =
+         [](const EditorCall&) {
+           save_action();
+           return Outcome::redraw;
+         }},
+    {.key = kKeyF3,
+     .label = 22,
+     .menu_item = 'P',
+     .reload = true,
+     .run =
+         [](const EditorCall&) {
+           editor::editor_state().actions.prime();
+           return Outcome::redraw;
+         }},
+    {.key = kKeyF4, .label = 8, .run = [](const EditorCall&) { return Outcome::redraw; }},
+    {.key = kKeyF5,
+     .label = 9,
+     .run =
+         [](const EditorCall& c) {
+           return editor_menu(c.form, c.ordinal, c.field, c.copy) == 1 ? Outcome::gone
+                                                                       : Outcome::redraw;
+         }},
+    {.key = kKeyF6,
+     .label = 7,
+     .recalculate = true,
+     .run =
+         [](const EditorCall& c) {
+           update_copy_description(c.form, c.copy);
+           const int supporting = open_supporting(c.copy, c.field);
+           if (supporting >= 1) {
+             edit_copy(supporting);
+             forms::load_definition(c.form);
+           }
+           return Outcome::redraw;
+         }},
+    {.key = kKeyF7,
+     .label = 21,
+     .menu_item = '4',
+     .reload = true,
+     .run =
+         [](const EditorCall& c) {
+           print_action(c.form, c.copy);
+           return Outcome::redraw;
+         }},
+    {.key = kKeyF8,
+     .label = 6,
+     .menu_item = '1',
+     .recalculate = true,
+     .run =
+         [](const EditorCall& c) {
+           forms_menu(c.form);
+           return Outcome::redraw;
+         }},
+    {.key = kKeyF9,
+     .label = 10,
+     .run =
+         [](const EditorCall& c) {
+           override_toggle(c.field);
+           return Outcome::redraw;
+         }},
+    {.key = kKeyF10,
+     .label = 4,
+     .recalculate = true,
+     .run =
+         [](const EditorCall& c) {
+           update_copy_description(c.form, c.copy);
+           return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
+         }},
+    {.key = kKeyEsc,
+     .recalculate = true,
+     .run =
+         [](const EditorCall& c) {
+           update_copy_description(c.form, c.copy);
+           return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
+         }},
+    {.key = kKeyPlus,
+     .menu_item = '5',
+     .restore = true,
+     .reload = true,
+     .run =
+         [](const EditorCall& c) {
+           calculator_action(c.form, c.field);
+           return Outcome::redraw;
+         }},
+    {.key = kKeyAltD,
+     .menu_item = '2',
+     .run =
+         [](const EditorCall& c) {
+           return delete_forms_action(c.form, c.ordinal, c.copy) == 1 ? Outcome::gone
+                                                                      : Outcome::redraw;
+         }},
+    {.key = kKeyAltT,
+     .menu_item = '6',
+     .restore = true,
+     .reload = true,
+     .run =
+         [](const EditorCall&) {
+           info_screen();
+           return Outcome::redraw;
+         }},
+    {.key = kKeyAltS,
+     .menu_item = '7',
+     .restore = true,
+     .reload = true,
+     .run =
+         [](const EditorCall&) {
+           // Leaves form 0 current and the screen keys reset: the editor's redraw puts
+           // its own form and keys back.
+           editor::editor_state().actions.setup();
+           return Outcome::redraw;
+         }},
+    {.key = kKeyAltF,
+     .menu_item = '8',
+     .restore = true,
+     .reload = true,
+     .run =
+         [](const EditorCall&) {
+           editor::editor_state().actions.files();
+           return Outcome::redraw;
+         }},
+    {.key = kKeyAltR,
+     .menu_item = '9',
+     .reload = true,
+     .run =
+         [](const EditorCall& c) {
+           view_action(c.form);
+           return Outcome::redraw;
+         }},
 };
 
 const EditorCommand* command_of_key(uint16_t key) {
@@ -384,13 +440,16 @@ void install_editor_menu_keys() {
 void write_statement_heading(int copy) {
   if (!forms::copy_in_use(copy)) return;
   const forms::CopyRecord& record = copy_record(copy);
+  const forms::FieldLayout& room =
+      forms::record_layout(forms::kStatement)->fields[fields::kStatementStatementFor];
   // The text and its NUL, the rest of the room zero: a protected heading shows no
-  // blanks turned into underscores. A text longer than the heading's 40 characters
-  // (a long title and its line) is cut there.
-  char heading[kHeadingRoom] = {};
+  // blanks turned into underscores. A text longer than the heading's room (a long
+  // title and its line) is cut there.
+  char heading[forms::kFieldBufferSize] = {};
+  const int limit = room.room < forms::kFieldBufferSize ? room.room : forms::kFieldBufferSize;
   int n = 0;
   auto append = [&](const char* text) {
-    for (; text != nullptr && *text != '\0' && n < kHeadingRoom - 1; ++text) heading[n++] = *text;
+    for (; text != nullptr && *text != '\0' && n < limit - 1; ++text) heading[n++] = *text;
   };
   append(forms::form_entry(record.parent_form).title);
   append(" Line ");
@@ -398,17 +457,13 @@ void write_statement_heading(int copy) {
   std::memcpy(label, record.line_label, sizeof record.line_label);
   append(label);
   forms::make_resident(forms::kStatement);
-  std::memcpy(forms::records_state().FormRecordBuffer, heading, sizeof heading);
+  std::memcpy(forms::records_state().FormRecordBuffer + room.offset, heading,
+              static_cast<size_t>(limit));
 }
 
 int32_t update_statement_total() {
   forms::make_resident(forms::kStatement);
-  uint8_t* record = forms::records_state().FormRecordBuffer;
-  uint32_t total = 0;  // the sum wraps as the computations' sums do
-  for (int j = 0; j < kStatementLines; ++j)
-    total += static_cast<uint32_t>(forms::get_i32(record + kStatementAmounts + 4 * j));
-  forms::put_i32(record + kStatementTotal, static_cast<int32_t>(total));
-  return static_cast<int32_t>(total);
+  return compute::compute_statement_record(forms::records_state().FormRecordBuffer);
 }
 
 void update_copy_description(int form, int copy) {
@@ -433,7 +488,7 @@ void update_copy_description(int form, int copy) {
       source = pa40 + forms::record_layout(forms::kPA40)->fields[record[0] == '1' ? 0 : 4].offset;
       break;
     case forms::kStatement:
-      source = record + kStatementDescription;
+      source = record + forms::record_layout(form)->fields[fields::kStatementDescription].offset;
       break;
     default:
       return;
@@ -459,7 +514,7 @@ void redraw_editor(int copy, int form, int page) {
   install_editor_keys();
   draw_key_bar();
   forms::select_form(0);
-  forms::draw_page(0, 1, 1);
+  forms::draw_page(0, pages::kHeaderPage, 1);
   forms::select_form(form);
   forms::draw_page(form, page, 1);
 
@@ -475,7 +530,7 @@ void redraw_editor(int copy, int form, int page) {
   put_text(24, 74, " of ");
   write_number(24, 78, entry.page_count);
   compute::show_result_line();
-  show_insert_mode(!entry::line_editor_state().insert_mode);
+  show_insert_mode(!entry::insert_mode());
   update_lock_indicators(true);
 
   if (keep_message) {

@@ -15,6 +15,7 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
@@ -25,7 +26,7 @@ namespace {
 
 using namespace screen;
 
-constexpr int kFormsScreen = 17;
+constexpr int kFormsScreen = pages::kFormsMenuPage;
 constexpr int kFixedLabels = 3;
 
 void set_label(forms::LabelDescriptor& label, bool selectable, int colour_class) {

@@ -15,6 +15,7 @@
 #include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file_state.h"
+#include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/screen_state.h"
 #include "screen/video.h"
@@ -25,7 +26,7 @@ namespace {
 
 using namespace screen;
 
-constexpr int kListScreen = 10;
+constexpr int kReturnFormsScreen = pages::kReturnFormsPage;
 constexpr int kFieldsPerRow = 5;
 constexpr int kReturnNameField = kListRows * kFieldsPerRow;
 
@@ -44,8 +45,8 @@ uint8_t* bytes(char* text) {
 // Field k of screen 10, or null when the loaded screen file has no such field.
 forms::FieldDescriptor* list_field(int k) {
   const forms::FormEntry& screens = forms::form_entry(0);
-  const int i = screens.page_first_field[kListScreen] + k;
-  if (i >= screens.page_first_field[kListScreen + 1] || i >= forms::loaded_field_count(0))
+  const int i = screens.page_first_field[kReturnFormsScreen] + k;
+  if (i >= screens.page_first_field[kReturnFormsScreen + 1] || i >= forms::loaded_field_count(0))
     return nullptr;
   return &forms::definition_state().screen_fields[i];
 }
@@ -98,7 +99,7 @@ void draw_list(int top, int heading_page) {
   screen::screen_state().CurrentAttr = attrs().ClearAttr;
   clear_window(3, 1, 22, 80);
   forms::draw_page(0, 1, 1);
-  forms::draw_page(0, kListScreen, 1);
+  forms::draw_page(0, kReturnFormsScreen, 1);
   forms::draw_page(0, heading_page, 1);
   screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
   if (top > 0) put_text(22, 11, "PGUP");

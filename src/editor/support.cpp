@@ -14,6 +14,7 @@
 #include "forms/records.h"
 #include "forms/records_state.h"
 #include "forms/work_file.h"
+#include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
@@ -25,7 +26,7 @@ namespace {
 
 using namespace screen;
 
-constexpr int kCopiesScreen = 12;
+constexpr int kCopiesScreen = pages::kCopiesPage;
 constexpr int kMaxDepth = 9;
 
 using screen::attrs;

@@ -10,6 +10,7 @@
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -111,18 +112,18 @@ int check_screen_field(int field, int page) {
   if (std::strcmp(forms::definition_state().ScreenFile, "PASCRN3.S91") == 0 && page >= 0 &&
       page < forms::kPageSlots) {
     const int first = forms::form_entry(forms::kScreens).page_first_field[page];
-    if (page == 3 && field == first + 6) {
+    if (page == pages::kDirectoriesPage && field == first + 6) {
       if (f.storage[0] >= '1' && f.storage[0] <= '4') return 1;
       show_message(screen::kMsgInvalidValue);
       return 0;
     }
-    if (page == 4 && field >= first && field < first + 10) return check_colour(f);
+    if (page == pages::kColoursPage && field >= first && field < first + 10) return check_colour(f);
   }
   if (std::strcmp(forms::definition_state().ScreenFile, "PASCRN2.S91") == 0 && page >= 0 &&
       page < forms::kPageSlots) {
     const int first = forms::form_entry(forms::kScreens).page_first_field[page];
     // A hand-set control code is bytes: each number 0 to 255.
-    if (page == 5 && (f.type & 0x0F) == forms::kTypeI) {
+    if (page == pages::kControlCodesPage && (f.type & 0x0F) == forms::kTypeI) {
       const int16_t value = forms::get_i16(f.storage);
       if (value >= 0 && value <= 255) return 1;
       show_message(screen::kMsgInvalidValue);
@@ -130,7 +131,7 @@ int check_screen_field(int field, int page) {
     }
     // Print mode 1-4, substitute mode 1-3 and one copy digit 1-9: the print run takes
     // them as they are (a copy count of "x" would be 72 copies).
-    if (page == 8) {
+    if (page == pages::kPrintOptionsPage) {
       const char* allowed = field == first       ? "1234"
                             : field == first + 1 ? "123"
                             : field == first + 3 ? "123456789"
@@ -183,7 +184,7 @@ int run_entry_screen(int form, int page) {
     }
 
     const int key = edit_field(field);
-    const bool help = key == -kKeyF1 || key == -226 || key == -kKeyAlt1;
+    const bool help = key == -kKeyF1 || key == -kKeyAltF1 || key == -kKeyAlt1;
     if (!help && form == forms::kScreens && !check_and_show(field, current_page)) continue;
 
     switch (key) {

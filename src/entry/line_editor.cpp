@@ -5,6 +5,7 @@
 #include "config/options_state.h"
 #include "entry/line_editor_state.h"
 #include "forms/definitions/definition_state.h"
+#include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/records_state.h"
@@ -385,6 +386,7 @@ int32_t parse_amount(const char* text, uint8_t type) {
 }
 
 int edit_field(int field) {
+  entry::line_editor_state().edit_showed_message = false;
   auto& records = forms::records_state();
   if (records.current_fields == nullptr || field < 0 ||
       field >= forms::loaded_field_count(records.current_form))
@@ -396,12 +398,14 @@ int edit_field(int field) {
   const auto& a = attrs();
   auto& editor = entry::line_editor_state();
 
-  // The buffer starts from the value as the user sees it.
+  // The buffer starts from the stored value, formatted as the page shows it (a
+  // value wider than the field shows its first columns); a field without storage
+  // starts blank.
+  char shown[forms::kFieldBufferSize];
+  forms::format_field(field, shown);
+  const auto length = static_cast<int>(std::strlen(shown));
   char buffer[kMaxEditWidth + 1];
-  for (int i = 0; i < width; ++i) {
-    const uint8_t c = read_char(row, col + i);
-    buffer[i] = c == 0 ? ' ' : static_cast<char>(c);
-  }
+  for (int i = 0; i < width; ++i) buffer[i] = i < length ? shown[i] : ' ';
   buffer[width] = '\0';
   set_cursor_visible(true);
 
@@ -418,6 +422,7 @@ int edit_field(int field) {
     if ((cls == KeyClass::exit || cls == KeyClass::navigation) && changed && width != 0 &&
         !value_fits(f, buffer, width)) {
       show_message(kMsgInvalidValue);  // the cursor stays: the value is not stored
+      editor.edit_showed_message = true;
       continue;
     }
     if (cls == KeyClass::exit) {
@@ -433,6 +438,7 @@ int edit_field(int field) {
         records.current_link_bytes != nullptr ? records.current_link_bytes[field] : 0;
     if (link >= 1 && link <= 127) {
       show_message(kMsgSupportPresent);
+      editor.edit_showed_message = true;
       continue;
     }
     if (width == 0) continue;
@@ -491,6 +497,14 @@ int edit_field(int field) {
   }
   set_cursor_visible(false);
   return result;
+}
+
+bool edit_showed_message() {
+  return entry::line_editor_state().edit_showed_message;
+}
+
+bool insert_mode() {
+  return entry::line_editor_state().insert_mode;
 }
 
 int first_field(int form, int page) {

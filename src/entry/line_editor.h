@@ -14,6 +14,11 @@ constexpr int kMaxEditWidth = 127;
 // filled and AutoAdvance is "Y". A field index the current form does not have
 // returns -27 (Esc) at once; a field without storage is edited on the screen only.
 int edit_field(int field);
+// Whether the last edit_field showed a message on row 24 (cleared since or not): what
+// stood on that row before it is gone.
+bool edit_showed_message();
+// Whether insert mode is on (Ins turns it over in any field).
+bool insert_mode();
 
 // Field navigation over `form`'s loaded field table; protected fields (bit 7 of the
 // type byte) are skipped. Each returns a field index; a form without fields gives 0.

@@ -1,11 +1,15 @@
 #pragma once
-// The line editor's insert mode, one flag for the whole run.
+// The line editor's insert mode, one flag for the whole run, and what its last edit
+// left on the message line.
 #include <cstdint>
 
 namespace entry {
 
 struct LineEditorState {
   bool insert_mode = false;  // one flag for the whole run
+  // The last edit showed a message on row 24 (a value refused, a linked line), even
+  // when a later key cleared it again.
+  bool edit_showed_message = false;
 };
 
 // This room's part of the program-wide data area (program_data.h).

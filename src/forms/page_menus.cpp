@@ -6,6 +6,7 @@
 #include "forms/definitions/page.h"
 #include "forms/form_table_state.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -21,7 +22,7 @@ namespace {
 // round a table without the label it looks for.
 constexpr int kMaxSteps = kScreenLabels + 1;
 
-constexpr int kQuestionScreen = 6;
+constexpr int kQuestionScreen = pages::kYesNoQuestionPage;
 
 ScreenState& state() {
   return screen::screen_state();
@@ -120,7 +121,7 @@ uint16_t show_key_help() {
   select_form(0);
   state().CurrentAttr = attrs().ClearAttr;
   clear_window(3, 1, 22, 80);
-  draw_page(0, 0, 1);
+  draw_page(0, pages::kKeyHelpPage, 1);
   for (int k = 1; k <= 10; ++k) {
     state().CurrentAttr = attrs().PlainTextAttr;
     put_text(k + 2, 17, KeyHelpTexts[key_bar_label(k - 1)]);

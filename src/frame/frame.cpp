@@ -11,7 +11,6 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
-#include "entry/line_editor_state.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
@@ -24,6 +23,7 @@
 #include "forms/work_file_state.h"
 #include "frame/frame_state.h"
 #include "frame/new_return.h"
+#include "pages/screen_pages.h"
 #include "platform/end_signals.h"
 #include "platform/machine.h"
 #include "print/driver.h"
@@ -243,8 +243,8 @@ void main_menu(char start_key) {
       s.last_time[0] = '\0';
       screen::draw_key_bar();
       forms::select_form(0);
-      forms::draw_page(0, 1, 1);
-      forms::draw_page(0, 2, 1);
+      forms::draw_page(0, pages::kHeaderPage, 1);
+      forms::draw_page(0, pages::kMainMenuPage, 1);
       if (keep_message) screen::restore_rectangle(24, 1, 24, 80, message_row);
     }
     int key;
@@ -253,7 +253,7 @@ void main_menu(char start_key) {
       start_key = ' ';
     } else {
       s.MenuPosition = menu_position;
-      key = forms::select_menu_item(2);
+      key = forms::select_menu_item(pages::kMainMenuPage);
       menu_position = s.MenuPosition;
       redraw = true;
     }
@@ -270,7 +270,7 @@ void main_menu(char start_key) {
       case '2': {
         const int result =
             screens::print_returns({.forms = return_forms(), .check_work_space = check_work_space});
-        redraw = result == 1 || result == 27;
+        redraw = result == 1 || result == screen::kKeyEsc;
         break;
       }
       case '4':
@@ -300,10 +300,10 @@ void return_menu() {
     set_menu_keys(true);
     forms::select_form(0);
     screen::draw_key_bar();
-    forms::draw_page(0, 1, 1);
-    forms::draw_page(0, 3, 1);
+    forms::draw_page(0, pages::kHeaderPage, 1);
+    forms::draw_page(0, pages::kReturnMenuPage, 1);
     screen::screen_state().MenuPosition = 0;
-    int key = forms::select_menu_item(3);
+    int key = forms::select_menu_item(pages::kReturnMenuPage);
     switch (key) {
       case screen::kKeyEsc:
       case 'Q':
@@ -338,7 +338,7 @@ void return_menu() {
         forms::show_key_help();
         screen::screen_state().CurrentAttr = attrs().ClearAttr;
         screen::clear_window(2, 1, 23, 80);
-        forms::draw_page(0, 2, 1);
+        forms::draw_page(0, pages::kMainMenuPage, 1);
         break;
       default:
         screen::show_message(screen::kMsgInvalidValue);

@@ -71,13 +71,6 @@ bool is_digit_letter_or_blank(uint16_t k) {
 
 }  // namespace
 
-uint16_t key_code_from_bios(uint16_t bios_key) {
-  const uint16_t ch = bios_key & 0xFF;
-  const uint16_t scan = bios_key >> 8;
-  if (ch != 0) return ch;
-  return scan <= 132 ? static_cast<uint16_t>(122 + scan) : scan;
-}
-
 // The status corner is brought up to date and the screen shown before every look for
 // a key, also when one is already waiting: a session whose keys come faster than the
 // idle loop (a key script, a paste) still sees the clock and the indicators.

@@ -3,6 +3,7 @@
 // function-key bar.
 #include <cstdint>
 
+#include "platform/key_decoder.h"
 #include "screen/screen_state.h"
 
 namespace screen {
@@ -42,13 +43,68 @@ enum KeyCode : uint16_t {
   kKeyDel = 205,
   kKeyCtrlLeft = 237,
   kKeyCtrlRight = 238,
+  kKeyAltF1 = 226,
   kKeyCtrlEnd = 239,
   kKeyAlt1 = 242,  // Alt-1..Alt-9, Alt-0, Alt-minus, Alt-equals: 242..253
   kKeyAltEquals = 253,
 };
 
-// Converts a BIOS key (low byte character, high byte scan code) to a KeyCode.
-uint16_t key_code_from_bios(uint16_t bios_key);
+// Converts a BIOS key (low byte character, high byte scan code) to a KeyCode: the
+// character, or 122 + the scan code for a key without one (scan codes above 132 as
+// they are).
+constexpr uint16_t key_code_from_bios(uint16_t bios_key) {
+  const uint16_t ch = bios_key & 0xFF;
+  const uint16_t scan = bios_key >> 8;
+  if (ch != 0) return ch;
+  return scan <= 132 ? static_cast<uint16_t>(122 + scan) : scan;
+}
+
+// The program's keys beside the BIOS words the platform names them by (its key
+// scripts and the terminal's key decoder deliver these): one vocabulary, checked
+// against key_code_from_bios when this header is compiled.
+struct KeyWord {
+  KeyCode code;
+  uint16_t bios;
+};
+inline constexpr KeyWord kKeyWords[] = {
+    {kKeyEsc, platform::bios::kEsc},
+    {kKeyBackspace, platform::bios::kBackspace},
+    {kKeyTab, platform::bios::kTab},
+    {kKeyShiftTab, platform::bios::kShiftTab},
+    {kKeyEnter, platform::bios::kEnter},
+    {kKeyF1, platform::bios::kF1},
+    {kKeyHome, platform::bios::kHome},
+    {kKeyUp, platform::bios::kUp},
+    {kKeyPgUp, platform::bios::kPgUp},
+    {kKeyLeft, platform::bios::kLeft},
+    {kKeyRight, platform::bios::kRight},
+    {kKeyEnd, platform::bios::kEnd},
+    {kKeyDown, platform::bios::kDown},
+    {kKeyPgDn, platform::bios::kPgDn},
+    {kKeyIns, platform::bios::kIns},
+    {kKeyDel, platform::bios::kDel},
+    {kKeyAltF1, platform::bios::kAltF1},
+    {kKeyCtrlLeft, platform::bios::kCtrlLeft},
+    {kKeyCtrlRight, platform::bios::kCtrlRight},
+    {kKeyCtrlEnd, platform::bios::kCtrlEnd},
+    {kKeyAlt1, platform::bios::kAlt1},
+};
+
+// The BIOS word the keyboard reads as `key`: the platform's word for it where it
+// names one, else a character key as its character alone and any other key as 0
+// and its scan code.
+constexpr uint16_t bios_key_of(KeyCode key) {
+  for (const KeyWord& w : kKeyWords)
+    if (w.code == key) return w.bios;
+  return key < 128 ? static_cast<uint16_t>(key) : static_cast<uint16_t>((key - 122) << 8);
+}
+
+constexpr bool key_words_agree() {
+  for (const KeyWord& w : kKeyWords)
+    if (key_code_from_bios(w.bios) != w.code) return false;
+  return true;
+}
+static_assert(key_words_agree(), "a BIOS word of the platform is read as another key");
 
 // Waits through wait_for_key and returns the next key as a KeyCode.
 uint16_t read_key();

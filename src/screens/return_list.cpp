@@ -14,6 +14,7 @@
 #include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file_state.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "returns/return_reader.h"
 #include "screen/keyboard.h"
@@ -30,8 +31,6 @@ namespace {
 
 using namespace screen;
 
-constexpr int kListScreen = 8;
-constexpr int kDirectoryScreen = 22;
 constexpr int kDirectoryLength = 25;
 constexpr int kFieldsPerRow = 5;
 constexpr int kNameLength = 8;
@@ -60,17 +59,17 @@ bool critical_error_recorded() {
 int title_screen(char mode) {
   switch (mode) {
     case 'C':
-      return 18;
+      return pages::kLoadListTitlePage;
     case 'M':
-      return 9;
+      return pages::kFederalListTitlePage;
     case 'O':
-      return 19;
+      return pages::kCopyListTitlePage;
     case 'D':
-      return 20;
+      return pages::kDeleteListTitlePage;
     case 'R':
-      return 21;
+      return pages::kRestoreListTitlePage;
     case 'P':
-      return 23;
+      return pages::kPrintListTitlePage;
     default:
       return -1;
   }
@@ -117,7 +116,7 @@ struct ScreenFields {
 };
 ScreenFields list_fields() {
   const forms::FormEntry& e = forms::form_entry(0);
-  ScreenFields f{e.page_first_field[kListScreen], e.page_first_field[kListScreen + 1]};
+  ScreenFields f{e.page_first_field[pages::kReturnListPage], e.page_first_field[pages::kReturnListPage + 1]};
   const int count = forms::loaded_field_count(0);
   if (f.end > count) f.end = count;
   if (f.first > f.end) f.first = f.end;
@@ -181,7 +180,7 @@ void draw_list_page(int top, int last, char mode, char* marks) {
   bind_rows(top, last, mode, marks);
   forms::select_form(0);
   draw_key_bar();
-  forms::draw_page(0, kListScreen, 1);
+  forms::draw_page(0, pages::kReturnListPage, 1);
   const int title = title_screen(mode);
   if (title >= 0) forms::draw_page(0, title, 1);
 }
@@ -490,8 +489,8 @@ bool ask_list_directory(char* dir, int room) {
   draw_key_bar();
   forms::select_form(0);
   const forms::FormEntry& screens = forms::form_entry(0);
-  const int field = screens.page_first_field[kDirectoryScreen];
-  if (field >= screens.page_first_field[kDirectoryScreen + 1] ||
+  const int field = screens.page_first_field[pages::kDirectoryDialogPage];
+  if (field >= screens.page_first_field[pages::kDirectoryDialogPage + 1] ||
       field >= forms::loaded_field_count(0))
     return false;
   forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
@@ -499,8 +498,8 @@ bool ask_list_directory(char* dir, int room) {
   forms::bind_storage(f, text, sizeof text);
   for (;;) {
     screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
-    forms::draw_page(0, kDirectoryScreen, 1);
-    const int key = entry::run_entry_screen(0, kDirectoryScreen);
+    forms::draw_page(0, pages::kDirectoryDialogPage, 1);
+    const int key = entry::run_entry_screen(0, pages::kDirectoryDialogPage);
     if (key == kKeyEsc || key == kKeyF10) break;
     trim_trailing_blanks(text);
     if (text[0] == '\0' || static_cast<int>(std::strlen(text)) >= room) {

@@ -17,9 +17,9 @@ namespace editor {
 namespace {
 
 using namespace screen_test;
+using enum screen::KeyCode;
 using namespace forms;
 
-constexpr uint16_t kBiosF4 = scan(62), kBiosF5 = scan(63), kBiosF6 = scan(64);
 constexpr int kMemoryRow = 10, kAccumulatorRow = 12, kEntryRow = 14, kColumn = 30;
 
 // A console whose Num Lock follows the keypad switch, as the terminal's does.
@@ -69,16 +69,16 @@ class Calculator : public ScreenTest {
 
   // Queues the keys of a text: characters, with "\n" for Enter.
   void keys(const std::string& text) {
-    for (char c : text) console->keys.push_back(c == '\n' ? kBiosEnter : ch(c));
+    for (char c : text) console->keys.push_back(c == '\n' ? key(kKeyEnter) : ch(c));
   }
   // Runs `look` when the keys have run out, then gives the next keys (Save R).
-  void then_look(std::function<void()> look, std::vector<uint16_t> next = {kBiosF9}) {
+  void then_look(std::function<void()> look, std::vector<uint16_t> next = {key(kKeyF9)}) {
     console->idle_actions.push_back([this, look, next] {
       look();
       console->keys.insert(console->keys.end(), next.begin(), next.end());
     });
   }
-  CalculatorResult run(const std::string& text, uint16_t last = kBiosF9) {
+  CalculatorResult run(const std::string& text, uint16_t last = key(kKeyF9)) {
     keys(text);
     console->keys.push_back(last);
     return run_calculator();
@@ -168,14 +168,14 @@ TEST_F(Calculator, MemoryKeys) {
   std::string memory, entry, cleared;
   // 5 into the memory (F5 empties the accumulator), recalled into the entry and added.
   keys("5\n");
-  console->keys.push_back(kBiosF5);
-  console->keys.push_back(kBiosF7);
+  console->keys.push_back(key(kKeyF5));
+  console->keys.push_back(key(kKeyF7));
   then_look(
       [&] {
         memory = row_text(kMemoryRow, kColumn, kColumn + 9);
         entry = row_text(kEntryRow, kColumn, kColumn + 9);
       },
-      {ch('+'), kBiosF9});
+      {ch('+'), key(kKeyF9)});
   EXPECT_EQ(run_calculator().result, 500);
   EXPECT_EQ(memory, "      5.00");
   EXPECT_EQ(entry, "      5.00");
@@ -183,14 +183,14 @@ TEST_F(Calculator, MemoryKeys) {
   // F6 subtracts the accumulator; a negative memory is recalled with its sign; F3
   // clears the memory.
   keys("2\n");
-  console->keys.push_back(kBiosF6);
-  console->keys.push_back(kBiosF7);
+  console->keys.push_back(key(kKeyF6));
+  console->keys.push_back(key(kKeyF7));
   then_look(
       [&] {
         memory = row_text(kMemoryRow, kColumn, kColumn + 9);
         entry = row_text(kEntryRow, kColumn, kColumn + 9);
       },
-      {ch('+'), scan(61)});  // F3
+      {ch('+'), key(kKeyF3)});  // F3
   then_look([&] { cleared = row_text(kMemoryRow, kColumn, kColumn + 9); });
   EXPECT_EQ(run_calculator().result, -200);
   EXPECT_EQ(memory, "     -2.00");
@@ -200,8 +200,8 @@ TEST_F(Calculator, MemoryKeys) {
 
 TEST_F(Calculator, MemoryStartsAtZeroEachTime) {
   keys("7\n");
-  console->keys.push_back(kBiosF5);
-  run("", kBiosF10);
+  console->keys.push_back(key(kKeyF5));
+  run("", key(kKeyF10));
   std::string memory;
   then_look([&] { memory = row_text(kMemoryRow, kColumn, kColumn + 9); });
   run_calculator();
@@ -211,22 +211,22 @@ TEST_F(Calculator, MemoryStartsAtZeroEachTime) {
 TEST_F(Calculator, ClearKeysLeaveTheTransferAlone) {
   // F4 clears the accumulator without changing what Save R transfers.
   keys("5\n");
-  console->keys.push_back(kBiosF4);
+  console->keys.push_back(key(kKeyF4));
   EXPECT_EQ(run("").result, 500);
   // F2 clears the entry before it is used.
   keys("12");
-  console->keys.push_back(scan(60));  // F2
+  console->keys.push_back(key(kKeyF2));  // F2
   EXPECT_EQ(run("\n").result, 0);
 }
 
 TEST_F(Calculator, NoSaveAndEscTransferNothing) {
-  CalculatorResult r = run("12\n", kBiosF10);
+  CalculatorResult r = run("12\n", key(kKeyF10));
   EXPECT_EQ(r.transfer, 0);
   EXPECT_EQ(r.result, 0);
-  r = run("12\n", kBiosEsc);
+  r = run("12\n", key(kKeyEsc));
   EXPECT_EQ(r.transfer, 0);
   // F8 has no label: the editor rings the bell and the calculator goes on.
-  console->keys.push_back(scan(66));
+  console->keys.push_back(key(kKeyF8));
   r = run("3\n");
   EXPECT_EQ(r.result, 300);
   EXPECT_EQ(console->bells, 1);
@@ -242,7 +242,7 @@ TEST_F(Calculator, NumLockIsOnInsideAndBackAfterwards) {
 
   // Already on: left alone.
   console->shift = 0x20;
-  run("", kBiosEsc);
+  run("", key(kKeyEsc));
   EXPECT_EQ(console->shift & 0x20, 0x20);
   EXPECT_EQ(numlock->switches, 2);
 }
@@ -287,9 +287,10 @@ TEST_F(Calculator, PendingOperatorIsShown) {
 TEST_F(Calculator, HelpRedrawsAndGoesOn) {
   std::string help;
   keys("4+");
-  console->keys.push_back(kBiosF1);
+  console->keys.push_back(key(kKeyF1));
   // Any key closes the help; the calculator goes on where it was.
-  then_look([&] { help = row_text(3, 17, 48); }, {kBiosEnter, ch('1'), kBiosEnter, kBiosF9});
+  then_look([&] { help = row_text(3, 17, 48); },
+            {key(kKeyEnter), ch('1'), key(kKeyEnter), key(kKeyF9)});
   EXPECT_EQ(run_calculator().result, 500);
   EXPECT_EQ(help, "Display function key HELP screen");
   EXPECT_EQ(row_text(9, 30, 39), "Calculator");
@@ -301,8 +302,8 @@ TEST_F(Calculator, HelpLeavesNothingBehind) {
   screen::screen_state().CurrentAttr = 0x17;
   for (int row = 2; row <= 23; ++row) screen::put_repeated(row, 1, 'x', 80);
   std::string in_help, beside_box, box;
-  console->keys.push_back(kBiosF1);
-  then_look([&] { in_help = row_text(3, 17, 48); }, {kBiosEnter});  // the help closes
+  console->keys.push_back(key(kKeyF1));
+  then_look([&] { in_help = row_text(3, 17, 48); }, {key(kKeyEnter)});  // the help closes
   then_look([&] {
     beside_box = row_text(2, 1, 80) + row_text(5, 1, 80) + row_text(12, 1, 26) + row_text(23);
     box = row_text(9, 30, 39);

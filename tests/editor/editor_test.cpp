@@ -39,17 +39,12 @@ using forms_test::g_free_bytes;
 using forms_test::StrictConsole;
 
 using screen_test::ch;
+using screen_test::key;
 using screen_test::row_text;
-using screen_test::scan;
+using enum screen::KeyCode;
 
-constexpr uint16_t kEnter = screen_test::kBiosEnter, kEsc = screen_test::kBiosEsc,
-                   kTab = screen_test::kBiosTab, kDown = screen_test::kBiosDown,
-                   kF1 = screen_test::kBiosF1, kF9 = screen_test::kBiosF9,
-                   kF8 = screen_test::kBiosF8, kF10 = screen_test::kBiosF10,
-                   kAltR = screen_test::kBiosAltR, kF4 = scan(62), kF5 = scan(63), kF6 = scan(64),
-                   kPgDn = scan(81), kPgUp = scan(73), kAltT = scan(20);
 constexpr uint16_t alt_page(int n) {  // Alt-1 .. Alt-9, Alt-0, Alt-minus, Alt-equals
-  return scan(static_cast<uint8_t>(119 + n));
+  return key(static_cast<screen::KeyCode>(screen::kKeyAlt1 + n - 1));
 }
 
 const uint8_t* pa40() {
@@ -76,7 +71,7 @@ class EditorTest : public forms_test::StartedProgram {
   }
   // A new return open, the editor left at once.
   void open_return() {
-    console->keys.push_back(kEsc);
+    console->keys.push_back(key(kKeyEsc));
     ASSERT_EQ(run_new_return(), 1);
     ASSERT_EQ(forms::load_definition(forms::kPA40), 1);
   }
@@ -169,7 +164,7 @@ TEST_F(EditorTest, NewReturnStartsWithThePa40AsEntryZero) {
         title = row_text(1, 20, 60);
         result_line = row_text(24, 1, 53);
       },
-      {kEsc});
+      {key(kKeyEsc)});
   EXPECT_EQ(run_new_return(), 1);
   const forms::CopyRecord& e = forms::copies_state().CopyTable[0];
   EXPECT_EQ(e.form, forms::kPA40);
@@ -192,7 +187,7 @@ TEST_F(EditorTest, ContinueNeedsAnOpenReturn) {
   EXPECT_EQ(frame::continue_return(), 0);
   EXPECT_TRUE(row24_shows(12));
   open_return();
-  console->keys.push_back(kEsc);
+  console->keys.push_back(key(kKeyEsc));
   EXPECT_EQ(frame::continue_return(), 1);
   EXPECT_TRUE(console->keys.empty());
 }
@@ -306,11 +301,11 @@ TEST_F(EditorTest, PageKeysAndAltJumps) {
   auto look = [&] { pages.push_back(page_number()); };
   keys({alt_page(9)});
   then(look, {alt_page(2)});
-  then(look, {alt_page(12)});  // Alt-equals
-  then(look, {kPgDn});         // past the last page: page 1
-  then(look, {kPgUp});         // before page 1: the last page
-  then(look, {alt_page(1), kPgDn});
-  then(look, {kEsc});
+  then(look, {alt_page(12)});   // Alt-equals
+  then(look, {key(kKeyPgDn)});  // past the last page: page 1
+  then(look, {key(kKeyPgUp)});  // before page 1: the last page
+  then(look, {alt_page(1), key(kKeyPgDn)});
+  then(look, {key(kKeyEsc)});
   run_new_return();
   EXPECT_EQ(pages, (std::vector<std::string>{"PG  3 of  3", "PG  2 of  3", "PG  3 of  3",
                                              "PG  1 of  3", "PG  3 of  3", "PG  2 of  3"}));
@@ -318,10 +313,10 @@ TEST_F(EditorTest, PageKeysAndAltJumps) {
 
 TEST_F(EditorTest, TypedAmountIsStoredCheckedAndCountedAsAChange) {
   std::string tax_line;
-  keys({kPgDn});
+  keys({key(kKeyPgDn)});
   type("20000");
-  keys({kTab, kF4});
-  then([&] { tax_line = row_text(24, 1, 53); }, {kEsc, ch('Y')});
+  keys({key(kKeyTab), key(kKeyF4)});
+  then([&] { tax_line = row_text(24, 1, 53); }, {key(kKeyEsc), ch('Y')});
   run_new_return();
   EXPECT_EQ(pa40_amount(26), 2000000);
   EXPECT_EQ(pa40_amount(46), 42000);
@@ -331,17 +326,17 @@ TEST_F(EditorTest, TypedAmountIsStoredCheckedAndCountedAsAChange) {
 
 TEST_F(EditorTest, QuittingAsksOnlyWithUnsavedChanges) {
   // No change: Esc leaves at once.
-  keys({kEsc});
+  keys({key(kKeyEsc)});
   EXPECT_EQ(run_new_return(), 1);
   EXPECT_TRUE(console->keys.empty());
 
   // A change: the question; No stays in the editor, Yes leaves.
   std::string question, after_no;
-  keys({kPgDn});
+  keys({key(kKeyPgDn)});
   type("5");
-  keys({kTab, kEsc});
+  keys({key(kKeyTab), key(kKeyEsc)});
   then([&] { question = row_text(11); }, {ch('N')});
-  then([&] { after_no = page_number(); }, {kF10, ch('Y')});
+  then([&] { after_no = page_number(); }, {key(kKeyF10), ch('Y')});
   EXPECT_EQ(run_new_return(), 1);
   EXPECT_NE(question.find("OK to quit without saving tax return?"), std::string::npos) << question;
   EXPECT_EQ(after_no, "PG  2 of  3");
@@ -351,7 +346,7 @@ TEST_F(EditorTest, QuittingAsksOnlyWithUnsavedChanges) {
   open_return();
   forms::records_state().ReturnSaved = 0;
   const int schedule = editor::create_supporting_copy(forms::kScheduleA, 0, 33);
-  console->keys = {kEsc};
+  console->keys = {key(kKeyEsc)};
   EXPECT_EQ(editor::edit_copy(schedule), 1);
   EXPECT_TRUE(console->keys.empty());
 }
@@ -359,27 +354,28 @@ TEST_F(EditorTest, QuittingAsksOnlyWithUnsavedChanges) {
 TEST_F(EditorTest, OverrideToggleOnlyWhereTheLineShowsCOrO) {
   char before = 0, on = 0, off = 0, other = 0;
   uint8_t link_on = 0, link_off = 0, link_other = 0;
-  keys({kPgDn});  // line 1a, field 26, marked "C"
-  then([&] { before = mark_of(26); }, {kF9});
+  keys({key(kKeyPgDn)});  // line 1a, field 26, marked "C"
+  then([&] { before = mark_of(26); }, {key(kKeyF9)});
   then(
       [&] {
         on = mark_of(26);
         link_on = forms::records_state().link_bytes[forms::kPA40][26];
       },
-      {kF9});
+      {key(kKeyF9)});
   then(
       [&] {
         off = mark_of(26);
         link_off = forms::records_state().link_bytes[forms::kPA40][26];
       },
       // Line 5a (field 39) has no mark: F9 does nothing.
-      {kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kF9});
+      {key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyTab),
+       key(kKeyTab), key(kKeyTab), key(kKeyF9)});
   then(
       [&] {
         other = mark_of(39);
         link_other = forms::records_state().link_bytes[forms::kPA40][39];
       },
-      {kEsc});
+      {key(kKeyEsc)});
   run_new_return();
   EXPECT_EQ(before, 'C');
   EXPECT_EQ(on, 'O');
@@ -390,28 +386,52 @@ TEST_F(EditorTest, OverrideToggleOnlyWhereTheLineShowsCOrO) {
   EXPECT_EQ(link_other, 0);
 }
 
+// The toggle goes by the line's mark in the form and its link byte: a cell
+// overwritten on the screen neither blocks it nor opens another line to it.
+TEST_F(EditorTest, OverrideToggleGoesByTheFormNotByTheScreenCell) {
+  auto cover_mark = [](int field, char c) {
+    const forms::FieldDescriptor& f = forms::definition_state().form_fields[field];
+    screen::put_char(f.row, f.column - 3, static_cast<uint8_t>(c));
+  };
+  uint8_t link_on = 0, link_other = 0;
+  keys({key(kKeyPgDn)});  // line 1a, field 26, marked "C"
+  then([&] { cover_mark(26, ' '); }, {key(kKeyF9)});
+  then(
+      [&] {
+        link_on = forms::records_state().link_bytes[forms::kPA40][26];
+        cover_mark(39, 'C');
+      },
+      // Line 5a (field 39) has no mark.
+      {key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyTab),
+       key(kKeyTab), key(kKeyTab), key(kKeyF9)});
+  then([&] { link_other = forms::records_state().link_bytes[forms::kPA40][39]; }, {key(kKeyEsc)});
+  run_new_return();
+  EXPECT_EQ(link_on, 0x80);
+  EXPECT_EQ(link_other, 0);
+}
+
 TEST_F(EditorTest, StatementTotalFollowsEveryFieldLeft) {
   open_return();
   const int copy = editor::create_supporting_copy(forms::kStatement, 0, 44);
   std::string total_after_one, total_after_two, heading;
   type("Rents");
-  keys({kTab});
+  keys({key(kKeyTab)});
   type("Elm Street");
-  keys({kTab});
+  keys({key(kKeyTab)});
   type("12.5");
-  keys({kTab});
+  keys({key(kKeyTab)});
   std::vector<uint16_t> second_line;
   for (char c : std::string("Oak Street")) second_line.push_back(ch(c));
-  second_line.push_back(kTab);
+  second_line.push_back(key(kKeyTab));
   for (char c : std::string("7.25")) second_line.push_back(ch(c));
-  second_line.push_back(kTab);
+  second_line.push_back(key(kKeyTab));
   then(
       [&] {
         total_after_one = shown(1);
         heading = shown(0);
       },
       second_line);
-  then([&] { total_after_two = shown(1); }, {kEsc});
+  then([&] { total_after_two = shown(1); }, {key(kKeyEsc)});
   EXPECT_EQ(editor::edit_copy(copy), 1);
   EXPECT_EQ(total_after_one.substr(total_after_one.size() - 5), "12.50");
   EXPECT_EQ(total_after_two.substr(total_after_two.size() - 5), "19.75");
@@ -425,11 +445,14 @@ TEST_F(EditorTest, StatementTotalFollowsEveryFieldLeft) {
 
 TEST_F(EditorTest, SupportKeyOpensCreatesAndRefusesWithAVisibleMessage) {
   std::string schedule_title, message_line, result_after_key;
-  keys({kPgDn, kTab, kTab, kTab, kF6});  // line 2 (field 33): Schedule A
-  then([&] { schedule_title = row_text(1, 20, 60); }, {kEsc, kTab, kTab, kTab, kTab, kTab, kF6});
+  keys({key(kKeyPgDn), key(kKeyTab), key(kKeyTab), key(kKeyTab),
+        key(kKeyF6)});  // line 2 (field 33): Schedule A
+  then([&] { schedule_title = row_text(1, 20, 60); },
+       {key(kKeyEsc), key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyTab),
+        key(kKeyF6)});
   // Field 39 (5a) has no supporting form: message 15 stays over the redraw.
-  then([&] { message_line = row_text(24, 1, 53); }, {kTab});
-  then([&] { result_after_key = row_text(24, 1, 53); }, {kEsc});
+  then([&] { message_line = row_text(24, 1, 53); }, {key(kKeyTab)});
+  then([&] { result_after_key = row_text(24, 1, 53); }, {key(kKeyEsc)});
   run_new_return();
   EXPECT_NE(schedule_title.find("Schedule A"), std::string::npos) << schedule_title;
   EXPECT_EQ(forms::form_entry(forms::kScheduleA).copy_count, 1);
@@ -444,13 +467,30 @@ TEST_F(EditorTest, SupportKeyOpensCreatesAndRefusesWithAVisibleMessage) {
 TEST_F(EditorTest, ResultLineComesBackAfterAMessageShownWhileTyping) {
   std::string during, after;
   // Line 2 (field 33) gets its Schedule A, left at once; then a digit on line 2.
-  keys({kPgDn, kTab, kTab, kTab, kF6, kEsc, ch('5')});
-  then([&] { during = row_text(24, 1, 53); }, {kTab});
-  then([&] { after = row_text(24, 1, 53); }, {kEsc});
+  keys({key(kKeyPgDn), key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyF6), key(kKeyEsc),
+        ch('5')});
+  then([&] { during = row_text(24, 1, 53); }, {key(kKeyTab)});
+  then([&] { after = row_text(24, 1, 53); }, {key(kKeyEsc)});
   run_new_return();
   EXPECT_NE(during.find(message(29)), std::string::npos) << during;
   EXPECT_NE(after.find("TAX = "), std::string::npos) << after;
   EXPECT_NE(after.find("BALANCE DUE = "), std::string::npos) << after;
+}
+
+// Whether the result line needs drawing again follows what the program showed over
+// it, not what row 24's cells read: cells changed behind its back are not taken for
+// a message, and a message the line editor showed and cleared brings it back.
+TEST_F(EditorTest, ResultLineFollowsWhatWasShownNotTheCells) {
+  std::string untouched, after_message;
+  keys({key(kKeyTab)});
+  then([] { screen::put_text(24, 4, "......"); }, {key(kKeyTab)});
+  then([&] { untouched = row_text(24, 4, 9); },
+       {key(kKeyPgDn), key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyF6), key(kKeyEsc), ch('5'),
+        key(kKeyTab)});
+  then([&] { after_message = row_text(24, 4, 9); }, {key(kKeyEsc)});
+  run_new_return();
+  EXPECT_EQ(untouched, "......") << "nothing was shown over the result line";
+  EXPECT_EQ(after_message, "TAX = ");
 }
 
 // A check that corrects the stored value ("X" and "P4" to upper case, "EE" blank to
@@ -469,10 +509,10 @@ TEST_F(EditorTest, AValueTheCheckCorrectsIsShownCorrected) {
   };
   for (const Case& c : cases) {
     std::string shown_after;
-    for (int i = 0; i < c.tabs; ++i) keys({kTab});
+    for (int i = 0; i < c.tabs; ++i) keys({key(kKeyTab)});
     type(c.typed);
-    if (c.tab) keys({kTab});
-    then([&] { shown_after = shown(c.field); }, {kEsc, ch('Y')});
+    if (c.tab) keys({key(kKeyTab)});
+    then([&] { shown_after = shown(c.field); }, {key(kKeyEsc), ch('Y')});
     run_new_return();
     EXPECT_EQ(shown_after, c.shown) << c.name;
   }
@@ -484,8 +524,8 @@ TEST_F(EditorTest, EditorMenuHelpLeavesNoFrameBehind) {
   auto look = [](std::vector<std::string>& into) {
     for (int row = 2; row <= 23; ++row) into.push_back(row_text(row));
   };
-  then([&] { look(before); }, {kF5, kF1, kEnter});
-  then([&] { look(after); }, {kEsc, kEsc});
+  then([&] { look(before); }, {key(kKeyF5), key(kKeyF1), key(kKeyEnter)});
+  then([&] { look(after); }, {key(kKeyEsc), key(kKeyEsc)});
   run_new_return();
   // The menu covers the middle of the rows; the columns beside it are the page's.
   ASSERT_EQ(before.size(), after.size());
@@ -496,10 +536,10 @@ TEST_F(EditorTest, EditorMenuHelpLeavesNoFrameBehind) {
 }
 
 TEST_F(EditorTest, CalculatorResultGoesIntoTheField) {
-  keys({kPgDn, ch('+')});
+  keys({key(kKeyPgDn), ch('+')});
   type("12.5+7.25");
-  keys({kEnter, kF9, kF4});
-  then([] {}, {kEsc, ch('Y')});
+  keys({key(kKeyEnter), key(kKeyF9), key(kKeyF4)});
+  then([] {}, {key(kKeyEsc), ch('Y')});
   run_new_return();
   EXPECT_EQ(pa40_amount(26), 1975);
   EXPECT_EQ(forms::records_state().ReturnSaved, 0) << "a transferred value is a change";
@@ -510,13 +550,13 @@ TEST_F(EditorTest, ViewOpensTheMarkedFormButNeverThePa40) {
   editor::create_supporting_copy(forms::kScheduleA, 0, 33);
   forms::load_definition(forms::kPA40);
   // Enter with nothing marked marks the PA-40, which is not opened: one Esc leaves.
-  console->keys = {kAltR, kEnter, kEsc};
+  console->keys = {key(kKeyAltR), key(kKeyEnter), key(kKeyEsc)};
   EXPECT_EQ(editor::edit_copy(0), 1);
   EXPECT_TRUE(console->keys.empty());
 
   std::string title;
-  console->keys = {kAltR, kDown, kEnter};
-  then([&] { title = row_text(1, 20, 60); }, {kEsc, kEsc});
+  console->keys = {key(kKeyAltR), key(kKeyDown), key(kKeyEnter)};
+  then([&] { title = row_text(1, 20, 60); }, {key(kKeyEsc), key(kKeyEsc)});
   EXPECT_EQ(editor::edit_copy(0), 1);
   EXPECT_NE(title.find("Schedule A"), std::string::npos) << title;
   EXPECT_TRUE(console->keys.empty());
@@ -527,7 +567,7 @@ TEST_F(EditorTest, FormsMenuListsOnlyFormsOfDe91AndAddsOrRefuses) {
   forms::form_entry(forms::kScheduleDContinuation).definition_offset = 0;
   std::vector<std::string> items;
   std::string refusal;
-  console->keys = {kF8};
+  console->keys = {key(kKeyF8)};
   then(
       [&] {
         const forms::FormEntry& screens = forms::form_entry(0);
@@ -537,8 +577,8 @@ TEST_F(EditorTest, FormsMenuListsOnlyFormsOfDe91AndAddsOrRefuses) {
         }
       },
       // The Statement, last: absent, and added only with F6 on a line.
-      {screen_test::kBiosEnd, kEnter});
-  then([&] { refusal = row_text(24, 1, 53); }, {kEsc, kEsc});
+      {key(kKeyEnd), key(kKeyEnter)});
+  then([&] { refusal = row_text(24, 1, 53); }, {key(kKeyEsc), key(kKeyEsc)});
   EXPECT_EQ(editor::edit_copy(0), 1);
   ASSERT_EQ(items.size(), 10u);
   EXPECT_EQ(items.front(), forms::form_entry(forms::kPA40).title);
@@ -552,10 +592,10 @@ TEST_F(EditorTest, FormsMenuAddsAScheduleWithItsParent) {
   open_return();
   // Schedule D continuation: Schedule D is added first, on PA-40 line 5.
   std::string title;
-  console->keys = {kF8};
-  for (int i = 0; i < 8; ++i) console->keys.push_back(kDown);  // the continuation
-  console->keys.push_back(kEnter);
-  then([&] { title = row_text(1, 20, 60); }, {kEsc, kEsc, kEsc});
+  console->keys = {key(kKeyF8)};
+  for (int i = 0; i < 8; ++i) console->keys.push_back(key(kKeyDown));  // the continuation
+  console->keys.push_back(key(kKeyEnter));
+  then([&] { title = row_text(1, 20, 60); }, {key(kKeyEsc), key(kKeyEsc), key(kKeyEsc)});
   EXPECT_EQ(editor::edit_copy(0), 1);
   EXPECT_NE(title.find(forms::form_entry(forms::kScheduleDContinuation).title), std::string::npos)
       << title;
@@ -566,15 +606,15 @@ TEST_F(EditorTest, FormsMenuAddsAScheduleWithItsParent) {
 
 TEST_F(EditorTest, EditorMenuHelpAndReturnInformation) {
   std::string menu, info;
-  keys({kPgDn});
+  keys({key(kKeyPgDn)});
   type("20000");
-  keys({kTab, kF4, kF5, ch('X')});  // no item "X": the menu stays
-  then([&] { menu = row_text(6) + row_text(15); }, {kF1, kEnter, ch('6')});
+  keys({key(kKeyTab), key(kKeyF4), key(kKeyF5), ch('X')});  // no item "X": the menu stays
+  then([&] { menu = row_text(6) + row_text(15); }, {key(kKeyF1), key(kKeyEnter), ch('6')});
   then(
       [&] {
         for (int r = 3; r <= 22; ++r) info += row_text(r) + "\n";
       },
-      {kEnter, kEsc, ch('Y')});
+      {key(kKeyEnter), key(kKeyEsc), ch('Y')});
   run_new_return();
   EXPECT_NE(menu.find("1  Forms list"), std::string::npos) << menu;
   EXPECT_NE(info.find("20000.00"), std::string::npos) << info;
@@ -585,9 +625,10 @@ TEST_F(EditorTest, EditorMenuHelpAndReturnInformation) {
 TEST_F(EditorTest, EditorMenuShortcutsChooseTheirItems) {
   // F8 on the menu is its item "1" (the forms menu, closed with Esc); Esc closes the
   // menu; the calculator from "+" transfers into the field under the bar.
-  keys({kPgDn, kF5, kF8, kEsc, kF5, kEsc, kF5, ch('+')});
+  keys({key(kKeyPgDn), key(kKeyF5), key(kKeyF8), key(kKeyEsc), key(kKeyF5), key(kKeyEsc),
+        key(kKeyF5), ch('+')});
   type("3*4");
-  keys({kEnter, kF9, kEsc, ch('Y')});
+  keys({key(kKeyEnter), key(kKeyF9), key(kKeyEsc), ch('Y')});
   run_new_return();
   EXPECT_EQ(pa40_amount(26), 1200);
   EXPECT_TRUE(console->keys.empty());
@@ -595,7 +636,7 @@ TEST_F(EditorTest, EditorMenuShortcutsChooseTheirItems) {
 
 TEST_F(EditorTest, InfoScreenLeavesNoScreenFieldBoundToThePa40) {
   open_return();
-  console->keys = {kEnter};
+  console->keys = {key(kKeyEnter)};
   editor::info_screen();
   const uint8_t* begin = forms::records_state().pa40_record;
   for (const forms::FieldDescriptor& f : forms::definition_state().screen_fields)
@@ -605,8 +646,8 @@ TEST_F(EditorTest, InfoScreenLeavesNoScreenFieldBoundToThePa40) {
 
 TEST_F(EditorTest, AltTShowsTheInfoScreenAndComesBack) {
   std::string title_after;
-  keys({kAltT, kEnter});
-  then([&] { title_after = row_text(1, 20, 60); }, {kEsc});
+  keys({key(kKeyAltT), key(kKeyEnter)});
+  then([&] { title_after = row_text(1, 20, 60); }, {key(kKeyEsc)});
   run_new_return();
   EXPECT_NE(title_after.find(forms::form_entry(forms::kPA40).title), std::string::npos);
 }
@@ -629,11 +670,11 @@ TEST_F(EditorTest, KeysAndEditorMenuItemsRunTheActionsTheFrameHandsOver) {
                               .prime = [] { return ++HandedOver::prime, 0; },
                               .files = [] { ++HandedOver::files; },
                               .print = [] { return ++HandedOver::print, 1; }});
-  const uint16_t kAltS = scan(31), kAltF = scan(33);
   // The keys, then the same through the editor menu's items 3, 7, P and 8, then F7
   // and item 4, then leave.
-  keys({screen_test::kBiosF2, kAltS, screen_test::kBiosF3, kAltF, kF5, ch('3'), kF5, ch('7'), kF5,
-        ch('P'), kF5, ch('8'), screen_test::kBiosF7, kF5, ch('4'), kEsc});
+  keys({key(kKeyF2), key(kKeyAltS), key(kKeyF3), key(kKeyAltF), key(kKeyF5), ch('3'), key(kKeyF5),
+        ch('7'), key(kKeyF5), ch('P'), key(kKeyF5), ch('8'), key(kKeyF7), key(kKeyF5), ch('4'),
+        key(kKeyEsc)});
   EXPECT_EQ(run_new_return(), 1);
   EXPECT_EQ(HandedOver::save, 2);
   EXPECT_EQ(HandedOver::setup, 2);
@@ -647,7 +688,7 @@ TEST_F(EditorTest, KeysAndEditorMenuItemsRunTheActionsTheFrameHandsOver) {
 TEST_F(EditorTest, KeyBarAndExitKeysComeFromTheCommandTable) {
   screen::KeyContext seen;
   keys({});
-  then([&] { seen = screen::key_context(); }, {kEsc});
+  then([&] { seen = screen::key_context(); }, {key(kKeyEsc)});
   run_new_return();
   const uint8_t bar[10] = {1, 5, 22, 8, 9, 7, 21, 6, 10, 4};
   for (int k = 0; k < 10; ++k) EXPECT_EQ(seen.FunctionKeyBar[k], bar[k]) << "F" << k + 1;

@@ -31,13 +31,9 @@ using forms_test::g_free_bytes;
 using forms_test::StrictConsole;
 
 using screen_test::ch;
+using screen_test::key;
 using screen_test::row_text;
-using screen_test::scan;
-
-constexpr uint16_t kEnter = screen_test::kBiosEnter, kEsc = screen_test::kBiosEsc,
-                   kDown = screen_test::kBiosDown, kUp = screen_test::kBiosUp,
-                   kTab = screen_test::kBiosTab, kShiftTab = screen_test::kBiosShiftTab,
-                   kF10 = screen_test::kBiosF10, kPgDn = scan(81), kPgUp = scan(73);
+using enum screen::KeyCode;
 
 class ReturnFormsListTest : public forms_test::StartedProgram {
  protected:
@@ -103,7 +99,7 @@ TEST_F(ReturnFormsListTest, RowsShowFormParentLineAndDescription) {
     stmt_desc = list_field(1, 4);
     empty_title = list_field(2, 1);
     heading = row_text(1, 20, 60);
-    console->keys.push_back(kEsc);
+    console->keys.push_back(key(kKeyEsc));
   });
   EXPECT_EQ(editor::choose_return_forms(24), 27);
   const std::string pa40 = forms::form_entry(forms::kPA40).title;
@@ -127,24 +123,34 @@ TEST_F(ReturnFormsListTest, MarkingKeys) {
     int result;
     std::string marks;  // of entries 0..5
   } cases[] = {
-      {"Enter alone marks the entry under the bar", {kEnter}, 13, "+     "},
-      {"Enter after moving marks that entry", {kDown, kDown, kEnter}, 13, "  +   "},
-      {"Space toggles and moves on", {ch(' '), ch(' '), kUp, ch(' '), kEnter}, 13, "+     "},
+      {"Enter alone marks the entry under the bar", {key(kKeyEnter)}, 13, "+     "},
+      {"Enter after moving marks that entry",
+       {key(kKeyDown), key(kKeyDown), key(kKeyEnter)},
+       13,
+       "  +   "},
+      {"Space toggles and moves on",
+       {ch(' '), ch(' '), key(kKeyUp), ch(' '), key(kKeyEnter)},
+       13,
+       "+     "},
       {"plus marks, minus unmarks",
-       {ch('+'), ch('+'), ch('+'), kUp, ch('-'), kEnter},
+       {ch('+'), ch('+'), ch('+'), key(kKeyUp), ch('-'), key(kKeyEnter)},
        13,
        "++    "},
-      {"Tab and Shift-Tab move", {kTab, kTab, kShiftTab, ch('+'), kEnter}, 13, " +    "},
+      {"Tab and Shift-Tab move",
+       {key(kKeyTab), key(kKeyTab), key(kKeyShiftTab), ch('+'), key(kKeyEnter)},
+       13,
+       " +    "},
       {"marks are kept and Enter keeps them",
-       {ch('+'), kDown, kDown, ch('+'), kEnter},
+       {ch('+'), key(kKeyDown), key(kKeyDown), ch('+'), key(kKeyEnter)},
        13,
        "+  +  "},
       {"not past the last entry",
-       {kDown, kDown, kDown, kDown, kDown, kDown, kDown, ch('+'), kEnter},
+       {key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyDown),
+        key(kKeyDown), ch('+'), key(kKeyEnter)},
        13,
        "     +"},
-      {"Esc keeps the marks made", {ch('+'), kEsc}, 27, "+     "},
-      {"F10", {kF10}, 190, "      "},
+      {"Esc keeps the marks made", {ch('+'), key(kKeyEsc)}, 27, "+     "},
+      {"F10", {key(kKeyF10)}, 190, "      "},
   };
   for (const Case& c : cases) {
     editor::build_return_forms_list();
@@ -176,12 +182,12 @@ TEST_F(ReturnFormsListTest, TheBarLeavesEachMarkAsThePageDrewIt) {
     editor::build_return_forms_list();
     console->idle_actions.push_back([&] {
       look(drawn);
-      console->keys.push_back(kDown);  // the bar onto entry 1
-      console->keys.push_back(kDown);  // and on to entry 2
+      console->keys.push_back(key(kKeyDown));  // the bar onto entry 1
+      console->keys.push_back(key(kKeyDown));  // and on to entry 2
     });
     console->idle_actions.push_back([&] {
       look(after);
-      console->keys.push_back(kEsc);
+      console->keys.push_back(key(kKeyEsc));
     });
     EXPECT_EQ(editor::choose_return_forms(24), 27);
     for (int k = 0; k < 3; ++k)
@@ -196,21 +202,21 @@ TEST_F(ReturnFormsListTest, PagesOfFourteen) {
   console->idle_actions.push_back([&] {
     pgup0 = row_text(22, 11, 14);
     pgdn0 = row_text(22, 17, 20);
-    console->keys.push_back(kPgDn);
+    console->keys.push_back(key(kKeyPgDn));
   });
   console->idle_actions.push_back([&] {
     pgup1 = row_text(22, 11, 14);
     pgdn1 = row_text(22, 17, 20);
-    first1 = list_field(0, 3);       // entry 14's line label
-    second1 = list_field(2, 1);      // past the last entry
-    console->keys.push_back(kPgDn);  // no further page
-    console->keys.push_back(kPgUp);
-    for (int i = 0; i < 14; ++i) console->keys.push_back(kDown);
+    first1 = list_field(0, 3);               // entry 14's line label
+    second1 = list_field(2, 1);              // past the last entry
+    console->keys.push_back(key(kKeyPgDn));  // no further page
+    console->keys.push_back(key(kKeyPgUp));
+    for (int i = 0; i < 14; ++i) console->keys.push_back(key(kKeyDown));
   });
   console->idle_actions.push_back([&] {
     top_after_moves = list_field(0, 1);
     console->keys.push_back(ch('+'));
-    console->keys.push_back(kEnter);
+    console->keys.push_back(key(kKeyEnter));
   });
   EXPECT_EQ(editor::choose_return_forms(13), 13);
   EXPECT_EQ(pgup0, "    ");

@@ -31,12 +31,9 @@ using forms_test::g_free_bytes;
 using forms_test::StrictConsole;
 
 using screen_test::ch;
+using screen_test::key;
 using screen_test::row_text;
-using screen_test::scan;
-
-constexpr uint16_t kEnter = screen_test::kBiosEnter, kEsc = screen_test::kBiosEsc,
-                   kDown = screen_test::kBiosDown, kUp = screen_test::kBiosUp,
-                   kF10 = screen_test::kBiosF10, kPgDn = scan(81), kPgUp = scan(73);
+using enum screen::KeyCode;
 
 // The program started on a private drive C: image, with a new return open (entry 0 the
 // PA-40, loaded and selected), as the return menu's "1" leaves it before the editor.
@@ -214,7 +211,7 @@ TEST_F(SupportTest, MultiCopyLineShowsItsCopiesAndOneUnusedPlace) {
   std::string rows[4];
   console->idle_actions.push_back([&] {
     for (int i = 0; i < 4; ++i) rows[i] = row_of_list(1 + i);
-    console->keys.push_back(kEsc);
+    console->keys.push_back(key(kKeyEsc));
   });
   forms::load_definition(forms::kPA40);
   EXPECT_EQ(editor::open_supporting(0, 55), -1) << "Esc leaves the list";
@@ -224,12 +221,12 @@ TEST_F(SupportTest, MultiCopyLineShowsItsCopiesAndOneUnusedPlace) {
   EXPECT_EQ(rows[3], std::string(20, ' '));
 
   // Enter on the free place creates a fourth copy on this line; Enter on a copy opens it.
-  console->keys = {kDown, kDown, kEnter};
+  console->keys = {key(kKeyDown), key(kKeyDown), key(kKeyEnter)};
   const int created = editor::line_copies_list(forms::kScheduleG, 0, 55);
   EXPECT_EQ(created, 4);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).copy_count, 4);
   EXPECT_EQ(forms::copies_state().CopyTable[created].parent_field, 55);
-  console->keys = {kDown, kEnter};
+  console->keys = {key(kKeyDown), key(kKeyEnter)};
   EXPECT_EQ(editor::line_copies_list(forms::kScheduleG, 0, 55), g[1]);
 }
 
@@ -245,16 +242,16 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
     last_row = row_of_list(13);
     pgup = row_text(20, 22, 25);
     pgdn = row_text(20, 28, 31);
-    console->keys.push_back(kPgDn);
+    console->keys.push_back(key(kKeyPgDn));
   });
   console->idle_actions.push_back([&] {
     after_first = row_of_list(1);
     after_second = row_of_list(2);
     after_pgup = row_text(20, 22, 25);
     after_pgdn = row_text(20, 28, 31);
-    console->keys.push_back(kPgDn);  // no more entries: nothing happens
-    console->keys.push_back(kUp);    // the 13th, which becomes the first row
-    console->keys.push_back(kEnter);
+    console->keys.push_back(key(kKeyPgDn));  // no more entries: nothing happens
+    console->keys.push_back(key(kKeyUp));    // the 13th, which becomes the first row
+    console->keys.push_back(key(kKeyEnter));
   });
   EXPECT_EQ(editor::form_copies_list(forms::kStatement), 13);
   EXPECT_EQ(first_row, "Statement 01        ");
@@ -268,16 +265,16 @@ TEST_F(SupportTest, FourteenCopiesMakeTwoPages) {
 
   // PgUp comes back to the first page; moving down past row 13 starts the next page.
   std::string top_after_moves;
-  console->keys = {kPgDn, kPgUp};
-  for (int i = 0; i < 13; ++i) console->keys.push_back(kDown);
+  console->keys = {key(kKeyPgDn), key(kKeyPgUp)};
+  for (int i = 0; i < 13; ++i) console->keys.push_back(key(kKeyDown));
   console->idle_actions.push_back([&] {
     top_after_moves = row_of_list(1);
-    console->keys.push_back(kEnter);
+    console->keys.push_back(key(kKeyEnter));
   });
   EXPECT_EQ(editor::form_copies_list(forms::kStatement), 14);
   EXPECT_EQ(top_after_moves, "Statement 14        ");
 
-  console->keys = {kF10};
+  console->keys = {key(kKeyF10)};
   EXPECT_EQ(editor::form_copies_list(forms::kStatement), -1);
 }
 
@@ -291,17 +288,17 @@ TEST_F(SupportTest, PageMarkersStayInsideTheListsBox) {
   console->idle_actions.push_back([&] {
     first = row_text(20, 20, 33);
     beneath = row_text(22, 1, 80);
-    console->keys.push_back(kPgDn);
+    console->keys.push_back(key(kKeyPgDn));
   });
   console->idle_actions.push_back([&] {
     second = row_text(20, 20, 33);
     beneath += row_text(22, 1, 80);
-    console->keys.push_back(kPgUp);
+    console->keys.push_back(key(kKeyPgUp));
   });
   console->idle_actions.push_back([&] {
     third = row_text(20, 20, 33);
     beneath += row_text(22, 1, 80);
-    console->keys.push_back(kEsc);
+    console->keys.push_back(key(kKeyEsc));
   });
   EXPECT_EQ(editor::form_copies_list(forms::kStatement), -1);
   EXPECT_EQ(first, "        PGDN  ");
@@ -334,12 +331,12 @@ TEST_F(SupportTest, TheBarLeavesEachEntryAsThePageDrewIt) {
     };
     console->idle_actions.push_back([&] {
       look2(drawn);
-      console->keys.push_back(kDown);
-      console->keys.push_back(kUp);
+      console->keys.push_back(key(kKeyDown));
+      console->keys.push_back(key(kKeyUp));
     });
     console->idle_actions.push_back([&] {
       look2(after);
-      console->keys.push_back(kEsc);
+      console->keys.push_back(key(kKeyEsc));
     });
     EXPECT_EQ(editor::form_copies_list(forms::kStatement), -1);
     EXPECT_EQ(after, drawn) << "bit 6 " << alternate;
@@ -351,7 +348,7 @@ TEST_F(SupportTest, CopiesListTitleIsTheFormsTitle) {
   std::string title;
   console->idle_actions.push_back([&] {
     title = field_text(12, 0);
-    console->keys.push_back(kEsc);
+    console->keys.push_back(key(kKeyEsc));
   });
   EXPECT_EQ(editor::form_copies_list(forms::kStatement), -1);
   EXPECT_NE(title.find(forms::form_entry(forms::kStatement).title), std::string::npos) << title;

@@ -22,8 +22,6 @@ using namespace screen_test;
 using namespace screen;
 using namespace forms;
 
-constexpr uint16_t kBiosPgDn = scan(81), kBiosAltF1 = scan(104);
-
 struct TestField {
   int page, row, column;
   uint8_t type;
@@ -100,9 +98,9 @@ class DialogLoop : public EntryScreen {
 TEST_F(DialogLoop, EnterOnTheLastFieldReturnsTheFinishKey) {
   screen::screen_state().keys.finish_key = kKeyEnter;
   console->type("JOHN");
-  console->keys.push_back(kBiosEnter);
+  console->keys.push_back(key(kKeyEnter));
   console->type("12");
-  EXPECT_EQ(run(1, {kBiosEnter}), kKeyEnter);
+  EXPECT_EQ(run(1, {key(kKeyEnter)}), kKeyEnter);
   EXPECT_STREQ(name, "JOHN    ");
   EXPECT_EQ(get_i32(amount), 1200);
   EXPECT_STREQ(shown, "fixed   ");  // protected: never edited
@@ -111,21 +109,21 @@ TEST_F(DialogLoop, EnterOnTheLastFieldReturnsTheFinishKey) {
 TEST_F(DialogLoop, WithoutAFinishKeyTabGoesRoundThePage) {
   // Tab, Tab: back on field 0, where the typing lands.
   console->type("\t\tAB");
-  EXPECT_EQ(run(1, {kBiosEsc}), kKeyEsc);
+  EXPECT_EQ(run(1, {key(kKeyEsc)}), kKeyEsc);
   EXPECT_STREQ(name, "AB      ");
   EXPECT_EQ(get_i32(amount), 0);
 }
 
 TEST_F(DialogLoop, MovesWithinThePage) {
-  console->keys.insert(console->keys.end(), {kBiosEnd});
+  console->keys.insert(console->keys.end(), {key(kKeyEnd)});
   console->type("5");
-  console->keys.insert(console->keys.end(), {kBiosHome});
+  console->keys.insert(console->keys.end(), {key(kKeyHome)});
   console->type("X");
-  console->keys.insert(console->keys.end(), {kBiosShiftTab});
+  console->keys.insert(console->keys.end(), {key(kKeyShiftTab)});
   console->type("7");
-  console->keys.insert(console->keys.end(), {kBiosUp});
+  console->keys.insert(console->keys.end(), {key(kKeyUp)});
   console->type("Y");
-  EXPECT_EQ(run(1, {kBiosF1}), kKeyF1);
+  EXPECT_EQ(run(1, {key(kKeyF1)}), kKeyF1);
   EXPECT_EQ(get_i32(amount), 700);
   EXPECT_STREQ(name, "Y       ");
 }
@@ -134,9 +132,9 @@ TEST_F(DialogLoop, PageDownDrawsTheOtherPage) {
   screen::screen_state().keys.page_keys = true;
   screen::screen_state().CurrentAttr = 0x70;
   put_repeated(10, 1, 'x', 80);
-  console->keys.push_back(kBiosPgDn);
+  console->keys.push_back(key(kKeyPgDn));
   console->type("Q");
-  EXPECT_EQ(run(1, {kBiosEsc}), kKeyEsc);
+  EXPECT_EQ(run(1, {key(kKeyEsc)}), kKeyEsc);
   EXPECT_STREQ(other, "Q       ");
   EXPECT_EQ(row_text(3, 2, 12), "second page");
   EXPECT_EQ(row_text(10, 1, 80), std::string(80, ' '));  // rows 3 to 22 were cleared
@@ -187,7 +185,7 @@ TEST_F(DirectoryField, CompletesDriveLettersAndKeepsTheirCase) {
                {"c:\\data\\readme", "c:\\data\\readme"}};
   for (const auto& c : cases) {
     set(c.typed);
-    EXPECT_EQ(run(1, {kBiosEnter}), kKeyEnter) << c.typed;
+    EXPECT_EQ(run(1, {key(kKeyEnter)}), kKeyEnter) << c.typed;
     EXPECT_STREQ(dir, c.stored) << c.typed;
     EXPECT_FALSE(screen::screen_state().MessageShown) << c.typed;
   }
@@ -204,15 +202,15 @@ TEST_F(DirectoryField, TheCompletionIsShownInTheField) {
   std::string shown;
   console->idle_actions.push_back([&] {
     shown = row_text(5, 20, 22);
-    console->keys.push_back(kBiosEsc);
+    console->keys.push_back(key(kKeyEsc));
   });
-  EXPECT_EQ(run(1, {kBiosTab}), kKeyEsc);
+  EXPECT_EQ(run(1, {key(kKeyTab)}), kKeyEsc);
   EXPECT_EQ(shown, "c:\\");
 }
 
 TEST_F(DirectoryField, AnEmptyValueIsAccepted) {
   set("");
-  EXPECT_EQ(run(1, {kBiosEnter}), kKeyEnter);
+  EXPECT_EQ(run(1, {key(kKeyEnter)}), kKeyEnter);
   EXPECT_EQ(std::string(dir), std::string(25, ' '));
 }
 
@@ -225,9 +223,9 @@ TEST_F(DirectoryField, ABadDriveOrMissingPathKeepsTheCursorOnTheField) {
     console->idle_actions.push_back([&] {
       message = row_text(24, 3, 28);
       console->type("c");
-      console->keys.push_back(kBiosEnter);
+      console->keys.push_back(key(kKeyEnter));
     });
-    EXPECT_EQ(run(1, {kBiosEnter}), kKeyEnter) << b;
+    EXPECT_EQ(run(1, {key(kKeyEnter)}), kKeyEnter) << b;
     EXPECT_EQ(message, "Drive and/or path invalid.") << b;
     EXPECT_STREQ(dir, "c:\\") << b;
   }
@@ -235,8 +233,8 @@ TEST_F(DirectoryField, ABadDriveOrMissingPathKeepsTheCursorOnTheField) {
 
 TEST_F(DirectoryField, HelpKeysLeaveWithoutTheCheck) {
   set("1abc");
-  EXPECT_EQ(run(1, {kBiosF1}), kKeyF1);
-  EXPECT_EQ(run(1, {kBiosAltF1}), 226);
+  EXPECT_EQ(run(1, {key(kKeyF1)}), kKeyF1);
+  EXPECT_EQ(run(1, {key(kKeyAltF1)}), 226);
   EXPECT_FALSE(screen::screen_state().MessageShown);
   EXPECT_STREQ(dir, "1abc                     ");
 }
@@ -245,9 +243,9 @@ TEST_F(DirectoryField, EscIsCheckedLikeAnyOtherKey) {
   set("1abc");
   console->idle_actions.push_back([&] {
     console->type("d");
-    console->keys.push_back(kBiosEsc);
+    console->keys.push_back(key(kKeyEsc));
   });
-  EXPECT_EQ(run(1, {kBiosEsc}), kKeyEsc);
+  EXPECT_EQ(run(1, {key(kKeyEsc)}), kKeyEsc);
   EXPECT_STREQ(dir, "d:\\");
 }
 
@@ -255,8 +253,8 @@ TEST_F(DirectoryField, ATooNarrowFieldCannotHoldTheCompletion) {
   build_fields({{1, 5, 20, kTypeA, 2, "DIR"}});
   char small[3] = "c ";
   bind(0, small);
-  console->idle_actions.push_back([&] { console->keys.push_back(kBiosF1); });
-  EXPECT_EQ(run(1, {kBiosEnter}), kKeyF1);
+  console->idle_actions.push_back([&] { console->keys.push_back(key(kKeyF1)); });
+  EXPECT_EQ(run(1, {key(kKeyEnter)}), kKeyF1);
   EXPECT_STREQ(small, "c ");
 }
 
@@ -341,13 +339,13 @@ TEST_F(SetupPages, TheRulesBelongToPascrn3Only) {
 TEST_F(SetupPages, AFailedColourIsEditedAgain) {
   std::strcpy(colours[0], "3 ");
   console->type("20");
-  console->keys.push_back(kBiosEnter);
+  console->keys.push_back(key(kKeyEnter));
   // The message stays until the next key, which corrects the value.
   std::string message;
   console->idle_actions.push_back([&] {
     message = row_text(24, 3, 15);
     console->type("12");
-    console->keys.push_back(kBiosEsc);
+    console->keys.push_back(key(kKeyEsc));
   });
   EXPECT_EQ(run(4, {}), kKeyEsc);
   EXPECT_EQ(message, "Invalid value");

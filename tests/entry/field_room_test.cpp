@@ -22,6 +22,7 @@ namespace entry {
 namespace {
 
 using namespace screen_test;
+using enum screen::KeyCode;
 using namespace forms;
 
 // The room the field is given at the start of the bytes, and what lies right after.
@@ -65,7 +66,7 @@ class FieldRoom : public ScreenTest {
     select_form(0);
     draw_page(0, 1, 0);
     console->type(text);
-    console->keys.push_back(kBiosEnter);
+    console->keys.push_back(key(kKeyEnter));
     edit_field(0);
   }
   Guarded guarded;

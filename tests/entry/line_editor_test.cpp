@@ -20,9 +20,6 @@ using namespace screen_test;
 using namespace screen;
 using namespace forms;
 
-constexpr uint16_t kBiosBackspace = 0x0E08, kBiosIns = scan(82), kBiosDel = scan(83),
-                   kBiosCtrlEnd = scan(117), kBiosPgDn = scan(81), kBiosPgUp = scan(73);
-
 struct TestField {
   int page, row, column;
   uint8_t type;
@@ -91,16 +88,29 @@ class MoneyField : public LineEditor {
 
 TEST_F(MoneyField, TypingAtTheFirstPositionReplacesTheValue) {
   put_i32(value, 123456);  // shows "   1234.56"
-  EXPECT_EQ(type_and(0, "7", kBiosTab), kKeyTab);
+  EXPECT_EQ(type_and(0, "7", key(kKeyTab)), kKeyTab);
   EXPECT_EQ(stored(), 700);
   EXPECT_EQ(row_text(5, 19, 30), "       7.00 ");
 }
 
 TEST_F(MoneyField, TypingAfterMovingRightKeepsTheRest) {
   put_i32(value, 123456);
-  EXPECT_EQ(edit(0, {kBiosRight, kBiosRight, kBiosRight, kBiosRight, ch('9'), kBiosEnter}),
+  EXPECT_EQ(edit(0, {key(kKeyRight), key(kKeyRight), key(kKeyRight), key(kKeyRight), ch('9'),
+                     key(kKeyEnter)}),
             kKeyEnter);
   EXPECT_EQ(stored(), 193456);
+}
+
+TEST_F(MoneyField, KeysMoveOverTheStoredValueWhateverTheScreenShows) {
+  put_i32(value, 123456);
+  select_form(0);
+  draw_page(0, 1, 0);
+  put_text(5, 20, "  88888.88");
+  console->keys.insert(console->keys.end(), {key(kKeyRight), key(kKeyRight), key(kKeyRight),
+                                             key(kKeyRight), ch('9'), key(kKeyEnter)});
+  EXPECT_EQ(edit_field(0), kKeyEnter);
+  EXPECT_EQ(stored(), 193456);
+  EXPECT_EQ(row_text(5, 20, 29), "   1934.56");
 }
 
 TEST_F(MoneyField, TypedAmountsAreStoredInHundredths) {
@@ -114,33 +124,33 @@ TEST_F(MoneyField, TypedAmountsAreStoredInHundredths) {
   for (const auto& c : cases) {
     config::options_state().options.RoundWholeDollars = c.round;
     put_i32(value, 0);
-    type_and(0, c.typed, kBiosEnter);
+    type_and(0, c.typed, key(kKeyEnter));
     EXPECT_EQ(stored(), c.stored) << c.typed;
   }
 }
 
 TEST_F(MoneyField, ABlankRingsTheBellDelAndCtrlEndEmptyIt) {
   put_i32(value, 5000);  // "     50.00"
-  EXPECT_EQ(edit(0, {ch(' '), kBiosEnter}), kKeyEnter);
+  EXPECT_EQ(edit(0, {ch(' '), key(kKeyEnter)}), kKeyEnter);
   EXPECT_EQ(console->bells, 1);
   EXPECT_EQ(stored(), 5000);
 
   // Ctrl-End at the first position blanks it all.
-  EXPECT_EQ(edit(0, {kBiosCtrlEnd, kBiosEnter}), kKeyEnter);
+  EXPECT_EQ(edit(0, {key(kKeyCtrlEnd), key(kKeyEnter)}), kKeyEnter);
   EXPECT_EQ(stored(), 0);
 
   put_i32(value, 5000);
   // Del at 5 removes the "5": "     0.00 " is 0.00.
-  EXPECT_EQ(
-      edit(0, {kBiosRight, kBiosRight, kBiosRight, kBiosRight, kBiosRight, kBiosDel, kBiosEnter}),
-      kKeyEnter);
+  EXPECT_EQ(edit(0, {key(kKeyRight), key(kKeyRight), key(kKeyRight), key(kKeyRight), key(kKeyRight),
+                     key(kKeyDel), key(kKeyEnter)}),
+            kKeyEnter);
   EXPECT_EQ(stored(), 0);
   EXPECT_EQ(console->bells, 1);
 }
 
 TEST_F(MoneyField, LettersAndOtherCharactersRingTheBell) {
   put_i32(value, 100);
-  edit(0, {ch('a'), ch('%'), ch('('), kBiosF3, kBiosEnter});
+  edit(0, {ch('a'), ch('%'), ch('('), key(kKeyF3), key(kKeyEnter)});
   EXPECT_EQ(console->bells, 4);
   EXPECT_EQ(stored(), 100);
   EXPECT_EQ(forms::records_state().ReturnSaved, 1);  // nothing was accepted
@@ -166,7 +176,7 @@ TEST_F(MoneyField, EditingAndNormalColours) {
     during = attr_at(5, 22);
     before = attr_at(5, 19);
     after = attr_at(5, 30);
-    console->keys.push_back(kBiosEnter);
+    console->keys.push_back(key(kKeyEnter));
   });
   select_form(0);
   draw_page(0, 1, 0);
@@ -180,7 +190,7 @@ TEST_F(MoneyField, EditingAndNormalColours) {
   field(0).type = kTypeMoney | kFieldAlternate;
   console->idle_actions.push_back([&] {
     during = attr_at(5, 22);
-    console->keys.push_back(kBiosEnter);
+    console->keys.push_back(key(kKeyEnter));
   });
   edit_field(0);
   EXPECT_EQ(during, 0x70);
@@ -218,21 +228,25 @@ TEST_F(TextField, EditingKeys) {
     std::initializer_list<uint16_t> keys;
     const char* after;
   } cases[] = {
-      {"hello", {kBiosRight, kBiosRight, kBiosRight, kBiosRight, kBiosBackspace}, "hel o"},
-      {"hello", {kBiosBackspace}, " ello"},
-      {"hello", {kBiosRight, kBiosDel}, "hllo "},
-      {"hello", {kBiosRight, kBiosRight, kBiosCtrlEnd}, "he   "},
-      {"hello", {kBiosRight, kBiosLeft, kBiosLeft, ch('J')}, "J    "},
+      {"hello",
+       {key(kKeyRight), key(kKeyRight), key(kKeyRight), key(kKeyRight), key(kKeyBackspace)},
+       "hel o"},
+      {"hello", {key(kKeyBackspace)}, " ello"},
+      {"hello", {key(kKeyRight), key(kKeyDel)}, "hllo "},
+      {"hello", {key(kKeyRight), key(kKeyRight), key(kKeyCtrlEnd)}, "he   "},
+      {"hello", {key(kKeyRight), key(kKeyLeft), key(kKeyLeft), ch('J')}, "J    "},
       // Right stops at the last position, where a character fills the field.
-      {"hello", {kBiosRight, kBiosRight, kBiosRight, kBiosRight, kBiosRight, ch('!')}, "hell!"},
-      {"ab   ", {kBiosRight, kBiosRight, ch('c'), ch('d')}, "abcd "},
+      {"hello",
+       {key(kKeyRight), key(kKeyRight), key(kKeyRight), key(kKeyRight), key(kKeyRight), ch('!')},
+       "hell!"},
+      {"ab   ", {key(kKeyRight), key(kKeyRight), ch('c'), ch('d')}, "abcd "},
   };
   for (const auto& c : cases) {
     set_text(c.before);
     select_form(0);
     draw_page(0, 1, 0);
     console->keys.insert(console->keys.end(), c.keys);
-    if (std::strcmp(c.after, "hell!") != 0) console->keys.push_back(kBiosEnter);
+    if (std::strcmp(c.after, "hell!") != 0) console->keys.push_back(key(kKeyEnter));
     edit_field(0);
     EXPECT_STREQ(text, c.after) << c.before;
   }
@@ -245,20 +259,20 @@ TEST_F(TextField, AutoAdvanceEndsTheEditWhenTheFieldIsFull) {
 
   config::options_state().options.AutoAdvance = 'N';
   // Without it the last character is overwritten until a navigation key comes.
-  EXPECT_EQ(type_and(0, "vwxyz!", kBiosEnter), kKeyEnter);
+  EXPECT_EQ(type_and(0, "vwxyz!", key(kKeyEnter)), kKeyEnter);
   EXPECT_STREQ(text, "vwxy!");
 }
 
 TEST_F(TextField, InsertModeShiftsTheRestAndShowsItsIndicator) {
   auto& state = entry::line_editor_state();
   set_text("abcde");
-  edit(0, {kBiosRight, kBiosIns, ch('X'), kBiosEnter});
+  edit(0, {key(kKeyRight), key(kKeyIns), ch('X'), key(kKeyEnter)});
   EXPECT_STREQ(text, "aXbcd");
   EXPECT_TRUE(state.insert_mode);
   EXPECT_EQ(row_text(24, 65, 67), "INS");
   // It stays on for the next field, and Ins turns it off again.
   set_text("12   ");
-  edit(0, {kBiosRight, ch('0'), kBiosIns, kBiosEnter});
+  edit(0, {key(kKeyRight), ch('0'), key(kKeyIns), key(kKeyEnter)});
   EXPECT_STREQ(text, "102  ");
   EXPECT_FALSE(state.insert_mode);
   EXPECT_EQ(row_text(24, 65, 67), "   ");
@@ -266,11 +280,40 @@ TEST_F(TextField, InsertModeShiftsTheRestAndShowsItsIndicator) {
 
 TEST_F(TextField, TrailingUnderscoresOfTheScreenAreStoredAsBlanks) {
   set_text("ab   ");  // shown "ab___"
-  edit(0, {kBiosEnter});
+  edit(0, {key(kKeyEnter)});
   EXPECT_STREQ(text, "ab   ");
   set_text("a_b  ");
-  edit(0, {kBiosEnter});
+  edit(0, {key(kKeyEnter)});
   EXPECT_STREQ(text, "a_b  ");
+}
+
+// The buffer starts from the record: cells overwritten on the screen after the page
+// was drawn are neither taken as the value nor stored when the user passes by.
+TEST_F(TextField, TheEditStartsFromTheRecordNotFromTheScreen) {
+  set_text("hello");
+  yes_no = 'Y';
+  put_i16(number, 42);
+  put_i32(whole, 700);
+  one = '#';
+  put_i32(count, 5);
+  select_form(0);
+  draw_page(0, 1, 0);
+  for (int i = 0; i < 6; ++i)
+    put_text(field(i).row, field(i).column, std::string(field(i).width, 'Z').c_str());
+  for (int i = 0; i < 6; ++i) {
+    console->keys.push_back(key(kKeyEnter));
+    EXPECT_EQ(edit_field(i), kKeyEnter) << i;
+  }
+  EXPECT_STREQ(text, "hello");
+  EXPECT_EQ(yes_no, 'Y');
+  EXPECT_EQ(get_i16(number), 42);
+  EXPECT_EQ(get_i32(whole), 700);
+  EXPECT_EQ(one, '#');
+  EXPECT_EQ(get_i32(count), 5);
+  // What the editor leaves on the screen is the record's value again.
+  EXPECT_EQ(row_text(6, 10, 14), "hello");
+  EXPECT_EQ(row_text(8, 10, 13), "  42");
+  EXPECT_EQ(row_text(9, 10, 17), "      7.");
 }
 
 TEST_F(TextField, YesNoTakesYAndNOnly) {
@@ -282,23 +325,23 @@ TEST_F(TextField, YesNoTakesYAndNOnly) {
 }
 
 TEST_F(TextField, NumbersAndCharacters) {
-  type_and(2, "12", kBiosEnter);
+  type_and(2, "12", key(kKeyEnter));
   EXPECT_EQ(get_i16(number), 12);
   type_and(2, "9999", 0);
   EXPECT_EQ(get_i16(number), 9999);
-  type_and(3, "7", kBiosEnter);
+  type_and(3, "7", key(kKeyEnter));
   EXPECT_EQ(get_i32(whole), 700);
   EXPECT_EQ(row_text(9, 10, 17), "      7.");
   type_and(4, "#", 0);
   EXPECT_EQ(one, '#');
-  type_and(5, "123", kBiosEnter);
+  type_and(5, "123", key(kKeyEnter));
   EXPECT_EQ(get_i32(count), 123);
   // An I field keeps a negative value it shows when the user only passes by.
   put_i16(number, -42);
-  edit(2, {kBiosEnter});
+  edit(2, {key(kKeyEnter)});
   EXPECT_EQ(get_i16(number), -42);
   // Digits only: a point rings the bell.
-  type_and(2, ".", kBiosEnter);
+  type_and(2, ".", key(kKeyEnter));
   EXPECT_EQ(console->bells, 1);
 }
 
@@ -309,37 +352,37 @@ TEST_F(MoneyField, ExitKeysComeBackNegativeNavigationKeysPositive) {
   s.keys.ExitKeyList[0] = kKeyEsc;
   s.keys.ExitKeyList[1] = '+';
   s.keys.FunctionKeyBar[1] = 5;  // F2 " Save "
-  EXPECT_EQ(edit(0, {kBiosEsc}), -kKeyEsc);
+  EXPECT_EQ(edit(0, {key(kKeyEsc)}), -kKeyEsc);
   EXPECT_EQ(edit(0, {ch('+')}), -'+');
-  EXPECT_EQ(edit(0, {kBiosF2}), -kKeyF2);
-  EXPECT_EQ(edit(0, {kBiosShiftTab}), kKeyShiftTab);
-  EXPECT_EQ(edit(0, {kBiosHome}), kKeyHome);
-  EXPECT_EQ(edit(0, {kBiosUp}), kKeyUp);
-  EXPECT_EQ(edit(0, {kBiosEnd}), kKeyEnd);
-  EXPECT_EQ(edit(0, {kBiosDown}), kKeyDown);
+  EXPECT_EQ(edit(0, {key(kKeyF2)}), -kKeyF2);
+  EXPECT_EQ(edit(0, {key(kKeyShiftTab)}), kKeyShiftTab);
+  EXPECT_EQ(edit(0, {key(kKeyHome)}), kKeyHome);
+  EXPECT_EQ(edit(0, {key(kKeyUp)}), kKeyUp);
+  EXPECT_EQ(edit(0, {key(kKeyEnd)}), kKeyEnd);
+  EXPECT_EQ(edit(0, {key(kKeyDown)}), kKeyDown);
   EXPECT_EQ(console->bells, 0);
   // F3 has no label: it is no exit key, and the bell rings.
-  EXPECT_EQ(edit(0, {kBiosF3, kBiosTab}), kKeyTab);
+  EXPECT_EQ(edit(0, {key(kKeyF3), key(kKeyTab)}), kKeyTab);
   EXPECT_EQ(console->bells, 1);
 }
 
 TEST_F(MoneyField, PageKeysAreNavigationOnlyWhileTheFlagIsSet) {
-  EXPECT_EQ(edit(0, {kBiosPgDn, kBiosPgUp, kBiosEnter}), kKeyEnter);
+  EXPECT_EQ(edit(0, {key(kKeyPgDn), key(kKeyPgUp), key(kKeyEnter)}), kKeyEnter);
   EXPECT_EQ(console->bells, 2);
   screen::screen_state().keys.page_keys = true;
-  EXPECT_EQ(edit(0, {kBiosPgDn}), kKeyPgDn);
-  EXPECT_EQ(edit(0, {kBiosPgUp}), kKeyPgUp);
+  EXPECT_EQ(edit(0, {key(kKeyPgDn)}), kKeyPgDn);
+  EXPECT_EQ(edit(0, {key(kKeyPgUp)}), kKeyPgUp);
 }
 
 TEST_F(MoneyField, CursorMovementAloneMarksTheReturnChanged) {
   auto& saved = forms::records_state().ReturnSaved;
   saved = 1;
-  edit(0, {kBiosEnter});
+  edit(0, {key(kKeyEnter)});
   EXPECT_EQ(saved, 1);
-  edit(0, {kBiosRight, kBiosEnter});
+  edit(0, {key(kKeyRight), key(kKeyEnter)});
   EXPECT_EQ(saved, 0);
   saved = 1;
-  edit(0, {kBiosLeft, kBiosEnter});
+  edit(0, {key(kKeyLeft), key(kKeyEnter)});
   EXPECT_EQ(saved, 0);
 }
 
@@ -350,7 +393,7 @@ TEST_F(MoneyField, ALineWithASupportingCopyRefusesTyping) {
   std::string message;
   console->idle_actions.push_back([&] {
     message = row_text(24, 3, 47);
-    console->keys.push_back(kBiosEnter);
+    console->keys.push_back(key(kKeyEnter));
   });
   EXPECT_EQ(edit(0, {ch('9')}), kKeyEnter);
   EXPECT_EQ(message, "Entry not permitted. Supporting form present.");
@@ -359,13 +402,13 @@ TEST_F(MoneyField, ALineWithASupportingCopyRefusesTyping) {
 
   // Overridden (bit 7), the line takes typing again.
   forms::records_state().link_bytes[0][0] = 0x85;
-  type_and(0, "9", kBiosEnter);
+  type_and(0, "9", key(kKeyEnter));
   EXPECT_EQ(get_i32(value), 900);
 }
 
 TEST_F(MoneyField, NavigationKeysStillLeaveALinkedLine) {
   forms::records_state().link_bytes[0][0] = 7;
-  EXPECT_EQ(edit(0, {kBiosTab}), kKeyTab);
+  EXPECT_EQ(edit(0, {key(kKeyTab)}), kKeyTab);
   EXPECT_FALSE(screen::screen_state().MessageShown);
 }
 
@@ -373,10 +416,10 @@ TEST_F(MoneyField, NavigationKeysStillLeaveALinkedLine) {
 
 TEST_F(LineEditor, AFieldWithoutStorageIsEditedOnTheScreenOnly) {
   build_fields({{1, 5, 20, kTypeMoney, 10}, {1, 6, 20, kTypeA, 5}, {1, 7, 20, kTypeI, 3}});
-  EXPECT_EQ(type_and(0, "12", kBiosEnter), kKeyEnter);
+  EXPECT_EQ(type_and(0, "12", key(kKeyEnter)), kKeyEnter);
   EXPECT_EQ(row_text(5, 20, 29), "     12.00");
-  EXPECT_EQ(type_and(1, "ab", kBiosEnter), kKeyEnter);
-  EXPECT_EQ(type_and(2, "7", kBiosEnter), kKeyEnter);
+  EXPECT_EQ(type_and(1, "ab", key(kKeyEnter)), kKeyEnter);
+  EXPECT_EQ(type_and(2, "7", key(kKeyEnter)), kKeyEnter);
 }
 
 TEST_F(LineEditor, AFieldWithoutColumnsIgnoresKeysAndKeepsItsValue) {
@@ -384,7 +427,7 @@ TEST_F(LineEditor, AFieldWithoutColumnsIgnoresKeysAndKeepsItsValue) {
   uint8_t value[4];
   put_i32(value, 4321);
   bind(0, value);
-  EXPECT_EQ(type_and(0, "12", kBiosEnter), kKeyEnter);
+  EXPECT_EQ(type_and(0, "12", key(kKeyEnter)), kKeyEnter);
   EXPECT_EQ(get_i32(value), 4321);
 }
 
@@ -395,7 +438,7 @@ TEST_F(LineEditor, TheWidestFieldStaysInsideItsStorage) {
   storage[kMaxEditWidth] = 0;
   build_fields({{1, 5, 1, kTypeA, 255}});
   bind(0, storage);
-  EXPECT_EQ(edit(0, {ch('x'), kBiosEnter}), kKeyEnter);
+  EXPECT_EQ(edit(0, {ch('x'), key(kKeyEnter)}), kKeyEnter);
   EXPECT_EQ(storage[0], 'x');
   EXPECT_EQ(storage[kMaxEditWidth], 0);
   EXPECT_EQ(storage[kMaxEditWidth + 1], 'G');

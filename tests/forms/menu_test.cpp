@@ -124,7 +124,7 @@ TEST_F(ScreenMenu, EnterChoosesTheHighlightedItemAndRemembersIt) {
         EXPECT_EQ(attr_at(6, 46), attrs().SelectionBarAttr);
         EXPECT_EQ(row_text(6, 29, 46), " 1 Prepare return ");
       },
-      {kBiosEnter});
+      {key(kKeyEnter)});
   EXPECT_EQ(forms::select_menu_item(kMain), '1');
   EXPECT_EQ(screen::screen_state().MenuPosition, one);
   // Enter leaves the bar where it was.
@@ -133,13 +133,13 @@ TEST_F(ScreenMenu, EnterChoosesTheHighlightedItemAndRemembersIt) {
 
 TEST_F(ScreenMenu, RestartsOnTheRememberedItem) {
   screen::screen_state().MenuPosition = index_of("2 Print");
-  keys({kBiosEnter});
+  keys({key(kKeyEnter)});
   EXPECT_EQ(forms::select_menu_item(kMain), '2');
 }
 
 TEST_F(ScreenMenu, ARememberedItemOfAnotherScreenIsNotUsed) {
   screen::screen_state().MenuPosition = index_of("Gamma");
-  keys({kBiosEnter});
+  keys({key(kKeyEnter)});
   EXPECT_EQ(forms::select_menu_item(kMain), '1');
 }
 
@@ -149,13 +149,14 @@ TEST_F(ScreenMenu, MovingKeysOnTheMainMenu) {
     const char* item;
   };
   const Case cases[] = {
-      {{kBiosDown, kBiosEnter}, "2 Print"},
-      {{kBiosTab, kBiosRight, kBiosEnter}, "3 Setup"},
-      {{kBiosEnd, kBiosEnter}, "Q Quit"},
-      {{kBiosDown, kBiosDown, kBiosHome, kBiosEnter}, "1 Prepare return"},
-      {{kBiosEnd, kBiosDown, kBiosEnter}, "1 Prepare return"},  // Down on the last item wraps
-      {{kBiosUp, kBiosEnter}, "Q Quit"},
-      {{kBiosShiftTab, kBiosLeft, kBiosEnter}, "3 Setup"},
+      {{key(kKeyDown), key(kKeyEnter)}, "2 Print"},
+      {{key(kKeyTab), key(kKeyRight), key(kKeyEnter)}, "3 Setup"},
+      {{key(kKeyEnd), key(kKeyEnter)}, "Q Quit"},
+      {{key(kKeyDown), key(kKeyDown), key(kKeyHome), key(kKeyEnter)}, "1 Prepare return"},
+      {{key(kKeyEnd), key(kKeyDown), key(kKeyEnter)},
+       "1 Prepare return"},  // Down on the last item wraps
+      {{key(kKeyUp), key(kKeyEnter)}, "Q Quit"},
+      {{key(kKeyShiftTab), key(kKeyLeft), key(kKeyEnter)}, "3 Setup"},
   };
   for (const Case& c : cases) {
     screen::screen_state().MenuPosition = 0;
@@ -166,7 +167,7 @@ TEST_F(ScreenMenu, MovingKeysOnTheMainMenu) {
 }
 
 TEST_F(ScreenMenu, TheItemLeftBehindKeepsItsHotKeyColour) {
-  keys({kBiosDown, kBiosEsc});
+  keys({key(kKeyDown), key(kKeyEsc)});
   EXPECT_EQ(forms::select_menu_item(kMain), kKeyEsc);
   EXPECT_EQ(attr_at(6, 29), attrs().HighlightTextAttr);
   EXPECT_EQ(attr_at(6, 30), attrs().HighlightBrightAttr);
@@ -193,23 +194,23 @@ TEST_F(ScreenMenu, LowerCaseLetterSelectsTheUpperCaseHotKey) {
 
 TEST_F(ScreenMenu, KeysWithoutAnItemAreIgnored) {
   // "x" names no item; F8 is no exit key here, so it is not turned into "1" either.
-  keys({ch('x'), kBiosF8, kBiosF3, kBiosDown, kBiosEnter});
+  keys({ch('x'), key(kKeyF8), key(kKeyF3), key(kKeyDown), key(kKeyEnter)});
   EXPECT_EQ(forms::select_menu_item(kMain), '2');
 }
 
 TEST_F(ScreenMenu, OfferedFunctionKeyIsReturnedToTheCaller) {
-  keys({kBiosDown, kBiosF1});
+  keys({key(kKeyDown), key(kKeyF1)});
   EXPECT_EQ(forms::select_menu_item(kMain), kKeyF1);
   EXPECT_EQ(screen::screen_state().MenuPosition, index_of("2 Print"));
 }
 
 TEST_F(ScreenMenu, EscAndF10EndTheMenu) {
-  keys({kBiosF10});
+  keys({key(kKeyF10)});
   EXPECT_EQ(forms::select_menu_item(kMain), kKeyF10);
   screen::screen_state().keys.FunctionKeyBar[9] = 0;  // also when F10 is not offered
-  keys({kBiosF10});
+  keys({key(kKeyF10)});
   EXPECT_EQ(forms::select_menu_item(kMain), kKeyF10);
-  keys({kBiosEsc});
+  keys({key(kKeyEsc)});
   EXPECT_EQ(forms::select_menu_item(kMain), kKeyEsc);
 }
 
@@ -223,10 +224,12 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
     const char* key;
   };
   const Case cases[] = {
-      {kBiosF8, '1', "F8"},      {kBiosAltD, '2', "Alt-D"}, {kBiosF2, '3', "F2"},
-      {kBiosF7, '4', "F7"},      {0x0D2B, '5', "+"},        {scan(133), 133, "F11, no shortcut"},
-      {scan(20), '6', "Alt-T"},  {scan(31), '7', "Alt-S"},  {scan(33), '8', "Alt-F"},
-      {kBiosAltR, '9', "Alt-R"}, {kBiosF3, kKeyF3, "F3"},   {kBiosF1, kKeyF1, "F1"},
+      {key(kKeyF8), '1', "F8"},      {key(kKeyAltD), '2', "Alt-D"},
+      {key(kKeyF2), '3', "F2"},      {key(kKeyF7), '4', "F7"},
+      {key(kKeyPlus), '5', "+"},     {platform::bios::kF11, 133, "F11, no shortcut"},
+      {key(kKeyAltT), '6', "Alt-T"}, {key(kKeyAltS), '7', "Alt-S"},
+      {key(kKeyAltF), '8', "Alt-F"}, {key(kKeyAltR), '9', "Alt-R"},
+      {key(kKeyF3), kKeyF3, "F3"},   {key(kKeyF1), kKeyF1, "F1"},
   };
   for (const Case& c : cases) {
     screen::screen_state().MenuPosition = 0;
@@ -242,12 +245,12 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
 
 TEST_F(ScreenMenu, TranslatedDigitWithoutAnItemIsIgnored) {
   screen::screen_state().keys.ExitKeyList[0] = kKeyAltR;  // "9": the main menu has no such item
-  keys({kBiosAltR, kBiosEnter});
+  keys({key(kKeyAltR), key(kKeyEnter)});
   EXPECT_EQ(forms::select_menu_item(kMain, editor::editor_menu_item_of_key), '1');
 }
 
 TEST_F(ScreenMenu, ItemsExpandRepeatSequences) {
-  keys({kBiosEsc});
+  keys({key(kKeyEsc)});
   forms::select_menu_item(kRepeats);
   EXPECT_EQ(row_text(7, 39, 44), " ---X ");
   EXPECT_EQ(attr_at(7, 44), attrs().HighlightTextAttr);
@@ -260,17 +263,17 @@ TEST_F(ScreenMenu, PickItemMovesAlongRowsAndDown) {
     const char* result;
   };
   const Case cases[] = {
-      {{kBiosEnter}, "Alpha"},
-      {{kBiosTab, kBiosEnter}, "Beta"},
-      {{kBiosTab, kBiosTab, kBiosTab, kBiosEnter}, "Alpha"},
-      {{kBiosRight, kBiosRight, kBiosEnter}, "Gamma"},
-      {{kBiosLeft, kBiosEnter}, "Gamma"},
-      {{kBiosShiftTab, kBiosShiftTab, kBiosEnter}, "Beta"},
-      {{kBiosDown, kBiosDown, kBiosDown, kBiosDown, kBiosEnter}, "Alpha"},
-      {{kBiosUp, kBiosEnter}, "Delta"},
-      {{kBiosEnd, kBiosEnter}, "Delta"},
-      {{kBiosEnd, kBiosHome, kBiosEnter}, "Alpha"},
-      {{ch('g'), kBiosF1, kBiosEnter}, "Alpha"},  // other keys are ignored
+      {{key(kKeyEnter)}, "Alpha"},
+      {{key(kKeyTab), key(kKeyEnter)}, "Beta"},
+      {{key(kKeyTab), key(kKeyTab), key(kKeyTab), key(kKeyEnter)}, "Alpha"},
+      {{key(kKeyRight), key(kKeyRight), key(kKeyEnter)}, "Gamma"},
+      {{key(kKeyLeft), key(kKeyEnter)}, "Gamma"},
+      {{key(kKeyShiftTab), key(kKeyShiftTab), key(kKeyEnter)}, "Beta"},
+      {{key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyEnter)}, "Alpha"},
+      {{key(kKeyUp), key(kKeyEnter)}, "Delta"},
+      {{key(kKeyEnd), key(kKeyEnter)}, "Delta"},
+      {{key(kKeyEnd), key(kKeyHome), key(kKeyEnter)}, "Alpha"},
+      {{ch('g'), key(kKeyF1), key(kKeyEnter)}, "Alpha"},  // other keys are ignored
   };
   for (const Case& c : cases) {
     screen::screen_state().MenuPosition = 0;
@@ -282,15 +285,15 @@ TEST_F(ScreenMenu, PickItemMovesAlongRowsAndDown) {
 
 TEST_F(ScreenMenu, PickItemTabOnARowWithOneItemLeavesTheBar) {
   screen::screen_state().MenuPosition = index_of("Delta");
-  keys({kBiosTab, kBiosShiftTab, kBiosEnter});
+  keys({key(kKeyTab), key(kKeyShiftTab), key(kKeyEnter)});
   EXPECT_EQ(forms::pick_item(kList), index_of("Delta"));
 }
 
 TEST_F(ScreenMenu, PickItemEscAndF10GiveMinusOne) {
-  keys({kBiosTab, kBiosEsc});
+  keys({key(kKeyTab), key(kKeyEsc)});
   EXPECT_EQ(forms::pick_item(kList), -1);
   EXPECT_EQ(screen::screen_state().MenuPosition, index_of("Beta"));
-  keys({kBiosF10});
+  keys({key(kKeyF10)});
   EXPECT_EQ(forms::pick_item(kList), -1);
 }
 
@@ -322,7 +325,7 @@ TEST_F(ScreenMenu, PickItemBarAttributes) {
           EXPECT_EQ(attr_at(5, 15), c.bar_other);
           EXPECT_EQ(row_text(5, 9, 15), " Alpha ");
         },
-        {kBiosTab});
+        {key(kKeyTab)});
     when_waiting(
         [&c] {
           EXPECT_EQ(attr_at(5, 29), c.bar_class2);
@@ -331,7 +334,7 @@ TEST_F(ScreenMenu, PickItemBarAttributes) {
           EXPECT_EQ(attr_at(5, 9), c.bright);
           EXPECT_EQ(attr_at(5, 15), c.bright);
         },
-        {kBiosEnter});
+        {key(kKeyEnter)});
     EXPECT_EQ(forms::pick_item(kList), index_of("Beta"));
     EXPECT_EQ(attr_at(5, 30), c.text);  // class 2 redrawn in the text attribute
   }

@@ -134,6 +134,20 @@ TEST_F(PageTest, NoHotKeyColoursOnPage17) {
   EXPECT_EQ(attr_at(6, 11), kPlain);
 }
 
+// The labels' character at a cell, found without drawing, is the one the drawing
+// leaves there: words, repeats, the box and the cleared title row included.
+TEST_F(PageTest, LabelCharacterAtACellMatchesTheDrawing) {
+  for (int page : {0, 1, 2, 17}) {
+    screen::clear_window(1, 1, 25, 80);
+    draw_labels(0, page);
+    for (int row = 1; row <= 25; ++row)
+      for (int col = 1; col <= 80; ++col)
+        ASSERT_EQ(label_char_at(0, page, row, col), screen::read_char(row, col))
+            << "page " << page << " row " << row << " col " << col;
+  }
+  EXPECT_EQ(label_char_at(0, 2, 0, 10), ' ') << "off the screen";
+}
+
 TEST_F(PageTest, TextFieldBlanksShowAsUnderscoresExceptOnScreen12) {
   char name[9] = "JOHN    ";
   bind(0, name);

@@ -83,11 +83,40 @@ TEST(ScreenKeyCode, CharactersAsTheyComeAndScanCodesShifted) {
   for (const Case& c : cases) EXPECT_EQ(key_code_from_bios(c.bios), c.code) << c.key;
 }
 
+// Every key the program names has a BIOS word that the keyboard reads back as that
+// key, and where the platform names the word (its key scripts and terminal decoder
+// deliver it) it is the platform's.
+TEST(ScreenKeyCode, EveryNamedKeyHasTheWordThatGivesIt) {
+  const KeyCode named[] = {
+      kKeyBackspace, kKeyTab,       kKeyEnter, kKeyEsc,   kKeyPlus,  kKeyShiftTab, kKeyAltR,
+      kKeyAltT,      kKeyAltS,      kKeyAltD,  kKeyAltF,  kKeyF1,    kKeyF2,       kKeyF3,
+      kKeyF4,        kKeyF5,        kKeyF6,    kKeyF7,    kKeyF8,    kKeyF9,       kKeyF10,
+      kKeyHome,      kKeyUp,        kKeyPgUp,  kKeyLeft,  kKeyRight, kKeyEnd,      kKeyDown,
+      kKeyPgDn,      kKeyIns,       kKeyDel,   kKeyAltF1, kKeyAlt1,  kKeyCtrlLeft, kKeyCtrlRight,
+      kKeyCtrlEnd,   kKeyAltEquals,
+  };
+  for (KeyCode k : named) EXPECT_EQ(key_code_from_bios(bios_key_of(k)), k) << k;
+  const struct {
+    KeyCode code;
+    uint16_t bios;
+  } platform_words[] = {
+      {kKeyEsc, platform::bios::kEsc},   {kKeyEnter, platform::bios::kEnter},
+      {kKeyTab, platform::bios::kTab},   {kKeyShiftTab, platform::bios::kShiftTab},
+      {kKeyF1, platform::bios::kF1},     {kKeyPgDn, platform::bios::kPgDn},
+      {kKeyDel, platform::bios::kDel},   {kKeyCtrlEnd, platform::bios::kCtrlEnd},
+      {kKeyAlt1, platform::bios::kAlt1}, {kKeyAltF1, platform::bios::kAltF1},
+  };
+  for (const auto& w : platform_words) EXPECT_EQ(bios_key_of(w.code), w.bios) << w.code;
+  // F2 .. F10 follow F1's scan code; the keys of the test scripts are these words.
+  EXPECT_EQ(bios_key_of(kKeyF10), platform::bios::kF1 + (9 << 8));
+  EXPECT_EQ(key(kKeyPgDn), scan(81));
+}
+
 class ScreenKeyboard : public ScreenTest {};
 
 TEST_F(ScreenKeyboard, ReadKeyPresentsTheScreenAndConvertsTheKey) {
   put_text(5, 5, "shown");
-  console->keys = {kBiosF1, ch('q')};
+  console->keys = {key(kKeyF1), ch('q')};
   EXPECT_EQ(read_key(), kKeyF1);
   EXPECT_GE(console->presents, 1);
   EXPECT_EQ(console->shown[(5 - 1) * 160 + 4 * 2], 's');
@@ -286,7 +315,7 @@ TEST_F(ScreenKeyboard, KeyHelpListsTheOfferedKeysAndReturnsTheRawKey) {
   screen::screen_state().keys.FunctionKeyBar[0] = 1;
   screen::screen_state().keys.FunctionKeyBar[9] = 4;
   put_text(12, 17, "left over from the menu");
-  console->keys = {kBiosF10};
+  console->keys = {key(kKeyF10)};
   EXPECT_EQ(forms::show_key_help(), 68);  // the scan code, not 190
   EXPECT_EQ(row_text(3, 17, 48), "Display function key HELP screen");
   EXPECT_EQ(attr_at(3, 17), attrs().PlainTextAttr);

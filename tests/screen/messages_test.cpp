@@ -140,7 +140,7 @@ class ScreenQuestion : public ScreenTest {
 TEST_F(ScreenQuestion, QuestionOf37CharactersIsCentredFromColumn22) {
   const char* q = "Are you sure you want to delete this?";
   ASSERT_EQ(std::strlen(q), 37u);
-  console->keys = {kBiosEsc};
+  console->keys = {key(kKeyEsc)};
   EXPECT_EQ(forms::ask_yes_no(q), 0);
   EXPECT_EQ(question_label().column, 22);
   EXPECT_STREQ(question_label().text, q);
@@ -150,13 +150,13 @@ TEST_F(ScreenQuestion, LongQuestionNeverWritesOverTheStringBlock) {
   std::vector<char> before(forms::definition_state().screen_strings,
                            forms::definition_state().screen_strings + forms::kScreenStringBlock);
   const std::string q = "Are you sure you want to change control codes?";
-  console->keys = {kBiosEsc};
+  console->keys = {key(kKeyEsc)};
   forms::ask_yes_no(q.c_str());
   EXPECT_EQ(std::memcmp(before.data(), forms::definition_state().screen_strings, before.size()), 0);
   EXPECT_EQ(question_label().text, std::string(q));
   EXPECT_EQ(question_label().column, 40 - 46 / 2);
   // A question wider than the screen is cut and starts at column 1.
-  console->keys = {kBiosEsc};
+  console->keys = {key(kKeyEsc)};
   forms::ask_yes_no(std::string(120, 'x').c_str());
   EXPECT_EQ(std::strlen(question_label().text), 80u);
   EXPECT_EQ(question_label().column, 1);
@@ -170,15 +170,15 @@ TEST_F(ScreenQuestion, AnswersByKey) {
     const char* what;
   };
   const Case cases[] = {
-      {{kBiosEnter}, 1, 0, "Enter on the first answer"},
-      {{kBiosTab, kBiosEnter}, 0, 0, "Enter on No"},
+      {{key(kKeyEnter)}, 1, 0, "Enter on the first answer"},
+      {{key(kKeyTab), key(kKeyEnter)}, 0, 0, "Enter on No"},
       {{ch('y')}, 1, 0, "y"},
       {{ch('Y')}, 1, 0, "Y"},
       {{ch('n')}, 0, 0, "n"},
-      {{kBiosEsc}, 0, 0, "Esc"},
-      {{kBiosF9}, 1, 0, "F9"},
-      {{kBiosF10}, 0, 0, "F10"},
-      {{ch('x'), kBiosF1, kBiosF2, ch('y')}, 1, 0, "unused keys first"},
+      {{key(kKeyEsc)}, 0, 0, "Esc"},
+      {{key(kKeyF9)}, 1, 0, "F9"},
+      {{key(kKeyF10)}, 0, 0, "F10"},
+      {{ch('x'), key(kKeyF1), key(kKeyF2), ch('y')}, 1, 0, "unused keys first"},
       {{ch('l')}, 0, 1, "a third answer rings and counts as no"},
   };
   for (const Case& c : cases) {
@@ -195,7 +195,7 @@ TEST_F(ScreenQuestion, SetsUpItsOwnKeys) {
   screen::screen_state().keys.ExitKeyList[0] = kKeyF3;
   screen::screen_state().keys.FunctionKeyBar[0] = 1;
   screen::screen_state().keys.page_keys = true;
-  console->keys = {kBiosF3, kBiosF1, kBiosEsc};  // neither is an exit key here
+  console->keys = {key(kKeyF3), key(kKeyF1), key(kKeyEsc)};  // neither is an exit key here
   EXPECT_EQ(forms::ask_yes_no("Shall I reset printer codes to default values?"), 0);
   EXPECT_EQ(console->keys_read, 3);
   EXPECT_FALSE(screen::screen_state().keys.page_keys);

@@ -14,23 +14,31 @@
 
 #include "platform/machine.h"
 #include "program_data.h"
+#include "screen/keyboard.h"
 #include "screen/video.h"
 
 namespace screen_test {
 
-// BIOS key words: a character, or 0 with a scan code.
+// The keys a test queues, by the program's names: key(kKeyPgDn) is the BIOS word the
+// keyboard reads as kKeyPgDn, ch('5') a character key.
+constexpr uint16_t key(screen::KeyCode code) {
+  return screen::bios_key_of(code);
+}
 constexpr uint16_t ch(char c) {
   return static_cast<uint8_t>(c);
 }
+// A raw BIOS word of 0 and a scan code, for the tests of the conversion itself.
 constexpr uint16_t scan(uint8_t s) {
   return static_cast<uint16_t>(s << 8);
 }
-constexpr uint16_t kBiosEnter = 0x1C0D, kBiosEsc = 0x011B, kBiosTab = 0x0F09;
-constexpr uint16_t kBiosShiftTab = scan(15), kBiosF1 = scan(59), kBiosF2 = scan(60),
-                   kBiosF3 = scan(61), kBiosF7 = scan(65), kBiosF8 = scan(66), kBiosF9 = scan(67),
-                   kBiosF10 = scan(68), kBiosHome = scan(71), kBiosUp = scan(72),
-                   kBiosLeft = scan(75), kBiosRight = scan(77), kBiosEnd = scan(79),
-                   kBiosDown = scan(80), kBiosAltR = scan(19), kBiosAltD = scan(32);
+// The names the tests of the screens, returns and printing still use; the same words
+// as key(...).
+constexpr uint16_t kBiosEnter = key(screen::kKeyEnter), kBiosEsc = key(screen::kKeyEsc),
+                   kBiosTab = key(screen::kKeyTab), kBiosF1 = key(screen::kKeyF1),
+                   kBiosF2 = key(screen::kKeyF2), kBiosF3 = key(screen::kKeyF3),
+                   kBiosF10 = key(screen::kKeyF10), kBiosHome = key(screen::kKeyHome),
+                   kBiosUp = key(screen::kKeyUp), kBiosRight = key(screen::kKeyRight),
+                   kBiosEnd = key(screen::kKeyEnd), kBiosDown = key(screen::kKeyDown);
 
 class FakeConsole : public platform::Console {
  public:
@@ -81,7 +89,7 @@ class FakeConsole : public platform::Console {
   }
   uint16_t read_key() override {
     ++keys_read;
-    if (keys.empty()) return kBiosEsc;
+    if (keys.empty()) return key(screen::kKeyEsc);
     const uint16_t k = keys.front();
     keys.pop_front();
     return k;

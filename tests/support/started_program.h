@@ -62,7 +62,7 @@ class StartedProgram : public ::testing::Test {
   void open_new_return() {
     ASSERT_EQ(frame::check_work_space('1'), 1);
     forms::reset_return_state();
-    console->keys.push_back(screen_test::kBiosEsc);
+    console->keys.push_back(screen_test::key(screen::kKeyEsc));
     frame::start_new_return(forms::kPA40);
     ASSERT_EQ(forms::copies_state().CopyTable[0].form, forms::kPA40);
     ASSERT_EQ(forms::load_definition(forms::kPA40), 1);

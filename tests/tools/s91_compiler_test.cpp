@@ -678,3 +678,57 @@ TEST(S91Dump, RecordListingShowsEveryRecordAndATruncation) {
 }
 
 }  // namespace
+
+// ----- page names
+
+TEST(S91PageNames, NamedScreensGiveOneHeaderAndTheSameBytes) {
+  const std::string body = "label 2,2 \"x\"\n";
+  Result plain =
+      compile({"screens ONE\npage 0\n" + body + "page 3\n" + body, "screens TWO\npage 0\n" + body});
+  Result named = compile(
+      {"screens ONE\npage 0 name=KeyHelp  the help\n" + body + "page 3 name=Summary\n" + body,
+       "screens TWO\npage 0 name=KeyHelp\n" + body});
+  ASSERT_TRUE(plain.ok) << plain.diags.text();
+  ASSERT_TRUE(named.ok) << named.diags.text();
+  // The names are not stored.
+  EXPECT_EQ(named.out.files.at("ONE.S91"), plain.out.files.at("ONE.S91"));
+  EXPECT_EQ(named.out.files.at("TWO.S91"), plain.out.files.at("TWO.S91"));
+  const std::string& text = named.out.page_header;
+  EXPECT_NE(text.find("namespace pages {"), std::string::npos) << text;
+  // A screen both files hold is one constant.
+  EXPECT_NE(text.find("inline constexpr int kKeyHelpPage = 0;  // ONE TWO\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("kKeyHelpPage", text.find("kKeyHelpPage") + 1), std::string::npos) << text;
+  EXPECT_NE(text.find("inline constexpr int kSummaryPage = 3;  // ONE\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(plain.out.page_header.find("constexpr"), std::string::npos) << plain.out.page_header;
+}
+
+TEST(S91PageNames, BadOrRepeatedNamesAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sources;
+    const char* message;
+  };
+  const std::string body = "label 2,2 \"x\"\n";
+  const Case cases[] = {
+      {"lower-case name",
+       {"screens ONE\npage 2 name=menu\n" + body},
+       "src0.txt:2: error: page name \"menu\" is not a capital letter"},
+      {"one name for two pages of a file",
+       {"screens ONE\npage 2 name=Menu\n" + body + "page 3 name=Menu\n" + body},
+       "src0.txt:4: error: page name Menu is given to page 2 too"},
+      {"one name for two numbers in two files",
+       {"screens ONE\npage 2 name=Menu\n" + body, "screens TWO\npage 3 name=Menu\n" + body},
+       "src1.txt:2: error: page name Menu is page 2 of ONE; one name, one page number"},
+      {"a name on a tax form's page",
+       {"form 5\npage 1 name=Main\n" + body},
+       "src0.txt:2: error: only the pages of a screen file take a name"},
+  };
+  for (const Case& c : cases) {
+    Result r = compile(c.sources);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_NE(r.diags.text().find(c.message), std::string::npos) << c.name << ": got\n"
+                                                                 << r.diags.text();
+  }
+}

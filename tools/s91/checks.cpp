@@ -379,6 +379,7 @@ void check_all(const std::vector<const Definition*>& defs, Diagnostics& diags) {
   }
   check_string_pool(defs, diags);
   check_field_names(defs, diags);
+  check_page_names(defs, diags);
 }
 
 }  // namespace s91

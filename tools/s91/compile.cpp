@@ -41,6 +41,7 @@ bool compile_sources(const std::vector<SourceFile>& sources, bool de91, Compiled
   if (de91) out.files["DE91.S91"] = assemble_de91(forms);
   for (const Definition* def : forms)
     if (def && !def->name.empty()) out.field_headers[field_header_file(*def)] = field_header(*def);
+  out.page_header = page_header(all);
   return true;
 }
 

@@ -19,6 +19,8 @@ struct Compiled {
   std::map<std::string, std::string> files;  // "PASCRN1.S91" -> bytes; "DE91.S91"
   // "pa40.h" -> the field-name header of every tax form that has a name.
   std::map<std::string, std::string> field_headers;
+  // The page-number header of the named screens.
+  std::string page_header;
 };
 
 // Parses and checks every source together (the StringPool check needs all of them)

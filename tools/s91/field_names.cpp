@@ -1,7 +1,9 @@
 #include "s91/field_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
+#include <utility>
 
 namespace s91 {
 
@@ -94,6 +96,79 @@ std::string field_header(const Definition& def) {
       ++index;
     }
   return out + "\n}  // namespace fields\n";
+}
+
+namespace {
+
+struct NamedPage {
+  std::string name;
+  int number = 0;
+  std::vector<std::string> holders;  // the screen files that hold it
+  std::vector<std::string> sources;  // their source files
+};
+
+// Every named screen once, in the order the sources first name them.
+std::vector<NamedPage> named_pages(const std::vector<const Definition*>& defs) {
+  std::vector<NamedPage> out;
+  for (const Definition* def : defs) {
+    if (def->form != 0) continue;
+    for (const Page& p : def->pages) {
+      if (p.name.empty()) continue;
+      NamedPage* found = nullptr;
+      for (NamedPage& n : out)
+        if (n.name == p.name && n.number == p.number) found = &n;
+      if (found == nullptr) found = &out.emplace_back(NamedPage{p.name, p.number, {}, {}});
+      found->holders.push_back(def->screen_file);
+      found->sources.push_back(base_name(def->file));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void check_page_names(const std::vector<const Definition*>& defs, Diagnostics& diags) {
+  std::map<std::string, std::pair<int, std::string>> numbers;  // name -> page, screen file
+  for (const Definition* def : defs) {
+    if (def->form != 0) continue;
+    std::map<std::string, int> seen;  // name -> page number within this file
+    for (const Page& p : def->pages) {
+      if (p.name.empty()) continue;
+      auto [it, fresh] = seen.emplace(p.name, p.number);
+      if (!fresh) {
+        diags.error(
+            def->file, p.line,
+            "page name " + p.name + " is given to page " + std::to_string(it->second) + " too");
+        continue;
+      }
+      auto [n, first] = numbers.emplace(p.name, std::make_pair(p.number, def->screen_file));
+      if (!first && n->second.first != p.number)
+        diags.error(def->file, p.line,
+                    "page name " + p.name + " is page " + std::to_string(n->second.first) + " of " +
+                        n->second.second + "; one name, one page number");
+    }
+  }
+}
+
+std::string page_header(const std::vector<const Definition*>& defs) {
+  const std::vector<NamedPage> pages = named_pages(defs);
+  std::vector<std::string> sources;
+  for (const NamedPage& p : pages)
+    for (const std::string& s : p.sources)
+      if (std::find(sources.begin(), sources.end(), s) == sources.end()) sources.push_back(s);
+  std::string from;
+  for (const std::string& s : sources) from += (from.empty() ? "" : ", ") + s;
+  if (from.empty()) from = "no screen source";
+  std::string out = "// Made by s91c: the page numbers of the named screens of the screen\n"
+                    "// files, from " + from + ".\n"
+                    "#pragma once\n\nnamespace pages {\n\n";
+  for (const NamedPage& p : pages) {
+    std::string held;
+    for (const std::string& h : p.holders) held += " " + h;
+    out += "inline constexpr int k" + p.name + "Page = " + std::to_string(p.number) + ";  //" +
+           held + "\n";
+  }
+  return out + "\n}  // namespace pages\n";
 }
 
 }  // namespace s91

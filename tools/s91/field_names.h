@@ -29,4 +29,17 @@ std::string field_header_file(const Definition& def);
 // namespace fields.
 std::string field_header(const Definition& def);
 
+// The names the screen files give their screens ("page 8 name=ReturnList"), and the
+// one C++ header of page numbers the build makes of them for the program: the names
+// are not stored in the .S91 files either. A screen several files hold (the key help,
+// the yes/no question) has one name and the same number in each.
+
+// Refuses a name given to two screens of one file, and a name that two files give to
+// different page numbers.
+void check_page_names(const std::vector<const Definition*>& defs, Diagnostics& diags);
+
+// "inline constexpr int kReturnListPage = 8;" for every named screen, in namespace
+// pages, with the files that hold it (none when no screen is named).
+std::string page_header(const std::vector<const Definition*>& defs);
+
 }  // namespace s91

@@ -41,6 +41,7 @@ struct Field {
 
 struct Page {
   int number = 0;
+  std::string name;  // a screen's name= ("ReturnList"), for the page-number header
   std::vector<Label> labels;
   std::vector<Field> fields;
   int line = 0;

@@ -196,7 +196,7 @@ class Parser {
     end_page();
     int n;
     if (toks.size() < 2 || !parse_int(toks[1], n)) {
-      error("write \"page N\" with N from 0 to 25");
+      error("write \"page N [name=NAME]\" with N from 0 to 25");
       return;
     }
     if (n > kLastPage) {
@@ -210,12 +210,25 @@ class Parser {
                       "; pages must come in increasing order");
       return;
     }
+    std::string name;
+    if (toks.size() >= 3 && toks[2].rfind("name=", 0) == 0) {
+      name = toks[2].substr(5);
+      if (def_->form != 0) {
+        error("only the pages of a screen file take a name");
+        return;
+      }
+      if (!is_cap_word(name)) {
+        error("page name \"" + name + "\" is not a capital letter followed by letters and digits");
+        return;
+      }
+    }
     last_page_ = n;
     // Screens number their fields per screen (the program binds field k of a screen);
     // a tax form's fields count through all its pages (field n is field n of the record).
     if (def_->form == 0) next_field_ = 0;
     Page p;
     p.number = n;
+    p.name = name;
     p.line = line_;
     def_->pages.push_back(p);
     page_ = &def_->pages.back();

@@ -6,6 +6,7 @@
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/records_state.h"
+#include "pages/screen_pages.h"
 #include "screen/screen_state.h"
 #include "screen/video.h"
 
@@ -52,9 +53,9 @@ void trailing_blanks_to_underscores(char* text) {
   for (size_t n = std::strlen(text); n > 0 && text[n - 1] == ' '; --n) text[n - 1] = '_';
 }
 
-// Screen 12 of the main screen file shows its text fields with their blanks.
+// The copies list of the main screen file shows its text fields with their blanks.
 bool keeps_blanks(int form, int page) {
-  return form == kScreens && page == 12 &&
+  return form == kScreens && page == pages::kCopiesPage &&
          std::strcmp(forms::definition_state().ScreenFile, "PASCRN1.S91") == 0;
 }
 
@@ -178,25 +179,60 @@ char* format_field(int field, char* buffer) {
                            keeps_blanks(form, page_of_field(entry, field)), buffer);
 }
 
-void draw_double_box(int top, int left, int bottom, int right) {
+namespace {
+
+// Draws on the screen what the label layout below asks for.
+struct ScreenPainter {
+  void attr(uint8_t a) { set_attr(a); }
+  void put(int row, int col, uint8_t byte, int count) {
+    screen::put_repeated(row, col, byte, count);
+  }
+  void text(int row, int col, const char* text) { screen::put_text(row, col, text); }
+  void clear(int top, int left, int bottom, int right) {
+    screen::clear_window(top, left, bottom, right);
+  }
+};
+
+// Draws nothing: keeps the last character the layout puts at one cell.
+struct CellFinder {
+  int row, col;
+  uint8_t found = ' ';
+  void attr(uint8_t) {}
+  void put(int r, int c, uint8_t byte, int count) {
+    if (r == row && col >= c && col < c + count) found = byte;
+  }
+  void text(int r, int c, const char* text) {
+    const auto length = static_cast<int>(std::strlen(text));
+    if (r == row && col >= c && col < c + length) found = static_cast<uint8_t>(text[col - c]);
+  }
+  void clear(int top, int left, int bottom, int right) {
+    if (row >= top && row <= bottom && col >= left && col <= right) found = ' ';
+  }
+};
+
+template <typename Painter>
+void double_box(Painter& paint, int top, int left, int bottom, int right) {
   // A frame that does not lie on the screen is not drawn.
   if (top < 1 || left < 1 || bottom > 25 || right > 80 || top > bottom || left > right) return;
-  set_attr(attrs().HighlightTextAttr);
-  screen::clear_window(top, left, bottom, right);
-  set_attr(attrs().HighlightAccentAttr);
-  screen::put_repeated(top, left, 0xCD, right - left);
-  screen::put_char(top, left, 0xC9);
-  screen::put_char(top, right, 0xBB);
+  paint.attr(attrs().HighlightTextAttr);
+  paint.clear(top, left, bottom, right);
+  paint.attr(attrs().HighlightAccentAttr);
+  paint.put(top, left, 0xCD, right - left);
+  paint.put(top, left, 0xC9, 1);
+  paint.put(top, right, 0xBB, 1);
   for (int row = top + 1; row <= bottom; ++row) {
-    screen::put_char(row, left, 0xBA);
-    screen::put_char(row, right, 0xBA);
+    paint.put(row, left, 0xBA, 1);
+    paint.put(row, right, 0xBA, 1);
   }
-  screen::put_repeated(bottom, left, 0xCD, right - left);
-  screen::put_char(bottom, left, 0xC8);
-  screen::put_char(bottom, right, 0xBC);
+  paint.put(bottom, left, 0xCD, right - left);
+  paint.put(bottom, left, 0xC8, 1);
+  paint.put(bottom, right, 0xBC, 1);
 }
 
-void draw_labels(int form, int page) {
+// The labels of a page as `paint` is told them: texts with their words expanded,
+// repeats and the box of the page's first label.
+template <typename Painter>
+void lay_out_labels(Painter& paint, int form, int page) {
   if (form < 0 || form > 11 || page < 0 || page > kPageLimit) return;
   const FormEntry& entry = form_entry(form);
   auto& defs = forms::definition_state();
@@ -214,12 +250,12 @@ void draw_labels(int form, int page) {
     const bool selectable = (label.position & 0x20) != 0;
     int c = label.column;
     if (row == 1) {
-      set_attr(attrs().ClearAttr);
-      screen::clear_window(1, 20, 1, 60);
+      paint.attr(attrs().ClearAttr);
+      paint.clear(1, 20, 1, 60);
     }
     const uint8_t class_attrs[4] = {attrs().PlainTextAttr, attrs().BrightTextAttr,
                                     attrs().HighlightTextAttr, attrs().HighlightBrightAttr};
-    set_attr(class_attrs[colour_class]);
+    paint.attr(class_attrs[colour_class]);
 
     const auto* text = reinterpret_cast<const uint8_t*>(label.text);
     for (int k = 0; text[k] != 0;) {
@@ -231,36 +267,54 @@ void draw_labels(int form, int page) {
           auto digit = [](uint8_t d) { return d >= '0' && d <= '9' ? d - '0' : 0; };
           return digit(text[k + at]) * 10 + digit(text[k + at + 1]);
         };
-        draw_double_box(number(2), number(5), number(8), number(11));
-        set_attr(attrs().HighlightAccentAttr);
+        double_box(paint, number(2), number(5), number(8), number(11));
+        paint.attr(attrs().HighlightAccentAttr);
         k += 13;
         continue;
       }
       if (byte == '<' && text[k + 1] != 0 && text[k + 2] != 0) {
         const int n = text[k + 1];
-        screen::put_repeated(row, c, text[k + 2], n);
+        paint.put(row, c, text[k + 2], n);
         c += n;
         k += 3;
         continue;
       }
       if (byte >= kFirstWordCode && byte < kFirstWordCode + kWordCount) {
         const char* word = expand_word(byte);
-        screen::put_text(row, c, word);
+        paint.text(row, c, word);
         c += static_cast<int>(std::strlen(word));
         ++k;
         continue;
       }
-      if (k == 0 && selectable && page != 17) {
-        set_attr(attrs().HighlightBrightAttr);
-        screen::put_char(row, c, byte);
-        set_attr(attrs().HighlightTextAttr);
+      if (k == 0 && selectable && page != pages::kFormsMenuPage) {
+        paint.attr(attrs().HighlightBrightAttr);
+        paint.put(row, c, byte, 1);
+        paint.attr(attrs().HighlightTextAttr);
       } else {
-        screen::put_char(row, c, byte);
+        paint.put(row, c, byte, 1);
       }
       ++c;
       ++k;
     }
   }
+}
+
+}  // namespace
+
+void draw_double_box(int top, int left, int bottom, int right) {
+  ScreenPainter paint;
+  double_box(paint, top, left, bottom, right);
+}
+
+void draw_labels(int form, int page) {
+  ScreenPainter paint;
+  lay_out_labels(paint, form, page);
+}
+
+uint8_t label_char_at(int form, int page, int row, int col) {
+  CellFinder finder{row, col};
+  lay_out_labels(finder, form, page);
+  return finder.found;
 }
 
 void draw_page(int form, int page, int with_labels) {

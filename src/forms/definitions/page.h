@@ -12,6 +12,9 @@ namespace forms {
 void draw_page(int form, int page, int with_labels);
 void draw_labels(int form, int page);
 void draw_double_box(int top, int left, int bottom, int right);
+// The character the page's labels put at (row, col) when they are drawn, without
+// drawing them; a blank where none does.
+uint8_t label_char_at(int form, int page, int row, int col);
 // The word of a code 7Fh..AFh; an empty text for any other byte.
 const char* expand_word(uint8_t code);
 // The formats write at most kFieldBufferSize bytes (a wider width counts as the
