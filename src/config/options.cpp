@@ -392,6 +392,18 @@ bool options_file_holds(const char* bytes, size_t length) {
 
 }  // namespace
 
+void use_directory_for_session(bool federal, const char* dir) {
+  Options& o = options();
+  char* option = federal ? o.FederalDataDir : o.ReturnDir;
+  OptionsState::SessionDirectory& session = state().SessionDirectories[federal ? 0 : 1];
+  // A second choice in one run still keeps the directory the options file had.
+  if (!session.active || std::strcmp(option, session.chosen) != 0)
+    screen::copy_text(session.kept, option, sizeof session.kept - 1);
+  screen::copy_text(option, dir, sizeof o.ReturnDir - 1);
+  screen::copy_text(session.chosen, option, sizeof session.chosen - 1);
+  session.active = true;
+}
+
 int save_options() {
   platform::Disk& disk = platform::machine().disk;
   const Options& o = options();
@@ -420,7 +432,13 @@ int save_options() {
       if (texts[i].letter == letter) return texts[i].field;
     return "";
   };
-  for (char letter : {'A', 'B', 'C'}) write_text(letter, text_of(letter));
+  for (char letter : {'A', 'B', 'C'}) {
+    const OptionsState::SessionDirectory* session =
+        letter == 'C' ? nullptr : &state().SessionDirectories[letter == 'A' ? 0 : 1];
+    const bool for_session =
+        session != nullptr && session->active && std::strcmp(text_of(letter), session->chosen) == 0;
+    write_text(letter, for_session ? session->kept : text_of(letter));
+  }
   for (int i = 0; i < 13; ++i) payload[i] = flag_or_blank(*print_flag(i));
   write_line('D', payload, 13);
   for (int i = 0; i < 10; ++i) {

@@ -22,6 +22,9 @@ void take_federal_options();
 // the result of closing it (0; negative when a write, the close or the replacing
 // failed).
 int save_options();
+// Makes dir the return directory (federal false) or the federal data directory for the
+// rest of the run; save_options keeps writing the directory it replaced.
+void use_directory_for_session(bool federal, const char* dir);
 // Converts the ten ColourScheme texts into colours and recomputes ScreenAttributes.
 void derive_attributes();
 // Searches start_dir and everything below it for an ordinary file called name; on

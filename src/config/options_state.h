@@ -52,6 +52,14 @@ struct OptionsState {
   // Where the program runs, set by start-up: the options and the defaults live there.
   uint16_t StartDrive = 0;   // 0 = A
   char ProgramDir[25] = {};  // "C:\PA91", at most 24 characters
+  // A directory chosen in a return list for this run only (0: the federal data
+  // directory, 1: the return directory): what it replaced is what DE91.OPT keeps,
+  // unless setup changed the directory again since.
+  struct SessionDirectory {
+    bool active = false;
+    char chosen[26] = {};
+    char kept[26] = {};
+  } SessionDirectories[2];
 };
 
 // This room's part of the program-wide data area (program_data.h).

@@ -100,7 +100,9 @@ void show_note(const char* text) {
   state().MessageShown = true;
 }
 
-bool message_shown() { return state().MessageShown; }
+bool message_shown() {
+  return state().MessageShown;
+}
 
 void show_progress(const char* text) {
   state().CurrentAttr = static_cast<uint8_t>(attrs().MessageAttr ^ 0x80);

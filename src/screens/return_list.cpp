@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "config/options.h"
 #include "config/options_state.h"
 #include "entry/entry_screen.h"
 #include "forms/definitions/definition_state.h"
@@ -116,7 +117,8 @@ struct ScreenFields {
 };
 ScreenFields list_fields() {
   const forms::FormEntry& e = forms::form_entry(0);
-  ScreenFields f{e.page_first_field[pages::kReturnListPage], e.page_first_field[pages::kReturnListPage + 1]};
+  ScreenFields f{e.page_first_field[pages::kReturnListPage],
+                 e.page_first_field[pages::kReturnListPage + 1]};
   const int count = forms::loaded_field_count(0);
   if (f.end > count) f.end = count;
   if (f.first > f.end) f.first = f.end;
@@ -522,17 +524,17 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
     const int key = return_list_screen(n, mode, marks);
     if (key == kKeyEsc || key == kKeyF10) return kKeyEsc;
     if (key == kKeyF3) {
-      // Another directory, kept for the rest of the run: the lists, loading, priming
-      // and saving all go by the options' directory.
+      // Another directory, kept for the rest of the run but not in DE91.OPT: the
+      // lists, loading, priming and saving all go by the options' directory.
       config::Options& o = config::options_state().options;
-      char* option = mode == 'M' ? o.FederalDataDir : o.ReturnDir;
+      const bool federal = mode == 'M';
       char chosen[sizeof o.ReturnDir];
       copy_text(chosen, dir, sizeof chosen - 1);
       if (ask_list_directory(chosen, sizeof chosen)) {
         for (char* c = chosen; *c != '\0'; ++c)
           *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-        copy_text(option, chosen, sizeof o.ReturnDir - 1);
-        dir = option;
+        config::use_directory_for_session(federal, chosen);
+        dir = federal ? o.FederalDataDir : o.ReturnDir;
         // The work file's mode follows the return directory's drive.
         if (mode != 'M') work_file_follows_directories();
       }

@@ -348,6 +348,10 @@ TEST_F(ReturnFilesE2E, F3ListsAnotherDirectoryForTheRestOfTheRun) {
   EXPECT_EQ(cols(screen_line(s[1], 6), 8, 8), "        ") << "only the other directory's returns";
   EXPECT_EQ(cols(screen_line(s[2], 5), 8, 8), "ZED     ") << "the copy list stays there";
   EXPECT_TRUE(file_exists(image.root() + "/OTHER/ZED.PA1"));
+  const std::string options = test_support::read_file(image.home() + "/DE91.OPT");
+  EXPECT_NE(options.find("\r\nBC:\\PA91\r\n"), std::string::npos)
+      << "the next run starts in the return directory of the options again\n"
+      << options;
 }
 
 // Names saved from the dialog are blank-padded; the lists show them without filler.
