@@ -665,3 +665,34 @@ TEST_F(PrintE2E, PrinterSetupMessagesAndAMissingDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hand-set codes after the list of saved returns was shown (main menu "2", and the
+// list loaded from before F7): the codes page shows its 55 numbers and keeps what is
+// typed; DE91.OPT then holds code A as 27 99.
+TEST_F(PrintE2E, HandSetCodesAfterTheReturnListAreKept) {
+  for (const bool from_editor : {false, true}) {
+    SCOPED_TRACE(from_editor ? "from the editor" : "from the main menu");
+    std::filesystem::remove(image_.home() + "/DE91.OPT");  // the driver's codes again
+    Script s;
+    if (from_editor)
+      s.load_first_return().key("F7");
+    else
+      s.type("2").key("Enter");
+    s.type("1").type("2").screen();
+    s.key("Tab").type("99").key("Esc").type("Y").key("Esc").key("Esc");
+    if (from_editor) s.key("Esc").type("Y");
+    s.type("Q");
+    const auto r = run(s);
+    const std::string page = e2e::screens_of(r.out).at(0);
+    EXPECT_EQ(e2e::cols(page, 7, 17, 40), "A         27     80    ___    ___    ___") << page;
+    EXPECT_EQ(e2e::cols(page, 17, 17, 40), "K         27     72     27     87     48") << page;
+    const std::string opt = read_file(image_.home() + "/DE91.OPT");
+    const size_t v = opt.find("\r\nV");
+    ASSERT_NE(v, std::string::npos);
+    EXPECT_EQ(opt.substr(v + 2, 8), "VM2799  ");
+  }
+}
+
+}  // namespace
