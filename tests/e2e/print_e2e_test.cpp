@@ -696,3 +696,31 @@ TEST_F(PrintE2E, HandSetCodesAfterTheReturnListAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A return file from someone else may hold printer commands in its texts: the first
+// name "J" ESC DEL "N" prints as "J", two blanks and "N" in every place it
+// shows (the name symbols, the statements' heading), and no byte of it reaches the
+// printer.
+TEST_F(PrintE2E, ControlBytesInAReturnFilesNamePrintAsBlanks) {
+  std::string pa1 = full_return().pa1;
+  const std::string field0 = std::string("\0\0\0\0JOHN\0", 9);
+  const size_t at = pa1.find(field0);
+  ASSERT_NE(at, std::string::npos);
+  pa1.replace(at + 4, 4, "J\x1B\x7FN");
+  test_support::write_file(image_.home() + "/FULL.PA1", pa1);
+  for (const char type : {'1', '5'}) {
+    SCOPED_TRACE(type);
+    Settings st;
+    st.type = type;
+    const std::string out = print_from_main_menu(st);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.find("J\x1B"), std::string::npos);
+    EXPECT_EQ(out.find('\x7F'), std::string::npos);
+    EXPECT_GE(count_of(out, "SMITH, J  N & MARY JONES"), 5u);
+    EXPECT_NE(out.find("J  N SMITH & MARY JONES"), std::string::npos);
+  }
+}
+
+}  // namespace
