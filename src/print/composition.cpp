@@ -308,6 +308,7 @@ bool run_opcode(uint8_t op, PrintFileReader& in, int form) {
       return true;
     case 238:
     case 239:
+      s.underlined_stretch = op == 238;
       if (o.UnderlineFlag == 'Y' || s.SectionMode == '4') {
         send_code(op == 238 ? 2 : 3);
         s.UnderlineOn = op == 238;
@@ -324,7 +325,11 @@ bool run_opcode(uint8_t op, PrintFileReader& in, int form) {
       const int c = in.next();
       const int n = in.next();
       if (c < 0 || n < 0) return false;
-      const char ch = c == ' ' && s.UnderlineOn && o.PrinterType < '5' ? '_' : static_cast<char>(c);
+      // Blanks of an underlined stretch print as underscores, except where a laser
+      // printer's underline code underlines them itself.
+      const bool printer_underlines = s.UnderlineOn && o.PrinterType >= '5';
+      const char ch =
+          c == ' ' && s.underlined_stretch && !printer_underlines ? '_' : static_cast<char>(c);
       for (int i = 0; i <= n; ++i) place_char(ch);
       return true;
     }
@@ -432,6 +437,7 @@ int print_form_copy(int copy) {
   s.Column = 0;
   s.InsertedCount = 0;
   s.UnderlineOn = false;
+  s.underlined_stretch = false;
 
   char path[96];
   screen::TextStream stream;

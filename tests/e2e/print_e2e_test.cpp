@@ -189,7 +189,11 @@ class PrintModes : public PrintE2E, public ::testing::WithParamInterface<std::tu
     Check c;
     const auto pages = print_model::pages_of(out, not_printed(type), lead, c.leads_ok);
     c.pages = pages.size();
-    c.reading = print_model::read_printout(pages, full_return(), rules_of(mode));
+    std::vector<ReadingRules> rules = rules_of(mode);
+    // A Graphic PA-40 always sends the underline codes; a laser printer underlines
+    // the blanks itself.
+    if (mode == '4' && type >= '5') rules[0].printer_underlines = true;
+    c.reading = print_model::read_printout(pages, full_return(), rules);
     return c;
   }
 };

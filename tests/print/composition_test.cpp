@@ -134,12 +134,38 @@ const ComposeCase kComposeCases[] = {
        config::options_state().options.DataFileFlag = 'Y';
      },
      PrintFile().section('4').op(241).text("x"), "x"},
-    {"UnderlineOnlyWhenAskedForInLineMode", '1',
+    // Without the underline codes an underlined stretch of blanks (a signature or date
+    // line) prints as underscores, on every printer.
+    {"UnderlineOffSendsNoCodeAndPrintsUnderscores", '1',
      [] {
        set_code(2, "<C>");
        set_code(3, "<D>");
      },
-     PrintFile().section('1').op(238).repeat(' ', 1).op(239).text("|").line_end(), line("  |")},
+     PrintFile().section('1').op(238).repeat(' ', 1).op(239).repeat(' ', 1).text("|").line_end(),
+     line("__  |")},
+    {"UnderlineOffPrintsUnderscoresOnAnHP", '1',
+     [] {
+       config::options_state().options.PrinterType = '5';
+       set_code(2, "<C>");
+       set_code(3, "<D>");
+     },
+     PrintFile().section('1').op(238).repeat(' ', 1).op(239).text("|").line_end(), line("__|")},
+    {"UnderlineOnAnHPUnderlinesTheBlanks", '1',
+     [] {
+       config::options_state().options.PrinterType = '5';
+       config::options_state().options.UnderlineFlag = 'Y';
+       set_code(2, "<C>");
+       set_code(3, "<D>");
+     },
+     PrintFile().section('1').op(238).repeat(' ', 1).op(239).text("|").line_end(),
+     line("<C>  <D>|", 86)},
+    {"UnderlinedStretchEndsWithItsForm", '1',
+     [] {
+       set_code(2, "<C>");
+       set_code(3, "<D>");
+       print::print_state().underlined_stretch = true;
+     },
+     PrintFile().section('1').repeat(' ', 1).text("|").line_end(), line("  |")},
     {"UnderlineWhenAskedForMarksBlanks", '1',
      [] {
        set_code(2, "<C>");
