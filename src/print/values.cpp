@@ -256,6 +256,18 @@ void format_field_value(int field) {
   set_value(buffer, static_cast<int>(std::strlen(buffer)), true);
 }
 
+int schedule_of_symbol(const char* name) {
+  static const struct {
+    const char* symbol;
+    int form;
+  } kSchedules[] = {{"A", forms::kScheduleA}, {"B", forms::kScheduleB},
+                    {"D", forms::kScheduleD}, {"SP", forms::kScheduleSP},
+                    {"G", forms::kScheduleG}, {"UE2", forms::kScheduleUE2}};
+  for (const auto& s : kSchedules)
+    if (std::strcmp(name, s.symbol) == 0) return s.form;
+  return 0;
+}
+
 void resolve_symbol(const char* name) {
   PrintState& s = state();
   char text[kTextBufferSize + 1];
@@ -297,14 +309,9 @@ void resolve_symbol(const char* name) {
     out.add(ssn);
   } else if (is("WS1")) {
     if (forms::form_entry(forms::kScheduleDContinuation).copy_count != 0) out.add("See Statement");
-  } else if (is("A") || is("B") || is("D") || is("SP")) {
-    switch_to_schedule(is("A")   ? forms::kScheduleA
-                       : is("B") ? forms::kScheduleB
-                       : is("D") ? forms::kScheduleD
-                                 : forms::kScheduleSP,
-                       false);
-  } else if (is("G") || is("UE2")) {
-    switch_to_schedule(is("G") ? forms::kScheduleG : forms::kScheduleUE2, true);
+  } else if (const int schedule = schedule_of_symbol(name); schedule != 0) {
+    // Schedules G and UE2 have several copies on their pages in turn.
+    switch_to_schedule(schedule, schedule == forms::kScheduleG || schedule == forms::kScheduleUE2);
   } else if (is("P9")) {
     out.add(config::options_state().options.PrintedTextP9);
   } else if (is("P10")) {
