@@ -255,9 +255,16 @@ std::string type_and_mode_name(const ::testing::TestParamInfo<std::tuple<char, c
   return std::string("Type") + std::get<0>(info.param) + kModes[std::get<1>(info.param) - '1'];
 }
 
-INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintModes,
-                         ::testing::Combine(::testing::Values('1', '2', '3', '4', '5', '6'),
-                                            ::testing::Values('1', '2', '3', '4')),
+// Laser mode prints on the HP printers only (the print menu refuses it on the others).
+std::vector<std::tuple<char, char>> printable_cases() {
+  std::vector<std::tuple<char, char>> cases;
+  for (char type : {'1', '2', '3', '4', '5', '6'})
+    for (char mode : {'1', '2', '3', '4'})
+      if (mode != '3' || type >= '5') cases.emplace_back(type, mode);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintModes, ::testing::ValuesIn(printable_cases()),
                          type_and_mode_name);
 
 TEST_F(PrintE2E, DraftPrintsEveryValueOfEveryFormAtItsPlace) {
@@ -550,15 +557,7 @@ TEST_P(PrintToPdf, EveryPageAndValueInThePdf) {
 
 // Laser mode sends the HP's own form images: a PDF of it is made for the HP printers
 // (on a dot-matrix printer those bytes are no printout).
-std::vector<std::tuple<char, char>> pdf_cases() {
-  std::vector<std::tuple<char, char>> cases;
-  for (char type : {'1', '2', '3', '4', '5', '6'})
-    for (char mode : {'1', '2', '3', '4'})
-      if (mode != '3' || type >= '5') cases.emplace_back(type, mode);
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintToPdf, ::testing::ValuesIn(pdf_cases()),
+INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintToPdf, ::testing::ValuesIn(printable_cases()),
                          type_and_mode_name);
 
 }  // namespace
@@ -725,6 +724,35 @@ TEST_F(PrintE2E, ControlBytesInAReturnFilesNamePrintAsBlanks) {
     EXPECT_GE(count_of(out, "SMITH, J  N & MARY JONES"), 5u);
     EXPECT_NE(out.find("J  N SMITH & MARY JONES"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Laser mode on a dot-matrix printer: the print menu refuses to print, says why on the
+// message line and stays; the options keep Laser. Printing in Draft then goes on.
+TEST_F(PrintE2E, LaserOnADotMatrixPrinterIsRefused) {
+  Settings st;
+  st.mode = '3';
+  st.substitute = '3';
+  Script s;
+  s.type("2").key("Enter");
+  choose_settings(s, st).screen();
+  s.key("Esc").type("Q");
+  const auto r = run(s);
+  const std::string menu = e2e::screens_of(r.out).at(0);
+  EXPECT_EQ(e2e::cols(menu, 24, 3, 46), "Laser mode needs an HP printer (printer setup)") << menu;
+  EXPECT_NE(menu.find("PRINT MENU"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("Laser; Laser"), std::string::npos) << menu;
+  EXPECT_EQ(ldt(), "");
+  Script draft;
+  draft.type("2").key("Enter");
+  st.mode = '1';
+  st.substitute = '1';
+  choose_settings(draft, st).type("Q");
+  run(draft);
+  EXPECT_EQ(read_draft(ldt(), codes('1')).sequence, kOneSet);
 }
 
 }  // namespace

@@ -441,5 +441,39 @@ TEST_F(PrintScreens, CodesPageFieldsKeepNoRoomAnotherScreenLeft) {
   }
 }
 
+// Laser mode prints PCL form images, which a dot-matrix printer cannot print: the
+// menu refuses to print with it there, says why and keeps the options; an HP printer
+// prints, and so does a data file (which prints in Data Only).
+TEST_F(PrintScreens, LaserNeedsAnHPPrinter) {
+  struct Case {
+    char type, mode, substitute, data_file;
+    bool refused;
+  };
+  const Case cases[] = {
+      {'1', '3', '1', 'N', true},  {'4', '1', '3', 'N', true},  {'3', '3', '3', 'N', true},
+      {'5', '3', '3', 'N', false}, {'6', '3', '1', 'N', false}, {'1', '3', '2', 'Y', false},
+      {'1', '4', '1', 'N', false},
+  };
+  for (const Case& c : cases) {
+    for (const uint16_t item : {ch('3'), ch('4')}) {
+      const std::string trace{c.type, c.mode, c.substitute, c.data_file, static_cast<char>(item)};
+      SCOPED_TRACE(trace);
+      opts().PrinterType = c.type;
+      opts().PrintMode = c.mode;
+      opts().SubstituteMode = c.substitute;
+      opts().DataFileFlag = c.data_file;
+      opts().FormChoice = '0';
+      console_->messages.clear();
+      keys({item});
+      if (c.refused) keys({kBiosEsc});
+      EXPECT_EQ(run_menu(), c.refused ? 190 : 182);
+      EXPECT_EQ(console_->showed("Laser mode needs an HP printer"), c.refused);
+      EXPECT_EQ(opts().FormChoice, c.refused ? '0' : (item == ch('3') ? '1' : '2'));
+      EXPECT_EQ(opts().PrintMode, c.mode);
+      EXPECT_EQ(opts().SubstituteMode, c.substitute);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace screens
