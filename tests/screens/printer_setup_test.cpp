@@ -475,5 +475,15 @@ TEST_F(PrintScreens, LaserNeedsAnHPPrinter) {
   }
 }
 
+// The options page says what F2 does: it leaves the page as Esc does.
+TEST_F(PrintScreens, OptionsPageSaysF2LeavesIt) {
+  keys({ch('2'), kBiosF2, kBiosEsc});
+  EXPECT_EQ(run_menu(), 190);
+  const std::string page = screen_at(1);
+  EXPECT_TRUE(shows(page, "F2 or Esc = done: the options are kept")) << page;
+  EXPECT_FALSE(shows(page, "check the page")) << page;
+  EXPECT_TRUE(shows(screen_at(2), "PRINT MENU")) << "F2 went back to the menu";
+}
+
 }  // namespace
 }  // namespace screens
