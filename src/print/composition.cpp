@@ -85,8 +85,31 @@ class PrintFileReader {
   int next() {
     if (ended_) return -1;
     const int b = stream_.get_byte();
-    if (b < 0) ended_ = true;
+    if (b < 0)
+      ended_ = true;
+    else
+      ++offset_;
     return b;
+  }
+  // Bytes read so far.
+  long offset() const { return offset_; }
+  // The next byte of a section's material, or -1 at the end: section markers ("//"
+  // and the mode) set `section` on the way. `lone_slash` tells that a "/" stood
+  // before the byte: a literal "/", the byte after it read as any other.
+  int material(char& section, bool& lone_slash) {
+    lone_slash = false;
+    for (;;) {
+      const int b = next();
+      if (b != '/') return b;
+      const int after = next();
+      if (after != '/') {
+        lone_slash = true;
+        return after;
+      }
+      const int mode = next();
+      if (mode < 0) return -1;
+      section = static_cast<char>(mode);
+    }
   }
   bool ended() const { return ended_; }
   // A name ended by "*": at most capacity - 1 bytes are kept, the rest skipped
@@ -113,7 +136,42 @@ class PrintFileReader {
  private:
   screen::TextStream& stream_;
   bool ended_ = false;
+  long offset_ = 0;
 };
+
+// The operand bytes of an opcode, read before it runs.
+struct Operands {
+  int n[3] = {};
+  char name[64] = {};
+  bool cut = false;  // a name longer than `name` holds
+};
+
+// Reads the operands of opcode `op`. False when the file ends inside them.
+bool read_operands(uint8_t op, PrintFileReader& in, Operands& out) {
+  int count = 0;
+  switch (op) {
+    case 223:
+    case 225:
+    case 243:
+    case 228:
+      count = 1;
+      break;
+    case 242:
+      count = 2;
+      break;
+    case 226:
+      count = 3;
+      break;
+    case 227:
+    case 244:
+      return in.name(out.name, sizeof out.name, &out.cut);
+    default:
+      return true;
+  }
+  for (int i = 0; i < count; ++i)
+    if ((out.n[i] = in.next()) < 0) return false;
+  return true;
+}
 
 bool data_only_printing(int form) {
   const auto& o = options();
@@ -247,54 +305,38 @@ void laser_form_image(const char* name, bool cut) {
 // Codes sent by opcodes 229..237: L, M, I, J, E, F, G, A, B.
 constexpr int kOpcodeCodes[9] = {11, 12, 8, 9, 4, 5, 6, 0, 1};
 
-// One opcode and its operands. False when the file ended inside the operands.
-bool run_opcode(uint8_t op, PrintFileReader& in, int form) {
+// One opcode with its operands.
+void run_opcode(uint8_t op, const Operands& ops, int form) {
   PrintState& s = state();
   const auto& o = options();
   switch (op) {
     case 220:
       if (direct_mode()) put_print_byte(13);
       s.Column = 0;
-      return true;
+      return;
     case 221:
       line_end_opcode();
-      return true;
-    case 223: {
-      const int n = in.next();
-      if (n < 0) return false;
-      go_to_column(n);
-      return true;
-    }
+      return;
+    case 223:
+      go_to_column(ops.n[0]);
+      return;
     case 225:
-    case 243: {
-      const int n = in.next();
-      if (n < 0) return false;
-      format_field_value(n);
+    case 243:
+      format_field_value(ops.n[0]);
       place_value();
-      return true;
-    }
-    case 226: {
-      const int n = in.next();
-      const int x = in.next();
-      const int c = in.next();
-      if (n < 0 || x < 0 || c < 0) return false;
-      format_field_value(n);
-      if (s.text_length > 0 && static_cast<uint8_t>(s.TextBuffer[0]) == c) place_char('X');
-      return true;
-    }
-    case 227: {
-      char name[16];
-      if (!in.name(name, sizeof name)) return false;
-      resolve_symbol(name);
+      return;
+    case 226:
+      // n, a skipped byte, c.
+      format_field_value(ops.n[0]);
+      if (s.text_length > 0 && static_cast<uint8_t>(s.TextBuffer[0]) == ops.n[2]) place_char('X');
+      return;
+    case 227:
+      resolve_symbol(ops.name);
       place_value();
-      return true;
-    }
-    case 228: {
-      const int p = in.next();
-      if (p < 0) return false;
-      page_start(static_cast<char>(p), form);
-      return true;
-    }
+      return;
+    case 228:
+      page_start(static_cast<char>(ops.n[0]), form);
+      return;
     case 229:
     case 230:
     case 231:
@@ -305,42 +347,88 @@ bool run_opcode(uint8_t op, PrintFileReader& in, int form) {
     case 236:
     case 237:
       send_code(kOpcodeCodes[op - 229]);
-      return true;
+      return;
     case 238:
     case 239:
+      s.underlined_stretch = op == 238;
       if (o.UnderlineFlag == 'Y' || s.SectionMode == '4') {
         send_code(op == 238 ? 2 : 3);
         s.UnderlineOn = op == 238;
       }
-      return true;
+      return;
     case 240:
       page_end();
-      return true;
+      return;
     case 241:
       if (o.RunFlag4 == 'N' && o.DataFileFlag == 'N')
         for (int code : {0, 12, 3, 5, 9, 10}) send_code(code);
-      return true;
+      return;
     case 242: {
-      const int c = in.next();
-      const int n = in.next();
-      if (c < 0 || n < 0) return false;
-      const char ch = c == ' ' && s.UnderlineOn && o.PrinterType < '5' ? '_' : static_cast<char>(c);
+      const int c = ops.n[0];
+      const int n = ops.n[1];
+      // Blanks of an underlined stretch print as underscores, except where a laser
+      // printer's underline code underlines them itself.
+      const bool printer_underlines = s.UnderlineOn && o.PrinterType >= '5';
+      const char ch =
+          c == ' ' && s.underlined_stretch && !printer_underlines ? '_' : static_cast<char>(c);
       for (int i = 0; i <= n; ++i) place_char(ch);
-      return true;
+      return;
     }
-    case 244: {
-      char name[64];
-      bool cut = false;
-      if (!in.name(name, sizeof name, &cut)) return false;
-      laser_form_image(name, cut);
-      return true;
-    }
+    case 244:
+      laser_form_image(ops.name, ops.cut);
+      return;
     case 255:
-      return true;
+      return;
     default:  // 222, 224, 245..254: the byte itself, at once
       put_print_byte(op);
-      return true;
+      return;
   }
+}
+
+// Whether the page whose start (opcode 228) ends at `offset` of the print file shows
+// a form the return has: a page of a combined print file names its schedules by their
+// symbols before its page end. A page that names none prints as any other.
+bool page_shows_a_present_form(const char* path, long offset) {
+  const PrintState& s = state();
+  screen::TextStream stream;
+  if (!stream.open(path)) return true;
+  PrintFileReader in(stream);
+  for (long i = 0; i < offset; ++i)
+    if (in.next() < 0) return true;
+  char section = s.SectionMode;
+  bool named = false;
+  for (;;) {
+    bool lone_slash = false;
+    const int b = in.material(section, lone_slash);
+    if (b < 0) break;
+    if (section != s.SectionKey || b < 220) continue;
+    Operands ops;
+    if (!read_operands(static_cast<uint8_t>(b), in, ops) || b == 240 || b == 228) break;
+    if (b != 227) continue;
+    if (const int form = schedule_of_symbol(ops.name); form != 0) {
+      if (forms::form_entry(form).copy_count != 0) return true;
+      named = true;
+    }
+  }
+  return !named;
+}
+
+const forms::CopyRecord& copy_record(int copy) {
+  return forms::copies_state().CopyTable[copy >= 0 && copy < kPrintCopies ? copy : 0];
+}
+
+// The combined print file that prints the copy with the schedules sharing its pages
+// (Schedule SP and the first UE2; Schedules A, B, D and the first G); null for a
+// print file of its own.
+const char* combined_page_name(int copy) {
+  const forms::CopyRecord& record = copy_record(copy);
+  const int form = record.form;
+  if (form == forms::kScheduleSP || (form == forms::kScheduleUE2 && record.ordinal == 1))
+    return "PAUE2SP";
+  if ((form >= forms::kScheduleA && form <= forms::kScheduleD) ||
+      (form == forms::kScheduleG && record.ordinal == 1))
+    return "PAABDG";
+  return nullptr;
 }
 
 // The current directory first, then C:\FED91; `path` (96 bytes) is the last tried.
@@ -356,15 +444,8 @@ bool open_print_file(int copy, screen::TextStream& stream, char* path) {
 }  // namespace
 
 void print_file_name(int copy, char* name, int capacity) {
-  const forms::CopyRecord& record =
-      forms::copies_state().CopyTable[copy >= 0 && copy < 100 ? copy : 0];
-  const int form = record.form;
-  const char* base = forms::form_entry(form).name;
-  if (form == forms::kScheduleSP || (form == forms::kScheduleUE2 && record.ordinal == 1))
-    base = "PAUE2SP";
-  else if ((form >= forms::kScheduleA && form <= forms::kScheduleD) ||
-           (form == forms::kScheduleG && record.ordinal == 1))
-    base = "PAABDG";
+  const char* base = combined_page_name(copy);
+  if (base == nullptr) base = forms::form_entry(copy_record(copy).form).name;
   if (base == nullptr) base = "";
   int n = 0;
   const char* prefix = state().SectionKey == '4' ? "DOT" : "";
@@ -432,6 +513,7 @@ int print_form_copy(int copy) {
   s.Column = 0;
   s.InsertedCount = 0;
   s.UnderlineOn = false;
+  s.underlined_stretch = false;
 
   char path[96];
   screen::TextStream stream;
@@ -447,6 +529,10 @@ int print_form_copy(int copy) {
   // Bytes before the file's first section marker belong to no section.
   s.SectionMode = 0;
   s.last_key = 0;
+  const bool combined = combined_page_name(copy) != nullptr;
+  // A page of a combined file whose schedules the return lacks: read up to its page
+  // end, nothing of it printed.
+  bool skipping_page = false;
   PrintFileReader in(stream);
   for (;;) {
     if (const uint16_t key = screen::poll_key(); key != 0) {
@@ -454,24 +540,26 @@ int print_form_copy(int copy) {
       s.last_key = key;
     }
     if (print_output_failed()) return 27;
-    int b = in.next();
+    bool lone_slash = false;
+    const int b = in.material(s.SectionMode, lone_slash);
+    if (lone_slash && s.SectionMode == s.SectionKey && !skipping_page) place_char('/');
     if (b < 0) break;
-    if (b == '/') {
-      const int next = in.next();
-      if (next == '/') {
-        const int mode = in.next();
-        if (mode < 0) break;
-        s.SectionMode = static_cast<char>(mode);
-        continue;
-      }
-      // A lone "/" is itself; the byte after it is read as any other.
-      if (s.SectionMode == s.SectionKey) place_char('/');
-      if (next < 0) break;
-      b = next;
-    }
     if (s.SectionMode != s.SectionKey) continue;
     if (b >= 220) {
-      if (!run_opcode(static_cast<uint8_t>(b), in, form)) break;
+      const auto op = static_cast<uint8_t>(b);
+      Operands ops;
+      if (!read_operands(op, in, ops)) break;
+      if (skipping_page) {
+        if (op == 240) skipping_page = false;
+        continue;
+      }
+      if (op == 228 && combined && !page_shows_a_present_form(path, in.offset())) {
+        skipping_page = true;
+        continue;
+      }
+      run_opcode(op, ops, form);
+    } else if (skipping_page) {
+      continue;
     } else if (b >= forms::kFirstWordCode && b < forms::kFirstWordCode + forms::kWordCount) {
       const char* word = forms::expand_word(static_cast<uint8_t>(b));
       const int n = static_cast<int>(std::strlen(word));

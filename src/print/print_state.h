@@ -44,6 +44,9 @@ struct PrintState {
   int InsertedCount = 0;
   int DataLineCount = 0;
   bool UnderlineOn = false;
+  // Between opcodes 238 and 239 whether or not the underline codes were sent: the
+  // blanks of a stretch (a signature or date line) need a line on paper.
+  bool underlined_stretch = false;
   char TextBuffer[kTextBufferSize + 1] = {};
   int text_length = 0;    // characters in TextBuffer (a value may hold a NUL byte)
   uint16_t last_key = 0;  // the last key read (and dropped) while printing

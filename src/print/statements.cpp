@@ -66,9 +66,11 @@ void print_statement_line() {
   print_line(s.LineBuffer);
 }
 
-void print_field_text(int field) {
-  format_field_value(field);
-  print_line(state().TextBuffer);
+// A title line: the text where the items' descriptions stand.
+void print_title_line(int field) {
+  clear_line();
+  put_field_at(kDescriptionColumn, field);
+  print_statement_line();
 }
 
 bool description_present(int field) {
@@ -106,6 +108,10 @@ int print_statements() {
   screen::screen_state().CurrentAttr = attrs.MessageAttr;
   screen::put_text(11, 26, "Printing Attaching Statements");
   if (s.output == OutputKind::none) return 1;
+  // Statement lines are plain text lines at six lines an inch, never the direct mode
+  // of a Graphic page printed before them (whose line end on a laser printer is a
+  // 1/12-inch move).
+  s.SectionMode = '1';
   if (options().DataFileFlag == 'Y') put_print_byte(12);
   s.LineCounter = kNoStatementPage;
   bool printed = false;
@@ -138,8 +144,8 @@ void print_statement(int copy) {
 
 void statement_title() {
   line_end();
-  print_field_text(kSecondHeadingField);
-  print_field_text(kHeadingField);
+  print_title_line(kSecondHeadingField);
+  print_title_line(kHeadingField);
 }
 
 void statement_rows(int copy) {

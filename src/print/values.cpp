@@ -38,8 +38,16 @@ constexpr int kCity = fields::kPa40City;
 constexpr int kState = fields::kPa40State;
 constexpr int kZip = fields::kPa40ZipCode;
 
-// A text of the PA-40 record: up to its NUL, at most its room less the NUL's byte.
-// The PA-40 record never leaves memory, so this works whatever form is current.
+// What a byte of a stored text prints as: a control byte (below 32) or DEL would be
+// a printer command, so it prints as a blank; code page 437 characters above 127 stay.
+char printable(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 32 || b == 127 ? ' ' : c;
+}
+
+// A text of the PA-40 record: up to its NUL, at most its room less the NUL's byte,
+// control bytes as blanks. The PA-40 record never leaves memory, so this works
+// whatever form is current.
 void pa40_text(int field, char* out, int capacity) {
   out[0] = '\0';
   const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
@@ -48,7 +56,7 @@ void pa40_text(int field, char* out, int capacity) {
   const uint8_t* p = forms::records_state().pa40_record + f.offset;
   int n = 0;
   while (n + 1 < f.room && n + 1 < capacity && p[n] != 0) {
-    out[n] = static_cast<char>(p[n]);
+    out[n] = printable(static_cast<char>(p[n]));
     ++n;
   }
   out[n] = '\0';
@@ -102,19 +110,20 @@ void set_text(const char* text) {
   PrintState& s = state();
   int n = 0;
   while (text[n] != '\0' && n < kTextBufferSize) {
-    s.TextBuffer[n] = text[n];
+    s.TextBuffer[n] = printable(text[n]);
     ++n;
   }
   s.TextBuffer[n] = '\0';
   s.text_length = n;
 }
 
-// Keeps the first (text) or last (number) TextBuffer characters of a longer value.
+// Keeps the first (text) or last (number) TextBuffer characters of a longer value,
+// control bytes as blanks.
 void set_value(const char* value, int length, bool right_aligned) {
   PrintState& s = state();
   const int n = length < kTextBufferSize ? length : kTextBufferSize;
   const int from = right_aligned ? length - n : 0;
-  std::memcpy(s.TextBuffer, value + from, static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) s.TextBuffer[i] = printable(value[from + i]);
   s.TextBuffer[n] = '\0';
   s.text_length = n;
 }
@@ -247,6 +256,18 @@ void format_field_value(int field) {
   set_value(buffer, static_cast<int>(std::strlen(buffer)), true);
 }
 
+int schedule_of_symbol(const char* name) {
+  static const struct {
+    const char* symbol;
+    int form;
+  } kSchedules[] = {{"A", forms::kScheduleA}, {"B", forms::kScheduleB},
+                    {"D", forms::kScheduleD}, {"SP", forms::kScheduleSP},
+                    {"G", forms::kScheduleG}, {"UE2", forms::kScheduleUE2}};
+  for (const auto& s : kSchedules)
+    if (std::strcmp(name, s.symbol) == 0) return s.form;
+  return 0;
+}
+
 void resolve_symbol(const char* name) {
   PrintState& s = state();
   char text[kTextBufferSize + 1];
@@ -288,14 +309,9 @@ void resolve_symbol(const char* name) {
     out.add(ssn);
   } else if (is("WS1")) {
     if (forms::form_entry(forms::kScheduleDContinuation).copy_count != 0) out.add("See Statement");
-  } else if (is("A") || is("B") || is("D") || is("SP")) {
-    switch_to_schedule(is("A")   ? forms::kScheduleA
-                       : is("B") ? forms::kScheduleB
-                       : is("D") ? forms::kScheduleD
-                                 : forms::kScheduleSP,
-                       false);
-  } else if (is("G") || is("UE2")) {
-    switch_to_schedule(is("G") ? forms::kScheduleG : forms::kScheduleUE2, true);
+  } else if (const int schedule = schedule_of_symbol(name); schedule != 0) {
+    // Schedules G and UE2 have several copies on their pages in turn.
+    switch_to_schedule(schedule, schedule == forms::kScheduleG || schedule == forms::kScheduleUE2);
   } else if (is("P9")) {
     out.add(config::options_state().options.PrintedTextP9);
   } else if (is("P10")) {

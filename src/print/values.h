@@ -20,6 +20,10 @@ int group_thousands(char* text, int capacity);
 // symbols switch the current form to a schedule that shares the page.
 void resolve_symbol(const char* name);
 
+// The schedule a symbol makes the current form ("A", "B", "D", "SP", "G", "UE2": forms
+// 2, 3, 4, 6, 5, 8); 0 for any other symbol.
+int schedule_of_symbol(const char* name);
+
 // Text field `field` of the PA-40 record (whatever form is current), NUL-ended, cut
 // to capacity - 1 characters.
 void pa40_field_text(int field, char* out, int capacity);

@@ -79,6 +79,18 @@ int offset_value(const char* text) {
   return negative ? -value : value;
 }
 
+// Laser mode sends each page's form image in PCL, which only the HP printers take: a
+// run that would print Laser on a dot-matrix printer is refused (a data file prints
+// in Data Only whatever the modes say). The options stay as they are.
+bool laser_refused() {
+  const config::Options& o = options();
+  const bool laser = o.PrintMode == '3' || o.SubstituteMode == '3';
+  if (!laser || o.PrinterType >= '5' || o.DataFileFlag == 'Y') return false;
+  screen::bell();
+  screen::show_note("Laser mode needs an HP printer (printer setup)");
+  return true;
+}
+
 }  // namespace
 
 const char* printer_name(char printer_type) {
@@ -141,11 +153,9 @@ int print_menu() {
         draw_menu(kept);
         break;
       case '3':
-        options().FormChoice = '1';
-        result = screen::kKeyF2;
-        break;
       case '4':
-        options().FormChoice = '2';
+        if (laser_refused()) break;
+        options().FormChoice = key == '3' ? '1' : '2';
         result = screen::kKeyF2;
         break;
       case screen::kKeyEsc:

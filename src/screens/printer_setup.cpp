@@ -96,13 +96,15 @@ class CodeFieldsBinding {
       if ((fields[first_ + k].type & 0x0F) == forms::kTypeI)
         forms::put_i16(values_[k],
                        o.ManualCodes[k / print::kManualCodeBytes][k % print::kManualCodeBytes]);
-      previous_[k] = fields[first_ + k].storage;
-      fields[first_ + k].storage = values_[k];
+      // Each field gets its own room; whatever binding a screen before left on it
+      // (another page of form 0 shares these fields) goes with the storage.
+      previous_[k] = forms::binding_of(fields[first_ + k]);
+      forms::bind_storage(fields[first_ + k], values_[k], sizeof values_[k]);
     }
   }
   ~CodeFieldsBinding() {
     forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
-    for (int k = 0; k < count_; ++k) fields[first_ + k].storage = previous_[k];
+    for (int k = 0; k < count_; ++k) forms::rebind(fields[first_ + k], previous_[k]);
   }
   CodeFieldsBinding(const CodeFieldsBinding&) = delete;
   CodeFieldsBinding& operator=(const CodeFieldsBinding&) = delete;
@@ -126,7 +128,7 @@ class CodeFieldsBinding {
   // Room for the widest field the screen file may give (a hand-edited file may make
   // these text fields): the line editor never writes past it.
   uint8_t values_[kCodeFields][256] = {};
-  uint8_t* previous_[kCodeFields] = {};
+  forms::Binding previous_[kCodeFields] = {};
 };
 
 // Clears the working rows and draws a page of fields over them.

@@ -189,7 +189,11 @@ class PrintModes : public PrintE2E, public ::testing::WithParamInterface<std::tu
     Check c;
     const auto pages = print_model::pages_of(out, not_printed(type), lead, c.leads_ok);
     c.pages = pages.size();
-    c.reading = print_model::read_printout(pages, full_return(), rules_of(mode));
+    std::vector<ReadingRules> rules = rules_of(mode);
+    // A Graphic PA-40 always sends the underline codes; a laser printer underlines
+    // the blanks itself.
+    if (mode == '4' && type >= '5') rules[0].printer_underlines = true;
+    c.reading = print_model::read_printout(pages, full_return(), rules);
     return c;
   }
 };
@@ -251,9 +255,16 @@ std::string type_and_mode_name(const ::testing::TestParamInfo<std::tuple<char, c
   return std::string("Type") + std::get<0>(info.param) + kModes[std::get<1>(info.param) - '1'];
 }
 
-INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintModes,
-                         ::testing::Combine(::testing::Values('1', '2', '3', '4', '5', '6'),
-                                            ::testing::Values('1', '2', '3', '4')),
+// Laser mode prints on the HP printers only (the print menu refuses it on the others).
+std::vector<std::tuple<char, char>> printable_cases() {
+  std::vector<std::tuple<char, char>> cases;
+  for (char type : {'1', '2', '3', '4', '5', '6'})
+    for (char mode : {'1', '2', '3', '4'})
+      if (mode != '3' || type >= '5') cases.emplace_back(type, mode);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintModes, ::testing::ValuesIn(printable_cases()),
                          type_and_mode_name);
 
 TEST_F(PrintE2E, DraftPrintsEveryValueOfEveryFormAtItsPlace) {
@@ -546,15 +557,7 @@ TEST_P(PrintToPdf, EveryPageAndValueInThePdf) {
 
 // Laser mode sends the HP's own form images: a PDF of it is made for the HP printers
 // (on a dot-matrix printer those bytes are no printout).
-std::vector<std::tuple<char, char>> pdf_cases() {
-  std::vector<std::tuple<char, char>> cases;
-  for (char type : {'1', '2', '3', '4', '5', '6'})
-    for (char mode : {'1', '2', '3', '4'})
-      if (mode != '3' || type >= '5') cases.emplace_back(type, mode);
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintToPdf, ::testing::ValuesIn(pdf_cases()),
+INSTANTIATE_TEST_SUITE_P(TypesAndModes, PrintToPdf, ::testing::ValuesIn(printable_cases()),
                          type_and_mode_name);
 
 }  // namespace
@@ -662,6 +665,94 @@ TEST_F(PrintE2E, PrinterSetupMessagesAndAMissingDriver) {
   const std::vector<std::string> hp = codes('5');
   EXPECT_GT(count_of(out, hp['I' - 'A']), 0u);
   EXPECT_EQ(count_of(out, codes('1')['I' - 'A']), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Hand-set codes after the list of saved returns was shown (main menu "2", and the
+// list loaded from before F7): the codes page shows its 55 numbers and keeps what is
+// typed; DE91.OPT then holds code A as 27 99.
+TEST_F(PrintE2E, HandSetCodesAfterTheReturnListAreKept) {
+  for (const bool from_editor : {false, true}) {
+    SCOPED_TRACE(from_editor ? "from the editor" : "from the main menu");
+    std::filesystem::remove(image_.home() + "/DE91.OPT");  // the driver's codes again
+    Script s;
+    if (from_editor)
+      s.load_first_return().key("F7");
+    else
+      s.type("2").key("Enter");
+    s.type("1").type("2").screen();
+    s.key("Tab").type("99").key("Esc").type("Y").key("Esc").key("Esc");
+    if (from_editor) s.key("Esc").type("Y");
+    s.type("Q");
+    const auto r = run(s);
+    const std::string page = e2e::screens_of(r.out).at(0);
+    EXPECT_EQ(e2e::cols(page, 7, 17, 40), "A         27     80    ___    ___    ___") << page;
+    EXPECT_EQ(e2e::cols(page, 17, 17, 40), "K         27     72     27     87     48") << page;
+    const std::string opt = read_file(image_.home() + "/DE91.OPT");
+    const size_t v = opt.find("\r\nV");
+    ASSERT_NE(v, std::string::npos);
+    EXPECT_EQ(opt.substr(v + 2, 8), "VM2799  ");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A return file from someone else may hold printer commands in its texts: the first
+// name "J" ESC DEL "N" prints as "J", two blanks and "N" in every place it
+// shows (the name symbols, the statements' heading), and no byte of it reaches the
+// printer.
+TEST_F(PrintE2E, ControlBytesInAReturnFilesNamePrintAsBlanks) {
+  std::string pa1 = full_return().pa1;
+  const std::string field0 = std::string("\0\0\0\0JOHN\0", 9);
+  const size_t at = pa1.find(field0);
+  ASSERT_NE(at, std::string::npos);
+  pa1.replace(at + 4, 4, "J\x1B\x7FN");
+  test_support::write_file(image_.home() + "/FULL.PA1", pa1);
+  for (const char type : {'1', '5'}) {
+    SCOPED_TRACE(type);
+    Settings st;
+    st.type = type;
+    const std::string out = print_from_main_menu(st);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.find("J\x1B"), std::string::npos);
+    EXPECT_EQ(out.find('\x7F'), std::string::npos);
+    EXPECT_GE(count_of(out, "SMITH, J  N & MARY JONES"), 5u);
+    EXPECT_NE(out.find("J  N SMITH & MARY JONES"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Laser mode on a dot-matrix printer: the print menu refuses to print, says why on the
+// message line and stays; the options keep Laser. Printing in Draft then goes on.
+TEST_F(PrintE2E, LaserOnADotMatrixPrinterIsRefused) {
+  Settings st;
+  st.mode = '3';
+  st.substitute = '3';
+  Script s;
+  s.type("2").key("Enter");
+  choose_settings(s, st).screen();
+  s.key("Esc").type("Q");
+  const auto r = run(s);
+  const std::string menu = e2e::screens_of(r.out).at(0);
+  EXPECT_EQ(e2e::cols(menu, 24, 3, 46), "Laser mode needs an HP printer (printer setup)") << menu;
+  EXPECT_NE(menu.find("PRINT MENU"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("Laser; Laser"), std::string::npos) << menu;
+  EXPECT_EQ(ldt(), "");
+  Script draft;
+  draft.type("2").key("Enter");
+  st.mode = '1';
+  st.substitute = '1';
+  choose_settings(draft, st).type("Q");
+  run(draft);
+  EXPECT_EQ(read_draft(ldt(), codes('1')).sequence, kOneSet);
 }
 
 }  // namespace

@@ -235,7 +235,9 @@ inline void read_row(const std::string& text, int row,
                      LayoutPage& page) {
   std::string cells;
   size_t i = 0;
-  auto put = [&](char c) { cells += c; };
+  // The blanks of an underlined stretch (a signature or date line) print as "_".
+  bool underlined = false;
+  auto put = [&](char c) { cells += c == ' ' && underlined ? '_' : c; };
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\\' && i + 1 < text.size()) {
@@ -245,6 +247,7 @@ inline void read_row(const std::string& text, int row,
       const size_t end = text.find('}', i);
       const std::string markup = text.substr(i + 1, end - i - 1);
       if (!markup.empty() && markup[0] == '$') form = form_of_symbol(markup.substr(1));
+      if (markup == "u" || markup == "/u") underlined = markup == "u";
       i = end + 1;
     } else if (c == '[') {
       const size_t end = text.find(']', i);
@@ -544,6 +547,9 @@ struct ReadingRules {
   bool blanks_count = true;  // Graphic shades blanks: only the picture's characters count
   int line_step = 1;         // printed lines per layout row (Graphic: 2)
   int column_shift = 0;      // Laser prints the Data Only columns two to the left
+  // The printer's underline code underlines blanks itself (a laser printer with the
+  // code on): an underlined stretch prints blanks, not "_".
+  bool printer_underlines = false;
 };
 
 // Reads a page against one layout page; false when the page is not that one.
@@ -559,7 +565,8 @@ inline bool read_against(const PrintedPage& printed, const LayoutPage& layout, c
     for (size_t k = 0; k < cells.size(); ++k) {
       if (cells[k] == 0 || !rules.literal || (cells[k] == ' ' && !rules.blanks_count)) continue;
       const char got = k < printed_line.size() ? printed_line[k] : ' ';
-      if (got != cells[k]) return false;
+      const char want = cells[k] == '_' && rules.printer_underlines ? ' ' : cells[k];
+      if (got != want) return false;
       if (cells[k] != ' ') ++literals;
     }
   }

@@ -134,12 +134,38 @@ const ComposeCase kComposeCases[] = {
        config::options_state().options.DataFileFlag = 'Y';
      },
      PrintFile().section('4').op(241).text("x"), "x"},
-    {"UnderlineOnlyWhenAskedForInLineMode", '1',
+    // Without the underline codes an underlined stretch of blanks (a signature or date
+    // line) prints as underscores, on every printer.
+    {"UnderlineOffSendsNoCodeAndPrintsUnderscores", '1',
      [] {
        set_code(2, "<C>");
        set_code(3, "<D>");
      },
-     PrintFile().section('1').op(238).repeat(' ', 1).op(239).text("|").line_end(), line("  |")},
+     PrintFile().section('1').op(238).repeat(' ', 1).op(239).repeat(' ', 1).text("|").line_end(),
+     line("__  |")},
+    {"UnderlineOffPrintsUnderscoresOnAnHP", '1',
+     [] {
+       config::options_state().options.PrinterType = '5';
+       set_code(2, "<C>");
+       set_code(3, "<D>");
+     },
+     PrintFile().section('1').op(238).repeat(' ', 1).op(239).text("|").line_end(), line("__|")},
+    {"UnderlineOnAnHPUnderlinesTheBlanks", '1',
+     [] {
+       config::options_state().options.PrinterType = '5';
+       config::options_state().options.UnderlineFlag = 'Y';
+       set_code(2, "<C>");
+       set_code(3, "<D>");
+     },
+     PrintFile().section('1').op(238).repeat(' ', 1).op(239).text("|").line_end(),
+     line("<C>  <D>|", 86)},
+    {"UnderlinedStretchEndsWithItsForm", '1',
+     [] {
+       set_code(2, "<C>");
+       set_code(3, "<D>");
+       print::print_state().underlined_stretch = true;
+     },
+     PrintFile().section('1').repeat(' ', 1).text("|").line_end(), line("  |")},
     {"UnderlineWhenAskedForMarksBlanks", '1',
      [] {
        set_code(2, "<C>");
@@ -505,6 +531,66 @@ TEST_F(PrintTest, PausedPageFindsThePagesBeforeItPrinted) {
   print::close_print_output();
   EXPECT_EQ(at_second_pause, line("one") + "\f");
   EXPECT_EQ(test_support::read_file(port), line("one") + "\f" + line("two") + "\f");
+}
+
+}  // namespace
+}  // namespace print_test
+
+namespace print_test {
+namespace {
+
+// A combined print file's page whose schedules the return lacks is not printed: no
+// set-up bytes, no lines, no form feed. A page that shows at least one schedule of
+// the return prints whole, in Draft and in Graphic alike.
+TEST_F(PrintTest, CombinedPagesOfAbsentSchedulesAreNotPrinted) {
+  std::strcpy(options().PrinterSetupString, "\\88");  // "X" and a carriage return
+  const auto two_pages = [](char section, const char* first[2], const char* second[2]) {
+    PrintFile f;
+    f.section(section).page('1').symbol(first[0]).text("P1").symbol(first[1]).text("/").line_end();
+    f.page_end().page('2').symbol(second[0]).text("P2").symbol(second[1]).line_end().page_end();
+    return f;
+  };
+  const char* ab[2] = {"A", "B"};
+  const char* dg[2] = {"D", "G"};
+  const char* sp[2] = {"SP", "SP"};
+  const char* ue2[2] = {"UE2", "UE2"};
+  for (const char mode : {'1', '4'}) {
+    // DOS names keep eight characters: DOTPAABDG is DOTPAABD.
+    put_print_file(mode == '4' ? "DOTPAABD" : "PAABDG", two_pages(mode, ab, dg));
+    put_print_file(mode == '4' ? "DOTPAUE2" : "PAUE2SP", two_pages(mode, sp, ue2));
+  }
+  // Which pages print: 1, 2 or both.
+  struct Case {
+    std::vector<int> forms;  // the return's schedules; the first is printed
+    bool first, second;
+  };
+  const Case cases[] = {
+      {{forms::kScheduleA, forms::kScheduleB}, true, false},
+      {{forms::kScheduleB}, true, false},
+      {{forms::kScheduleG}, false, true},
+      {{forms::kScheduleD, forms::kScheduleA}, true, true},
+      {{forms::kScheduleSP}, true, false},
+      {{forms::kScheduleUE2}, false, true},
+      {{forms::kScheduleSP, forms::kScheduleUE2}, true, true},
+  };
+  for (const Case& c : cases) {
+    for (const char mode : {'1', '4'}) {
+      SCOPED_TRACE(std::to_string(c.forms[0]) + " " + std::to_string(c.forms.size()) + mode);
+      start_new_return();
+      set_name("TEST");
+      std::vector<int> copies;
+      for (const int form : c.forms) copies.push_back(add_copy(form));
+      make_current(0);
+      options().SubstituteMode = mode;
+      std::memset(state().CopyPrinted, ' ', sizeof state().CopyPrinted);
+      // The set-up bytes, the page's line, (in Draft the pending empty line), the feed.
+      const auto page = [mode](const std::string& text) {
+        return "X\r" + (mode == '4' ? text + "\r\n" : line(text) + line("")) + "\f";
+      };
+      const std::string expected = (c.first ? page("P1/") : "") + (c.second ? page("P2") : "");
+      EXPECT_EQ(print_copy(copies[0]), expected);
+    }
+  }
 }
 
 }  // namespace

@@ -325,15 +325,23 @@ TEST_F(PrintTest, KeptSettingsComeBackAfterADataFile) {
 namespace print_test {
 namespace {
 
+// The shipped print files and laser images into the program's folder.
+class ShippedPrintFilesTest : public PrintTest {
+ protected:
+  void copy_shipped_print_files() const {
+    for (const auto& e : std::filesystem::directory_iterator(PA91_HOME)) {
+      const std::string ext = e.path().extension().string();
+      if (ext == ".P91" || ext == ".HP")
+        std::filesystem::copy_file(e.path(), root() + "/PA91/" + e.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+};
+
 // The shipped print files and laser images: a return with every form prints whole in
 // every mode, on a dot-matrix and on a laser printer, without a missing file.
-TEST_F(PrintTest, ShippedPrintFilesPrintEveryFormInEveryMode) {
-  for (const auto& e : std::filesystem::directory_iterator(PA91_HOME)) {
-    const std::string ext = e.path().extension().string();
-    if (ext == ".P91" || ext == ".HP")
-      std::filesystem::copy_file(e.path(), root() + "/PA91/" + e.path().filename().string(),
-                                 std::filesystem::copy_options::overwrite_existing);
-  }
+TEST_F(ShippedPrintFilesTest, EveryFormPrintsInEveryMode) {
+  copy_shipped_print_files();
   build_return(2);
   std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
   for (char type : {'1', '5'}) {
@@ -350,6 +358,64 @@ TEST_F(PrintTest, ShippedPrintFilesPrintEveryFormInEveryMode) {
       // copy but the ones a combined page carries, and the statements' pages.
       EXPECT_GE(std::count(out.begin(), out.end(), '\f'), 12) << type << mode;
       EXPECT_NE(out.find("(1991) Attaching Statements"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace print_test
+
+namespace print_test {
+namespace {
+
+// The shipped combined pages: a return with Schedules A and B alone prints no page of
+// Schedules D and G, one with Schedule SP and no UE2 no page of Schedule UE2, in every
+// mode. Each printed page begins with the set-up bytes, so they count the pages.
+TEST_F(ShippedPrintFilesTest, CombinedPagesOfAbsentSchedulesAreNotPrinted) {
+  copy_shipped_print_files();
+  std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
+  std::strcpy(options().PrinterSetupString, "<PAGE>");
+  struct Case {
+    std::vector<int> forms;
+    const char* shown;   // a heading of the page that prints (Draft, Graphic)
+    const char* absent;  // the heading of the page that does not
+    const char* image;   // and its laser form image
+  };
+  const Case cases[] = {
+      {{forms::kScheduleA, forms::kScheduleB},
+       "Schedules A and B  SSN",
+       "Schedules D and G  SSN",
+       "/PAABDG2.HP"},
+      {{forms::kScheduleSP}, "Schedule SP  SSN", "Schedule UE2  SSN", "/PAUE2SP2.HP"},
+  };
+  const auto count = [](const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    for (const char mode : {'1', '2', '3', '4'}) {
+      SCOPED_TRACE(std::string(c.shown) + " " + mode);
+      start_new_return();
+      set_name("TEST");
+      for (const int form : c.forms) fill_copy(add_copy(form), form);
+      make_current(0);
+      options().PrintMode = mode;
+      options().SubstituteMode = mode == '4' ? '1' : mode;
+      print::build_setup_bytes();
+      EXPECT_EQ(print::print_run(forms_choice()), 1);
+      EXPECT_EQ(print::close_print_output(), 1);
+      const std::string out = ldt();
+      // The PA-40's two pages and the one combined page.
+      EXPECT_EQ(count(out, "<PAGE>\r"), 3u);
+      if (mode == '1' || mode == '4') {
+        EXPECT_NE(out.find(c.shown), std::string::npos);
+        EXPECT_EQ(out.find(c.absent), std::string::npos);
+      }
+      if (mode == '3') {
+        EXPECT_EQ(out.find(test_support::read_file(std::string(PA91_HOME) + c.image)),
+                  std::string::npos);
+      }
     }
   }
 }

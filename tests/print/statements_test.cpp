@@ -14,10 +14,6 @@ std::string row(const std::string& description, const std::string& amount) {
   s.replace(46, amount.size(), amount);
   return line(s);
 }
-std::string text_line(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text + "\r\n";
-}
 const std::string kRule = line("") + line(std::string(80, '='));
 
 class StatementsTest : public PrintTest {
@@ -71,8 +67,9 @@ class StatementsTest : public PrintTest {
     names.replace(64, 11, "123-45-6789");
     return "\r\n" + std::string("(1991) Attaching Statements\r\n") + "\r\n" + line(names) + kRule;
   }
+  // The two title lines start where the items do.
   static std::string titles(const char* heading, const char* heading2) {
-    return "\r\n" + text_line(heading2, 40) + text_line(heading, 40);
+    return "\r\n" + row(heading2, "") + row(heading, "");
   }
 
   int schedule_a = 0;
@@ -183,6 +180,37 @@ TEST_F(StatementsTest, AStatementGoesOnOnANewPageAfterThe57thLine) {
   EXPECT_EQ(count(out, "ROW"), 75u);
   EXPECT_EQ(out.back(), '\f');
   EXPECT_EQ(count(out, "\f"), 2u);
+}
+
+// Statements print at six lines per inch whatever the pages before them were: after
+// a Graphic page (direct mode) on an HP printer, whose graphic line end is a 1/12-inch
+// move, and on a dot-matrix printer alike, every line ends in CR LF.
+TEST_F(StatementsTest, LinesEndAtSixLinesAnInchAfterAGraphicPage) {
+  statement(1, "H1", "S1", {{3, "ONE", 100}}, 100);
+  for (const char type : {'1', '5', '6'}) {
+    SCOPED_TRACE(type);
+    options().PrinterType = type;
+    start_pass();
+    state().SectionMode = '4';  // as the last Graphic page left it
+    print::print_statements();
+    const std::string out = finish();
+    EXPECT_EQ(out.find("\x1B&a"), std::string::npos);
+    EXPECT_EQ(out, header() + "\r\n" + titles("H1", "S1") + row("ONE", "        1.00") + line("") +
+                       row("TOTAL", "        1.00") + kRule + "\f");
+  }
+}
+
+// A title is placed like an item's description: from position 5, the line 80 wide.
+TEST_F(StatementsTest, TitleLinesStartWhereTheItemsDo) {
+  statement(1, "Schedule A Line 1", "Interest from banks", {{3, "FIRST BANK", 123456}}, 123456);
+  start_pass();
+  print::print_statements();
+  const std::string out = finish();
+  const std::string title = "     Interest from banks" + std::string(80 - 24, ' ') + "\r\n";
+  const std::string item = "     FIRST BANK";
+  EXPECT_NE(out.find("\r\n" + title), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\n     Schedule A Line 1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\n" + item), std::string::npos) << out;
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ const FieldCase kFieldCases[] = {
     {"LongTextKeepsItsStart", forms::kTypeA, 100, 0,
      "The start of a long description that goes on and on past the eighty characters of the buffer",
      'N', "The start of a long description that goes on and on past the eighty characters o"},
+    // A text from a return file may hold printer commands: control bytes and DEL print
+    // as blanks, code page 437 letters above 127 stay.
+    {"TextControlBytesPrintAsBlanks", forms::kTypeA, 8, 0,
+     "J\x1B"
+     "E\x0C\x7F\x82\x1F"
+     "A",
+     'N', "J E  \x82 A"},
+    {"CharacterControlByteIsABlank", forms::kTypeB, 1, 0, "\x1B", 'N', " "},
     {"LongAmountKeepsItsDigits", forms::kTypeMoney, 100, 123456, nullptr, 'N',
      std::string(72, ' ') + "1,234.56"},
 };
@@ -170,6 +178,36 @@ TEST_F(PrintTest, TextSymbols) {
     print::resolve_symbol(name);
     EXPECT_EQ(text_buffer(), expected) << name;
   }
+}
+
+// Names, numbers and the city from a return file print their control bytes as
+// blanks, in the symbols and in the name lines alike.
+TEST_F(PrintTest, ControlBytesInTheNamesPrintAsBlanks) {
+  set_pa40_text(0, "JO\x1B@");
+  set_pa40_text(1, "SM\x07TH");
+  set_pa40_text(2,
+                "123\x1B"
+                "E45-6789");
+  set_pa40_text(10, "HARR\x0C\x82S");
+  set_pa40_text(11, "PA");
+  set_pa40_text(12,
+                "1\x7F"
+                "101");
+  print::build_name_lines();
+  EXPECT_STREQ(state().JointNameLine, "JO @ SM TH");
+  EXPECT_STREQ(state().TaxpayerNameLine, "JO @ SM TH");
+  const std::pair<const char*, std::string> cases[] = {
+      {"NAME", "SM TH, JO @"},
+      {"SSN", "123 E45-678"},
+      {"CITY", "HARR \x82S, PA   1 101"},
+  };
+  for (const auto& [name, expected] : cases) {
+    print::resolve_symbol(name);
+    EXPECT_EQ(text_buffer(), expected) << name;
+  }
+  char ssn[12];
+  print::pa40_field_text(2, ssn, sizeof ssn);
+  EXPECT_STREQ(ssn, "123 E45-678");
 }
 
 TEST_F(PrintTest, WhoseLineSymbolsFollowFieldZero) {

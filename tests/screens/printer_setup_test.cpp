@@ -405,5 +405,85 @@ TEST_F(PrintScreens, WideTextFieldsOnTheCodesPageStayInTheirRoom) {
   EXPECT_EQ(opts().CodeMode, 'M');
 }
 
+// Another screen of form 0 (the return list) binds the same fields with rooms of its
+// own, as small as one byte. The codes page gives every field its own room: each of
+// the 55 numbers shows, and what is typed into any of them is stored.
+TEST_F(PrintScreens, CodesPageFieldsKeepNoRoomAnotherScreenLeft) {
+  ASSERT_EQ(load_screen_file("PASCRN2.S91"), 1);
+  const int first = forms::form_entry(0).page_first_field[5];
+  ASSERT_GE(forms::loaded_field_count(0), first + 55);
+  uint8_t left_over[55] = {};
+  for (int k = 0; k < 55; ++k)
+    forms::bind_storage(forms::definition_state().screen_fields[first + k], &left_over[k], 1);
+  // Code A's second byte (80, "P") becomes 99; the last byte of K becomes 7.
+  keys({ch('2'), kBiosTab, kBiosCtrlEnd});
+  type("99");
+  keys({kBiosEnd, kBiosCtrlEnd});
+  type("7");
+  keys({kBiosEsc, ch('Y')});
+  EXPECT_EQ(printer_setup(), '1');
+  EXPECT_TRUE(console_->keys.empty()) << console_->keys.size();
+  EXPECT_EQ(opts().ManualCodes[0][0], 27);
+  EXPECT_EQ(opts().ManualCodes[0][1], 99);
+  EXPECT_EQ(opts().ManualCodes[1][1], 'M') << "code B as the driver gave it";
+  EXPECT_EQ(opts().ManualCodes[10][4], 7);
+  EXPECT_EQ(code(0),
+            "\x1b"
+            "c");
+  // The page as first shown: code A's two numbers and code K's ESC H ESC W.
+  const std::string page = screen_at(1);
+  EXPECT_TRUE(shows(page, "27     80")) << page;
+  EXPECT_TRUE(shows(page, "27     72     27     87     48")) << page;
+  for (int k = 0; k < 55; ++k) {
+    const forms::FieldDescriptor& f = forms::definition_state().screen_fields[first + k];
+    EXPECT_EQ(f.storage, &left_over[k]) << "field " << k << " has its binding back";
+    EXPECT_EQ(f.room, 1) << k;
+  }
+}
+
+// Laser mode prints PCL form images, which a dot-matrix printer cannot print: the
+// menu refuses to print with it there, says why and keeps the options; an HP printer
+// prints, and so does a data file (which prints in Data Only).
+TEST_F(PrintScreens, LaserNeedsAnHPPrinter) {
+  struct Case {
+    char type, mode, substitute, data_file;
+    bool refused;
+  };
+  const Case cases[] = {
+      {'1', '3', '1', 'N', true},  {'4', '1', '3', 'N', true},  {'3', '3', '3', 'N', true},
+      {'5', '3', '3', 'N', false}, {'6', '3', '1', 'N', false}, {'1', '3', '2', 'Y', false},
+      {'1', '4', '1', 'N', false},
+  };
+  for (const Case& c : cases) {
+    for (const uint16_t item : {ch('3'), ch('4')}) {
+      const std::string trace{c.type, c.mode, c.substitute, c.data_file, static_cast<char>(item)};
+      SCOPED_TRACE(trace);
+      opts().PrinterType = c.type;
+      opts().PrintMode = c.mode;
+      opts().SubstituteMode = c.substitute;
+      opts().DataFileFlag = c.data_file;
+      opts().FormChoice = '0';
+      console_->messages.clear();
+      keys({item});
+      if (c.refused) keys({kBiosEsc});
+      EXPECT_EQ(run_menu(), c.refused ? 190 : 182);
+      EXPECT_EQ(console_->showed("Laser mode needs an HP printer"), c.refused);
+      EXPECT_EQ(opts().FormChoice, c.refused ? '0' : (item == ch('3') ? '1' : '2'));
+      EXPECT_EQ(opts().PrintMode, c.mode);
+      EXPECT_EQ(opts().SubstituteMode, c.substitute);
+    }
+  }
+}
+
+// The options page says what F2 does: it leaves the page as Esc does.
+TEST_F(PrintScreens, OptionsPageSaysF2LeavesIt) {
+  keys({ch('2'), kBiosF2, kBiosEsc});
+  EXPECT_EQ(run_menu(), 190);
+  const std::string page = screen_at(1);
+  EXPECT_TRUE(shows(page, "F2 or Esc = done: the options are kept")) << page;
+  EXPECT_FALSE(shows(page, "check the page")) << page;
+  EXPECT_TRUE(shows(screen_at(2), "PRINT MENU")) << "F2 went back to the menu";
+}
+
 }  // namespace
 }  // namespace screens
