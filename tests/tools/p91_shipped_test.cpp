@@ -429,9 +429,11 @@ TEST(P91Shipped, EveryDataOnlyValueHasItsMarkOnTheLaserImage) {
       } else if (it.kind == p91::Kind::Goto) {
         column = it.a;
       } else if (it.kind == p91::Kind::Field || it.kind == p91::Kind::Check ||
-                 (it.kind == p91::Kind::Symbol && !p91::switch_form(it.bytes))) {
+                 (it.kind == p91::Kind::Symbol && !p91::switch_form(it.bytes) &&
+                  it.bytes != "WS1")) {
         // Laser mode prints this value from (column - 3) * 30 dots, on the baseline of
-        // its line: a hairline below it or a box around it must be there.
+        // its line: a hairline below it or a box around it must be there (not under
+        // the "See Statement" note, which is no entry).
         const int x = (column - 3) * 30 + 10, base = 125 + 50 * (line - 1);
         bool marked = false;
         for (const Rect& r : rects)
