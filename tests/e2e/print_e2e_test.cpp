@@ -399,7 +399,7 @@ TEST_F(PrintE2E, EditorPrintsTheOpenReturn) {
   const std::string tax = ldt("TAX");
   ASSERT_FALSE(tax.empty());
   // The figure typed just before counts in the totals printed with it.
-  EXPECT_NE(tax.find(" 1,234,567.00|"), std::string::npos);
+  EXPECT_NE(tax.find(" 1,234,567.00 |"), std::string::npos);
   EXPECT_EQ(count_of(tax, "1,234,567.00"), 4u) << "1a, 1c, 1g and 9";
   EXPECT_NE(tax.find("JOHN"), std::string::npos);
 }
