@@ -300,9 +300,9 @@ std::string where(const std::string& name, const Placed& v) {
 }
 
 // The largest amount a field can hold keeps a blank between it and the box rules on
-// either side, and a percentage is followed by its "%". (Schedule D's property table
-// and its continuation hold seven columns of a property across the page and have no
-// room for it.)
+// either side, and a percentage is followed right away by its "%". (Schedule D's
+// property table and its continuation hold seven columns of a property across the
+// page and have no room for it.)
 TEST(P91Shipped, AmountsAndPercentagesKeepClearOfTheRules) {
   const p91::FormSet forms = shipped_forms();
   int amounts = 0, percentages = 0;
@@ -321,7 +321,7 @@ TEST(P91Shipped, AmountsAndPercentagesKeepClearOfTheRules) {
           << text;
       ++amounts;
       if (v.type == '%') {
-        EXPECT_EQ(text.substr(after, 2), " %") << where(name, v) << ":\n" << text;
+        EXPECT_EQ(text.substr(after, 2), "% ") << where(name, v) << ":\n" << text;
         ++percentages;
       }
     }
