@@ -385,7 +385,8 @@ TEST(P91Shipped, ValuesStandUnderTheHeadingOfTheirColumn) {
 }
 
 // Box rows run from column 3 to column 80, their vertical lines join from row to row,
-// and the line numbers of neighbouring rows end in one column.
+// the line numbers of neighbouring rows end in one column, and shaded bands keep off
+// the rules.
 TEST(P91Shipped, LayoutBoxesAlignAcrossThePage) {
   const std::string dir = std::string(PA91_SOURCE_DIR) + "/data/print/";
   int rows = 0;
@@ -452,6 +453,18 @@ TEST(P91Shipped, LayoutBoxesAlignAcrossThePage) {
           before = &r;
           label_end_before = label_end;
         }
+        // A shaded band lies inside its box, off the rules.
+        for (const p91::LayoutShade& sh : pg.shades)
+          for (const p91::LayoutRow& r : pg.rows)
+            for (const p91::RowToken& t : r.tokens) {
+              p91::Arms a;
+              if (r.number >= sh.top && r.number <= sh.bottom && t.column >= sh.left &&
+                  t.column <= sh.right && t.kind == p91::RowToken::Char) {
+                EXPECT_FALSE(p91::box_arms(t.byte, a))
+                    << l.file << ":" << sh.line << ": the band covers the rule in column "
+                    << t.column;
+              }
+            }
       }
     }
   }
