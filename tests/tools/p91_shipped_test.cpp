@@ -300,16 +300,13 @@ std::string where(const std::string& name, const Placed& v) {
 }
 
 // The largest amount a field can hold keeps a blank between it and the box rules on
-// either side, and a percentage is followed right away by its "%". (Schedule D's
-// property table and its continuation hold seven columns of a property across the
-// page and have no room for it.)
+// either side, and a percentage is followed right away by its "%".
 TEST(P91Shipped, AmountsAndPercentagesKeepClearOfTheRules) {
   const p91::FormSet forms = shipped_forms();
   int amounts = 0, percentages = 0;
   for (const auto& [name, run] : draft_runs(forms)) {
     for (const Placed& v : run.placed) {
       if (std::string("$Z%X").find(v.type) == std::string::npos || v.type == 0) continue;
-      if ((v.form == 4 && v.field < 24) || v.form == 9) continue;
       const std::string& text =
           run.lines.at(static_cast<size_t>(v.page)).at(static_cast<size_t>(v.line) - 1);
       const size_t after = static_cast<size_t>(v.column + v.width);
