@@ -410,7 +410,7 @@ TEST_F(PrintE2E, EditorPrintsTheOpenReturn) {
   const std::string tax = ldt("TAX");
   ASSERT_FALSE(tax.empty());
   // The figure typed just before counts in the totals printed with it.
-  EXPECT_NE(tax.find(" 1,234,567.00|"), std::string::npos);
+  EXPECT_NE(tax.find(" 1,234,567.00 |"), std::string::npos);
   EXPECT_EQ(count_of(tax, "1,234,567.00"), 4u) << "1a, 1c, 1g and 9";
   EXPECT_NE(tax.find("JOHN"), std::string::npos);
 }
@@ -491,11 +491,19 @@ TEST_F(PrintE2E, PrinterNotReadyEscCancels) {
 namespace {
 
 // The text of a PDF as pdftotext reads it; its page count as pdfinfo gives it.
+// Each run of blanks made one blank: pdftotext's layout spacing is an estimate that
+// may widen a blank between two words.
+std::string one_blank(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out.push_back(c);
+  return out;
+}
 std::string pdf_text(const std::string& pdf, const std::string& dir) {
   const std::string out = dir + "/pdf.txt";
   if (std::system(("pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null").c_str()) != 0)
     return "";
-  return read_file(out);
+  return one_blank(read_file(out));
 }
 int pdf_pages(const std::string& pdf, const std::string& dir) {
   const std::string out = dir + "/pdfinfo.txt";
@@ -547,7 +555,8 @@ TEST_P(PrintToPdf, EveryPageAndValueInThePdf) {
   std::vector<std::string> missing;
   for (const print_model::CopyValues& c : full_return().copies)
     for (const print_model::FieldValue& v : c.fields)
-      if (v.text.size() >= 3 && text.find(v.text) == std::string::npos) missing.push_back(v.text);
+      if (v.text.size() >= 3 && text.find(one_blank(v.text)) == std::string::npos)
+        missing.push_back(v.text);
   EXPECT_EQ(joined(missing), "");
   // Its fonts travel with it.
   int fonts = 0;

@@ -263,6 +263,56 @@ TEST(P91Layout, OneLayoutGivesDraftDataGraphicAndImageOnOneGrid) {
   }
 }
 
+// The rectangles of a laser image: ESC*p{x}x{y}Y then ESC*c{w}a{h}b.
+struct Rect {
+  int x, y, w, h;
+};
+std::vector<Rect> rects_of(const std::string& pcl) {
+  std::vector<Rect> out;
+  int x = 0, y = 0;
+  for (size_t i = pcl.find('\x1b'); i != std::string::npos; i = pcl.find('\x1b', i + 1)) {
+    if (pcl.compare(i + 1, 2, "*p") == 0) {
+      x = std::stoi(pcl.substr(i + 3));
+      y = std::stoi(pcl.substr(pcl.find('x', i + 3) + 1));
+    } else if (pcl.compare(i + 1, 2, "*c") == 0) {
+      const int w = std::stoi(pcl.substr(i + 3));
+      const int h = std::stoi(pcl.substr(pcl.find('a', i + 3) + 1));
+      out.push_back({x, y, w, h});
+    }
+  }
+  return out;
+}
+
+// A value's line, an underlined stretch and a check box end right under their row's
+// letters, clear of the next row's captions (their tallest letters rise 38 dots above
+// their baseline); a note the program writes in ("See Statement") gets no line.
+TEST(P91Layout, RulesUnderValuesStayClearOfTheNextRow) {
+  const std::string src =
+      "layout PAA\n"
+      "page\n"
+      "  1|  Paid [1            ]  {u}Signed{/u}  [16=1]\n"
+      "  2|  Filers here\n"
+      "  4|  {$D}See [$WS1       ]\n";
+  std::vector<p91::Layout> layouts;
+  s91::Diagnostics d;
+  ASSERT_TRUE(p91::parse_layouts("l.txt", src, layouts, d)) << d.text();
+  p91::LayoutOutput out;
+  ASSERT_TRUE(p91::expand_layout(layouts[0], layouts, out, d)) << d.text();
+  ASSERT_EQ(out.images.size(), 1u);
+  const int base = p91::line_baseline(1), next_top = p91::line_baseline(2) - 38;
+  int under_row_1 = 0;
+  for (const Rect& r : rects_of(out.images[0].second)) {
+    EXPECT_LT(r.y, p91::line_baseline(3)) << "a line under row 4's note at " << r.y;
+    if (r.y > base - 45 && r.y < base + 45) {
+      EXPECT_LE(r.y + r.h, base + 5)
+          << "a rule of row 1 ends " << r.y + r.h - base << " dots under its baseline";
+      EXPECT_LT(r.y + r.h, next_top - 6);
+      if (r.h == 2 && r.y > base) ++under_row_1;
+    }
+  }
+  EXPECT_EQ(under_row_1, 3);  // the value's line, the underline, the check box's bottom
+}
+
 TEST(P91Layout, RefusesRowsTheLaserGridCannotHold) {
   const std::vector<Refusal> cases = {
       {"column 1", "layout PAA\npage\n  1|x\n", "begin in column 3"},

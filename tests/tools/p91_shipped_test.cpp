@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -13,11 +14,13 @@
 #include "p91/checks.h"
 #include "p91/dump.h"
 #include "p91/format.h"
+#include "p91/layout.h"
 #include "p91/row.h"
 #include "p91/source.h"
 #include "s91/catalogue.h"
 #include "s91/cp437.h"
 #include "s91/source.h"
+#include "s91/words.h"
 #include "support/test_support.h"
 
 namespace {
@@ -29,11 +32,9 @@ std::string home_file(const std::string& name) {
   return std::string(PA91_HOME) + "/" + name;
 }
 
-p91::FormSet shipped_forms() {
+std::vector<s91::Definition> shipped_definitions() {
   s91::Diagnostics d;
-  std::vector<s91::CatalogueEntry> catalogue;
   std::string src = std::string(PA91_SOURCE_DIR) + "/data/";
-  s91::parse_catalogue("paforms.txt", read_file(src + "paforms.txt"), catalogue, d);
   const char* forms[] = {"01_pa40",         "02_schedule_a",   "03_schedule_b",
                          "04_schedule_d",   "05_schedule_g",   "06_schedule_sp",
                          "07_schedule_ue",  "08_schedule_ue2", "09_schedule_d_continuation",
@@ -41,7 +42,16 @@ p91::FormSet shipped_forms() {
   std::vector<s91::Definition> defs;
   for (const char* f : forms) s91::parse_source(f, read_file(src + "forms/" + f + ".txt"), defs, d);
   EXPECT_TRUE(d.empty()) << d.text();
-  return p91::form_set(defs, catalogue);
+  return defs;
+}
+
+p91::FormSet shipped_forms() {
+  s91::Diagnostics d;
+  std::vector<s91::CatalogueEntry> catalogue;
+  const std::string src = std::string(PA91_SOURCE_DIR) + "/data/";
+  s91::parse_catalogue("paforms.txt", read_file(src + "paforms.txt"), catalogue, d);
+  EXPECT_TRUE(d.empty()) << d.text();
+  return p91::form_set(shipped_definitions(), catalogue);
 }
 
 // Every print file the program may open: each catalogue name and the combined pages,
@@ -94,10 +104,20 @@ TEST(P91Shipped, DumpsCompileBackToTheSameBytes) {
 
 // Runs one section like page composition: columns from the gotos (Draft: n - 1), every
 // field and symbol at the most it prints, and records who wrote each position.
+// A value where it printed: its page, line, first column (0-based), width, form,
+// field (-1 for a symbol) and type letter.
+struct Placed {
+  int page = 0, line = 0, column = 0, width = 0, form = 0, field = -1;
+  char type = 0;
+};
 struct SectionRun {
   std::vector<std::string> problems;
   int pages = 0, values = 0;
   std::vector<std::string> images;
+  // The composed lines of each page (by page number), values written as "#", and the
+  // values' places.
+  std::vector<std::vector<std::string>> lines;
+  std::vector<Placed> placed;
 };
 
 SectionRun run_section(const std::vector<p91::Item>& items, int section, int home,
@@ -110,7 +130,14 @@ SectionRun run_section(const std::vector<p91::Item>& items, int section, int hom
     run.problems.push_back("page " + std::to_string(run.pages) + " line " + std::to_string(line) +
                            ": " + m);
   };
-  auto put = [&](int length, bool is_value) {
+  auto text_line = [&]() -> std::string& {
+    if (run.lines.size() <= static_cast<size_t>(run.pages))
+      run.lines.resize(static_cast<size_t>(run.pages) + 1);
+    std::vector<std::string>& page = run.lines[static_cast<size_t>(run.pages)];
+    while (page.size() < static_cast<size_t>(line)) page.emplace_back(80, ' ');
+    return page[static_cast<size_t>(line) - 1];
+  };
+  auto put = [&](int length, bool is_value, unsigned char byte = '#') {
     for (int k = 0; k < length; ++k) {
       int at = column + k;
       if (at >= 80) {
@@ -120,9 +147,14 @@ SectionRun run_section(const std::vector<p91::Item>& items, int section, int hom
       if (owner[static_cast<size_t>(at)] != 0)
         problem("column " + std::to_string(at + 1) + " written twice");
       owner[static_cast<size_t>(at)] = is_value ? value_id : 1;
+      text_line()[static_cast<size_t>(at)] = static_cast<char>(is_value ? '#' : byte);
     }
     if (is_value) ++value_id;
     column += length;
+  };
+  auto place = [&](int field, char type, int width) {
+    run.placed.push_back({run.pages, line, column, width, current, field, type});
+    put(width, true);
   };
   for (const p91::Item& it : items) {
     if (it.kind == p91::Kind::Section) {
@@ -143,15 +175,21 @@ SectionRun run_section(const std::vector<p91::Item>& items, int section, int hom
         column = it.a - 1;
         break;
       case p91::Kind::Text:
-        for (unsigned char b : it.bytes) put(p91::is_word_code(b) ? 0 : 1, false);
+        for (unsigned char b : it.bytes) {
+          if (!p91::is_word_code(b)) {
+            put(1, false, b);
+            continue;
+          }
+          for (char c : s91::word_of(b)) put(1, false, static_cast<unsigned char>(c));
+        }
         break;
       case p91::Kind::Repeat:
-        put(it.b + 1, false);
+        put(it.b + 1, false, static_cast<unsigned char>(it.a));
         break;
-      case p91::Kind::Field:
-        put(p91::printed_width(forms.fields.at(current)[static_cast<size_t>(it.a)].type,
-                               forms.fields.at(current)[static_cast<size_t>(it.a)].width),
-            true);
+      case p91::Kind::Field: {
+        const p91::FormField& f = forms.fields.at(current)[static_cast<size_t>(it.a)];
+        place(it.a, f.type, p91::printed_width(f.type, f.width));
+      }
         ++run.values;
         break;
       case p91::Kind::Check:
@@ -163,7 +201,7 @@ SectionRun run_section(const std::vector<p91::Item>& items, int section, int hom
           current = p91::switch_form(it.bytes);
         } else {
           // A name may reach past column 80 only at the end of its line.
-          put(p91::symbol_width(it.bytes, forms.names), true);
+          place(-1, 0, p91::symbol_width(it.bytes, forms.names));
           ++run.values;
         }
         break;
@@ -233,6 +271,201 @@ TEST(P91Shipped, EveryFieldOfEveryFormIsPrinted) {
       }
     }
   }
+}
+
+// The Draft pages of every print file but the Graphic ones, each value as wide as it
+// can print.
+std::vector<std::pair<std::string, SectionRun>> draft_runs(const p91::FormSet& forms) {
+  std::vector<std::pair<std::string, SectionRun>> out;
+  for (const std::string& name : shipped_names(forms)) {
+    if (name.rfind("DOT", 0) == 0) continue;
+    bool graphic = false;
+    std::vector<int> printed = p91::printed_forms(name, forms, graphic);
+    const int home = printed.size() == 1 ? printed[0] : 0;
+    out.emplace_back(
+        name, run_section(p91::read_print_file(read_file(home_file(p91::dos_base(name) + ".P91"))),
+                          '1', home, forms));
+  }
+  return out;
+}
+
+bool is_rule(char c) {
+  return c == '|' || c == '+';
+}
+
+std::string where(const std::string& name, const Placed& v) {
+  return name + " page " + std::to_string(v.page) + " line " + std::to_string(v.line) + " column " +
+         std::to_string(v.column + 1) + " form " + std::to_string(v.form) + " field " +
+         std::to_string(v.field);
+}
+
+// The largest amount a field can hold keeps a blank between it and the box rules on
+// either side, and a percentage is followed right away by its "%".
+TEST(P91Shipped, AmountsAndPercentagesKeepClearOfTheRules) {
+  const p91::FormSet forms = shipped_forms();
+  int amounts = 0, percentages = 0;
+  for (const auto& [name, run] : draft_runs(forms)) {
+    for (const Placed& v : run.placed) {
+      if (std::string("$Z%X").find(v.type) == std::string::npos || v.type == 0) continue;
+      const std::string& text =
+          run.lines.at(static_cast<size_t>(v.page)).at(static_cast<size_t>(v.line) - 1);
+      const size_t after = static_cast<size_t>(v.column + v.width);
+      EXPECT_TRUE(v.column == 0 || !is_rule(text[static_cast<size_t>(v.column) - 1]))
+          << where(name, v) << " touches the rule on its left:\n"
+          << text;
+      EXPECT_TRUE(after >= text.size() || !is_rule(text[after]))
+          << where(name, v) << " touches the rule on its right:\n"
+          << text;
+      ++amounts;
+      if (v.type == '%') {
+        EXPECT_EQ(text.substr(after, 2), "% ") << where(name, v) << ":\n" << text;
+        ++percentages;
+      }
+    }
+  }
+  EXPECT_GT(amounts, 300);
+  EXPECT_GE(percentages, 4);  // UE line 22, SP line 24 (alone and combined), the share
+}
+
+// The column heading above a value: the first text found going up its columns.
+std::string heading_above(const SectionRun& run, const Placed& v) {
+  const std::vector<std::string>& page = run.lines.at(static_cast<size_t>(v.page));
+  for (int l = v.line - 2; l >= 0; --l) {
+    const std::string cut =
+        page.at(static_cast<size_t>(l))
+            .substr(static_cast<size_t>(v.column), static_cast<size_t>(v.width));
+    if (cut.find_first_not_of(" -+|=#") == std::string::npos) continue;
+    const size_t a = cut.find_first_not_of(' '), b = cut.find_last_not_of(' ');
+    return cut.substr(a, b - a + 1);
+  }
+  return "";
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A value under a column heading stands in its own column: a person's value (its
+// field's name ends in You or Spouse) under that person's heading, any other value
+// under none of theirs.
+TEST(P91Shipped, ValuesStandUnderTheHeadingOfTheirColumn) {
+  const p91::FormSet forms = shipped_forms();
+  std::map<int, std::map<int, std::string>> names;  // form -> field -> its source name
+  for (const s91::Definition& def : shipped_definitions()) {
+    int field = 0;
+    for (const s91::Page& p : def.pages)
+      for (const s91::Field& f : p.fields) names[def.form][field++] = f.name;
+  }
+  const std::set<std::string> headings = {"You", "Spouse", "Total", "Amount", "Dollars"};
+  int persons = 0, others = 0;
+  for (const auto& [name, run] : draft_runs(forms)) {
+    for (const Placed& v : run.placed) {
+      if (v.field < 0) continue;
+      const std::string heading = heading_above(run, v);
+      if (!headings.count(heading)) continue;
+      const std::string& field = names[v.form][v.field];
+      const std::string person = ends_with(field, "You")      ? "You"
+                                 : ends_with(field, "Spouse") ? "Spouse"
+                                                              : "";
+      if (!person.empty()) {
+        EXPECT_EQ(heading, person) << where(name, v) << " " << field;
+        ++persons;
+      } else {
+        EXPECT_TRUE(heading != "You" && heading != "Spouse")
+            << where(name, v) << " " << field << " under \"" << heading << "\"";
+        ++others;
+      }
+    }
+  }
+  EXPECT_GT(persons, 40);
+  EXPECT_GT(others, 100);
+}
+
+// Box rows run from column 3 to column 80, their vertical lines join from row to row,
+// the line numbers of neighbouring rows end in one column, and shaded bands keep off
+// the rules.
+TEST(P91Shipped, LayoutBoxesAlignAcrossThePage) {
+  const std::string dir = std::string(PA91_SOURCE_DIR) + "/data/print/";
+  int rows = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".txt") continue;
+    std::vector<p91::Layout> layouts;
+    s91::Diagnostics d;
+    ASSERT_TRUE(
+        p91::parse_layouts(entry.path().string(), read_file(entry.path().string()), layouts, d))
+        << d.text();
+    for (const p91::Layout& l : layouts) {
+      for (const p91::LayoutPage& pg : l.pages) {
+        const p91::LayoutRow* before = nullptr;
+        int label_end_before = 0;
+        for (const p91::LayoutRow& r : pg.rows) {
+          const std::string at = l.file + ":" + std::to_string(r.line);
+          std::map<int, p91::Arms> arms;
+          int first = 0, last = 0, label_end = 0;
+          bool in_label = false, label_done = false;
+          for (const p91::RowToken& t : r.tokens) {
+            p91::Arms a;
+            if (t.kind == p91::RowToken::Zero) continue;
+            const bool box = t.kind == p91::RowToken::Char && p91::box_arms(t.byte, a);
+            if (box) {
+              arms[t.column] = a;
+              if (first == 0) first = t.column;
+              last = t.column;
+            }
+            // A line number right after the box's left edge: blanks, digits, a letter.
+            if (first == 3 && !label_done && t.column > 3 && t.kind == p91::RowToken::Char) {
+              const bool digit = t.byte >= '0' && t.byte <= '9';
+              if (digit || (in_label && t.byte >= 'a' && t.byte <= 'z')) {
+                in_label = true;
+                label_end = t.column;
+              } else if (t.byte != ' ' || in_label) {
+                label_done = true;
+                if (t.byte != ' ') label_end = in_label ? label_end : 0;
+              }
+            }
+          }
+          if (first == 0) {
+            before = nullptr;
+            continue;
+          }
+          ++rows;
+          EXPECT_EQ(first, 3) << at;
+          EXPECT_EQ(last, 80) << at << ": the box ends in column " << last;
+          if (before && before->number == r.number - 1) {
+            std::map<int, p91::Arms> above;
+            for (const p91::RowToken& t : before->tokens) {
+              p91::Arms a;
+              if (t.kind == p91::RowToken::Char && p91::box_arms(t.byte, a)) above[t.column] = a;
+            }
+            for (int c = 1; c <= 80; ++c) {
+              const bool down = above.count(c) && above[c].down;
+              const bool up = arms.count(c) && arms[c].up;
+              EXPECT_EQ(down, up) << at << ": the line in column " << c << " breaks off";
+            }
+            if (label_end && label_end_before) {
+              EXPECT_EQ(label_end, label_end_before)
+                  << at << ": the line number ends in column " << label_end;
+            }
+          }
+          before = &r;
+          label_end_before = label_end;
+        }
+        // A shaded band lies inside its box, off the rules.
+        for (const p91::LayoutShade& sh : pg.shades)
+          for (const p91::LayoutRow& r : pg.rows)
+            for (const p91::RowToken& t : r.tokens) {
+              p91::Arms a;
+              if (r.number >= sh.top && r.number <= sh.bottom && t.column >= sh.left &&
+                  t.column <= sh.right && t.kind == p91::RowToken::Char) {
+                EXPECT_FALSE(p91::box_arms(t.byte, a))
+                    << l.file << ":" << sh.line << ": the band covers the rule in column "
+                    << t.column;
+              }
+            }
+      }
+    }
+  }
+  EXPECT_GT(rows, 300);
 }
 
 // A laser form image: only the PCL commands of a form drawing, inside the page.
@@ -429,9 +662,11 @@ TEST(P91Shipped, EveryDataOnlyValueHasItsMarkOnTheLaserImage) {
       } else if (it.kind == p91::Kind::Goto) {
         column = it.a;
       } else if (it.kind == p91::Kind::Field || it.kind == p91::Kind::Check ||
-                 (it.kind == p91::Kind::Symbol && !p91::switch_form(it.bytes))) {
+                 (it.kind == p91::Kind::Symbol && !p91::switch_form(it.bytes) &&
+                  it.bytes != "WS1")) {
         // Laser mode prints this value from (column - 3) * 30 dots, on the baseline of
-        // its line: a hairline below it or a box around it must be there.
+        // its line: a hairline below it or a box around it must be there (not under
+        // the "See Statement" note, which is no entry).
         const int x = (column - 3) * 30 + 10, base = 125 + 50 * (line - 1);
         bool marked = false;
         for (const Rect& r : rects)

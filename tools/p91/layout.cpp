@@ -203,6 +203,12 @@ class Pcl {
   std::string out_;
 };
 
+// Hairlines (under a value, under an underlined stretch, a check box's bottom) begin
+// this many dots under the baseline: right under the letters, as a typed underline,
+// and clear of the next line, whose tallest letters rise 38 dots above its baseline
+// 50 dots further down.
+constexpr int kUnderBaseline = 2;
+
 constexpr const char* kCourier = "(s0p10h12v0s0b3T";  // Courier 12 point, 10 characters an inch
 
 std::string laser_image(const LayoutPage& pg) {
@@ -231,15 +237,19 @@ std::string laser_image(const LayoutPage& pg) {
           if (p.tag == t.text) what = p.what;
         if (what.find('=') != std::string::npos) {
           // a check mark: a small box around the column its "X" prints in
-          int x0 = std::max(0, column_x(t.column) - 4), y0 = yb - 34;
+          int x0 = std::max(0, column_x(t.column) - 4), y0 = yb + kUnderBaseline - 40;
           pcl.rect(x0, y0, 36, 2, 0);
           pcl.rect(x0, y0 + 40, 36, 2, 0);
           pcl.rect(x0, y0, 2, 42, 0);
           pcl.rect(x0 + 34, y0, 2, 42, 0);
           continue;
         }
+        // A note the program writes in when it applies ("See Statement") is no entry
+        // of the filer's: it gets no line.
+        if (what == "$WS1") continue;
         // the value's line: a hairline under its columns
-        across[yb + 8].push_back({column_x(t.column), column_x(t.column + t.span) - 6, 2});
+        across[yb + kUnderBaseline + 1].push_back(
+            {column_x(t.column), column_x(t.column + t.span) - 6, 2});
         continue;
       }
       if (t.kind != RowToken::Char || !box_arms(t.byte, a)) continue;
@@ -287,7 +297,7 @@ std::string laser_image(const LayoutPage& pg) {
         if (op == kUnderlineOn) underline_from = t.column;
         if (op == kUnderlineOff && underline_from > 0) {
           int x = column_x(underline_from);
-          pcl.rect(x, line_baseline(r.number) + 5, column_x(t.column) - x, 2, 0);
+          pcl.rect(x, line_baseline(r.number) + kUnderBaseline, column_x(t.column) - x, 2, 0);
           underline_from = 0;
         }
         if (op == code_by_name("bold") || op == code_by_name("/bold")) {
