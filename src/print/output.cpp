@@ -114,9 +114,10 @@ bool ldt_name_takes_a_printout(const char* path, bool& existed) {
 // Asked while the program waits for a port's command or the renderer: reads every key
 // typed meanwhile (none of them reaches the screens afterwards); true when one was Esc.
 bool escape_typed() {
+  platform::Console& console = *platform::machine().console;
   bool escape = false;
-  while (const uint16_t key = screen::poll_key())
-    if (key == screen::kKeyEsc) escape = true;
+  while (console.key_ready_now())
+    if (screen::key_code_from_bios(console.read_key()) == screen::kKeyEsc) escape = true;
   return escape;
 }
 
