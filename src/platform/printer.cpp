@@ -209,6 +209,11 @@ bool Printer::close_port(int port) {
   return ok;
 }
 
+bool Printer::ends_with_a_program(int port) const {
+  const int s = slot(port);
+  return s >= 0 && (ports_[s].pdf || ports_[s].child != nullptr);
+}
+
 void Printer::cancel_port(int port) {
   const int s = slot(port);
   if (s < 0) return;

@@ -59,6 +59,9 @@ class Printer {
   // file or device has taken stays there).
   void cancel_port(int port);
 
+  // Whether ending the port's job waits for another program (a command, the renderer).
+  bool ends_with_a_program(int port) const;
+
   // How the last wait for a command ended: done (or nothing was waited for), failed
   // (it exited non-zero or took no bytes), cancelled (Esc) or timed_out.
   ChildWait last_wait() const { return last_wait_; }

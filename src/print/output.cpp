@@ -125,10 +125,15 @@ int end_port_job(bool complete) {
   auto& printer = platform::machine().printer;
   printer.set_cancel_check(escape_typed);
   int ended = 0;
-  if (!complete)
+  if (!complete) {
     printer.cancel_port(printer_port());
-  else
+  } else {
+    if (printer.ends_with_a_program(printer_port())) {
+      screen::show_progress("Printing... (Esc stops)");
+      screen::present();
+    }
     ended = printer.close_port(printer_port()) ? 1 : 0;
+  }
   escape_typed();  // what was typed while the job ended is not for the screens
   return ended;
 }

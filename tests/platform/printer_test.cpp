@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -74,6 +75,9 @@ TEST(Printer, CommandWaitsEndOnEscAndOnTheTimeLimit) {
   const std::string pid_file = tmp.file("pid");
   const std::string endless = "|echo $$ >'" + pid_file +
                               "'; cat >/dev/null; sleep 300 & echo $! >>'" + pid_file + "'; wait";
+  const auto count_of = [](const std::string& text, char c) {
+    return std::count(text.begin(), text.end(), c);
+  };
   const auto still_running = [&] {
     std::istringstream pids(read_file(pid_file));
     int any = 0;
@@ -95,8 +99,8 @@ TEST(Printer, CommandWaitsEndOnEscAndOnTheTimeLimit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::Printer printer;
-    int asked = 0;
-    printer.set_cancel_check([&] { return c.escape && ++asked > 2; });
+    // Esc once the command and what it started are there.
+    printer.set_cancel_check([&] { return c.escape && count_of(read_file(pid_file), '\n') >= 2; });
     printer.set_wait_limit(c.limit_ms);
     printer.set_target(1, c.target);
     send(printer, 1, std::string(100000, 'x'));  // more than a pipe holds
