@@ -647,8 +647,8 @@ bool TerminalConsole::key_ready() {
 }
 
 bool TerminalConsole::key_ready_now() {
+  if (!active_ || too_small_) return false;  // keys are held while the notice is up
   if (decoder_.has_key()) return true;
-  if (!active_) return false;
   take_waiting_bytes();
   tick();
   return decoder_.has_key();

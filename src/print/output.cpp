@@ -67,7 +67,7 @@ void say_ldt_kept(const char* why, bool ring) {
 }
 
 // Writes the gathered printout to a fresh private file beside the .LDT file, flushed,
-// and renames it over the .LDT file, all under the folder's lock. Returns 0, or the
+// and renames it over the .LDT file, all under the folder's lock. Returns null, or the
 // reason it could not (the .LDT file is then as it was and no temporary file stays).
 const char* put_ldt_in_place() {
   PrintState& s = state();
