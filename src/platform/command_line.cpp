@@ -150,6 +150,19 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
         }
       }
       out.printers.push_back({value[0] - '0', value.substr(2)});
+    } else if (option(arg, "lpt-timeout", value, has_value)) {
+      // Whole seconds, 0 for no limit; at most a day.
+      int seconds = 0;
+      bool digits = !value.empty() && value.size() <= 5;
+      for (char c : value) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) seconds = seconds * 10 + (c - '0');
+      }
+      if (!digits || seconds > 86400) {
+        error = "--lpt-timeout needs whole seconds, 0 to 86400 (--lpt-timeout=120; 0: no limit)";
+        return false;
+      }
+      out.lpt_timeout_seconds = seconds;
     } else if (option(arg, "script", value, has_value)) {
       if (value.empty()) {
         error = "--script needs a file (--script=keys.txt)";
@@ -190,6 +203,9 @@ std::string usage_text() {
          "                    printed sheets, for the printer of the options;\n"
          "                    pdf=PRINTER:FILE for epson9, epson24, ibm9, ibm24,\n"
          "                    laserjet or deskjet; pdf:|COMMAND pipes the PDF to COMMAND\n"
+         "  --lpt-timeout=S   wait at most S seconds (default 60, 0: no limit) for a\n"
+         "                    port's command or the PDF renderer; one that takes longer\n"
+         "                    is ended and its job counts as not printed\n"
          "  --mono            monochrome display, whatever the terminal can show\n"
          "  --script=FILE     run without a terminal, taking keys from the key script FILE\n"
          "                    and writing the screens it asks for to standard output\n"
@@ -244,6 +260,7 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
   for (int port = 1; port <= 4; ++port)
     m->printer.set_target(port, program_dir + "/LPT" + std::to_string(port) + ".PRN");
   for (const auto& p : command_line.printers) m->printer.set_target(p.port, p.target);
+  m->printer.set_wait_limit(command_line.lpt_timeout_seconds * 1000);
   // The renderer of "pdf:" targets lives beside the program's binary (installed too).
   m->printer.set_pdf_renderer(parent_of(exe) + "/pa91-print");
 

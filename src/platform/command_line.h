@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line and the machine it sets up:
-//   pa91 [--drive=L:DIR]... [--lpt=N:TARGET]... [--mono] [--script=FILE]
+//   pa91 [--drive=L:DIR]... [--lpt=N:TARGET]... [--lpt-timeout=S] [--mono] [--script=FILE]
 //        [--help] [--version] [startkey]
 // The first argument that is no option is the start-key argument ("--" ends the
 // options, so a start key may begin with "-").
@@ -22,6 +22,8 @@ struct PrinterOption {
 struct CommandLine {
   std::vector<DriveOption> drives;      // in the order given; a later one wins
   std::vector<PrinterOption> printers;  // likewise
+  // How long a port's command (or the PDF renderer) may be waited for; 0 no limit.
+  int lpt_timeout_seconds = 60;
   bool mono = false;
   std::string script;  // --script=FILE: headless run from that key script
   bool help = false;

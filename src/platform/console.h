@@ -37,6 +37,11 @@ class Console {
   // tenth of a second. Backends that cannot tell without waiting answer false.
   virtual bool key_ready() { return false; }
 
+  // True when a key is waiting, looked for at once (without idle work): for the
+  // program's waits for another program (a printer port's command, the renderer),
+  // which ask a few times a second. Where the backend has no such look, key_ready.
+  virtual bool key_ready_now() { return key_ready(); }
+
   // The BIOS shift-state word (bit 5 Num Lock, bit 6 Caps Lock, bit 7 Insert, ...);
   // 0 where the backend cannot know it.
   virtual uint16_t shift_state() = 0;

@@ -134,6 +134,12 @@ bool HeadlessConsole::key_ready() {
   return item.kind == ScriptItem::Kind::keys && item.busy && !item.keys.empty();
 }
 
+bool HeadlessConsole::key_ready_now() {
+  if (item_ >= script_.items.size()) return false;
+  const ScriptItem& item = script_.items[item_];
+  return item.kind == ScriptItem::Kind::keys && item.waiting && !item.keys.empty();
+}
+
 void HeadlessConsole::advance_key() {
   const ScriptItem& item = script_.items[item_];
   if (++key_index_ < item.keys.size()) return;

@@ -39,6 +39,9 @@ class HeadlessConsole : public Console {
   // True only for a `busy` item: the other keys of a script are typed when the
   // program waits for a key, never into a busy loop.
   bool key_ready() override;
+  // True only for a `wait` item: a key typed while the program waits for another
+  // program, which neither the busy loops nor the screens see first.
+  bool key_ready_now() override;
   uint16_t read_key() override;
   uint16_t shift_state() override;
   void set_numeric_keypad(bool on) override { numeric_keypad_ = on; }

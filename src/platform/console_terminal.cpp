@@ -244,6 +244,7 @@ class TerminalConsole final : public Console {
   void present(const uint8_t* cells, int cursor_row, int cursor_col, bool cursor_visible) override;
   bool key_waiting() override;
   bool key_ready() override;
+  bool key_ready_now() override;
   uint16_t read_key() override;
   uint16_t shift_state() override;
   void set_numeric_keypad(bool on) override;
@@ -640,6 +641,14 @@ bool TerminalConsole::key_ready() {
   const auto now = std::chrono::steady_clock::now();
   if (now - last_busy_look_ < std::chrono::milliseconds(10)) return false;
   last_busy_look_ = now;
+  take_waiting_bytes();
+  tick();
+  return decoder_.has_key();
+}
+
+bool TerminalConsole::key_ready_now() {
+  if (!active_ || too_small_) return false;  // keys are held while the notice is up
+  if (decoder_.has_key()) return true;
   take_waiting_bytes();
   tick();
   return decoder_.has_key();

@@ -290,7 +290,7 @@ struct Disk::Impl {
              : op == DiskOp::write || op == DiskOp::flush || op == DiskOp::close
                  ? kCritWriteFault
                  : kCritGeneralFailure;
-    } else if ((e == ENOSPC || e == EDQUOT) &&
+    } else if ((e == ENOSPC || e == EDQUOT || e == EFBIG) &&
                (op == DiskOp::flush || op == DiskOp::close || op == DiskOp::write)) {
       // Data the program believed written is lost: that is a write fault.
       code = kCritWriteFault;
@@ -503,7 +503,7 @@ int Disk::write(int handle, const void* buffer, uint32_t count) {
   Impl::Handle* h = impl_->handle(handle);
   if (!h) return -kErrInvalidHandle;
   if (int e = impl_->injected(DiskOp::write, h->dos_path)) {
-    if (e == ENOSPC || e == EDQUOT) return 0;  // nothing fitted
+    if (e == ENOSPC || e == EDQUOT || e == EFBIG) return 0;  // nothing fitted
     return impl_->failure(e, DiskOp::write);
   }
   if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
@@ -513,7 +513,8 @@ int Disk::write(int handle, const void* buffer, uint32_t count) {
     const ssize_t n = ::write(h->fd, in + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EDQUOT) break;  // the disk is full: a short count
+      // The disk is full, or the file at the size limit: a short count.
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
       return impl_->failure(errno, DiskOp::write);
     }
     done += static_cast<uint32_t>(n);
@@ -677,7 +678,7 @@ int Disk::link(const char* existing, const char* new_path) {
                   [this, &new_dos](DiskOp op) { return impl_->injected(op, new_dos); });
   ::close(in);
   if (!err) return 0;
-  if (err == ENOSPC || err == EDQUOT) return -kErrAccessDenied;
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return -kErrAccessDenied;
   return impl_->failure(err, DiskOp::write);
 }
 

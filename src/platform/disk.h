@@ -139,7 +139,8 @@ class Disk {
   // Handles are 5..24 (0..4 are DOS's standard devices, so a valid handle is always
   // positive); errors are negative DosError values. Host errors map as DOS reported
   // them: EIO and the like are critical read/write faults or general failures, EROFS
-  // is write-protect, ENOSPC is a short write count (0 when nothing fit) and access
+  // is write-protect, ENOSPC (and EFBIG, a file at the size limit) is a short write
+  // count (0 when nothing fit) and access
   // denied for the other operations.
 
   // Opens an existing regular file. Writing modes never follow a symbolic link at

@@ -26,6 +26,14 @@ void install_end_signals(std::function<void()> on_signal) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+bool end_signal_pending() {
+  return g_signalled != 0 && g_on_signal != nullptr;
 }
 
 void act_on_end_signal() {

@@ -214,14 +214,18 @@ bool parse_key_script(std::string_view text, KeyScript& script, std::string& err
 
     const std::vector<std::string_view> args = split_words(trim(line.substr(word_end)));
     const std::string quoted_word = "\"" + std::string(word) + "\"";
-    if (same_word(word, "busy")) {
-      // A key pressed while the program is busy (printing): its busy look for a key
-      // sees it, and a wait for a key takes it like any other.
-      if (args.size() != 1) return fail("busy takes one key name");
+    if (same_word(word, "busy") || same_word(word, "wait")) {
+      // A key pressed while the program is busy (printing), or while it waits for
+      // another program: that look for a key sees it, and a wait for a key takes it
+      // like any other.
+      const bool busy = same_word(word, "busy");
+      if (args.size() != 1)
+        return fail(busy ? "busy takes one key name" : "wait takes one key name");
       const std::optional<uint16_t> key = key_for_name(args[0]);
       if (!key) return fail("unknown key name \"" + std::string(args[0]) + "\"");
       item.keys.push_back(*key);
-      item.busy = true;
+      item.busy = busy;
+      item.waiting = !busy;
     } else if (same_word(word, "key")) {
       if (args.empty()) return fail("key needs a key name");
       if (args.size() > 2) return fail("key takes a name and an optional xN");

@@ -5,6 +5,9 @@
 //   key NAME [xN]    presses a named key, N times (Enter, Esc, F1, Alt-X, Ctrl-End, ...)
 //   busy NAME        presses a key while the program is busy (printing): only a busy
 //                    look for a key sees it before the program next waits for one
+//   wait NAME        presses a key while the program waits for another program (a
+//                    printer port's command, the PDF renderer): only that wait's look
+//                    for a key sees it before the program next waits for one
 //   screen           writes the screen: 25 lines of 80 characters in UTF-8, then "--"
 //   attrs            writes the attribute bytes: 25 lines of 160 hex digits, then "--"
 //   date MM/DD/YY    sets the clock's date
@@ -31,6 +34,7 @@ struct ScriptItem {
   std::vector<uint16_t> keys;  // kind keys: BIOS key words, pressed in order
   int repeat = 1;              // kind keys: how often the whole sequence is pressed
   bool busy = false;           // kind keys: pressed while the program is busy
+  bool waiting = false;        // kind keys: pressed while it waits for another program
   std::string text;            // kind date, time: the text as the clock takes it
   uint32_t value = 0;          // kind shift, memory; kind signal: the signal number
 };

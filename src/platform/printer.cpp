@@ -37,37 +37,6 @@ bool can_write_to(const std::string& path) {
   return ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-// A reader that went away must fail the write, not end this program.
-class PipeSignalIgnored {
- public:
-  PipeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &saved_);
-  }
-  ~PipeSignalIgnored() { ::sigaction(SIGPIPE, &saved_, nullptr); }
-  PipeSignalIgnored(const PipeSignalIgnored&) = delete;
-  PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
-
- private:
-  struct sigaction saved_ {};
-};
-
-// Writes all of `bytes` to `fd`; false on any error.
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // A word the shell takes as it is.
 std::string quoted(const std::string& word) {
   std::string out = "'";
@@ -78,18 +47,6 @@ std::string quoted(const std::string& word) {
       out.push_back(c);
   }
   return out + "'";
-}
-
-// Runs `command` through the shell with `bytes` on its standard input; true when it
-// took them all and exited 0.
-bool run_with_input(const std::string& command, const std::string& bytes) {
-  std::fflush(nullptr);
-  FILE* pipe = ::popen(command.c_str(), "we");
-  if (!pipe) return false;
-  PipeSignalIgnored guard;
-  bool ok = write_all(::fileno(pipe), bytes);
-  ok = ::pclose(pipe) == 0 && ok;
-  return ok;
 }
 
 bool read_all(const std::string& path, std::string& out) {
@@ -137,8 +94,27 @@ bool Printer::pdf_ready(const Port& p) const {
   return is_command(p.pdf_destination) || can_write_to(p.pdf_destination);
 }
 
+// A job still open when the program ends (a signal ended it mid-job) is not printed:
+// no renderer or command is started or waited for on the way out.
 Printer::~Printer() {
-  for (int port = 1; port <= 4; ++port) close_port(port);
+  for (int port = 1; port <= 4; ++port) cancel_port(port);
+}
+
+bool Printer::waited(ChildWait how) {
+  last_wait_ = how;
+  return how == ChildWait::done;
+}
+
+// Runs `command` through the shell with `bytes` on its standard input; true when it
+// took them all and exited 0.
+bool Printer::run_with_input(const std::string& command, const std::string& bytes) {
+  std::fflush(nullptr);  // the child must not inherit and repeat our buffered output
+  ChildCommand child;
+  if (!child.start(command)) return waited(ChildWait::failed);
+  const ChildWait wrote = child.write(bytes.data(), bytes.size(), rules_);
+  if (wrote == ChildWait::cancelled || wrote == ChildWait::timed_out) return waited(wrote);
+  const ChildWait ended = child.finish(rules_);
+  return waited(wrote == ChildWait::failed && ended == ChildWait::done ? ChildWait::failed : ended);
 }
 
 int Printer::slot(int port) {
@@ -168,7 +144,7 @@ uint8_t Printer::status(int port) {
   const Port& p = ports_[s];
   if (p.failed || p.target.empty()) return kError;
   if (p.pdf) return pdf_ready(p) ? kReady : kError;
-  if (p.fd >= 0 || is_command(p.target)) return kReady;
+  if (p.fd >= 0 || p.child || is_command(p.target)) return kReady;
   return can_write_to(p.target) ? kReady : kError;
 }
 
@@ -177,6 +153,7 @@ bool Printer::put_byte(int port, uint8_t byte) {
   if (s < 0) return false;
   Port& p = ports_[s];
   if (p.failed) return false;
+  if (p.pending.empty() && p.fd < 0 && !p.child) last_wait_ = ChildWait::done;  // a new job
   if (p.pdf) {
     if (p.pdf_destination.empty() || renderer_.empty()) {
       p.failed = true;
@@ -185,7 +162,7 @@ bool Printer::put_byte(int port, uint8_t byte) {
     p.pending.push_back(static_cast<char>(byte));
     return true;
   }
-  if (p.fd < 0 && !open_port(p)) {
+  if (p.fd < 0 && !p.child && !open_port(p)) {
     p.failed = true;
     return false;
   }
@@ -198,7 +175,7 @@ bool Printer::flush_port(int port) {
   const int s = slot(port);
   if (s < 0) return false;
   Port& p = ports_[s];
-  if (p.fd < 0) return !p.failed;
+  if (p.fd < 0 && !p.child) return !p.failed;
   return drain(p);
 }
 
@@ -206,31 +183,46 @@ bool Printer::close_port(int port) {
   const int s = slot(port);
   if (s < 0) return false;
   Port& p = ports_[s];
+  last_wait_ = ChildWait::done;
   if (p.pdf) {
     const bool ok = !p.failed && (p.pending.empty() || finish_pdf(p));
     p.failed = false;
     p.pending.clear();
     return ok;
   }
-  if (p.fd < 0) {
+  if (p.fd < 0 && !p.child) {
     const bool ok = !p.failed;
     p.failed = false;
     p.pending.clear();
     return ok;
   }
   bool ok = drain(p) && !p.failed;
-  if (p.pipe) {
-    PipeSignalIgnored guard;
-    const int status = ::pclose(p.pipe);
-    ok = ok && status == 0;
+  if (p.child) {
+    if (last_wait_ == ChildWait::done) ok = waited(p.child->finish(rules_)) && ok;
+    p.child.reset();
   } else if (::close(p.fd) != 0 && errno != EINTR) {
     ok = false;
   }
-  p.pipe = nullptr;
   p.fd = -1;
   p.failed = false;
   p.pending.clear();
   return ok;
+}
+
+bool Printer::ends_with_a_program(int port) const {
+  const int s = slot(port);
+  return s >= 0 && (ports_[s].pdf || ports_[s].child != nullptr);
+}
+
+void Printer::cancel_port(int port) {
+  const int s = slot(port);
+  if (s < 0) return;
+  Port& p = ports_[s];
+  p.pending.clear();
+  p.child.reset();  // ended at once
+  if (p.fd >= 0) ::close(p.fd);
+  p.fd = -1;
+  p.failed = false;
 }
 
 bool Printer::finish_pdf(Port& p) {
@@ -261,21 +253,34 @@ bool Printer::open_port(Port& p) {
     const std::string command = command_of(p.target);
     if (command.empty()) return false;
     std::fflush(nullptr);  // the child must not inherit and repeat our buffered output
-    p.pipe = ::popen(command.c_str(), "we");
-    if (!p.pipe) return false;
-    p.fd = ::fileno(p.pipe);
+    auto child = std::make_unique<ChildCommand>();
+    if (!child->start(command)) return false;
+    p.child = std::move(child);
     return true;
   }
   struct stat st {};
   const bool device = ::stat(p.target.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
-  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (device ? 0 : O_CREAT | O_APPEND);
-  // A capture file holds what the printout holds: the user's alone, as return files are.
+  // A capture file holds what the printout holds: the user's alone, as return files are,
+  // and never reached through a link planted at its name. A device may be named through
+  // a link (/dev/usb/lp0 by its udev name).
+  const int flags =
+      O_WRONLY | O_CLOEXEC | O_NOCTTY | (device ? 0 : O_CREAT | O_APPEND | O_NOFOLLOW);
   p.fd = ::open(p.target.c_str(), flags, 0600);
-  return p.fd >= 0;
+  if (p.fd < 0) return false;
+  if (::fstat(p.fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(p.fd, 0600);
+  return true;
 }
 
 bool Printer::drain(Port& p) {
-  PipeSignalIgnored guard;
+  if (p.child) {
+    const ChildWait how = p.child->write(p.pending.data(), p.pending.size(), rules_);
+    p.pending.clear();
+    if (!waited(how)) {
+      p.failed = true;
+      if (how != ChildWait::failed) p.child.reset();  // ended by the wait
+    }
+    return !p.failed;
+  }
   size_t done = 0;
   while (done < p.pending.size()) {
     const ssize_t n = ::write(p.fd, p.pending.data() + done, p.pending.size() - done);

@@ -5,6 +5,13 @@
 // point gives every port a default target: the file LPT1.PRN .. LPT4.PRN in the
 // program's own host folder.
 //
+// A capture file is opened without following a symbolic link at its name and is made
+// the user's alone (0600): it holds what the printouts hold.
+//
+// A command (a port's, the renderer, a "pdf:|command") is waited for under the wait
+// rules (set_cancel_check, set_wait_limit): Esc ends it and the job is not printed, a time limit on
+// the waiting does the same, an ending signal ends it and then the program.
+//
 // A target "pdf:FILE", "pdf=PRINTER:FILE" or "pdf:|command" turns each print job into
 // a PDF of the sheets the printer would have put out. The port gathers the job; when
 // it is closed, the renderer program (pa91-print, beside the program) reads the job
@@ -14,12 +21,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/exec.h"
 
 namespace platform {
 
 class Printer {
  public:
+  static constexpr int kDefaultWaitLimitMs = 60000;
+
   Printer() = default;
   ~Printer();
   Printer(const Printer&) = delete;
@@ -43,6 +55,23 @@ class Printer {
   // Ends what was sent to the port: writes what is gathered, closes the file or waits
   // for the command. False when anything sent was lost or the command failed.
   bool close_port(int port);
+  // Drops the port's job: a PDF is not made, a command is ended at once (what a
+  // file or device has taken stays there).
+  void cancel_port(int port);
+
+  // Whether ending the port's job waits for another program (a command, the renderer).
+  bool ends_with_a_program(int port) const;
+
+  // How the last wait for a command ended: done (or nothing was waited for), failed
+  // (it exited non-zero or took no bytes), cancelled (Esc) or timed_out.
+  ChildWait last_wait() const { return last_wait_; }
+  // What tells the waits that the user typed Esc (see WaitRules).
+  void set_cancel_check(std::function<bool()> cancelled) {
+    rules_.cancelled = std::move(cancelled);
+  }
+  // The time limit on waiting for a command, in milliseconds (0: none); 60 s unless set.
+  void set_wait_limit(int ms) { rules_.limit_ms = ms; }
+  int wait_limit() const { return rules_.limit_ms; }
 
   // The renderer program: run as `PROGRAM --printer=PRINTER --out=FILE`, it reads a
   // job on its standard input and exits 0 only when FILE holds the whole PDF.
@@ -63,8 +92,8 @@ class Printer {
     std::string target;
     bool pdf = false;  // a "pdf:" target: `pending` gathers the whole job
     std::string pdf_printer, pdf_destination;
-    FILE* pipe = nullptr;  // "|command"
-    int fd = -1;           // the file or device, or the pipe's descriptor
+    std::unique_ptr<ChildCommand> child;  // "|command"
+    int fd = -1;                          // the file or device
     std::string pending;
     bool failed = false;
   };
@@ -73,6 +102,10 @@ class Printer {
   bool drain(Port& p);
   bool finish_pdf(Port& p);
   bool pdf_ready(const Port& p) const;
+  bool run_with_input(const std::string& command, const std::string& bytes);
+  bool waited(ChildWait how);
+  WaitRules rules_{.cancelled = nullptr, .limit_ms = kDefaultWaitLimitMs};
+  ChildWait last_wait_ = ChildWait::done;
   std::string renderer_;
   std::function<std::string()> printer_source_;
   Port ports_[5];  // [0] is unused: PRN is LPT1

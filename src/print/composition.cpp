@@ -188,6 +188,7 @@ void page_start(char page, int form) {
   s.Column = 0;
   s.DataLineCount = 0;
   s.LineCounter = 1;
+  count_printed_page();
 
   set_attr(attrs.ClearAttr);
   screen::clear_window(3, 1, 22, 80);

@@ -1,6 +1,8 @@
 #include "print/output.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "config/options_state.h"
 #include "forms/copies_state.h"
@@ -20,32 +22,120 @@ namespace print {
 
 namespace {
 
+// How long putting a printout in place waits for a save or a printout of another
+// program in the same folder.
+constexpr int kLdtLockWaitMs = 30000;
+// The longest note row 24 holds (columns 3 to 53).
+constexpr size_t kNoteRoom = 51;
+
 PrintState& state() {
   return print::print_state();
 }
 const config::Options& options() {
   return config::options_state().options;
 }
-
-bool write_gathered() {
-  PrintState& s = state();
-  if (s.output_length == 0 || s.ldt_handle < 0) return true;
-  const int n = s.output_length;
-  s.output_length = 0;
-  return platform::machine().disk.write(s.ldt_handle, s.output_buffer, static_cast<uint32_t>(n)) ==
-         n;
+platform::Disk& disk() {
+  return platform::machine().disk;
+}
+uint8_t& critical_code() {
+  return forms::work_file_state().CriticalErrorCode;
 }
 
 void fail_output() {
   PrintState& s = state();
   if (s.output_failed) return;
   s.output_failed = true;
-  if (s.output == OutputKind::file) {
-    screen::show_message(screen::kMsgDiskFull);
+  screen::show_message(screen::kMsgPrinterNotReady);
+  screen::read_key();
+}
+
+// The last component of a DOS path.
+std::string file_name_of(const std::string& path) {
+  const size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// "<why>: C:\PA91\SMITH.LDT not replaced" (or "not written" when there was none),
+// with the file name alone where the path does not fit.
+void say_ldt_kept(const char* why, bool ring) {
+  const PrintState& s = state();
+  const char* tail = s.ldt_existed ? " not replaced" : " not written";
+  std::string text = std::string(why) + ": " + s.ldt_path + tail;
+  if (text.size() > kNoteRoom) text = std::string(why) + ": " + file_name_of(s.ldt_path) + tail;
+  screen::show_note(text.c_str());
+  if (ring) screen::bell();
+}
+
+// Writes the gathered printout to a fresh private file beside the .LDT file, flushed,
+// and renames it over the .LDT file, all under the folder's lock. Returns null, or the
+// reason it could not (the .LDT file is then as it was and no temporary file stays).
+const char* put_ldt_in_place() {
+  PrintState& s = state();
+  char temp[kLdtPathSize];
+  screen::join_path(temp, options().ReturnDir, forms::work_file_state().ReturnName, ".LD$");
+  critical_code() = 0xFF;
+  const int lock = disk().lock_directory(s.ldt_path, kLdtLockWaitMs);
+  if (lock == -platform::kErrSharingViolation) return "Folder in use";
+  if (lock < 0) return "Disk error";
+  const char* failed = nullptr;
+  const int handle = disk().create_private(temp);
+  if (handle < 0) {
+    failed = "Disk error";
   } else {
-    screen::show_message(screen::kMsgPrinterNotReady);
-    screen::read_key();
+    size_t done = 0;
+    while (failed == nullptr && done < s.ldt_bytes.size()) {
+      const uint32_t count =
+          static_cast<uint32_t>(std::min<size_t>(s.ldt_bytes.size() - done, 1 << 20));
+      if (disk().write(handle, s.ldt_bytes.data() + done, count) != static_cast<int>(count))
+        failed = critical_code() != 0xFF ? "Disk error" : "Disk full";
+      done += count;
+    }
+    // The printout counts as written only once it is on stable storage and closed.
+    if (failed == nullptr && disk().flush(handle) != 0) failed = "Disk full";
+    if (disk().close(handle) != 0 && failed == nullptr) failed = "Disk full";
+    if (failed == nullptr && disk().rename(temp, s.ldt_path) != 0) failed = "Disk error";
+    if (failed == nullptr && disk().flush_directory(s.ldt_path) != 0) failed = "Disk error";
   }
+  if (failed != nullptr) disk().remove(temp);
+  disk().release(lock);
+  return failed;
+}
+
+bool ldt_name_takes_a_printout(const char* path, bool& existed) {
+  // Only a regular file we may write is replaced; a link, a pipe, a folder or a
+  // read-only file at the name is refused, and a missing folder too.
+  critical_code() = 0xFF;
+  const int probe = disk().open(path, platform::OpenMode::write);
+  existed = probe >= 0;
+  if (probe >= 0) disk().close(probe);
+  return probe >= 0 || (probe == -platform::kErrFileNotFound && critical_code() == 0xFF);
+}
+
+// Asked while the program waits for a port's command or the renderer: reads every key
+// typed meanwhile (none of them reaches the screens afterwards); true when one was Esc.
+bool escape_typed() {
+  platform::Console& console = *platform::machine().console;
+  bool escape = false;
+  while (console.key_ready_now())
+    if (screen::key_code_from_bios(console.read_key()) == screen::kKeyEsc) escape = true;
+  return escape;
+}
+
+int end_port_job(bool complete) {
+  auto& printer = platform::machine().printer;
+  printer.set_cancel_check(escape_typed);
+  int ended = 0;
+  if (!complete) {
+    printer.cancel_port(printer_port());
+  } else {
+    if (printer.ends_with_a_program(printer_port())) {
+      screen::show_progress("Printing... (Esc stops)");
+      screen::present();
+    }
+    ended = printer.close_port(printer_port()) ? 1 : 0;
+  }
+  escape_typed();  // what was typed while the job ended is not for the screens
+  return ended;
 }
 
 }  // namespace
@@ -85,25 +175,22 @@ void build_setup_bytes() {
 int open_print_output() {
   PrintState& s = state();
   s.output = OutputKind::none;
-  s.output_length = 0;
   s.output_failed = false;
-  s.ldt_handle = -1;
+  s.pages = 0;
+  s.ldt_bytes.clear();
   if (options().PrintToFile != 'Y') {
+    platform::machine().printer.set_cancel_check(escape_typed);
     s.output = OutputKind::printer;
     return 1;
   }
-  char path[80];
-  screen::join_path(path, options().ReturnDir, forms::work_file_state().ReturnName, ".LDT");
-  // A printout holds the return: only its owner may read it.
-  const int handle = platform::machine().disk.create(path, true);
-  if (handle < 0) {
+  screen::join_path(s.ldt_path, options().ReturnDir, forms::work_file_state().ReturnName, ".LDT");
+  if (!ldt_name_takes_a_printout(s.ldt_path, s.ldt_existed)) {
     screen::screen_state().CurrentAttr = screen::attrs().MessageAttr;
     screen::put_text(13, 26, "Error with    ");
-    screen::put_text(13, 40, path);
+    screen::put_text(13, 40, s.ldt_path);
     screen::show_message(screen::kMsgDiskError);
     return 0;
   }
-  s.ldt_handle = handle;
   s.output = OutputKind::file;
   return 1;
 }
@@ -115,11 +202,16 @@ void put_print_byte(uint8_t byte) {
     case OutputKind::none:
       return;
     case OutputKind::file:
-      s.output_buffer[s.output_length++] = byte;
-      if (s.output_length == kOutputBufferSize && !write_gathered()) fail_output();
+      s.ldt_bytes.push_back(byte);
       return;
     case OutputKind::printer:
-      if (!platform::machine().printer.put_byte(printer_port(), byte)) fail_output();
+      if (!platform::machine().printer.put_byte(printer_port(), byte)) {
+        // Esc while the port's command was waited for stops the run without a word.
+        if (platform::machine().printer.last_wait() == platform::ChildWait::cancelled)
+          s.output_failed = true;
+        else
+          fail_output();
+      }
       return;
   }
 }
@@ -131,33 +223,73 @@ bool print_output_failed() {
 void flush_print_output() {
   PrintState& s = state();
   if (s.output_failed) return;
-  if (s.output == OutputKind::file && !write_gathered()) fail_output();
   if (s.output == OutputKind::printer && !platform::machine().printer.flush_port(printer_port()))
     fail_output();
 }
 
-int close_print_output() {
+int close_print_output(bool complete) {
   PrintState& s = state();
-  bool ok = !s.output_failed;
+  bool ok = complete && !s.output_failed;
   if (s.output == OutputKind::file) {
-    if (ok && !write_gathered()) {
-      fail_output();
-      ok = false;
+    if (ok) {
+      if (const char* why = put_ldt_in_place(); why != nullptr) {
+        say_ldt_kept(why, true);
+        ok = false;
+      }
+    } else if (!screen::screen_state().MessageShown) {
+      // Stopped: a failure has shown its own message already.
+      say_ldt_kept("Stopped", false);
     }
-    if (platform::machine().disk.close(s.ldt_handle) < 0 && ok) {
-      fail_output();
-      ok = false;
-    }
-    s.ldt_handle = -1;
-  } else if (s.output == OutputKind::printer) {
-    if (!platform::machine().printer.close_port(printer_port()) && ok) {
-      fail_output();
+  } else if (s.output == OutputKind::printer && !s.job_open) {
+    if (end_port_job(ok) != 1 && ok) {
+      if (platform::machine().printer.last_wait() != platform::ChildWait::cancelled) fail_output();
       ok = false;
     }
   }
   s.output = OutputKind::none;
-  s.output_length = 0;
+  s.ldt_bytes.clear();
+  s.ldt_bytes.shrink_to_fit();
   return ok ? 1 : 0;
+}
+
+void begin_print_job() {
+  state().job_open = true;
+}
+
+int end_print_job(bool complete) {
+  PrintState& s = state();
+  if (!s.job_open) return complete ? 1 : 0;
+  s.job_open = false;
+  const int ended = end_port_job(complete);
+  if (ended != 1 && complete &&
+      platform::machine().printer.last_wait() != platform::ChildWait::cancelled) {
+    s.output_failed = false;
+    fail_output();
+  }
+  return ended;
+}
+
+void count_printed_page() {
+  ++state().pages;
+}
+
+int printed_pages() {
+  return state().pages;
+}
+
+std::string print_destination(bool brief) {
+  const PrintState& s = state();
+  if (options().PrintToFile == 'Y') return brief ? file_name_of(s.ldt_path) : s.ldt_path;
+  const int port = printer_port();
+  const std::string lpt = "LPT" + std::to_string(port);
+  if (brief) return lpt;
+  const std::string& target = platform::machine().printer.target(port);
+  std::string printer, file;
+  if (!platform::Printer::pdf_target(target, printer, file)) file = target;
+  if (file.empty() || file[0] == '|') return lpt;
+  std::string dos;
+  if (disk().dos_path(file, dos)) return dos;
+  return file;
 }
 
 }  // namespace print

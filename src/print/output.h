@@ -2,6 +2,7 @@
 // The output of a print run: the set-up bytes, the .LDT file or the printer port,
 // and the one way every printed byte goes out.
 #include <cstdint>
+#include <string>
 
 namespace print {
 
@@ -10,24 +11,49 @@ namespace print {
 // character is itself; a carriage return ends a non-empty result.
 void build_setup_bytes();
 
-// Opens PrintOutput: the .LDT file named after the return in ReturnDir (created or
-// emptied) when PrintToFile is "Y", else the printer port. Returns 1, or 0 when the
-// .LDT file cannot be created: the path and message 10 are shown and PrintOutput
+// Opens PrintOutput: the .LDT file named after the return in ReturnDir when
+// PrintToFile is "Y", else the printer port. The .LDT file is not touched yet: its
+// bytes are gathered, and close_print_output puts them in its place. Returns 1, or 0
+// when the name cannot take a printout (its folder is missing, a read-only file, a
+// link or a pipe stands there): the path and message 10 are shown and PrintOutput
 // stays none, so nothing is written anywhere.
 int open_print_output();
 
 // Sends one byte to PrintOutput: gathered for the .LDT file, or to printer port
 // PrinterPort. Nothing is sent without an open output or after a failure. A byte the
-// output cannot take shows message 5 (the file) or 14 (the port, with a wait for a
-// key) once, and from then on print_output_failed() is true.
+// port cannot take shows message 14 (with a wait for a key) once, and from then on
+// print_output_failed() is true.
 void put_print_byte(uint8_t byte);
 bool print_output_failed();
 
-// Hands what is gathered to the .LDT file or the printer port's target now.
+// Hands what is gathered to the printer port's target now (a page the user waits
+// for); the .LDT file's bytes wait for the end of the run.
 void flush_print_output();
-// Ends the output of a run: the .LDT file written and closed, or the port's job
-// ended. PrintOutput becomes none. Returns 1, or 0 when bytes were lost.
-int close_print_output();
+// Ends the output of a run; PrintOutput becomes none. A run that ended `complete`
+// delivers: the .LDT file is written as a return is saved (a fresh private file
+// beside it, flushed, renamed over the .LDT under the folder's lock), or the port's
+// job is ended (unless a job of several returns keeps it open). A run that did not
+// (stopped with Esc, or failed) delivers nothing: the .LDT file stays as it was and
+// the port's job is cancelled. When the .LDT file is not replaced, row 24 says why
+// and that the old one is kept. Returns 1, or 0 when the printout was not delivered.
+int close_print_output(bool complete = true);
+
+// A job of several returns: between the two calls the printer port's job stays open
+// across the runs, so that it gets the job's returns as one job. end_print_job ends
+// (`complete`) or cancels the port's job; 1, or 0 when its bytes were not delivered.
+void begin_print_job();
+int end_print_job(bool complete);
+
+// Counts a page begun (form pages and statement pages); printed_pages() is the count
+// of the run since open_print_output.
+void count_printed_page();
+int printed_pages();
+
+// Where a run's printout goes, for the message after it: the .LDT file's DOS path, or
+// the port's target (a file or a PDF by its DOS path where a drive holds it, a device
+// by its host path, a command as the port, "LPT1"). `brief`: the file name alone, or
+// the port.
+std::string print_destination(bool brief);
 
 // The printer port of a PrinterPort setting: "1" to "3" are LPT1 to LPT3, any other
 // setting LPT4, as printer setup shows it.

@@ -148,7 +148,8 @@ int print_open_return(const ReturnFormsChoice& choice) {
   config::options_state().options.RunFlag4 = 'N';
   build_setup_bytes();
   const int result = print_run(choice);
-  close_print_output();
+  // A run stopped or failed delivers nothing: the .LDT file stays as it was.
+  if (close_print_output(result != 27) != 1 && result != 27) return 27;
   return result;
 }
 

@@ -3,6 +3,7 @@
 // printed, the form class, the line counter, the composition state of the copy being
 // printed and the name lines of the return.
 #include <cstdint>
+#include <vector>
 
 namespace print {
 
@@ -12,7 +13,7 @@ constexpr int kSetupBytesSize = 41;
 constexpr int kPrintCopies = 100;  // one mark per CopyRecord
 constexpr int kJointNameLineSize = 52;
 constexpr int kNameLineSize = 52;
-constexpr int kOutputBufferSize = 4096;
+constexpr int kLdtPathSize = 96;
 
 // Where the bytes of a run go.
 enum class OutputKind : uint8_t { none, printer, file };
@@ -20,10 +21,16 @@ enum class OutputKind : uint8_t { none, printer, file };
 struct PrintState {
   // PrintOutput: none between runs; the printer port or the .LDT file during one.
   OutputKind output = OutputKind::none;
-  int ldt_handle = -1;
-  // Bytes for the .LDT file gathered before they are written in blocks.
-  uint8_t output_buffer[kOutputBufferSize] = {};
-  int output_length = 0;
+  // The .LDT file of the run and what it will hold: nothing is written to the folder
+  // until the run has ended whole, then the file is replaced in one step.
+  char ldt_path[kLdtPathSize] = {};
+  bool ldt_existed = false;  // a .LDT file was there when the run began
+  std::vector<uint8_t> ldt_bytes;
+  // Pages begun in the run (form pages and statement pages).
+  int pages = 0;
+  // Set while a job of several returns keeps the printer port's job open across its
+  // runs, so that the port gets one job (one PDF) for all of them.
+  bool job_open = false;
   // Set when a byte could not be delivered (the file's disk is full, the port's
   // target failed): the run stops, and nothing more is sent.
   bool output_failed = false;

@@ -175,6 +175,7 @@ void statement_rows(int copy) {
 void statement_page_header() {
   PrintState& s = state();
   if (s.LineCounter != kNoStatementPage) put_print_byte(12);
+  count_printed_page();
   line_end();
   print_line("(1991) Attaching Statements");
   s.LineCounter = 2;

@@ -9,6 +9,7 @@
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/work_file_state.h"
+#include "platform/machine.h"
 #include "print/output.h"
 #include "print/print_state.h"
 #include "returns/return_reader.h"
@@ -55,6 +56,46 @@ class LeftOut {
   int count_ = 0;
 };
 
+// The open return's name without its blank filler.
+std::string return_name() {
+  std::string name(forms::work_file_state().ReturnName, 8);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+  return name;
+}
+
+// A note on row 24 ending in where the printout went: the full destination where it
+// fits, else the file name or the port alone.
+void say_with_destination(const std::string& lead, const std::string& tail, const std::string& full,
+                          const std::string& brief) {
+  std::string text = lead + full + tail;
+  if (text.size() > kMessageRoom) text = lead + brief + tail;
+  screen::show_note(text.c_str());
+}
+
+// "Printed SMITH: 7 pages to C:\PA91\SMITH.LDT".
+void say_printed(const std::string& who, int pages, const std::string& full,
+                 const std::string& brief) {
+  say_with_destination(
+      "Printed " + who + ": " + std::to_string(pages) + (pages == 1 ? " page to " : " pages to "),
+      "", full, brief);
+}
+
+// After a run or job that did not reach a port whole: how it ended. A .LDT file, and
+// a run's own message (a print file missing), have said so already.
+void say_port_job_not_printed() {
+  if (config::options_state().options.PrintToFile == 'Y') return;
+  const platform::ChildWait how = platform::machine().printer.last_wait();
+  const char* why = "Stopped: ";
+  if (how != platform::ChildWait::cancelled) {
+    if (print::print_output_failed())
+      why = how == platform::ChildWait::timed_out ? "Timed out: " : "Not printed: ";
+    else if (screen::screen_state().MessageShown)
+      return;
+  }
+  say_with_destination(why, " not finished", "printout to " + print::print_destination(false),
+                       "printout to " + print::print_destination(true));
+}
+
 void set_return_name(const char* name) {
   char* return_name = forms::work_file_state().ReturnName;
   screen::fill_text(return_name, ' ', 8);
@@ -74,6 +115,11 @@ int print_current_return(const print::ReturnFormsChoice& forms) {
   uint8_t current[forms::kFormCount] = {};
   for (int f = 1; f < forms::kFormCount; ++f) current[f] = forms::form_entry(f).current_copy;
   const int result = print::print_open_return(forms);
+  if (result == 1)
+    say_printed(return_name(), print::printed_pages(), print::print_destination(false),
+                print::print_destination(true));
+  else
+    say_port_job_not_printed();
   for (int f = 1; f < forms::kFormCount; ++f) {
     if (forms::form_entry(f).current_copy == current[f] || current[f] == 0) continue;
     forms::load_definition(f);
@@ -100,6 +146,11 @@ int print_returns(const PrintJob& job) {
 
   const print::KeptPrintSettings kept = print::keep_print_settings();
   LeftOut left;
+  // The port gets the whole job as one job: one PDF holds every return, in list order.
+  print::begin_print_job();
+  bool delivered = true;
+  int returns_printed = 0, pages = 0;
+  std::string last_name;
   for (int i = first; i >= 0 && i < list.ReturnListCount; ++i) {
     if (list.Marks[i] != '+') continue;
     print::close_print_output();
@@ -118,8 +169,32 @@ int print_returns(const PrintJob& job) {
     }
     screen::clear_message_line();
     const int result = print::print_run(job.forms);
-    print::close_print_output();
-    if (result == kStopped) break;
+    const bool whole = result != kStopped;
+    if (print::close_print_output(whole) != 1) {
+      delivered = false;
+      break;
+    }
+    ++returns_printed;
+    pages += print::printed_pages();
+    last_name = name;
+  }
+  const bool to_file = o.PrintToFile == 'Y';
+  if (print::end_print_job(delivered) != 1) {
+    if (delivered || !to_file) say_port_job_not_printed();
+    delivered = false;
+  }
+  if (delivered && returns_printed > 0) {
+    if (returns_printed == 1) {
+      say_printed(last_name, pages, print::print_destination(false),
+                  print::print_destination(true));
+    } else if (to_file) {
+      char all[96];
+      screen::join_path(all, o.ReturnDir, "*", ".LDT");
+      say_printed(std::to_string(returns_printed) + " returns", pages, all, "*.LDT");
+    } else {
+      say_printed(std::to_string(returns_printed) + " returns", pages,
+                  print::print_destination(false), print::print_destination(true));
+    }
   }
   print::put_back_print_settings(kept);
   left.report();

@@ -432,26 +432,28 @@ TEST_F(PrintE2E, JobSkipsAReturnThatCannotBeLoaded) {
 }
 
 // Esc while printing stops the run at once and, in a job of several returns, the job.
+// Nothing of the stopped run is delivered: the earlier printout stays whole, and row
+// 24 says so.
 TEST_F(PrintE2E, EscStopsTheRunAndTheJob) {
   test_support::write_file(image_.home() + "/SECOND.PA1", full_return().pa1);
+  test_support::write_file(image_.home() + "/FULL.LDT", "the printout before");
   Script s;
   s.type("2").key("Space").key("Space").key("Enter");
   choose_settings(s, {});
   s.text += "busy Esc\n";
   s.screen().type("Q");
   const auto r = run(s);
-  // The key is seen before the first byte: the file is there, with nothing in it.
-  EXPECT_TRUE(file_exists(image_.home() + "/FULL.LDT"));
-  EXPECT_EQ(ldt(), "") << "the run stopped at once";
+  EXPECT_EQ(ldt(), "the printout before") << "the run stopped at once";
   EXPECT_FALSE(file_exists(image_.home() + "/SECOND.LDT")) << "the job stopped with it";
-  EXPECT_EQ(ldt("SECOND"), "") << "the job stopped with it";
   const std::string menu = e2e::screens_of(r.out).at(0);
   EXPECT_NE(test_support::screen_line(menu, 1).find("MAIN MENU"), std::string::npos) << menu;
+  EXPECT_EQ(e2e::cols(menu, 24, 3, 38), "Stopped: C:\\PA91\\FULL.LDT not replaced") << menu;
+  EXPECT_EQ(e2e::cols(menu, 24, 41, 13), std::string(13, ' ')) << menu;
 }
 
 // Esc in the middle of a page: pausing before each page, the first page is let through
-// and Esc comes while the second prints. The first page is whole in the file; the
-// second is not finished: no form feed ends it.
+// and Esc comes while the second prints. The run is not delivered: no .LDT file is
+// made from the page and a half.
 TEST_F(PrintE2E, EscInThePageStopsThere) {
   Settings st;
   st.pause = 'Y';
@@ -460,15 +462,62 @@ TEST_F(PrintE2E, EscInThePageStopsThere) {
   choose_settings(s, st).screen();
   s.key("Enter").key("Enter");
   s.text += "busy Esc\n";
-  s.type("Q");
+  s.screen().type("Q");
   const auto r = run(s);
-  const std::string first = e2e::screens_of(r.out).at(0);
-  EXPECT_NE(first.find("Ready to print PAGE 1"), std::string::npos) << first;
-  const std::string out = ldt();
-  EXPECT_EQ(count_of(out, "\f"), 1u);
-  const Reading reading = read_draft(out.substr(0, out.find('\f') + 1), codes('1'));
-  EXPECT_EQ(reading.sequence, std::vector<std::string>{"PA40/1"});
-  EXPECT_EQ(joined(reading.problems), "");
+  const auto screens = e2e::screens_of(r.out);
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_NE(screens[0].find("Ready to print PAGE 1"), std::string::npos) << screens[0];
+  EXPECT_FALSE(file_exists(image_.home() + "/FULL.LDT"));
+  EXPECT_EQ(e2e::cols(screens[1], 24, 3, 37), "Stopped: C:\\PA91\\FULL.LDT not written");
+}
+
+// After a print row 24 says what was printed, how many pages and where, and the
+// message stays until the next key: a .LDT file, a port's capture file, the editor's
+// print, a job of two returns.
+TEST_F(PrintE2E, RowTwentyFourSaysWhatWasPrinted) {
+  const size_t pages = kOneSet.size();
+  const auto row_after = [&](const Script& s, const std::string& args = "") {
+    const auto r = run(s, args);
+    return e2e::cols(e2e::screens_of(r.out).at(0), 24, 3, 51);
+  };
+  const auto padded = [](std::string text) {
+    text.resize(51, ' ');
+    return text;
+  };
+  Script main_menu;
+  main_menu.type("2").key("Enter");
+  choose_settings(main_menu, {}).screen().type("Q");
+  EXPECT_EQ(row_after(main_menu),
+            padded("Printed FULL: " + std::to_string(pages) + " pages to C:\\PA91\\FULL.LDT"));
+  EXPECT_EQ(read_draft(ldt(), codes('1')).sequence, kOneSet);
+
+  Settings port;
+  port.to_file = 'N';
+  Script to_port;
+  to_port.type("2").key("Enter");
+  choose_settings(to_port, port).screen().type("Q");
+  EXPECT_EQ(row_after(to_port, "--lpt=1:" + image_.root() + "/lpt1.out"),
+            padded("Printed FULL: " + std::to_string(pages) + " pages to C:\\LPT1.OUT"));
+
+  Script editor;
+  editor.load_first_return().key("F7");
+  choose_settings(editor, {}).screen().key("Esc").type("Y").type("Q");
+  EXPECT_EQ(row_after(editor),
+            padded("Printed FULL: " + std::to_string(pages) + " pages to C:\\PA91\\FULL.LDT"));
+
+  test_support::write_file(image_.home() + "/SECOND.PA1", full_return().pa1);
+  Script two;
+  two.type("2").key("Space").key("Space").key("Enter");
+  choose_settings(two, {}).screen().type("Q");
+  EXPECT_EQ(row_after(two), padded("Printed 2 returns: " + std::to_string(2 * pages) +
+                                   " pages to C:\\PA91\\*.LDT"));
+  EXPECT_EQ(read_draft(ldt("SECOND"), codes('1')).sequence, kOneSet);
+
+  // The next key takes it away.
+  Script gone;
+  gone.type("2").key("Enter");
+  choose_settings(gone, {}).key("Down").screen().type("Q");
+  EXPECT_EQ(row_after(gone), padded(""));
 }
 
 // A printer port that cannot take bytes: message 14; Esc there prints nothing.

@@ -48,6 +48,18 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(p.line.start_argument, "2");  // the first non-option argument
 }
 
+// How long a port's command may be waited for: 60 seconds unless given, 0 for none.
+TEST(CommandLine, PortTimeout) {
+  EXPECT_EQ(parse({}).line.lpt_timeout_seconds, 60);
+  const std::pair<const char*, int> cases[] = {
+      {"--lpt-timeout=5", 5}, {"--lpt-timeout=0", 0}, {"--lpt-timeout=86400", 86400}};
+  for (const auto& [arg, seconds] : cases) {
+    const Parsed p = parse({arg});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.line.lpt_timeout_seconds, seconds) << arg;
+  }
+}
+
 TEST(CommandLine, StartArgumentAndFlags) {
   struct Case {
     std::vector<const char*> args;
@@ -80,15 +92,30 @@ TEST(CommandLine, MalformedOptionsAreRefusedWithAMessage) {
     const char* arg;
     const char* mentions;
   } cases[] = {
-      {"--colour", "--colour"},    {"-x", "-x"},
-      {"--drive", "--drive"},      {"--drive=", "--drive"},
-      {"--drive=C", "--drive"},    {"--drive=C:", "--drive"},
-      {"--drive=1:/x", "--drive"}, {"--drive=CD/x", "--drive"},
-      {"--lpt=5:/x", "--lpt"},     {"--lpt=0:/x", "--lpt"},
-      {"--lpt=1:", "--lpt"},       {"--lpt=1/x", "--lpt"},
-      {"--lpt", "--lpt"},          {"--script=", "--script"},
-      {"--script", "--script"},    {"--mono=yes", "--mono"},
-      {"--help=1", "--help"},      {"--drives=C:/x", "--drives"},
+      {"--colour", "--colour"},
+      {"-x", "-x"},
+      {"--drive", "--drive"},
+      {"--drive=", "--drive"},
+      {"--drive=C", "--drive"},
+      {"--drive=C:", "--drive"},
+      {"--drive=1:/x", "--drive"},
+      {"--drive=CD/x", "--drive"},
+      {"--lpt=5:/x", "--lpt"},
+      {"--lpt=0:/x", "--lpt"},
+      {"--lpt=1:", "--lpt"},
+      {"--lpt=1/x", "--lpt"},
+      {"--lpt", "--lpt"},
+      {"--script=", "--script"},
+      {"--script", "--script"},
+      {"--mono=yes", "--mono"},
+      {"--help=1", "--help"},
+      {"--drives=C:/x", "--drives"},
+      {"--lpt-timeout", "--lpt-timeout"},
+      {"--lpt-timeout=", "--lpt-timeout"},
+      {"--lpt-timeout=-1", "--lpt-timeout"},
+      {"--lpt-timeout=1.5", "--lpt-timeout"},
+      {"--lpt-timeout=86401", "--lpt-timeout"},
+      {"--lpt-timeout=99999999999", "--lpt-timeout"},
   };
   for (const auto& t : cases) {
     const Parsed p = parse({t.arg});
@@ -99,8 +126,8 @@ TEST(CommandLine, MalformedOptionsAreRefusedWithAMessage) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = platform::usage_text();
-  for (const char* option : {"--drive=L:DIR", "--lpt=N:TARGET", "--mono", "--script=FILE", "--help",
-                             "--version", "startkey"})
+  for (const char* option : {"--drive=L:DIR", "--lpt=N:TARGET", "--lpt-timeout=S", "--mono",
+                             "--script=FILE", "--help", "--version", "startkey"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(usage.back(), '\n');
   EXPECT_EQ(platform::version_text().back(), '\n');

@@ -67,6 +67,22 @@ TEST(KeyScript, BusyKeysAreMarked) {
   EXPECT_FALSE(s.items[2].busy);
 }
 
+// A key typed while the program waits for another program is neither a busy key nor
+// an ordinary one.
+TEST(KeyScript, WaitKeysAreMarked) {
+  KeyScript s;
+  std::string error;
+  ASSERT_TRUE(parse_key_script("wait Esc\nbusy Esc\nkey Esc\n", s, error)) << error;
+  ASSERT_EQ(s.items.size(), 3u);
+  EXPECT_TRUE(s.items[0].waiting);
+  EXPECT_FALSE(s.items[0].busy);
+  EXPECT_EQ(s.items[0].keys, std::vector<uint16_t>{bios::kEsc});
+  EXPECT_FALSE(s.items[1].waiting);
+  EXPECT_FALSE(s.items[2].waiting);
+  EXPECT_FALSE(parse_key_script("wait\n", s, error));
+  EXPECT_EQ(error, "key script line 1: wait takes one key name");
+}
+
 TEST(KeyScript, TypeKeepsBlanksAndTakesCodePage437Characters) {
   KeyScript s;
   std::string error;

@@ -1,8 +1,11 @@
 #include "platform/printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/test_support.h"
@@ -34,6 +37,79 @@ TEST(Printer, FileTargetIsCreatedThenAppendedTo) {
   EXPECT_TRUE(printer.close_port(2));
   EXPECT_EQ(read_file(file),
             std::string("\x1b@page one\r\n", 12) + std::string(10000, 'x') + std::string(1, '\0'));
+}
+
+// A capture file already there (made by hand, readable by all) becomes the user's
+// alone before the printout is appended; a symbolic link planted at the name is not
+// followed: the port fails and the file it points at is untouched.
+TEST(Printer, CaptureFileIsPrivateAndNeverFollowsALink) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  platform::Printer printer;
+  const std::string file = tmp.file("LPT1.PRN");
+  test_support::write_file(file, "earlier ");
+  fs::permissions(file, static_cast<fs::perms>(0644));
+  printer.set_target(1, file);
+  send(printer, 1, "printout");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(printer.close_port(1));
+  EXPECT_EQ(read_file(file), "earlier printout");
+
+  const std::string victim = tmp.file("victim");
+  test_support::write_file(victim, "victim");
+  fs::permissions(victim, static_cast<fs::perms>(0644));
+  fs::create_symlink(victim, tmp.file("LPT2.PRN"));
+  printer.set_target(2, tmp.file("LPT2.PRN"));
+  EXPECT_FALSE(printer.put_byte(2, 'x'));
+  EXPECT_FALSE(printer.close_port(2));
+  EXPECT_EQ(read_file(victim), "victim");
+  EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all, static_cast<fs::perms>(0644));
+}
+
+// A port's command is waited for under the wait rules: Esc (the cancel check) and the
+// time limit end it at once, and its job is not printed; one that fails is not
+// printed either. Whatever it started is ended with it.
+TEST(Printer, CommandWaitsEndOnEscAndOnTheTimeLimit) {
+  TempDir tmp;
+  const std::string pid_file = tmp.file("pid");
+  const std::string endless = "|echo $$ >'" + pid_file +
+                              "'; cat >/dev/null; sleep 300 & echo $! >>'" + pid_file + "'; wait";
+  const auto count_of = [](const std::string& text, char c) {
+    return std::count(text.begin(), text.end(), c);
+  };
+  const auto still_running = [&] {
+    std::istringstream pids(read_file(pid_file));
+    int any = 0;
+    for (int pid; pids >> pid;) any += test_support::process_running(pid);
+    return any;
+  };
+  const struct {
+    const char* what;
+    std::string target;
+    bool escape;
+    int limit_ms;
+    platform::ChildWait ended;
+  } cases[] = {
+      {"Esc", endless, true, 0, platform::ChildWait::cancelled},
+      {"time limit", endless, false, 100, platform::ChildWait::timed_out},
+      {"exit 3", "|cat >/dev/null; exit 3", false, 0, platform::ChildWait::failed},
+      {"exit 0", "|cat >/dev/null", false, 0, platform::ChildWait::done},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Printer printer;
+    // Esc once the command and what it started are there.
+    printer.set_cancel_check([&] { return c.escape && count_of(read_file(pid_file), '\n') >= 2; });
+    printer.set_wait_limit(c.limit_ms);
+    printer.set_target(1, c.target);
+    send(printer, 1, std::string(100000, 'x'));  // more than a pipe holds
+    EXPECT_EQ(printer.close_port(1), c.ended == platform::ChildWait::done);
+    EXPECT_EQ(printer.last_wait(), c.ended);
+    if (c.target == endless) {
+      EXPECT_EQ(still_running(), 0);
+    }
+  }
 }
 
 TEST(Printer, FlushHandsOverWhatIsGatheredAndKeepsThePortOpen) {

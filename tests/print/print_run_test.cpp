@@ -1,8 +1,13 @@
 // The print run: the order of the forms, combined pages pulling their schedules in,
 // copies with and without collation, the data file, the forms choice, the output's
 // failures and Esc.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "print/print_fixture.h"
@@ -217,16 +222,124 @@ TEST_F(PrintRunTest, EscStopsTheRun) {
   EXPECT_EQ(markers(run(27)), std::vector<std::string>{});
 }
 
-TEST_F(PrintRunTest, FullDiskStopsTheRunAndSaysSo) {
-  // Every write to the .LDT file fails: the disk is full.
+// The printout goes into its .LDT file as a return is saved: whatever fails on the way
+// (creating the private file beside it, writing it, flushing, closing, the rename, the
+// folder's flush), the earlier .LDT file stays whole, no temporary file stays, and row
+// 24 says so.
+TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
+  const struct {
+    platform::DiskOp op;
+    int error;
+    const char* says;
+  } cases[] = {
+      {platform::DiskOp::create, EACCES, "Disk error"},
+      {platform::DiskOp::write, ENOSPC, "Disk full"},
+      {platform::DiskOp::write, EFBIG, "Disk full"},
+      {platform::DiskOp::flush, ENOSPC, "Disk full"},
+      {platform::DiskOp::close, EIO, "Disk full"},
+      {platform::DiskOp::rename, EIO, "Disk error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.op));
+    put("TEST.LDT", "the printout before");
+    disk().set_fault_hook([&c](platform::DiskOp op, const std::string& path) {
+      return op == c.op && path.find("TEST.LD") != std::string::npos ? c.error : 0;
+    });
+    options().CopyCount = '9';
+    options().CollateCopies = 'N';
+    EXPECT_EQ(print::print_run(forms_choice()), 1);
+    EXPECT_EQ(print::close_print_output(), 0);
+    disk().set_fault_hook(nullptr);
+    EXPECT_EQ(bytes_of("TEST.LDT"), "the printout before");
+    EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
+    EXPECT_EQ(message_row(), std::string(c.says) + ": C:\\RETURNS\\TEST.LDT not replaced");
+  }
+  // The folder's flush fails after the rename: the new printout is in place, yet it is
+  // not reported as printed.
   disk().set_fault_hook([](platform::DiskOp op, const std::string& path) {
-    return op == platform::DiskOp::write && path.find(".LDT") != std::string::npos ? ENOSPC : 0;
+    return op == platform::DiskOp::flush && path == "C:\\RETURNS\\TEST.LDT" ? EIO : 0;
   });
-  options().CopyCount = '9';
-  options().CollateCopies = 'N';
-  EXPECT_EQ(print::print_run(forms_choice()), 27);
+  EXPECT_EQ(print::print_run(forms_choice()), 1);
   EXPECT_EQ(print::close_print_output(), 0);
-  EXPECT_EQ(message_row(), message(5));
+  EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
+  // No .LDT file before: it says none was written.
+  disk().set_fault_hook([](platform::DiskOp op, const std::string&) {
+    return op == platform::DiskOp::write ? ENOSPC : 0;
+  });
+  std::filesystem::remove(host("TEST.LDT"));
+  EXPECT_EQ(print::print_run(forms_choice()), 1);
+  EXPECT_EQ(print::close_print_output(), 0);
+  EXPECT_EQ(listing(), std::vector<std::string>{});
+  EXPECT_EQ(message_row(), "Disk full: C:\\RETURNS\\TEST.LDT not written");
+}
+
+// The folder gone by the time the run ends: nothing is written anywhere.
+TEST_F(PrintRunTest, LdtFolderVanishedDuringTheRun) {
+  ASSERT_EQ(print::open_print_output(), 1);
+  for (char c : std::string("half a page")) print::put_print_byte(static_cast<uint8_t>(c));
+  std::filesystem::remove_all(returns_dir());
+  EXPECT_EQ(print::close_print_output(), 0);
+  EXPECT_EQ(message_row(), "Disk error: C:\\RETURNS\\TEST.LDT not written");
+  EXPECT_FALSE(std::filesystem::exists(returns_dir()));
+}
+
+// What stands at the name is never written through: a file another user planted
+// (readable by all) or a hard link to another file is replaced by a new file of the
+// user's alone, and the other file keeps its bytes. A symbolic link, a pipe and a
+// read-only file are refused as before, and what they point at is untouched.
+TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
+  namespace fs = std::filesystem;
+  put("OTHER", "someone else's file");
+  fs::permissions(host("OTHER"), static_cast<fs::perms>(0666));
+  fs::create_hard_link(host("OTHER"), host("TEST.LDT"));
+  ASSERT_EQ(print::print_run(forms_choice()), 1);
+  ASSERT_EQ(print::close_print_output(), 1);
+  EXPECT_EQ(bytes_of("OTHER"), "someone else's file");
+  EXPECT_EQ(markers(ldt()), one_set());
+  EXPECT_EQ(fs::status(host("TEST.LDT")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::hard_link_count(host("OTHER")), 1u);
+
+  const std::string outside = root() + "/outside";
+  test_support::write_file(outside, "outside");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } refused[] = {
+      {"symbolic link", [&] { fs::create_symlink(outside, host("TEST.LDT")); }},
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(host("TEST.LDT").c_str(), 0600), 0); }},
+      {"read-only file",
+       [&] {
+         put("TEST.LDT", "read-only");
+         fs::permissions(host("TEST.LDT"), fs::perms::owner_read);
+       }},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    fs::remove(host("TEST.LDT"));
+    r.plant();
+    const fs::file_status before = fs::symlink_status(host("TEST.LDT"));
+    EXPECT_EQ(print::print_run(forms_choice()), 27);
+    print::close_print_output();
+    EXPECT_EQ(message_row(), message(10));
+    EXPECT_EQ(test_support::read_file(outside), "outside");
+    EXPECT_EQ(fs::symlink_status(host("TEST.LDT")).type(), before.type());
+    EXPECT_FALSE(exists("TEST.LD$"));
+    if (fs::is_regular_file(fs::symlink_status(host("TEST.LDT")))) {
+      EXPECT_EQ(bytes_of("TEST.LDT"), "read-only");
+      fs::permissions(host("TEST.LDT"), fs::perms::owner_all);
+    }
+  }
+}
+
+// Esc: the earlier printout stays whole, and row 24 says so.
+TEST_F(PrintRunTest, EscKeepsTheEarlierLdt) {
+  put("TEST.LDT", "the printout before");
+  console->busy_keys.push_back(screen_test::kBiosEsc);
+  EXPECT_EQ(print::print_open_return(forms_choice()), 27);
+  EXPECT_EQ(bytes_of("TEST.LDT"), "the printout before");
+  EXPECT_EQ(message_row(), "Stopped: C:\\RETURNS\\TEST.LDT not replaced");
+  EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
 }
 
 TEST_F(PrintRunTest, FormCopyWantedByForm) {

@@ -83,6 +83,14 @@ RunResult run_program(const std::string& binary, const std::string& script,
   return r;
 }
 
+bool process_running(int pid) {
+  if (pid <= 0) return false;
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  // pid (name) STATE ...: the name may hold blanks and parentheses.
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
 std::string last_screen(const std::string& out) {
   size_t end = out.rfind("--\n");
   if (end == std::string::npos) return "";

@@ -46,6 +46,10 @@ struct ToolRun {
 // Runs the tool with `args` (shell words); its output is collected in files of `dir`.
 ToolRun run_tool(const std::string& tool, const std::string& args, const TempDir& dir);
 
+// Whether process `pid` is there and not a zombie waiting to be reaped (by whichever
+// process adopted it).
+bool process_running(int pid);
+
 // The screens (25 lines each, ended by "--") written to standard output.
 std::string last_screen(const std::string& out);
 std::string screen_line(const std::string& screen, int row);  // row from 1
