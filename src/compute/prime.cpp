@@ -238,7 +238,7 @@ int prime_records(const uint8_t* bytes, size_t size, bool& changed) {
   changed = true;
   forms::records_state().ReturnSaved = 0;
   const bool primed = apply_federal_return(federal, bytes);
-  if (primed) recalculate_return();
+  if (primed) recalculate_return({screen::show_recalculating, screen::clear_recalculating});
   restore(before);
   if (primed) show_skipped_copies(federal);
   return primed ? 1 : 0;

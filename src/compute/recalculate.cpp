@@ -9,8 +9,6 @@
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "screen/screen_state.h"
-#include "screen/video.h"
 
 namespace compute {
 
@@ -91,20 +89,14 @@ void recalculate_chain(int copy) {
   forms::switch_copy(form, copy);
 }
 
-void recalculate_return() {
-  auto& screen = screen::screen_state();
-  const auto& attrs = screen::screen_state().attrs;
-  screen.CurrentAttr = static_cast<uint8_t>(attrs.MessageAttr | 0x08);
-  screen::clear_window(24, 1, 24, 54);
-  screen::put_text(24, 3, "Re-calculating...");
+void recalculate_return(const RecalculationNotice& notice) {
+  if (notice.started) notice.started();
 
   for (int i = forms::copies_state().last_copy_index; i >= 0; --i) select_and_compute(i);
   // A worksheet added by the Schedule SP computation is taken in by this pass.
   for (int i = 1; i <= forms::copies_state().last_copy_index && i < forms::kMaxCopies; ++i)
     select_and_compute(i);
-
-  screen.CurrentAttr = attrs.ClearAttr;
-  screen::clear_window(24, 1, 24, 54);
+  if (notice.ended) notice.ended();
 }
 
 }  // namespace compute
