@@ -3,11 +3,11 @@
 #include <initializer_list>
 
 #include "compute/arithmetic.h"
+#include "compute/recalculate.h"
 #include "compute/record_fields.h"
 #include "compute/results_state.h"
-#include "compute/schedule_sp.h"
-#include "compute/schedules.h"
 #include "fields/pa40.h"
+#include "forms/copies.h"
 #include "forms/form_table.h"
 #include "forms/records_state.h"
 
@@ -60,23 +60,9 @@ void run(const Pa40Supports& s, int form) {
   if (s.run_schedule) s.run_schedule(form, s.context);
 }
 
+// The schedules run in the return's PA-40 computation have one copy each.
 void run_return_schedule(int form, void*) {
-  switch (form) {
-    case forms::kScheduleA:
-      compute_schedule_a();
-      break;
-    case forms::kScheduleB:
-      compute_schedule_b();
-      break;
-    case forms::kScheduleD:
-      compute_schedule_d();
-      break;
-    case forms::kScheduleSP:
-      compute_schedule_sp();
-      break;
-    default:
-      break;
-  }
+  compute_form(form, forms::nth_copy(form, 1), 1);
 }
 
 }  // namespace

@@ -14,6 +14,25 @@ namespace compute {
 
 namespace {
 
+// Each tax form's computation; it is told the copy's CopyTable index and ordinal.
+struct FormComputation {
+  int form;
+  void (*compute)(int copy, int ordinal);
+};
+constexpr FormComputation kFormComputations[] = {
+    {forms::kPA40, [](int, int) { compute_pa40(); }},
+    {forms::kScheduleA, [](int, int) { compute_schedule_a(); }},
+    {forms::kScheduleB, [](int, int) { compute_schedule_b(); }},
+    {forms::kScheduleD, [](int, int) { compute_schedule_d(); }},
+    {forms::kScheduleG, [](int, int ordinal) { compute_schedule_g(ordinal); }},
+    {forms::kScheduleSP, [](int, int) { compute_schedule_sp(); }},
+    {forms::kScheduleUE, [](int, int ordinal) { compute_schedule_ue(ordinal); }},
+    {forms::kScheduleUE2, [](int, int ordinal) { compute_schedule_ue2(ordinal); }},
+    {forms::kScheduleDContinuation, [](int, int) { compute_schedule_d_continuation(); }},
+    {forms::kSPWorksheet, [](int, int) { compute_sp_worksheet(); }},
+    {forms::kStatement, [](int copy, int) { compute_statement(copy); }},
+};
+
 void select_and_compute(int copy) {
   int form = forms::copies_state().CopyTable[copy].form;
   if (!forms::is_tax_form(form)) return;
@@ -24,46 +43,15 @@ void select_and_compute(int copy) {
 
 }  // namespace
 
+void compute_form(int form, int copy, int ordinal) {
+  for (const FormComputation& c : kFormComputations)
+    if (c.form == form) return c.compute(copy, ordinal);
+}
+
 void compute_copy(int copy) {
   if (!forms::is_copy_index(copy)) return;
   const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
-  switch (entry.form) {
-    case forms::kPA40:
-      compute_pa40();
-      break;
-    case forms::kScheduleA:
-      compute_schedule_a();
-      break;
-    case forms::kScheduleB:
-      compute_schedule_b();
-      break;
-    case forms::kScheduleD:
-      compute_schedule_d();
-      break;
-    case forms::kScheduleG:
-      compute_schedule_g(entry.ordinal);
-      break;
-    case forms::kScheduleSP:
-      compute_schedule_sp();
-      break;
-    case forms::kScheduleUE:
-      compute_schedule_ue(entry.ordinal);
-      break;
-    case forms::kScheduleUE2:
-      compute_schedule_ue2(entry.ordinal);
-      break;
-    case forms::kScheduleDContinuation:
-      compute_schedule_d_continuation();
-      break;
-    case forms::kSPWorksheet:
-      compute_sp_worksheet();
-      break;
-    case forms::kStatement:
-      compute_statement(copy);
-      break;
-    default:
-      break;
-  }
+  compute_form(entry.form, copy, entry.ordinal);
 }
 
 void recalculate_chain(int copy) {

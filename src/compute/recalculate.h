@@ -2,6 +2,11 @@
 // Which computations run, and in which order.
 namespace compute {
 
+// Runs the computation of tax form `form` for its copy at CopyTable index `copy`, the
+// form's copy `ordinal` (from 1); nothing for a form without one. The form and copy
+// must be selected and current.
+void compute_form(int form, int copy, int ordinal);
+
 // Runs the computation of CopyTable entry `copy` by its form. The copy's form must be
 // selected and the copy made current by the caller.
 void compute_copy(int copy);
