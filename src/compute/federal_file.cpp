@@ -2,14 +2,12 @@
 
 #include "compute/arithmetic.h"
 #include "compute/results_state.h"
-#include "config/options_state.h"
+#include "config/options.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "platform/machine.h"
 #include "screen/text.h"
 
@@ -294,16 +292,14 @@ FederalStatus check_federal_copies(FederalReturn& f) {
         return refusal;
     }
   }
-  if (forms::copies_state().last_copy_index + added >= forms::kMaxCopies)
-    return FederalStatus::copy_table_full;
+  if (forms::last_copy_index() + added >= forms::kMaxCopies) return FederalStatus::copy_table_full;
   return FederalStatus::ok;
 }
 
 FederalStatus load_federal_file(std::vector<uint8_t>& bytes) {
   bytes.clear();
   char path[96];
-  screen::join_path(path, config::options_state().options.FederalDataDir,
-                    forms::work_file_state().ReturnName, ".R91");
+  screen::join_path(path, config::federal_data_dir(), forms::return_name(), ".R91");
   auto& disk = platform::machine().disk;
   const int handle = disk.open(path, platform::OpenMode::read);
   if (handle < 0) return FederalStatus::unreadable;

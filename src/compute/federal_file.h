@@ -8,7 +8,7 @@
 
 #include "compute/federal_map.h"
 #include "compute/results_state.h"
-#include "forms/form_table_state.h"
+#include "forms/form_table.h"
 
 namespace compute {
 

@@ -9,7 +9,7 @@
 #include "fields/pa40.h"
 #include "forms/copies.h"
 #include "forms/form_table.h"
-#include "forms/records_state.h"
+#include "forms/records.h"
 
 namespace compute {
 
@@ -180,7 +180,7 @@ void compute_pa40() {
   s.schedule_d = count(forms::kScheduleD) != 0;
   s.schedule_sp = count(forms::kScheduleSP) != 0;
   s.run_schedule = run_return_schedule;
-  compute_pa40_record(forms::records_state().pa40_record, compute::results_state().ResultsTable, s);
+  compute_pa40_record(forms::pa40_record(), compute::results_state().ResultsTable, s);
 }
 
 Money pa40_summary_value(const uint8_t* pa40, int k) {

@@ -6,19 +6,15 @@
 #include "compute/recalculate.h"
 #include "compute/record_fields.h"
 #include "compute/results_state.h"
-#include "config/options_state.h"
 #include "fields/pa40.h"
 #include "fields/schedule_ue.h"
 #include "fields/schedule_ue2.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
-#include "screen/text.h"
+#include "forms/work_file.h"
 
 namespace compute {
 
@@ -41,12 +37,9 @@ char upper(uint8_t c) {
 // terminator.
 int text_width(int form, int field, const forms::FieldLayout& layout) {
   const int limit = layout.room - 1;
-  const auto& records = forms::records_state();
-  if (field < forms::loaded_field_count(form) && records.current_fields != nullptr) {
-    const forms::FieldDescriptor& d = records.current_fields[field];
-    if ((d.type & 0x0F) == forms::kTypeA && d.storage == records.current_record + layout.offset &&
-        d.width <= limit)
-      return d.width;
+  if (field < forms::loaded_field_count(form)) {
+    const int width = forms::bound_text_width(field, layout.offset);
+    if (width >= 0 && width <= limit) return width;
   }
   return limit;
 }
@@ -127,7 +120,7 @@ PrimeStatus make_first_copy_current(int form) {
 }
 
 void finish_pa40(const PrimeTotals& t) {
-  const RecordFields p(kPA40, forms::records_state().pa40_record);
+  const RecordFields p(kPA40, forms::pa40_record());
   if (p.ch(kPa40FilingStatus) == '4' || p.ch(kPa40FilingStatus) == '5')
     p.set_ch(kPa40FilingStatus, '1');
   p.set_money(kPa40TaxWithheld, t.pa_withheld);
@@ -165,7 +158,7 @@ struct Remembered {
 
 Remembered remember() {
   Remembered r;
-  r.form = forms::records_state().current_form;
+  r.form = forms::current_form();
   for (int f = 1; f < forms::kFormCount; ++f) r.current_copy[f] = forms::form_entry(f).current_copy;
   return r;
 }
@@ -184,13 +177,12 @@ void restore(const Remembered& r) {
 // Writes the file's fields into the return, then the totals; primed, or why a
 // definition or a copy could not be had.
 PrimeStatus apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
-  if (f.has_name)
-    screen::copy_text(forms::work_file_state().TaxpayerName, f.taxpayer, kFederalNameLength);
+  if (f.has_name) forms::set_taxpayer_name(f.taxpayer, kFederalNameLength);
   for (const PrimeStep& step : f.steps) {
     if (const PrimeStatus s = select_step_copy(PrimeMap[step.row], step.copy);
         s != PrimeStatus::primed)
       return s;
-    apply_step(step, bytes, forms::records_state().current_record);
+    apply_step(step, bytes, forms::current_record());
   }
   finish_pa40(f.totals);
   return place_expense_categories(f.totals);
@@ -200,7 +192,7 @@ PrimeStatus apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
 
 PrimeResult prime_records(const uint8_t* bytes, size_t size, const RecalculationNotice& notice) {
   PrimeResult result;
-  if (forms::copies_state().CopyTable[0].form != kPA40) {
+  if (forms::copy_entry(0).form != kPA40) {
     result.status = PrimeStatus::no_return;
     return result;
   }
@@ -216,7 +208,7 @@ PrimeResult prime_records(const uint8_t* bytes, size_t size, const Recalculation
 
   const Remembered before = remember();
   result.changed = true;
-  forms::records_state().ReturnSaved = 0;
+  forms::mark_unsaved();
   result.status = apply_federal_return(federal, bytes);
   const bool primed = result.status == PrimeStatus::primed;
   if (primed) recalculate_return(notice);
@@ -250,7 +242,7 @@ PrimeStatus place_expense_categories(const PrimeTotals& t) {
     if (!has_ue && forms::add_form(kScheduleUE) == 0) return PrimeStatus::form_not_added;
     if (const PrimeStatus s = make_first_copy_current(kScheduleUE); s != PrimeStatus::primed)
       return s;
-    const RecordFields ue(kScheduleUE, forms::records_state().FormRecordBuffer);
+    const RecordFields ue(kScheduleUE, forms::form_record_buffer());
     ue.set_money(kScheduleUeUnionDues, t.union_dues);
     ue.set_money(kScheduleUeWorkClothes, t.work_clothes);
     ue.set_money(kScheduleUeSmallTools, t.tools);
@@ -267,20 +259,19 @@ PrimeStatus place_expense_categories(const PrimeTotals& t) {
   if (forms::add_form(kScheduleUE2) == 0) return PrimeStatus::form_not_added;
   if (const PrimeStatus s = make_first_copy_current(kScheduleUE2); s != PrimeStatus::primed)
     return s;
-  const RecordFields ue2(kScheduleUE2, forms::records_state().FormRecordBuffer);
+  const RecordFields ue2(kScheduleUE2, forms::form_record_buffer());
   ue2.set_ch(kScheduleUe2Whose, '1');
   ue2.set_money(kScheduleUe2UnionDues, t.union_dues);
   ue2.set_money(kScheduleUe2WorkClothes, t.work_clothes);
   ue2.set_money(kScheduleUe2SmallTools, t.tools);
   ue2.set_money(kScheduleUe2LicensesAndInsurance, insurance_and_license);
   // The lists show the new copy under the taxpayer's name.
-  forms::CopyRecord& copy =
-      forms::copies_state().CopyTable[forms::form_entry(kScheduleUE2).first_copy];
-  const uint8_t* name = RecordFields(kPA40, forms::records_state().pa40_record).at(kPa40FirstName);
+  const uint8_t* name = RecordFields(kPA40, forms::pa40_record()).at(kPa40FirstName);
+  char description[20];
   int i = 0;
-  for (; i < 20 && name[i] != 0; ++i) copy.description[i] = static_cast<char>(name[i]);
-  for (; i < 20; ++i) copy.description[i] = ' ';
-  copy.description[20] = 0;
+  for (; i < 20 && name[i] != 0; ++i) description[i] = static_cast<char>(name[i]);
+  for (; i < 20; ++i) description[i] = ' ';
+  forms::set_copy_description(forms::form_entry(kScheduleUE2).first_copy, description);
   return PrimeStatus::primed;
 }
 

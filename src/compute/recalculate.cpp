@@ -5,7 +5,6 @@
 #include "compute/schedule_ue.h"
 #include "compute/schedules.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
@@ -34,7 +33,7 @@ constexpr FormComputation kFormComputations[] = {
 };
 
 void select_and_compute(int copy) {
-  int form = forms::copies_state().CopyTable[copy].form;
+  int form = forms::copy_entry(copy).form;
   if (!forms::is_tax_form(form)) return;
   forms::select_form(form);
   forms::switch_copy(form, copy);
@@ -50,24 +49,23 @@ void compute_form(int form, int copy, int ordinal) {
 
 void compute_copy(int copy) {
   if (!forms::is_copy_index(copy)) return;
-  const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
+  const forms::CopyRecord& entry = forms::copy_entry(copy);
   compute_form(entry.form, copy, entry.ordinal);
 }
 
 void recalculate_chain(int copy) {
   if (!forms::is_copy_index(copy)) return;
-  const auto& table = forms::copies_state().CopyTable;
   int j = copy;
   // Every step climbs one level; a chain longer than the table can only be a loop
   // in damaged parent links, and ends there.
   for (int steps = 0; steps <= forms::kMaxCopies; ++steps) {
     select_and_compute(j);
-    const forms::CopyRecord& entry = table[j];
+    const forms::CopyRecord& entry = forms::copy_entry(j);
     if (entry.form == forms::kPA40 || !forms::is_tax_form(entry.form)) break;
     j = forms::nth_copy(entry.parent_form, entry.parent_ordinal);
     if (!forms::is_copy_index(j)) break;
   }
-  int form = table[copy].form;
+  int form = forms::copy_entry(copy).form;
   if (!forms::is_tax_form(form)) return;
   // Loaded, not only selected: a computation on the way (the first Schedule SP adds
   // its worksheet) may have left another form's definition in the working tables, and
@@ -80,9 +78,9 @@ void recalculate_chain(int copy) {
 void recalculate_return(const RecalculationNotice& notice) {
   if (notice.started) notice.started();
 
-  for (int i = forms::copies_state().last_copy_index; i >= 0; --i) select_and_compute(i);
+  for (int i = forms::last_copy_index(); i >= 0; --i) select_and_compute(i);
   // A worksheet added by the Schedule SP computation is taken in by this pass.
-  for (int i = 1; i <= forms::copies_state().last_copy_index && i < forms::kMaxCopies; ++i)
+  for (int i = 1; i <= forms::last_copy_index() && i < forms::kMaxCopies; ++i)
     select_and_compute(i);
   if (notice.ended) notice.ended();
 }

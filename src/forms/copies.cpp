@@ -191,4 +191,19 @@ int switch_copy(int form, int copy) {
   return ok;
 }
 
+const CopyRecord& copy_entry(int copy) {
+  return copy_table()[is_copy_index(copy) ? copy : 0];
+}
+
+int last_copy_index() {
+  return copies_state().last_copy_index;
+}
+
+void set_copy_description(int copy, const char* text) {
+  if (!is_copy_index(copy)) return;
+  char* description = copy_table()[copy].description;
+  std::memcpy(description, text, 20);
+  description[20] = '\0';
+}
+
 }  // namespace forms
