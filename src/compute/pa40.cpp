@@ -62,7 +62,7 @@ void run(const Pa40Supports& s, int form) {
 
 // The schedules run in the return's PA-40 computation have one copy each.
 void run_return_schedule(int form, void*) {
-  compute_form(form, forms::nth_copy(form, 1), 1);
+  compute_form(form, forms::form_entry(form).first_copy, 1);
 }
 
 }  // namespace

@@ -191,14 +191,6 @@ int switch_copy(int form, int copy) {
   return ok;
 }
 
-const CopyRecord& copy_entry(int copy) {
-  return copy_table()[is_copy_index(copy) ? copy : 0];
-}
-
-int last_copy_index() {
-  return copies_state().last_copy_index;
-}
-
 void set_copy_description(int copy, const char* text) {
   if (!is_copy_index(copy)) return;
   char* description = copy_table()[copy].description;
