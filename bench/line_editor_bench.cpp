@@ -10,8 +10,8 @@
 #include <string>
 
 #include "compute/recalculate.h"
-#include "compute/result_line.h"
 #include "config/options.h"
+#include "editor/editor.h"
 #include "entry/line_editor.h"
 #include "entry/validation.h"
 #include "forms/copies.h"
@@ -107,7 +107,7 @@ class Pa40 {
     draw_page(0, 1, 1);
     select_form(kPA40);
     draw_page(kPA40, kPage, 1);
-    compute::show_result_line();
+    editor::show_result_line();
   }
 
  private:

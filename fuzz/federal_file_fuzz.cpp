@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   uint8_t before[forms::kPA40RecordSize];
   std::memcpy(before, forms::records_state().pa40_record, sizeof before);
   const int counts_before = forms::copies_state().last_copy_index;
-  const int result = compute::prime_from_federal();
+  const int result = compute::prime_from_federal().status == compute::PrimeStatus::primed ? 1 : 0;
   const auto& copies = forms::copies_state();
   if (copies.last_copy_index >= forms::kMaxCopies) std::abort();
   for (int i = 1; i <= copies.last_copy_index; ++i)

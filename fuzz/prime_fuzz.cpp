@@ -137,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size == 0) return 0;
   new_return(bytes[0]);
   const Snapshot before = take();
-  bool changed = false;
-  const int result = compute::prime_records(bytes + 1, size - 1, changed);
+  const compute::PrimeResult result = compute::prime_records(bytes + 1, size - 1);
   check_invariants();
-  if (result == 0 && !changed && !same(before, take())) std::abort();
+  if (result.status != compute::PrimeStatus::primed && !result.changed && !same(before, take()))
+    std::abort();
   return 0;
 }

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 
 namespace compute {
 
@@ -35,7 +34,7 @@ int date_piece(const char* p, int length) {
 }  // namespace
 
 Money round_to_whole_dollars(Money a) {
-  if (config::options_state().options.RoundWholeDollars != 'Y') return a;
+  if (!config::rounds_whole_dollars()) return a;
   // In 64 bits so that the most negative amount has a magnitude.
   int64_t m = a < 0 ? -static_cast<int64_t>(a) : a;
   int64_t r = m % 100;
@@ -80,20 +79,20 @@ int16_t date_day_number(const char* text) {
 }
 
 void clear_field_pair(int f1, int f2) {
-  auto& rec = forms::records_state();
-  int form = rec.current_form;
+  const int form = forms::current_form();
   const forms::RecordLayout* layout = forms::record_layout(form);
-  if (!layout || !rec.current_fields || !rec.current_record) return;
+  uint8_t* record = forms::current_record();
+  if (!layout || !record) return;
   int last = forms::form_entry(form).last_field;
   if (f1 < 0 || f1 > last || f1 >= layout->field_count) return;
-  uint8_t type = rec.current_fields[f1].type & 0x0F;
+  const int type = forms::current_field_type(f1);
   if (type <= forms::kTypeY) return;
   int size = type == forms::kTypeI ? 2 : 4;
   for (int f : {f1, f2}) {
     // Only within the field's own room: a pair of fields of different types must
     // not spill into the next field or past the record.
     if (f < 0 || f > last || f >= layout->field_count || layout->fields[f].room < size) continue;
-    uint8_t* p = rec.current_record + layout->fields[f].offset;
+    uint8_t* p = record + layout->fields[f].offset;
     if (size == 2)
       forms::put_i16(p, 0);
     else

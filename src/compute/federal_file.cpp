@@ -2,16 +2,13 @@
 
 #include "compute/arithmetic.h"
 #include "compute/results_state.h"
-#include "config/options_state.h"
+#include "config/options.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "platform/machine.h"
-#include "screen/messages.h"
 #include "screen/text.h"
 
 namespace compute {
@@ -121,7 +118,7 @@ bool any_expense_category(const PrimeTotals& t) {
   return false;
 }
 
-int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
+FederalStatus read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
   size_t at = 0;
   bool in_copy = false;
   int federal_form = 0, federal_copy = 0;
@@ -134,7 +131,7 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
     const int length = bytes[at] | bytes[at + 1] << 8;
     if (length < kShortestRecord || length > kLongestRecord ||
         size - at < static_cast<size_t>(length))
-      return screen::kMsgLoadError;
+      return FederalStatus::malformed;
     const uint8_t type = bytes[at + 2];
     const uint8_t* payload = bytes + at + 3;
     const int payload_length = length - 3;
@@ -143,22 +140,22 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
 
     switch (type) {
       case 'H':
-        if (payload_length < kHeaderPayload) return screen::kMsgLoadError;
+        if (payload_length < kHeaderPayload) return FederalStatus::malformed;
         screen::copy_text(out.taxpayer, reinterpret_cast<const char*>(payload + kNameAt),
                           kFederalNameLength);
         out.has_name = true;
         break;
       case 'S':
-        if (size - at < kEndBlock) return screen::kMsgLoadError;
+        if (size - at < kEndBlock) return FederalStatus::malformed;
         at += kEndBlock;
         break;
       case 'I':
       case 'B':
-        if (size - at < kSkippedBlock) return screen::kMsgLoadError;
+        if (size - at < kSkippedBlock) return FederalStatus::malformed;
         at += kSkippedBlock;
         break;
       case 'F':
-        if (payload_length < kCopyPayload) return screen::kMsgLoadError;
+        if (payload_length < kCopyPayload) return FederalStatus::malformed;
         federal_form = static_cast<int8_t>(payload[0]);
         federal_copy = static_cast<int8_t>(payload[1]);
         in_copy = true;
@@ -168,17 +165,18 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
         last_form = last_field = -1;
         break;
       default: {
-        if (payload_length < kFieldPayload || !in_copy) return screen::kMsgLoadError;
+        if (payload_length < kFieldPayload || !in_copy) return FederalStatus::malformed;
         const int row = find_prime_row(federal_form, payload[0] | payload[1] << 8);
         if (row < 0) break;
         const PrimeRow& r = PrimeMap[row];
         const uint8_t* value = payload + kFieldPayload;
         const int value_length = payload_length - kFieldPayload;
-        if (value_length < value_needed(r.action)) return screen::kMsgLoadError;
+        if (value_length < value_needed(r.action)) return FederalStatus::malformed;
         PrimeTotals& t = out.totals;
         switch (r.action) {
           case P::business:
-            if (!add_amount(t.business_income, forms::get_i32(value))) return screen::kMsgLoadError;
+            if (!add_amount(t.business_income, forms::get_i32(value)))
+              return FederalStatus::malformed;
             break;
           case P::category_name:
             screen::copy_text(
@@ -200,14 +198,14 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
           case P::wages:
             if (!add_amount(pennsylvania_code(state_code) ? t.pa_wages : t.other_wages,
                             forms::get_i32(value)))
-              return screen::kMsgLoadError;
+              return FederalStatus::malformed;
             // The PA-40 may take both together.
             if (Money both = t.pa_wages; !add_amount(both, t.other_wages))
-              return screen::kMsgLoadError;
+              return FederalStatus::malformed;
             break;
           case P::withheld:
             if (pennsylvania_code(state_code) && !add_amount(t.pa_withheld, forms::get_i32(value)))
-              return screen::kMsgLoadError;
+              return FederalStatus::malformed;
             break;
           default: {
             // An empty text or character (a field that only carries a link) has no
@@ -225,9 +223,9 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
             if (r.action == P::amount || r.action == P::number) {
               const Money v = r.action == P::amount ? forms::get_i32(value) : forms::get_i16(value);
               if (!step.adds) run_total = 0;
-              if (!add_amount(run_total, v)) return screen::kMsgLoadError;
+              if (!add_amount(run_total, v)) return FederalStatus::malformed;
               if (r.action == P::number && (run_total < INT16_MIN || run_total > INT16_MAX))
-                return screen::kMsgLoadError;
+                return FederalStatus::malformed;
             }
             step.value_at = static_cast<uint32_t>(payload_at + kFieldPayload);
             step.value_length = static_cast<uint16_t>(value_length);
@@ -242,21 +240,28 @@ int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out) {
     }
   }
   if (Money both = out.totals.insurance; !add_amount(both, out.totals.license))
-    return screen::kMsgLoadError;
-  return 0;
+    return FederalStatus::malformed;
+  return FederalStatus::ok;
 }
 
-int check_federal_copies(FederalReturn& f) {
+FederalStatus check_federal_copies(FederalReturn& f) {
   int count[forms::kFormCount] = {};
   for (int form = 1; form < forms::kFormCount; ++form)
     count[form] = forms::form_entry(form).copy_count;
   int added = 0;
   auto add = [&](int form) {
-    if (count[form] >= copy_limit(form)) return screen::kMsgMaxCopies;
-    if (const int refusal = forms::can_attach(form)) return refusal;
+    FederalStatus status = FederalStatus::ok;
+    if (count[form] >= copy_limit(form))
+      status = FederalStatus::form_full;
+    else if (forms::can_attach(form) != 0)
+      status = FederalStatus::cannot_attach;
+    if (status != FederalStatus::ok) {
+      f.refused_form = form;
+      return status;
+    }
     ++count[form];
     ++added;
-    return 0;
+    return status;
   };
   std::vector<PrimeStep> kept;
   int highest_skipped[forms::kFormCount] = {};
@@ -268,7 +273,7 @@ int check_federal_copies(FederalReturn& f) {
         if (step.copy > highest_skipped[form]) highest_skipped[form] = step.copy;
         continue;
       }
-      if (const int refusal = add(form)) return refusal;
+      if (const FederalStatus refusal = add(form); refusal != FederalStatus::ok) return refusal;
     }
     kept.push_back(step);
   }
@@ -280,33 +285,33 @@ int check_federal_copies(FederalReturn& f) {
   if (any_expense_category(t)) {
     if (count[kScheduleUE] > 0 || t.tuition > 0 || t.books > 0) {
       if (count[kScheduleUE] == 0)
-        if (const int refusal = add(kScheduleUE)) return refusal;
+        if (const FederalStatus refusal = add(kScheduleUE); refusal != FederalStatus::ok)
+          return refusal;
     } else if (count[kScheduleUE2] == 0) {
-      if (const int refusal = add(kScheduleUE2)) return refusal;
+      if (const FederalStatus refusal = add(kScheduleUE2); refusal != FederalStatus::ok)
+        return refusal;
     }
   }
-  if (forms::copies_state().last_copy_index + added >= forms::kMaxCopies)
-    return screen::kMsgNoMoreForms;
-  return 0;
+  if (forms::last_copy_index() + added >= forms::kMaxCopies) return FederalStatus::copy_table_full;
+  return FederalStatus::ok;
 }
 
-int load_federal_file(std::vector<uint8_t>& bytes) {
+FederalStatus load_federal_file(std::vector<uint8_t>& bytes) {
   bytes.clear();
   char path[96];
-  screen::join_path(path, config::options_state().options.FederalDataDir,
-                    forms::work_file_state().ReturnName, ".R91");
+  screen::join_path(path, config::federal_data_dir(), forms::return_name(), ".R91");
   auto& disk = platform::machine().disk;
   const int handle = disk.open(path, platform::OpenMode::read);
-  if (handle < 0) return screen::kMsgDiskError;
+  if (handle < 0) return FederalStatus::unreadable;
   uint8_t buffer[4096];
   int got;
   while ((got = disk.read(handle, buffer, sizeof buffer)) > 0 &&
          bytes.size() <= kLargestFederalFile)
     bytes.insert(bytes.end(), buffer, buffer + got);
   disk.close(handle);
-  if (got < 0) return screen::kMsgDiskError;
-  if (bytes.size() > kLargestFederalFile) return screen::kMsgLoadError;
-  return 0;
+  if (got < 0) return FederalStatus::unreadable;
+  if (bytes.size() > kLargestFederalFile) return FederalStatus::too_large;
+  return FederalStatus::ok;
 }
 
 }  // namespace compute

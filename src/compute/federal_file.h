@@ -8,9 +8,21 @@
 
 #include "compute/federal_map.h"
 #include "compute/results_state.h"
-#include "forms/form_table_state.h"
+#include "forms/form_table.h"
 
 namespace compute {
+
+// What reading and checking a federal return found; the screens show the message
+// that goes with each refusal.
+enum class FederalStatus {
+  ok,
+  unreadable,       // the file cannot be opened or read
+  too_large,        // larger than a federal return can be
+  malformed,        // its records break the format (read_federal_return)
+  copy_table_full,  // the CopyTable cannot take the copies the file needs
+  form_full,        // a form the file needs allows no more copies
+  cannot_attach,    // a form the file needs cannot be attached: forms::can_attach says why
+};
 
 // What one priming run gathers besides the fields it writes; all 0 at its start.
 struct PrimeTotals {
@@ -46,29 +58,31 @@ struct FederalReturn {
   std::vector<PrimeStep> steps;
   // Per state form, the federal copies left out: the form allows no more copies.
   int skipped_copies[forms::kFormCount] = {};
+  // The form check_federal_copies refused (form_full, cannot_attach); 0 else.
+  int refused_form = 0;
 };
 
 // A federal return is some tens of kilobytes; anything far larger is not one, and is
 // not read into memory whole.
 constexpr size_t kLargestFederalFile = 8u << 20;
 
-// Reads the whole file's records into `out`. Returns 0, or 28 for a malformed file: a
-// length outside 3 to 258, a record or a following block that the file ends inside, a
+// Reads the whole file's records into `out`. Returns ok, or malformed: a length
+// outside 3 to 258, a record or a following block that the file ends inside, a
 // record too short for what its type takes from it, a field record before the first
 // copy record, a number shorter than its action reads.
-int read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out);
+FederalStatus read_federal_return(const uint8_t* bytes, size_t size, FederalReturn& out);
 
 // Whether the return can take the copies the file and the expense categories ask
 // for. A copy beyond what its form allows is left out: its steps are dropped and it
-// is counted in skipped_copies. Returns 0, or the message: 16 the CopyTable would
-// overflow, or why a form cannot attach.
-int check_federal_copies(FederalReturn& f);
+// is counted in skipped_copies. Returns ok, copy_table_full when the CopyTable would
+// overflow, or form_full or cannot_attach with the form in refused_form.
+FederalStatus check_federal_copies(FederalReturn& f);
 
 // Whether any expense category total is not 0.
 bool any_expense_category(const PrimeTotals& t);
 
-// Reads FederalDataDir\ReturnName.R91 whole. Returns 0, or the message: 10 when it
-// cannot be opened or read, 28 when it is larger than a federal return can be.
-int load_federal_file(std::vector<uint8_t>& bytes);
+// Reads FederalDataDir\ReturnName.R91 whole. Returns ok, unreadable when it cannot be
+// opened or read, too_large when it is larger than a federal return can be.
+FederalStatus load_federal_file(std::vector<uint8_t>& bytes);
 
 }  // namespace compute

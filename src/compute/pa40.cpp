@@ -3,13 +3,13 @@
 #include <initializer_list>
 
 #include "compute/arithmetic.h"
+#include "compute/recalculate.h"
 #include "compute/record_fields.h"
 #include "compute/results_state.h"
-#include "compute/schedule_sp.h"
-#include "compute/schedules.h"
 #include "fields/pa40.h"
+#include "forms/copies.h"
 #include "forms/form_table.h"
-#include "forms/records_state.h"
+#include "forms/records.h"
 
 namespace compute {
 
@@ -60,23 +60,9 @@ void run(const Pa40Supports& s, int form) {
   if (s.run_schedule) s.run_schedule(form, s.context);
 }
 
+// The schedules run in the return's PA-40 computation have one copy each.
 void run_return_schedule(int form, void*) {
-  switch (form) {
-    case forms::kScheduleA:
-      compute_schedule_a();
-      break;
-    case forms::kScheduleB:
-      compute_schedule_b();
-      break;
-    case forms::kScheduleD:
-      compute_schedule_d();
-      break;
-    case forms::kScheduleSP:
-      compute_schedule_sp();
-      break;
-    default:
-      break;
-  }
+  compute_form(form, forms::form_entry(form).first_copy, 1);
 }
 
 }  // namespace
@@ -194,7 +180,7 @@ void compute_pa40() {
   s.schedule_d = count(forms::kScheduleD) != 0;
   s.schedule_sp = count(forms::kScheduleSP) != 0;
   s.run_schedule = run_return_schedule;
-  compute_pa40_record(forms::records_state().pa40_record, compute::results_state().ResultsTable, s);
+  compute_pa40_record(forms::pa40_record(), compute::results_state().ResultsTable, s);
 }
 
 Money pa40_summary_value(const uint8_t* pa40, int k) {

@@ -1,27 +1,20 @@
 #include "compute/prime.h"
 
-#include <cstdio>
-
 #include "compute/arithmetic.h"
 #include "compute/federal_map.h"
 #include "compute/pa40.h"
 #include "compute/recalculate.h"
 #include "compute/record_fields.h"
 #include "compute/results_state.h"
-#include "config/options_state.h"
 #include "fields/pa40.h"
 #include "fields/schedule_ue.h"
 #include "fields/schedule_ue2.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
-#include "screen/messages.h"
-#include "screen/text.h"
+#include "forms/work_file.h"
 
 namespace compute {
 
@@ -44,12 +37,9 @@ char upper(uint8_t c) {
 // terminator.
 int text_width(int form, int field, const forms::FieldLayout& layout) {
   const int limit = layout.room - 1;
-  const auto& records = forms::records_state();
-  if (field < forms::loaded_field_count(form) && records.current_fields != nullptr) {
-    const forms::FieldDescriptor& d = records.current_fields[field];
-    if ((d.type & 0x0F) == forms::kTypeA && d.storage == records.current_record + layout.offset &&
-        d.width <= limit)
-      return d.width;
+  if (field < forms::loaded_field_count(form)) {
+    const int width = forms::bound_text_width(field, layout.offset);
+    if (width >= 0 && width <= limit) return width;
   }
   return limit;
 }
@@ -104,39 +94,33 @@ void apply_step(const PrimeStep& step, const uint8_t* bytes, uint8_t* record) {
 }
 
 // Makes copy `n` (1 = first) of the step's form current, adding a copy when the form
-// has fewer than n. False when that failed (its message has been shown).
-bool select_step_copy(const PrimeRow& r, int n) {
+// has fewer than n.
+PrimeStatus select_step_copy(const PrimeRow& r, int n) {
   const int form = r.state_form;
   if (form != kPA40 && forms::form_entry(form).copy_count < n && forms::add_form(form) == 0)
-    return false;
-  if (forms::load_definition(form) != 1) {
-    screen::show_message(screen::kMsgLoadError);
-    return false;
-  }
-  if (form == kPA40) return true;
+    return PrimeStatus::form_not_added;
+  if (forms::load_definition(form) != 1) return PrimeStatus::definition_unreadable;
+  if (form == kPA40) return PrimeStatus::primed;
   forms::FormEntry& entry = forms::form_entry(form);
   const int copy = forms::nth_copy(form, n < entry.copy_count ? n : entry.copy_count);
-  if (entry.current_copy != copy && forms::switch_copy(form, copy) != 1) return false;
+  if (entry.current_copy != copy && forms::switch_copy(form, copy) != 1)
+    return PrimeStatus::form_not_added;
   forms::make_resident(form);
-  return true;
+  return PrimeStatus::primed;
 }
 
-// Makes the form's first copy current and resident. False when that failed (the
-// message has been shown).
-bool make_first_copy_current(int form) {
-  if (forms::load_definition(form) != 1) {
-    screen::show_message(screen::kMsgLoadError);
-    return false;
-  }
+// Makes the form's first copy current and resident.
+PrimeStatus make_first_copy_current(int form) {
+  if (forms::load_definition(form) != 1) return PrimeStatus::definition_unreadable;
   forms::FormEntry& entry = forms::form_entry(form);
   if (entry.current_copy != entry.first_copy && forms::switch_copy(form, entry.first_copy) != 1)
-    return false;
+    return PrimeStatus::form_not_added;
   forms::make_resident(form);
-  return true;
+  return PrimeStatus::primed;
 }
 
 void finish_pa40(const PrimeTotals& t) {
-  const RecordFields p(kPA40, forms::records_state().pa40_record);
+  const RecordFields p(kPA40, forms::pa40_record());
   if (p.ch(kPa40FilingStatus) == '4' || p.ch(kPa40FilingStatus) == '5')
     p.set_ch(kPa40FilingStatus, '1');
   p.set_money(kPa40TaxWithheld, t.pa_withheld);
@@ -174,7 +158,7 @@ struct Remembered {
 
 Remembered remember() {
   Remembered r;
-  r.form = forms::records_state().current_form;
+  r.form = forms::current_form();
   for (int f = 1; f < forms::kFormCount; ++f) r.current_copy[f] = forms::form_entry(f).current_copy;
   return r;
 }
@@ -190,83 +174,75 @@ void restore(const Remembered& r) {
     forms::switch_copy(r.form, r.current_copy[r.form]);
 }
 
-// Writes the file's fields into the return, then the totals. False when a
-// definition or a copy could not be had (the message has been shown).
-bool apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
-  if (f.has_name)
-    screen::copy_text(forms::work_file_state().TaxpayerName, f.taxpayer, kFederalNameLength);
+// Writes the file's fields into the return, then the totals; primed, or why a
+// definition or a copy could not be had.
+PrimeStatus apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
+  if (f.has_name) forms::set_taxpayer_name(f.taxpayer, kFederalNameLength);
   for (const PrimeStep& step : f.steps) {
-    if (!select_step_copy(PrimeMap[step.row], step.copy)) return false;
-    apply_step(step, bytes, forms::records_state().current_record);
+    if (const PrimeStatus s = select_step_copy(PrimeMap[step.row], step.copy);
+        s != PrimeStatus::primed)
+      return s;
+    apply_step(step, bytes, forms::current_record());
   }
   finish_pa40(f.totals);
-  return place_expense_categories(f.totals) == 1;
-}
-
-// After priming: the copies of a form the return could not take, named on row 24.
-void show_skipped_copies(const FederalReturn& f) {
-  for (int form = 1; form < forms::kFormCount; ++form) {
-    const int n = f.skipped_copies[form];
-    if (n <= 0) continue;
-    const char* title = forms::form_entry(form).title;
-    char text[96];
-    std::snprintf(text, sizeof text, "Not primed: %d more %s of %s", n, n == 1 ? "copy" : "copies",
-                  title != nullptr ? title : "a form");
-    screen::show_note(text);
-    return;
-  }
+  return place_expense_categories(f.totals);
 }
 
 }  // namespace
 
-int prime_records(const uint8_t* bytes, size_t size, bool& changed) {
-  changed = false;
-  if (forms::copies_state().CopyTable[0].form != kPA40) {
-    screen::show_message(screen::kMsgNoReturn);
-    return 0;
+PrimeResult prime_records(const uint8_t* bytes, size_t size, const RecalculationNotice& notice) {
+  PrimeResult result;
+  if (forms::copy_entry(0).form != kPA40) {
+    result.status = PrimeStatus::no_return;
+    return result;
   }
   FederalReturn federal;
-  int refusal = size > kLargestFederalFile ? screen::kMsgLoadError
-                                           : read_federal_return(bytes, size, federal);
-  if (refusal == 0) refusal = check_federal_copies(federal);
-  if (refusal != 0) {
-    screen::show_message(refusal);
-    return 0;
+  result.federal = size > kLargestFederalFile ? FederalStatus::too_large
+                                              : read_federal_return(bytes, size, federal);
+  if (result.federal == FederalStatus::ok) result.federal = check_federal_copies(federal);
+  if (result.federal != FederalStatus::ok) {
+    result.status = PrimeStatus::refused;
+    result.refused_form = federal.refused_form;
+    return result;
   }
 
   const Remembered before = remember();
-  changed = true;
-  forms::records_state().ReturnSaved = 0;
-  const bool primed = apply_federal_return(federal, bytes);
-  if (primed) recalculate_return();
+  result.changed = true;
+  forms::mark_unsaved();
+  result.status = apply_federal_return(federal, bytes);
+  const bool primed = result.status == PrimeStatus::primed;
+  if (primed) recalculate_return(notice);
   restore(before);
-  if (primed) show_skipped_copies(federal);
-  return primed ? 1 : 0;
-}
-
-int prime_from_federal(bool& changed) {
-  changed = false;
-  std::vector<uint8_t> bytes;
-  if (const int refusal = load_federal_file(bytes)) {
-    screen::show_message(refusal);
-    return 0;
+  if (!primed) return result;
+  for (int form = 1; form < forms::kFormCount; ++form) {
+    if (federal.skipped_copies[form] <= 0) continue;
+    result.skipped_form = form;
+    result.skipped_copies = federal.skipped_copies[form];
+    break;
   }
-  return prime_records(bytes.data(), bytes.size(), changed);
+  return result;
 }
 
-int prime_from_federal() {
-  bool changed = false;
-  return prime_from_federal(changed);
+PrimeResult prime_from_federal(const RecalculationNotice& notice) {
+  std::vector<uint8_t> bytes;
+  if (const FederalStatus status = load_federal_file(bytes); status != FederalStatus::ok) {
+    PrimeResult result;
+    result.status = PrimeStatus::refused;
+    result.federal = status;
+    return result;
+  }
+  return prime_records(bytes.data(), bytes.size(), notice);
 }
 
-int place_expense_categories(const PrimeTotals& t) {
-  if (!any_expense_category(t)) return 1;
+PrimeStatus place_expense_categories(const PrimeTotals& t) {
+  if (!any_expense_category(t)) return PrimeStatus::primed;
   const Money insurance_and_license = money_sum(t.insurance, t.license);
   const bool has_ue = forms::form_entry(kScheduleUE).copy_count > 0;
   if (has_ue || t.tuition > 0 || t.books > 0) {
-    if (!has_ue && forms::add_form(kScheduleUE) == 0) return 0;
-    if (!make_first_copy_current(kScheduleUE)) return 0;
-    const RecordFields ue(kScheduleUE, forms::records_state().FormRecordBuffer);
+    if (!has_ue && forms::add_form(kScheduleUE) == 0) return PrimeStatus::form_not_added;
+    if (const PrimeStatus s = make_first_copy_current(kScheduleUE); s != PrimeStatus::primed)
+      return s;
+    const RecordFields ue(kScheduleUE, forms::form_record_buffer());
     ue.set_money(kScheduleUeUnionDues, t.union_dues);
     ue.set_money(kScheduleUeWorkClothes, t.work_clothes);
     ue.set_money(kScheduleUeSmallTools, t.tools);
@@ -276,27 +252,27 @@ int place_expense_categories(const PrimeTotals& t) {
     ue.set_ch(kScheduleUeEducationForNewTrade, 'N');
     ue.set_money(kScheduleUeTuition, t.tuition);
     ue.set_money(kScheduleUeBooks, t.books);
-    return 1;
+    return PrimeStatus::primed;
   }
   // The categories a Schedule UE2 already holds are the user's: they stay.
-  if (forms::form_entry(kScheduleUE2).copy_count > 0) return 1;
-  if (forms::add_form(kScheduleUE2) == 0) return 0;
-  if (!make_first_copy_current(kScheduleUE2)) return 0;
-  const RecordFields ue2(kScheduleUE2, forms::records_state().FormRecordBuffer);
+  if (forms::form_entry(kScheduleUE2).copy_count > 0) return PrimeStatus::primed;
+  if (forms::add_form(kScheduleUE2) == 0) return PrimeStatus::form_not_added;
+  if (const PrimeStatus s = make_first_copy_current(kScheduleUE2); s != PrimeStatus::primed)
+    return s;
+  const RecordFields ue2(kScheduleUE2, forms::form_record_buffer());
   ue2.set_ch(kScheduleUe2Whose, '1');
   ue2.set_money(kScheduleUe2UnionDues, t.union_dues);
   ue2.set_money(kScheduleUe2WorkClothes, t.work_clothes);
   ue2.set_money(kScheduleUe2SmallTools, t.tools);
   ue2.set_money(kScheduleUe2LicensesAndInsurance, insurance_and_license);
   // The lists show the new copy under the taxpayer's name.
-  forms::CopyRecord& copy =
-      forms::copies_state().CopyTable[forms::form_entry(kScheduleUE2).first_copy];
-  const uint8_t* name = RecordFields(kPA40, forms::records_state().pa40_record).at(kPa40FirstName);
+  const uint8_t* name = RecordFields(kPA40, forms::pa40_record()).at(kPa40FirstName);
+  char description[20];
   int i = 0;
-  for (; i < 20 && name[i] != 0; ++i) copy.description[i] = static_cast<char>(name[i]);
-  for (; i < 20; ++i) copy.description[i] = ' ';
-  copy.description[20] = 0;
-  return 1;
+  for (; i < 20 && name[i] != 0; ++i) description[i] = static_cast<char>(name[i]);
+  for (; i < 20; ++i) description[i] = ' ';
+  forms::set_copy_description(forms::form_entry(kScheduleUE2).first_copy, description);
+  return PrimeStatus::primed;
 }
 
 }  // namespace compute

@@ -8,35 +8,53 @@
 #include <cstdint>
 
 #include "compute/federal_file.h"
+#include "compute/recalculate.h"
 
 namespace compute {
 
-// Primes the open return from FederalDataDir\ReturnName.R91. Returns 1, or 0 after
-// showing a message: 10 when the file cannot be opened or read, 28 when it is
-// malformed, 16 when the CopyTable cannot take the copies it needs. Every refusal
-// comes before anything is changed; `changed` tells whether the return was changed
-// (as prime_records).
-int prime_from_federal(bool& changed);
-int prime_from_federal();
+// How a priming run ended; the screens show the message that goes with it.
+enum class PrimeStatus {
+  primed,
+  no_return,              // no return is open (its PA-40 is not entry 0)
+  refused,                // the file was refused before anything changed: `federal` says why
+  definition_unreadable,  // a form's definition could not be loaded midway
+  form_not_added,         // a copy could not be added or made current midway; the forms
+                          // room has shown why
+};
+
+struct PrimeResult {
+  PrimeStatus status = PrimeStatus::primed;
+  FederalStatus federal = FederalStatus::ok;  // with refused
+  int refused_form = 0;                       // with refused: form_full, cannot_attach
+  // Whether the return was changed; a refusal changes nothing.
+  bool changed = false;
+  // The first form whose copies beyond what it allows were left out, and how many.
+  int skipped_form = 0;
+  int skipped_copies = 0;
+};
+
+// Primes the open return from FederalDataDir\ReturnName.R91: as prime_records, and
+// refused with unreadable or too_large when the file cannot be had.
+PrimeResult prime_from_federal(const RecalculationNotice& notice = {});
 
 // Primes the open return from the bytes of a federal return file, whatever they are:
 // nothing is read outside the bytes or a record, nothing written outside a form
 // record, its LinkBytes or the CopyTable. The whole file is checked first (record
 // framing, every record long enough for what is taken from it, a field record only
 // after a copy record, the copies the return would need), and a file that fails
-// changes nothing: `changed` stays false, the message has been shown and the result
-// is 0. Copies of a form beyond what the form allows are left out, the rest primed,
-// and row 24 names what was left out. After the check only a failing definition load
-// (28) or work-file access (19) can stop it; what was primed by then stays, without
-// the recalculation, `changed` is true and the return counts as unsaved. Returns 1
-// when primed.
-int prime_records(const uint8_t* bytes, size_t size, bool& changed);
+// changes nothing: the result is refused (or no_return) and not changed. Copies of a
+// form beyond what the form allows are left out, the rest primed, and the result
+// names the first such form. After the check only a failing definition load or copy
+// can stop it; what was primed by then stays, without the recalculation, the result
+// is changed and the return counts as unsaved. A primed return is recalculated
+// between the notice's calls.
+PrimeResult prime_records(const uint8_t* bytes, size_t size,
+                          const RecalculationNotice& notice = {});
 
 // Puts the expense category totals on the first Schedule UE (adding one when the
 // return has none and there is tuition or books) or on a new Schedule UE2; nothing
-// when every total is 0 or a Schedule UE2 is there already. Returns 0 when a form
-// could not be added (its message has been shown), else 1. Leaves the form it wrote
-// current.
-int place_expense_categories(const PrimeTotals& totals);
+// when every total is 0 or a Schedule UE2 is there already. Returns primed, or why a
+// form could not be had. Leaves the form it wrote current.
+PrimeStatus place_expense_categories(const PrimeTotals& totals);
 
 }  // namespace compute

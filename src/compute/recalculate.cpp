@@ -5,19 +5,35 @@
 #include "compute/schedule_ue.h"
 #include "compute/schedules.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "screen/screen_state.h"
-#include "screen/video.h"
 
 namespace compute {
 
 namespace {
 
+// Each tax form's computation; it is told the copy's CopyTable index and ordinal.
+struct FormComputation {
+  int form;
+  void (*compute)(int copy, int ordinal);
+};
+constexpr FormComputation kFormComputations[] = {
+    {forms::kPA40, [](int, int) { compute_pa40(); }},
+    {forms::kScheduleA, [](int, int) { compute_schedule_a(); }},
+    {forms::kScheduleB, [](int, int) { compute_schedule_b(); }},
+    {forms::kScheduleD, [](int, int) { compute_schedule_d(); }},
+    {forms::kScheduleG, [](int, int ordinal) { compute_schedule_g(ordinal); }},
+    {forms::kScheduleSP, [](int, int) { compute_schedule_sp(); }},
+    {forms::kScheduleUE, [](int, int ordinal) { compute_schedule_ue(ordinal); }},
+    {forms::kScheduleUE2, [](int, int ordinal) { compute_schedule_ue2(ordinal); }},
+    {forms::kScheduleDContinuation, [](int, int) { compute_schedule_d_continuation(); }},
+    {forms::kSPWorksheet, [](int, int) { compute_sp_worksheet(); }},
+    {forms::kStatement, [](int copy, int) { compute_statement(copy); }},
+};
+
 void select_and_compute(int copy) {
-  int form = forms::copies_state().CopyTable[copy].form;
+  int form = forms::copy_entry(copy).form;
   if (!forms::is_tax_form(form)) return;
   forms::select_form(form);
   forms::switch_copy(form, copy);
@@ -26,62 +42,30 @@ void select_and_compute(int copy) {
 
 }  // namespace
 
+void compute_form(int form, int copy, int ordinal) {
+  for (const FormComputation& c : kFormComputations)
+    if (c.form == form) return c.compute(copy, ordinal);
+}
+
 void compute_copy(int copy) {
   if (!forms::is_copy_index(copy)) return;
-  const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
-  switch (entry.form) {
-    case forms::kPA40:
-      compute_pa40();
-      break;
-    case forms::kScheduleA:
-      compute_schedule_a();
-      break;
-    case forms::kScheduleB:
-      compute_schedule_b();
-      break;
-    case forms::kScheduleD:
-      compute_schedule_d();
-      break;
-    case forms::kScheduleG:
-      compute_schedule_g(entry.ordinal);
-      break;
-    case forms::kScheduleSP:
-      compute_schedule_sp();
-      break;
-    case forms::kScheduleUE:
-      compute_schedule_ue(entry.ordinal);
-      break;
-    case forms::kScheduleUE2:
-      compute_schedule_ue2(entry.ordinal);
-      break;
-    case forms::kScheduleDContinuation:
-      compute_schedule_d_continuation();
-      break;
-    case forms::kSPWorksheet:
-      compute_sp_worksheet();
-      break;
-    case forms::kStatement:
-      compute_statement(copy);
-      break;
-    default:
-      break;
-  }
+  const forms::CopyRecord& entry = forms::copy_entry(copy);
+  compute_form(entry.form, copy, entry.ordinal);
 }
 
 void recalculate_chain(int copy) {
   if (!forms::is_copy_index(copy)) return;
-  const auto& table = forms::copies_state().CopyTable;
   int j = copy;
   // Every step climbs one level; a chain longer than the table can only be a loop
   // in damaged parent links, and ends there.
   for (int steps = 0; steps <= forms::kMaxCopies; ++steps) {
     select_and_compute(j);
-    const forms::CopyRecord& entry = table[j];
+    const forms::CopyRecord& entry = forms::copy_entry(j);
     if (entry.form == forms::kPA40 || !forms::is_tax_form(entry.form)) break;
     j = forms::nth_copy(entry.parent_form, entry.parent_ordinal);
     if (!forms::is_copy_index(j)) break;
   }
-  int form = table[copy].form;
+  int form = forms::copy_entry(copy).form;
   if (!forms::is_tax_form(form)) return;
   // Loaded, not only selected: a computation on the way (the first Schedule SP adds
   // its worksheet) may have left another form's definition in the working tables, and
@@ -91,20 +75,14 @@ void recalculate_chain(int copy) {
   forms::switch_copy(form, copy);
 }
 
-void recalculate_return() {
-  auto& screen = screen::screen_state();
-  const auto& attrs = screen::screen_state().attrs;
-  screen.CurrentAttr = static_cast<uint8_t>(attrs.MessageAttr | 0x08);
-  screen::clear_window(24, 1, 24, 54);
-  screen::put_text(24, 3, "Re-calculating...");
+void recalculate_return(const RecalculationNotice& notice) {
+  if (notice.started) notice.started();
 
-  for (int i = forms::copies_state().last_copy_index; i >= 0; --i) select_and_compute(i);
+  for (int i = forms::last_copy_index(); i >= 0; --i) select_and_compute(i);
   // A worksheet added by the Schedule SP computation is taken in by this pass.
-  for (int i = 1; i <= forms::copies_state().last_copy_index && i < forms::kMaxCopies; ++i)
+  for (int i = 1; i <= forms::last_copy_index() && i < forms::kMaxCopies; ++i)
     select_and_compute(i);
-
-  screen.CurrentAttr = attrs.ClearAttr;
-  screen::clear_window(24, 1, 24, 54);
+  if (notice.ended) notice.ended();
 }
 
 }  // namespace compute

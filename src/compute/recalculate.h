@@ -2,6 +2,11 @@
 // Which computations run, and in which order.
 namespace compute {
 
+// Runs the computation of tax form `form` for its copy at CopyTable index `copy`, the
+// form's copy `ordinal` (from 1); nothing for a form without one. The form and copy
+// must be selected and current.
+void compute_form(int form, int copy, int ordinal);
+
 // Runs the computation of CopyTable entry `copy` by its form. The copy's form must be
 // selected and the copy made current by the caller.
 void compute_copy(int copy);
@@ -10,9 +15,17 @@ void compute_copy(int copy);
 // started with is selected and current again afterwards.
 void recalculate_chain(int copy);
 
+// Told when a recalculation of the whole return starts and when it has ended, so that
+// the caller can show a notice meanwhile (screen::show_recalculating); either may be
+// null.
+struct RecalculationNotice {
+  void (*started)() = nullptr;
+  void (*ended)() = nullptr;
+};
+
 // Computes every copy of the return: all of them from the last down to the PA-40,
-// then the supporting copies again from the first up, with "Re-calculating..." on
-// row 24. The copy left current is the last one computed.
-void recalculate_return();
+// then the supporting copies again from the first up, between the notice's two calls.
+// The copy left current is the last one computed.
+void recalculate_return(const RecalculationNotice& notice = {});
 
 }  // namespace compute

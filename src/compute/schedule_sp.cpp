@@ -8,7 +8,7 @@
 #include "fields/sp_worksheet.h"
 #include "forms/copies.h"
 #include "forms/form_table.h"
-#include "forms/records_state.h"
+#include "forms/records.h"
 
 namespace compute {
 
@@ -162,8 +162,7 @@ void compute_schedule_sp_record(uint8_t* schedule, uint8_t* pa40, const Money* s
 
 void compute_sp_worksheet() {
   forms::make_resident(forms::kSPWorksheet);
-  compute_sp_worksheet_record(forms::records_state().FormRecordBuffer,
-                              forms::records_state().pa40_record,
+  compute_sp_worksheet_record(forms::form_record_buffer(), forms::pa40_record(),
                               compute::results_state().ResultsTable);
 }
 
@@ -180,8 +179,7 @@ void compute_schedule_sp() {
   else
     slots = kNoWorksheet;
   forms::make_resident(forms::kScheduleSP);
-  compute_schedule_sp_record(forms::records_state().FormRecordBuffer,
-                             forms::records_state().pa40_record, slots);
+  compute_schedule_sp_record(forms::form_record_buffer(), forms::pa40_record(), slots);
 }
 
 }  // namespace compute

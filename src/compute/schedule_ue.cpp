@@ -8,9 +8,7 @@
 #include "fields/pa40.h"
 #include "fields/schedule_ue.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
-#include "forms/form_table_state.h"
-#include "forms/records_state.h"
+#include "forms/form_table.h"
 
 namespace compute {
 
@@ -109,22 +107,21 @@ void compute_schedule_ue_record(uint8_t* record, const uint8_t* link_bytes, int 
 
 void label_schedule_ue_copy(int copy, const uint8_t* record, const uint8_t* pa40) {
   if (copy < 0 || copy >= forms::kMaxCopies) return;
-  forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
-  if (entry.form != forms::kScheduleUE) return;
+  if (forms::copy_entry(copy).form != forms::kScheduleUE) return;
   RecordFields s(forms::kScheduleUE, const_cast<uint8_t*>(record));
   RecordFields p(forms::kPA40, const_cast<uint8_t*>(pa40));
   // The 20 bytes are taken as they stand, blanks and terminator included.
-  std::memcpy(entry.description,
-              p.at(s.ch(kScheduleUeWhose) == '2' ? kPa40SpouseFirstName : kPa40FirstName), 20);
-  entry.description[20] = '\0';
+  forms::set_copy_description(
+      copy, reinterpret_cast<const char*>(
+                p.at(s.ch(kScheduleUeWhose) == '2' ? kPa40SpouseFirstName : kPa40FirstName)));
 }
 
 void compute_schedule_ue(int ordinal) {
   forms::make_resident(forms::kScheduleUE);
-  uint8_t* record = forms::records_state().FormRecordBuffer;
+  uint8_t* record = forms::form_record_buffer();
   label_schedule_ue_copy(forms::nth_copy(forms::kScheduleUE, ordinal), record,
-                         forms::records_state().pa40_record);
-  compute_schedule_ue_record(record, forms::records_state().link_bytes[forms::kScheduleUE], ordinal,
+                         forms::pa40_record());
+  compute_schedule_ue_record(record, forms::form_link_bytes(forms::kScheduleUE), ordinal,
                              compute::results_state().ResultsTable);
 }
 

@@ -12,11 +12,8 @@
 #include "fields/schedule_ue2.h"
 #include "fields/statement.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
-#include "forms/records_state.h"
 
 namespace compute {
 
@@ -51,13 +48,13 @@ constexpr int kStatementPage = kStatementStatementForOnPage2 - kStatementStateme
 constexpr int kStatementLine = kStatementAmount2 - kStatementAmount1;
 
 uint8_t* record_buffer() {
-  return forms::records_state().FormRecordBuffer;
+  return forms::form_record_buffer();
 }
 Money* results() {
   return compute::results_state().ResultsTable;
 }
 uint8_t* pa40_record() {
-  return forms::records_state().pa40_record;
+  return forms::pa40_record();
 }
 
 }  // namespace
@@ -165,13 +162,13 @@ void store_line_value(int form, uint8_t* record, int field, Money value) {
 void compute_schedule_a() {
   forms::make_resident(forms::kScheduleA);
   compute_schedule_ab_record(forms::kScheduleA, record_buffer(),
-                             forms::records_state().link_bytes[forms::kScheduleA], pa40_record());
+                             forms::form_link_bytes(forms::kScheduleA), pa40_record());
 }
 
 void compute_schedule_b() {
   forms::make_resident(forms::kScheduleB);
   compute_schedule_ab_record(forms::kScheduleB, record_buffer(),
-                             forms::records_state().link_bytes[forms::kScheduleB], pa40_record());
+                             forms::form_link_bytes(forms::kScheduleB), pa40_record());
 }
 
 void compute_schedule_d() {
@@ -203,7 +200,7 @@ void compute_statement(int copy) {
   forms::make_resident(forms::kStatement);
   Money total = compute_statement_record(record_buffer());
 
-  const forms::CopyRecord entry = forms::copies_state().CopyTable[copy];
+  const forms::CopyRecord entry = forms::copy_entry(copy);
   const int parent_form = entry.parent_form;
   if (parent_form < kPA40 || parent_form >= forms::kFormCount) {
     forms::load_definition(forms::kStatement);
@@ -216,7 +213,7 @@ void compute_statement(int copy) {
   // load the parent's and then the Statement's again: the state afterwards is the same.
   // A parent of several copies may be swapped through the work file, which needs its
   // definition.
-  const bool direct = forms::definition_state().WorkingForm == forms::kStatement &&
+  const bool direct = forms::working_form() == forms::kStatement &&
                       (parent_form == kPA40 || forms::form_entry(parent_form).max_copies <= 1);
   if (direct)
     forms::select_form(parent_form);

@@ -490,4 +490,12 @@ int save_options() {
   return closed;
 }
 
+bool rounds_whole_dollars() {
+  return options_state().options.RoundWholeDollars == 'Y';
+}
+
+const char* federal_data_dir() {
+  return options_state().options.FederalDataDir;
+}
+
 }  // namespace config

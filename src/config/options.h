@@ -15,6 +15,10 @@ namespace config {
 void load_options(screen::TextStream& stream);
 // Every setting to its default for DisplayKind, then take_federal_options.
 void apply_defaults();
+// Whether the computed amounts are rounded to whole dollars (RoundWholeDollars "Y").
+bool rounds_whole_dollars();
+// The folder of the federal returns (FederalDataDir).
+const char* federal_data_dir();
 void take_federal_options();
 // Writes DE91.OPT in the current directory (23 lines, CR LF). The lines go to a
 // scratch file first that replaces DE91.OPT only when all of it was written, so the

@@ -80,7 +80,7 @@ void write_number(int row, int col, int value) {
 void restore_result_line() {
   auto& editor = editor::editor_state();
   if (screen::screen_state().MessageShown) return;
-  if (editor.result_line_hidden || entry::edit_showed_message()) compute::show_result_line();
+  if (editor.result_line_hidden || entry::edit_showed_message()) show_result_line();
   editor.result_line_hidden = 0;
 }
 
@@ -165,7 +165,8 @@ void print_action(int form, int copy) {
 // Alt-D: 1 when the copy being edited is gone afterwards.
 int delete_forms_action(int form, int ordinal, int copy) {
   update_copy_description(form, copy);
-  if (delete_forms_command() == -1) compute::recalculate_return();
+  if (delete_forms_command() == -1)
+    compute::recalculate_return({screen::show_recalculating, screen::clear_recalculating});
   if (copy_gone(copy, form, ordinal)) return 1;
   forms::load_definition(form);
   return 0;
@@ -437,6 +438,17 @@ void install_editor_menu_keys() {
 
 }  // namespace
 
+void show_result_line() {
+  const compute::ResultLineText line =
+      compute::result_line_text(forms::records_state().pa40_record);
+  set_attr(attrs().MessageAttr);
+  clear_window(24, 1, 24, 53);
+  put_text(24, 4, "TAX = ");
+  put_text(24, 15, line.tax);
+  put_text(24, 25, line.balance_label);
+  put_text(24, 25 + static_cast<int>(std::strlen(line.balance_label)), line.balance);
+}
+
 void write_statement_heading(int copy) {
   if (!forms::copy_in_use(copy)) return;
   const forms::CopyRecord& record = copy_record(copy);
@@ -529,7 +541,7 @@ void redraw_editor(int copy, int form, int page) {
   write_number(24, 72, page);
   put_text(24, 74, " of ");
   write_number(24, 78, entry.page_count);
-  compute::show_result_line();
+  show_result_line();
   show_insert_mode(!entry::insert_mode());
   update_lock_indicators(true);
 

@@ -43,6 +43,10 @@ void write_statement_heading(int copy);
 // Adds up the Statement's 45 amounts into its total (the Statement resident).
 int32_t update_statement_total();
 
+// The result line on row 24 (columns 1 to 53, in the message colour): "TAX = " with
+// the PA-40's tax, then its overpayment or balance due.
+void show_result_line();
+
 // One redraw of the editor on copy `copy` of `form` at page `page`: recalculation of
 // the chain, key context, header, page, title, page number and result line.
 void redraw_editor(int copy, int form, int page);

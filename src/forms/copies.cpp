@@ -191,4 +191,11 @@ int switch_copy(int form, int copy) {
   return ok;
 }
 
+void set_copy_description(int copy, const char* text) {
+  if (!is_copy_index(copy)) return;
+  char* description = copy_table()[copy].description;
+  std::memcpy(description, text, 20);
+  description[20] = '\0';
+}
+
 }  // namespace forms

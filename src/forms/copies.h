@@ -50,4 +50,15 @@ int nth_copy(int form, int n);
 // definition failed (current_copy is `copy` all the same).
 int switch_copy(int form, int copy);
 
+// CopyTable entry `copy` (a copy index, is_copy_index), and the last entry in use.
+inline const CopyRecord& copy_entry(int copy) {
+  return copies_state().CopyTable[is_copy_index(copy) ? copy : 0];
+}
+inline int last_copy_index() {
+  return copies_state().last_copy_index;
+}
+// Sets the 20-character description of entry `copy` to the 20 bytes at `text`, as
+// they stand, and its terminator.
+void set_copy_description(int copy, const char* text);
+
 }  // namespace forms

@@ -181,4 +181,43 @@ void reset_return_state() {
   forms::records_state().ReturnSaved = 1;
 }
 
+uint8_t* pa40_record() {
+  return records_state().pa40_record;
+}
+
+uint8_t* form_record_buffer() {
+  return records_state().FormRecordBuffer;
+}
+
+uint8_t* form_link_bytes(int form) {
+  return records_state().link_bytes[form >= 0 && form < kFormCount ? form : 0];
+}
+
+int current_form() {
+  return records_state().current_form;
+}
+
+uint8_t* current_record() {
+  return records_state().current_record;
+}
+
+int current_field_type(int field) {
+  const RecordsState& records = records_state();
+  if (records.current_fields == nullptr || field < 0 ||
+      field >= loaded_field_count(records.current_form))
+    return -1;
+  return records.current_fields[field].type & 0x0F;
+}
+
+int bound_text_width(int field, int offset) {
+  const RecordsState& records = records_state();
+  if (current_field_type(field) != kTypeA || records.current_record == nullptr) return -1;
+  const FieldDescriptor& d = records.current_fields[field];
+  return d.storage == records.current_record + offset ? d.width : -1;
+}
+
+void mark_unsaved() {
+  records_state().ReturnSaved = 0;
+}
+
 }  // namespace forms

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "forms/definitions/definition_state.h"  // the field type codes
+
 namespace forms {
 
 // Points every field of tax form 1..11 in the tax-form field table at its place in
@@ -33,6 +35,24 @@ void reset_return_state();
 // Number of fields of the form's loaded definition (last_field + 1); 0 for a
 // definition without fields. Never more than its working field table holds.
 int loaded_field_count(int form);
+
+// The open return's records and the current form, for the rooms that compute with
+// them: the PA-40's record, the FormRecordBuffer (the resident form's record) and
+// the LinkBytes of form 0..11 (form 0's for any other number).
+uint8_t* pa40_record();
+uint8_t* form_record_buffer();
+uint8_t* form_link_bytes(int form);
+// The form select_form made current, and its record (null before any).
+int current_form();
+uint8_t* current_record();
+// The type (its low four bits) of field `field` of the current form; -1 when the form
+// has no loaded field table or no such field.
+int current_field_type(int field);
+// The width of field `field` of the current form when it is a text stored at `offset`
+// of the current record (bound to its own room); -1 for any other field.
+int bound_text_width(int field, int offset);
+// The open return has a change that is not saved yet.
+void mark_unsaved();
 
 inline int32_t get_i32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |

@@ -248,4 +248,12 @@ int load_copy(int copy) {
   return ok ? 1 : 0;
 }
 
+const char* return_name() {
+  return work_file_state().ReturnName;
+}
+
+void set_taxpayer_name(const char* name, int length) {
+  screen::copy_text(work_file_state().TaxpayerName, name, length);
+}
+
 }  // namespace forms

@@ -53,6 +53,10 @@ void unlock_temp_folder();
 // first time), and read back into the form's tables. 1 when it worked; else 0 after
 // message 19, the tables as they were.
 int save_copy(int copy);
+// The open return's name (8 characters, blank-padded), and its taxpayer's name set to
+// at most `length` characters of `name` (to its first NUL).
+const char* return_name();
+void set_taxpayer_name(const char* name, int length);
 int load_copy(int copy);
 
 // Free bytes of the drive named by TempDir's first character (-1 when unknown).

@@ -272,7 +272,8 @@ int load_return() {
     screen::show_message(error);
     return 0;
   }
-  if (recalculate) compute::recalculate_return();
+  if (recalculate)
+    compute::recalculate_return({screen::show_recalculating, screen::clear_recalculating});
   return 1;
 }
 

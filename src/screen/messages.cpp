@@ -114,6 +114,17 @@ void clear_message_line() {
   clear_window(24, 1, 24, 79);
 }
 
+void show_recalculating() {
+  state().CurrentAttr = static_cast<uint8_t>(attrs().MessageAttr | 0x08);
+  clear_window(24, 1, 24, 54);
+  put_text(24, 3, "Re-calculating...");
+}
+
+void clear_recalculating() {
+  state().CurrentAttr = attrs().ClearAttr;
+  clear_window(24, 1, 24, 54);
+}
+
 void fatal_stop(int n) {
   show_message(n);
   set_cursor_visible(true);

@@ -61,6 +61,11 @@ void show_note(const char* text);
 // Whether a message or note stands on row 24 until the next key.
 bool message_shown();
 void clear_message_line();
+// "Re-calculating..." over columns 1 to 54 of row 24 in the message colour made
+// bright, while the whole return is computed; clear_recalculating blanks those
+// columns again.
+void show_recalculating();
+void clear_recalculating();
 // Shows message n and ends the run with status 8; once the terminal is given back, the
 // data files that could not be read (the disk's record) are named on standard error.
 [[noreturn]] void fatal_stop(int n);

@@ -1,10 +1,12 @@
 #include "screens/prime_screen.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "compute/prime.h"
 #include "config/options_state.h"
+#include "forms/copies.h"
+#include "forms/form_table.h"
 #include "forms/work_file_state.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -32,6 +34,52 @@ void show_primed_file(const char* name) {
 
 }  // namespace
 
+int prime_message(const compute::PrimeResult& result) {
+  using compute::FederalStatus;
+  using compute::PrimeStatus;
+  switch (result.status) {
+    case PrimeStatus::no_return:
+      return screen::kMsgNoReturn;
+    case PrimeStatus::definition_unreadable:
+      return screen::kMsgLoadError;
+    case PrimeStatus::primed:
+    case PrimeStatus::form_not_added:
+      return 0;
+    case PrimeStatus::refused:
+      break;
+  }
+  switch (result.federal) {
+    case FederalStatus::unreadable:
+      return screen::kMsgDiskError;
+    case FederalStatus::too_large:
+    case FederalStatus::malformed:
+      return screen::kMsgLoadError;
+    case FederalStatus::copy_table_full:
+      return screen::kMsgNoMoreForms;
+    case FederalStatus::form_full:
+      return screen::kMsgMaxCopies;
+    case FederalStatus::cannot_attach:
+      return forms::can_attach(result.refused_form);
+    case FederalStatus::ok:
+      break;
+  }
+  return 0;
+}
+
+void show_prime_result(const compute::PrimeResult& result) {
+  if (const int message = prime_message(result); message != 0) {
+    screen::show_message(message);
+    return;
+  }
+  const int n = result.skipped_copies;
+  if (result.status != compute::PrimeStatus::primed || n <= 0) return;
+  const char* title = forms::form_entry(result.skipped_form).title;
+  char text[96];
+  std::snprintf(text, sizeof text, "Not primed: %d more %s of %s", n, n == 1 ? "copy" : "copies",
+                title != nullptr ? title : "a form");
+  screen::show_note(text);
+}
+
 int prime_command() {
   auto& list = screens::return_list_state();
   auto& frame = forms::work_file_state();
@@ -54,14 +102,16 @@ int prime_command() {
       for (int n = static_cast<int>(std::strlen(frame.ReturnName)); n < 8; ++n)
         frame.ReturnName[n] = ' ';
       frame.ReturnName[8] = 0;
-      bool changed = false;
-      if (compute::prime_from_federal(changed) == 1) {
+      const compute::PrimeResult primed =
+          compute::prime_from_federal({screen::show_recalculating, screen::clear_recalculating});
+      show_prime_result(primed);
+      if (primed.status == compute::PrimeStatus::primed) {
         result = 1;
         // What priming left out, when it says so, stays before this.
         if (!screen::message_shown()) show_primed_file(list.ReturnList[entry].name);
       }
       // A refused file changed nothing, so the return keeps its own name too.
-      if (result != 1 && !changed)
+      if (result != 1 && !primed.changed)
         std::memcpy(frame.ReturnName, previous_name, sizeof previous_name);
     }
   }

@@ -1,7 +1,16 @@
 #pragma once
 // The prime command: priming the open return from a federal return file the user
 // picks from the list of FederalDataDir.
+#include "compute/prime.h"
+
 namespace screens {
+
+// The message that says why priming stopped; 0 when it needs none (primed, or the
+// forms room has shown why a copy could not be had).
+int prime_message(const compute::PrimeResult& result);
+// Shows what priming ended with on row 24: its message, or after a priming that left
+// copies out "Not primed: N more copies of <form>".
+void show_prime_result(const compute::PrimeResult& result);
 
 // The form editor's F3 and its menu's "P": the list of ".R91" files of FederalDataDir
 // (mode "M"), then priming from the first marked one; the editor's key bar is drawn

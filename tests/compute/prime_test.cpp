@@ -47,13 +47,16 @@ class PrimeTest : public returns_test::ReturnFilesTest {
     std::strcpy(config::options_state().options.FederalDataDir, "C:\\RETURNS");
   }
 
-  // Primes from the bytes; the result of prime_records.
+  // Primes from the bytes: 1 when primed; the result of prime_records is kept in `last`.
   int prime(const Federal& f) {
-    bool changed = false;
-    const int r = compute::prime_records(reinterpret_cast<const uint8_t*>(f.bytes.data()),
-                                         f.bytes.size(), changed);
-    last_changed = changed;
-    return r;
+    last = compute::prime_records(reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size());
+    last_changed = last.changed;
+    return last.status == compute::PrimeStatus::primed ? 1 : 0;
+  }
+  // What the last priming ended with, for a failing check.
+  std::string ended() const {
+    return "status " + std::to_string(static_cast<int>(last.status)) + ", federal " +
+           std::to_string(static_cast<int>(last.federal)) + "; row 24: " + message_row();
   }
 
   static RecordFields pa40() { return RecordFields(kPA40, forms::records_state().pa40_record); }
@@ -70,6 +73,7 @@ class PrimeTest : public returns_test::ReturnFilesTest {
   static int copies_of(int form) { return forms::form_entry(form).copy_count; }
   static int copy_n(int form, int n) { return forms::nth_copy(form, n); }
 
+  compute::PrimeResult last;
   bool last_changed = false;
 };
 
@@ -160,7 +164,7 @@ TEST_F(PrimeTest, NamesHomeAndFilingStatusComeFromTheFederalReturn) {
   Federal f;
   f.header("JONES MARY").copy(1).text(0, "MARY").text(1, "JONES").text(8, "12 ELM ST");
   f.text(10, "PA").text(11, "17101").field(16, "5", 'B').text(18, "LEBANON").end();
-  ASSERT_EQ(prime(f), 1) << message_row();
+  ASSERT_EQ(prime(f), 1) << ended();
   const RecordFields p = pa40();
   EXPECT_EQ(text_of(p, kPa40FirstName).substr(0, 4), "MARY");
   EXPECT_EQ(text_of(p, kPa40LastName).substr(0, 5), "JONES");
@@ -264,10 +268,10 @@ TEST_F(PrimeTest, PrimingTwiceGivesTheSameReturn) {
   f.copy(20, 1).field(0, le16(12), 'I').amount(5, 7).amount(6, 8);
   f.copy(2).text(28, "Union dues").amount(29, 12000);
   f.end();
-  ASSERT_EQ(prime(f), 1) << message_row();
+  ASSERT_EQ(prime(f), 1) << ended();
   const returns_test::ReturnPicture once = picture();
   EXPECT_EQ(pa40().money(kPa40PropertyGain), 500);
-  ASSERT_EQ(prime(f), 1) << message_row();
+  ASSERT_EQ(prime(f), 1) << ended();
   EXPECT_EQ(picture(), once);
   EXPECT_EQ(pa40().money(kPa40PropertyGain), 500);
   EXPECT_EQ(copies_of(kScheduleUE), 1);
@@ -330,7 +334,7 @@ TEST_F(PrimeTest, TwoCopiesOfTheExpenseFormGoToTwoScheduleUECopies) {
       .amount(5, 1)
       .amount(6, 2);
   f.copy(20, 2).field(0, le16(2000), 'I').amount(4, 22).amount(6, 3);
-  ASSERT_EQ(prime(f), 1) << message_row();
+  ASSERT_EQ(prime(f), 1) << ended();
   ASSERT_EQ(copies_of(kScheduleUE), 2);
   struct Want {
     char owner;
@@ -360,8 +364,7 @@ TEST_F(PrimeTest, CopiesBeyondTheFormsLimitAreSkippedAndNamed) {
   struct Case {
     const char* name;
     Federal file;
-    int form, copies;
-    const char* says;
+    int form, copies, skipped;
   } cases[] = {
       {"a third expense form",
        Federal()
@@ -374,7 +377,7 @@ TEST_F(PrimeTest, CopiesBeyondTheFormsLimitAreSkippedAndNamed) {
            .amount(2, 300)
            .copy(1)
            .amount(97, 5000),
-       kScheduleUE, 2, "Not primed: 1 more copy of Schedule UE"},
+       kScheduleUE, 2, 1},
       {"a second and third Schedule A",
        Federal()
            .header("JONES MARY")
@@ -386,13 +389,14 @@ TEST_F(PrimeTest, CopiesBeyondTheFormsLimitAreSkippedAndNamed) {
            .amount(0, 9)
            .copy(1)
            .amount(97, 5000),
-       kScheduleA, 1, "Not primed: 2 more copies of Schedule A"},
+       kScheduleA, 1, 2},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(prime(c.file), 1) << message_row();
+    ASSERT_EQ(prime(c.file), 1) << ended();
     EXPECT_EQ(copies_of(c.form), c.copies);
-    EXPECT_EQ(message_row().substr(0, std::strlen(c.says)), c.says) << message_row();
+    EXPECT_EQ(last.skipped_form, c.form);
+    EXPECT_EQ(last.skipped_copies, c.skipped);
     EXPECT_EQ(std::string(forms::work_file_state().TaxpayerName).substr(0, 10), "JONES MARY");
     EXPECT_EQ(pa40().money(kPa40Rents), 5000) << "the rest of the file is primed";
   }
@@ -453,7 +457,7 @@ TEST_F(PrimeTest, ExpenseCategoriesGoToScheduleUEOrUE2) {
     for (size_t i = 0; i < c.categories.size(); ++i)
       f.text(name_fields[i], c.categories[i].first)
           .amount(name_fields[i] + 1, c.categories[i].second);
-    ASSERT_EQ(prime(f), 1) << message_row();
+    ASSERT_EQ(prime(f), 1) << ended();
     EXPECT_EQ(copies_of(kScheduleUE), c.ue_after);
     EXPECT_EQ(copies_of(kScheduleUE2), c.ue2_after);
     if (c.ue_after == 1) {
@@ -514,39 +518,40 @@ TEST_F(PrimeTest, TheEditedCopyStaysCurrent) {
 
 // Every refusal comes before anything is changed: the return is exactly as it was.
 TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
+  constexpr auto kMalformed = compute::FederalStatus::malformed;
   const std::string good_d = returns_test::field_record(0, 'A', 0, std::string("X\0", 2));
   struct Case {
     const char* name;
     std::string bytes;
-    int message;
+    compute::FederalStatus status;
   } cases[] = {
-      {"a record of length 2", Federal().copy(1).raw(le16(2) + "D").bytes, 28},
-      {"a record of length 0", Federal().copy(1).raw(le16(0)).bytes, 28},
+      {"a record of length 2", Federal().copy(1).raw(le16(2) + "D").bytes, kMalformed},
+      {"a record of length 0", Federal().copy(1).raw(le16(0)).bytes, kMalformed},
       {"a record of length 259", Federal().copy(1).raw(le16(259) + std::string(257, 'D')).bytes,
-       28},
+       kMalformed},
       {"a truncated record", Federal().copy(1).raw(le16(41) + "D" + std::string(10, '\1')).bytes,
-       28},
-      {"a field before any copy", Federal().header().raw(good_d).bytes, 28},
+       kMalformed},
+      {"a field before any copy", Federal().header().raw(good_d).bytes, kMalformed},
       {"a field record without its link byte",
-       Federal().copy(1).raw(le16(6) + "D" + le16(0) + "A").bytes, 28},
-      {"a copy record without its copy number", Federal().raw(le16(4) + "F\1").bytes, 28},
-      {"a short header", Federal().raw(record('H', "03/01/92")).bytes, 28},
-      {"an amount of two bytes", Federal().copy(1).field(97, le16(5)).bytes, 28},
-      {"a number of one byte", Federal().copy(20).field(0, "\5", 'I').bytes, 28},
-      {"a wage of three bytes", Federal().copy(43).field(13, "abc").bytes, 28},
+       Federal().copy(1).raw(le16(6) + "D" + le16(0) + "A").bytes, kMalformed},
+      {"a copy record without its copy number", Federal().raw(le16(4) + "F\1").bytes, kMalformed},
+      {"a short header", Federal().raw(record('H', "03/01/92")).bytes, kMalformed},
+      {"an amount of two bytes", Federal().copy(1).field(97, le16(5)).bytes, kMalformed},
+      {"a number of one byte", Federal().copy(20).field(0, "\5", 'I').bytes, kMalformed},
+      {"a wage of three bytes", Federal().copy(43).field(13, "abc").bytes, kMalformed},
       {"an end record without its block",
-       Federal().copy(1).raw(record('S', "") + std::string(4769, '\0')).bytes, 28},
+       Federal().copy(1).raw(record('S', "") + std::string(4769, '\0')).bytes, kMalformed},
       {"a skipped block cut short", Federal().raw(record('I', "") + std::string(3959, '\0')).bytes,
-       28},
+       kMalformed},
       {"a bad record after good ones", Federal().copy(1).text(0, "NEW NAME").raw(le16(1)).bytes,
-       28},
+       kMalformed},
       // Sums a 32-bit amount cannot hold are not wrapped into another number.
       {"a run of amounts beyond 32 bits",
-       Federal().copy(1).amount(89, 2000000000).amount(90, 2000000000).bytes, 28},
+       Federal().copy(1).amount(89, 2000000000).amount(90, 2000000000).bytes, kMalformed},
       {"a negative run beyond 32 bits",
-       Federal().copy(1).amount(89, -2000000000).amount(92, -2000000000).bytes, 28},
+       Federal().copy(1).amount(89, -2000000000).amount(92, -2000000000).bytes, kMalformed},
       {"business income beyond 32 bits",
-       Federal().copy(1).amount(88, 2000000000).amount(100, 2000000000).bytes, 28},
+       Federal().copy(1).amount(88, 2000000000).amount(100, 2000000000).bytes, kMalformed},
       {"Pennsylvania wages beyond 32 bits",
        Federal()
            .copy(43)
@@ -555,7 +560,7 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
            .field(15, "PA")
            .amount(16, 2000000000)
            .bytes,
-       28},
+       kMalformed},
       {"wages of two states beyond 32 bits together",
        Federal()
            .copy(43)
@@ -564,7 +569,7 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
            .field(15, "PA")
            .amount(16, 2000000000)
            .bytes,
-       28},
+       kMalformed},
       {"tax withheld beyond 32 bits",
        Federal()
            .copy(43)
@@ -574,7 +579,7 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
            .field(6, "PA")
            .amount(7, 2000000000)
            .bytes,
-       28},
+       kMalformed},
       {"insurance and license beyond 32 bits together",
        Federal()
            .copy(2)
@@ -583,7 +588,7 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
            .text(31, "INSURANCE")
            .amount(32, 2000000000)
            .bytes,
-       28},
+       kMalformed},
   };
   set_taxpayer("ORIGINAL NAME");
   pa40().set_text(kPa40FirstName, "ORIGINAL");
@@ -594,7 +599,8 @@ TEST_F(PrimeTest, MalformedFilesAreRefusedAndChangeNothing) {
     f.bytes = c.bytes;
     EXPECT_EQ(prime(f), 0);
     EXPECT_FALSE(last_changed);
-    EXPECT_EQ(message_row(), message(c.message));
+    EXPECT_EQ(last.status, compute::PrimeStatus::refused);
+    EXPECT_EQ(last.federal, c.status);
     EXPECT_EQ(picture(), before);
     EXPECT_EQ(forms::records_state().ReturnSaved, 1);
   }
@@ -609,12 +615,13 @@ TEST_F(PrimeTest, ACopyTableWithoutRoomRefusesTheFile) {
   Federal f;
   f.copy(15).amount(2, 5);
   EXPECT_EQ(prime(f), 0);
-  EXPECT_EQ(message_row(), message(16));
+  EXPECT_EQ(last.status, compute::PrimeStatus::refused);
+  EXPECT_EQ(last.federal, compute::FederalStatus::copy_table_full);
   EXPECT_EQ(picture(), before);
   // What needs no copy still primes.
   Federal g;
   g.copy(1).amount(97, 5).copy(3).amount(0, 9);
-  EXPECT_EQ(prime(g), 1) << message_row();
+  EXPECT_EQ(prime(g), 1) << ended();
   EXPECT_EQ(pa40().money(kPa40Rents), 5);
 }
 
@@ -643,7 +650,7 @@ TEST_F(PrimeTest, FilesTheFormatAllowsArePrimed) {
     start_new_return();
     Federal f;
     f.bytes = c.bytes;
-    ASSERT_EQ(prime(f), 1) << message_row();
+    ASSERT_EQ(prime(f), 1) << ended();
     EXPECT_EQ(pa40().money(kPa40Rents), c.line41);
     EXPECT_EQ(pa40().ch(kPa40FilingStatus), '1');
   }
@@ -654,7 +661,8 @@ TEST_F(PrimeTest, WithoutAnOpenReturnNothingIsPrimed) {
   Federal f;
   f.copy(1).amount(97, 3);
   EXPECT_EQ(prime(f), 0);
-  EXPECT_EQ(message_row(), message(12));
+  EXPECT_EQ(last.status, compute::PrimeStatus::no_return);
+  EXPECT_FALSE(last.changed);
   EXPECT_EQ(pa40().money(kPa40Rents), 0);
 }
 
@@ -688,10 +696,46 @@ TEST_F(PrimeTest, CutAndDamagedFilesNeverHalfPrime) {
   }
 }
 
-TEST_F(PrimeTest, AFileThatCannotBeOpenedIsADiskError) {
-  set_name("GONE");
-  EXPECT_EQ(compute::prime_from_federal(), 0);
-  EXPECT_EQ(message_row(), message(10));
+// Reading the file says what kept it out; a refused file changes nothing.
+TEST_F(PrimeTest, LoadingTheFederalFileSaysWhatKeptItOut) {
+  using compute::FederalStatus;
+  const std::string good = Federal().copy(1).amount(97, 3).bytes;
+  const struct {
+    const char* name;
+    bool present;
+    std::string bytes;
+    FederalStatus status;
+  } cases[] = {
+      {"a file that cannot be opened", false, "", FederalStatus::unreadable},
+      {"a file larger than a federal return", true,
+       good + std::string(compute::kLargestFederalFile, '\0'), FederalStatus::too_large},
+      {"a file of exactly the largest size", true,
+       good + std::string(compute::kLargestFederalFile - good.size(), '\0'),
+       FederalStatus::malformed},
+      {"a malformed file", true, Federal().copy(1).raw(le16(2) + "D").bytes,
+       FederalStatus::malformed},
+      {"a good file", true, good, FederalStatus::ok},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "F" + std::to_string(++n);
+    start_new_return();
+    set_name(name.c_str());
+    if (c.present) put(name + ".R91", c.bytes);
+    std::vector<uint8_t> bytes;
+    const FederalStatus loaded = compute::load_federal_file(bytes);
+    EXPECT_EQ(loaded, c.status == FederalStatus::malformed ? FederalStatus::ok : c.status);
+    const returns_test::ReturnPicture before = picture();
+    const compute::PrimeResult result = compute::prime_from_federal();
+    EXPECT_EQ(result.federal, c.status);
+    EXPECT_EQ(result.status, c.status == FederalStatus::ok ? compute::PrimeStatus::primed
+                                                           : compute::PrimeStatus::refused);
+    EXPECT_EQ(result.changed, c.status == FederalStatus::ok);
+    if (c.status != FederalStatus::ok) {
+      EXPECT_EQ(picture(), before);
+    }
+  }
 }
 
 }  // namespace

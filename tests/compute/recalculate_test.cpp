@@ -260,6 +260,36 @@ TEST_P(RecalculateTest, ReturnWithOnlyThePa40) {
   EXPECT_EQ(forms::records_state().current_form, kPA40);
 }
 
+// The notice brackets the work: started before the first copy is computed, ended after
+// the last, once each; without a notice row 24 is not touched.
+TEST_P(RecalculateTest, RecalculateReturnCallsItsNoticeAroundTheWork) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  pa40().set_money(kPa40GrossCompensation, 2000000);
+  const int a = add_form(kScheduleA);
+  edit(a);
+  compute::RecalculationNotice notice;
+  notice.started = [] {
+    calls.push_back(
+        "started, tax " +
+        std::to_string(
+            RecordFields(kPA40, forms::records_state().pa40_record).money(kPa40TaxLiability)));
+  };
+  notice.ended = [] {
+    calls.push_back(
+        "ended, tax " +
+        std::to_string(
+            RecordFields(kPA40, forms::records_state().pa40_record).money(kPa40TaxLiability)));
+  };
+  compute::recalculate_return(notice);
+  EXPECT_EQ(calls, (std::vector<std::string>{"started, tax 0", "ended, tax 42000"}));
+
+  screen::screen_state().CurrentAttr = 0x07;
+  screen::put_text(24, 1, std::string(60, '#').c_str());
+  compute::recalculate_return();
+  EXPECT_EQ(row24(1, 60), std::string(60, '#'));
+}
+
 TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
   pa40().set_money(kPa40GrossCompensation, 2000000);
   const int g1 = add_form(kScheduleG), g2 = add_form(kScheduleG), g3 = add_form(kScheduleG);
@@ -295,7 +325,7 @@ TEST_P(RecalculateTest, RecalculateReturnComputesEveryCopy) {
   });
   screen::screen_state().attrs.MessageAttr = 0x13;
   screen::screen_state().attrs.ClearAttr = 0x17;
-  compute::recalculate_return();
+  compute::recalculate_return({screen::show_recalculating, screen::clear_recalculating});
   platform::machine().disk.set_fault_hook(nullptr);
 
   ASSERT_FALSE(shown.empty());

@@ -194,6 +194,22 @@ INSTANTIATE_TEST_SUITE_P(WorkFileModes, CopiesTest, testing::Values(1, 2),
                            return "Mode" + std::to_string(i.param);
                          });
 
+// A description is taken as 20 bytes as they stand, blanks and zero bytes included,
+// and always ends at its 21st; an index outside the table changes nothing.
+TEST_P(CopiesTest, CopyDescriptionAndEntries) {
+  const char text[21] = "ANN\0BLANK AFTER ZERO";
+  set_copy_description(3, text);
+  const CopyRecord& entry = copy_entry(3);
+  EXPECT_EQ(std::string(entry.description, 20), std::string(text, 20));
+  EXPECT_EQ(entry.description[20], '\0');
+  set_copy_description(kMaxCopies, text);
+  set_copy_description(-1, text);
+  EXPECT_EQ(&copy_entry(kMaxCopies), &copy_entry(0));
+  EXPECT_EQ(&copy_entry(3), &copies_state().CopyTable[3]);
+  copies_state().last_copy_index = 7;
+  EXPECT_EQ(last_copy_index(), 7);
+}
+
 TEST_P(CopiesTest, ChainTableEndsWithForm255) {
   int n = 0;
   while (ChainTable[n].form != 255) ++n;

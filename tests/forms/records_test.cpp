@@ -306,6 +306,40 @@ TEST_F(RecordsTest, ResetReturnState) {
   EXPECT_EQ(forms::records_state().ReturnSaved, 1);
 }
 
+// What the computations read of the current form: a field's type and a text's width
+// only while the field table describes the form's own record.
+TEST_F(RecordsTest, CurrentFieldTypeAndBoundTextWidth) {
+  EXPECT_EQ(current_field_type(0), -1);  // nothing selected yet
+  EXPECT_EQ(bound_text_width(0, 0), -1);
+  define(5);
+  select_form(5);
+  const RecordLayout* layout = record_layout(5);
+  auto* fields = forms::definition_state().form_fields;
+  EXPECT_EQ(current_form(), 5);
+  EXPECT_EQ(current_record(), buffer());
+  EXPECT_EQ(current_field_type(1), kTypeA);
+  EXPECT_EQ(current_field_type(2), kTypeMoney);
+  EXPECT_EQ(current_field_type(layout->field_count), -1);
+  EXPECT_EQ(current_field_type(-1), -1);
+  EXPECT_EQ(bound_text_width(1, layout->fields[1].offset), fields[1].width);
+  EXPECT_EQ(bound_text_width(1, layout->fields[3].offset), -1);  // stored elsewhere
+  EXPECT_EQ(bound_text_width(2, layout->fields[2].offset), -1);  // not a text
+  fields[1].width = 60;
+  check_field_storage(5);  // too wide: moved to the scratch area
+  EXPECT_EQ(bound_text_width(1, layout->fields[1].offset), -1);
+}
+
+TEST_F(RecordsTest, MarkUnsavedAndTheRecordsOfTheReturn) {
+  EXPECT_EQ(forms::records_state().ReturnSaved, 1);
+  mark_unsaved();
+  EXPECT_EQ(forms::records_state().ReturnSaved, 0);
+  EXPECT_EQ(pa40_record(), forms::records_state().pa40_record);
+  EXPECT_EQ(form_record_buffer(), buffer());
+  EXPECT_EQ(form_link_bytes(4), forms::records_state().link_bytes[4]);
+  EXPECT_EQ(form_link_bytes(12), forms::records_state().link_bytes[0]);
+  EXPECT_EQ(form_link_bytes(-1), forms::records_state().link_bytes[0]);
+}
+
 TEST(RecordBytes, LittleEndianHelpers) {
   uint8_t b[4];
   put_i32(b, -2);

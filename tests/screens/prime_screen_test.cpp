@@ -62,4 +62,60 @@ TEST_F(PrimeScreenTest, PrimeCommandWithoutFilesOrWithABadFile) {
   EXPECT_STREQ(forms::work_file_state().ReturnName, "SMITH   ");
 }
 
+// Each way priming can end shows its message; a form that cannot be attached shows
+// what the forms room says about it.
+TEST_F(PrimeScreenTest, EachPrimingResultShowsItsMessage) {
+  using compute::FederalStatus;
+  using compute::PrimeStatus;
+  const struct {
+    PrimeStatus status;
+    FederalStatus federal;
+    int form;
+    int message;  // 0: none
+  } cases[] = {
+      {PrimeStatus::primed, FederalStatus::ok, 0, 0},
+      {PrimeStatus::no_return, FederalStatus::ok, 0, 12},
+      {PrimeStatus::definition_unreadable, FederalStatus::ok, 0, 28},
+      {PrimeStatus::form_not_added, FederalStatus::ok, 0, 0},
+      {PrimeStatus::refused, FederalStatus::unreadable, 0, 10},
+      {PrimeStatus::refused, FederalStatus::too_large, 0, 28},
+      {PrimeStatus::refused, FederalStatus::malformed, 0, 28},
+      {PrimeStatus::refused, FederalStatus::copy_table_full, 0, 16},
+      {PrimeStatus::refused, FederalStatus::form_full, forms::kScheduleUE, 22},
+      {PrimeStatus::refused, FederalStatus::cannot_attach, forms::kStatement, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.federal) * 10 + static_cast<int>(c.status));
+    compute::PrimeResult result;
+    result.status = c.status;
+    result.federal = c.federal;
+    result.refused_form = c.form;
+    EXPECT_EQ(screens::prime_message(result), c.message);
+    screen::clear_message_line();
+    screen::screen_state().MessageShown = false;
+    screens::show_prime_result(result);
+    EXPECT_EQ(message_row(), c.message == 0 ? std::string() : message(c.message));
+  }
+}
+
+TEST_F(PrimeScreenTest, APrimingThatLeftCopiesOutNamesTheForm) {
+  const struct {
+    int form, skipped;
+    const char* says;
+  } cases[] = {
+      {forms::kScheduleUE, 1, "Not primed: 1 more copy of Schedule UE - Business E"},
+      {forms::kScheduleA, 2, "Not primed: 2 more copies of Schedule A - Interest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    compute::PrimeResult result;
+    result.changed = true;
+    result.skipped_form = c.form;
+    result.skipped_copies = c.skipped;
+    screen::clear_message_line();
+    screens::show_prime_result(result);
+    EXPECT_EQ(message_row(), c.says);
+  }
+}
+
 }  // namespace

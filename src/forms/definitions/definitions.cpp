@@ -496,4 +496,8 @@ void set_up_far_memory() {
   defs.cache_free_units = request - home_units;
 }
 
+int working_form() {
+  return definition_state().WorkingForm;
+}
+
 }  // namespace forms

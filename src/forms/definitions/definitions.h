@@ -7,6 +7,8 @@ namespace forms {
 // ScreenFile (current directory, then C:\FED91), tax forms from the cache or from
 // DE91.S91. Returns 1, or 0 when no definition could be read (WorkingForm is then 0).
 int load_definition(int form);
+// The form whose definition stands in the working tables (load_definition's last).
+int working_form();
 
 // Parses one definition from the file at path into the working tables of form 0 or of
 // the tax forms, and fills the form's page index. Returns 1 or 0.
