@@ -4,7 +4,7 @@
 
 #include "compute/recalculate.h"
 #include "compute/results_state.h"
-#include "config/options_state.h"
+#include "config/options.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
@@ -254,8 +254,7 @@ void discard_return() {
 
 int load_return() {
   char path[96];
-  screen::join_path(path, config::options_state().options.ReturnDir,
-                    forms::work_file_state().ReturnName, ".PA1");
+  screen::join_path(path, config::options().ReturnDir, forms::work_file_state().ReturnName, ".PA1");
   start_loading();
 
   int error = screen::kMsgDiskError;

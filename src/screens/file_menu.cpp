@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
 #include "entry/line_editor_state.h"
@@ -40,7 +40,7 @@ ReturnListState& list() {
 }
 using screen::attrs;
 const char* return_dir() {
-  return config::options_state().options.ReturnDir;
+  return config::options().ReturnDir;
 }
 platform::Disk& disk() {
   return platform::machine().disk;
