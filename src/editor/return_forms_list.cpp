@@ -6,7 +6,6 @@
 
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "entry/line_editor_state.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"

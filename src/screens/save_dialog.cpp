@@ -6,7 +6,6 @@
 #include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "entry/line_editor_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
