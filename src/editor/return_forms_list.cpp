@@ -233,4 +233,11 @@ int choose_return_forms(int heading_page) {
   }
 }
 
+print::ReturnFormsChoice return_forms_choice() {
+  return {.build_list = build_return_forms_list,
+          .choose = choose_return_forms,
+          .entries = editor_state().ReturnFormsList,
+          .marks = editor_state().ListMarks};
+}
+
 }  // namespace editor

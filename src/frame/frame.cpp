@@ -8,7 +8,6 @@
 
 #include "config/options.h"
 #include "editor/editor.h"
-#include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
@@ -69,14 +68,6 @@ bool same_text_ignoring_case(const char* a, const char* b) {
 void clear_whole_screen(uint8_t attr) {
   screen::screen_state().CurrentAttr = attr;
   screen::clear_window(1, 1, 25, 80);
-}
-
-// The editor's list of the return's forms, from which a print run chooses.
-print::ReturnFormsChoice return_forms() {
-  return {.build_list = editor::build_return_forms_list,
-          .choose = editor::choose_return_forms,
-          .entries = editor::editor_state().ReturnFormsList,
-          .marks = editor::editor_state().ListMarks};
 }
 
 // An unsaved return in memory goes to the first free name of SAVED01 to SAVED99 in
@@ -208,7 +199,7 @@ void start_up(const char* program_path) {
        .setup = screens::setup_menu,
        .prime = screens::prime_command,
        .files = screens::file_menu,
-       .print = [] { return screens::print_current_return(return_forms()); }});
+       .print = [] { return screens::print_current_return(editor::return_forms_choice()); }});
   screen::join_path(fr.WorkFilePath, config::options().TempDir, "TEMP!", ".S91");
   if (!forms::lock_temp_folder(config::options().TempDir)) {
     // Its work file would be this program's too.
@@ -266,8 +257,8 @@ void main_menu(char start_key) {
         return_menu();
         break;
       case '2': {
-        const int result =
-            screens::print_returns({.forms = return_forms(), .check_work_space = check_work_space});
+        const int result = screens::print_returns(
+            {.forms = editor::return_forms_choice(), .check_work_space = check_work_space});
         redraw = result == 1 || result == screen::kKeyEsc;
         break;
       }
