@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "compute/recalculate.h"
-#include "compute/results_state.h"
+#include "compute/results_table.h"
 #include "config/options.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
@@ -166,7 +166,7 @@ int read_results(ReturnBytes& in) {
   uint8_t bytes[kResultsBytes];
   if (in.read(bytes, kResultsBytes) != kResultsBytes) return screen::kMsgLoadError;
   for (int slot = 0; slot < kResultsBytes / 4; ++slot)
-    compute::results_state().ResultsTable[slot] = forms::get_i32(bytes + 4 * slot);
+    compute::restore_result(slot, forms::get_i32(bytes + 4 * slot));
   return 0;
 }
 
