@@ -511,10 +511,6 @@ void set_program_location(uint16_t drive, const char* dir) {
   screen::copy_text(state().ProgramDir, dir, sizeof state().ProgramDir - 1);
 }
 
-uint16_t start_drive() {
-  return state().StartDrive;
-}
-
 const char* program_dir() {
   return state().ProgramDir;
 }

@@ -84,8 +84,8 @@ void derive_work_file_mode();
 const Options& options();
 // Money entered is rounded to whole dollars (setup's RoundWholeDollars).
 bool rounds_whole_dollars();
-// The work file stays open between accesses (else it is opened for each one): the
-// temporary directory's drive has room for it, or it is not the return directory's.
+// The work file stays open between accesses, else it is opened for each one (as
+// derive_work_file_mode and the defaults decide from the drives' free space).
 bool work_file_stays_open();
 // Where the laser form images (*.HP) are read from.
 const char* laser_forms_dir();
@@ -94,7 +94,6 @@ const char* laser_forms_dir();
 // 24 characters), read by the defaults and the federal options; and the print room's
 // driver loader, which the options call at record V and in apply_defaults.
 void set_program_location(uint16_t drive, const char* dir);
-uint16_t start_drive();
 const char* program_dir();
 void set_driver_loader(int (*loader)());
 
