@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "frame/frame.h"
 #include "platform/command_line.h"
 #include "platform/machine.h"
@@ -13,7 +13,7 @@ namespace {
 // The printer a "pdf:" port target reads a job as: the options' printer type when the
 // job ends ("1" to "6"; any other value is an HP DeskJet, as in printer setup).
 std::string printer_of_options() {
-  const char type = config::options_state().options.PrinterType;
+  const char type = config::options().PrinterType;
   return std::string(1, type >= '1' && type <= '6' ? type : '6');
 }
 

@@ -23,7 +23,7 @@ constexpr int32_t kWorkFileSpace = 2000000;
 OptionsState& state() {
   return config::options_state();
 }
-Options& options() {
+Options& record() {
   return config::options_state().options;
 }
 
@@ -35,7 +35,7 @@ struct TextRecord {
 };
 
 int text_records(TextRecord* out) {
-  Options& o = options();
+  Options& o = record();
   const TextRecord records[] = {
       {'A', o.FederalDataDir, 25},     {'B', o.ReturnDir, 25}, {'C', o.TempDir, 25},
       {'G', o.PrinterSetupString, 40}, {'K', o.FreeText7, 11}, {'L', o.PrintedTextP9, 30},
@@ -50,7 +50,7 @@ int text_records(TextRecord* out) {
 
 // The thirteen print flags of record D in file order.
 char* print_flag(int i) {
-  Options& o = options();
+  Options& o = record();
   char* flags[13] = {&o.FormChoice,     &o.PrintMode,      &o.PauseEachPage, &o.RunFlag4,
                      &o.SubstituteMode, &o.KeptPrintFlag6, &o.UnderlineFlag, &o.KeptPrintFlag8,
                      &o.KeptPrintFlag9, &o.PrintToFile,    &o.DataFileFlag,  &o.CopyCount,
@@ -113,7 +113,7 @@ void load_printer_driver() {
 }
 
 void apply_record(const Line& line) {
-  Options& o = options();
+  Options& o = record();
   const char letter = line.at(0);
   TextRecord texts[16];
   const int n = text_records(texts);
@@ -247,7 +247,7 @@ void set_default_attributes(screen::ScreenAttributes& a, bool mono) {
 }  // namespace
 
 void derive_attributes() {
-  Options& o = options();
+  Options& o = record();
   for (int i = 0; i < 10; ++i) o.colours[i] = static_cast<uint8_t>(decimal(o.ColourScheme[i], 2));
   const uint8_t* c = o.colours;
   screen::ScreenAttributes a;
@@ -275,7 +275,7 @@ void derive_attributes() {
 }
 
 void derive_work_file_mode() {
-  const Options& o = options();
+  const Options& o = record();
   state().WorkFileMode =
       o.ReturnDir[0] == o.TempDir[0] && screen::disk_free_bytes(o.TempDir[0]) < kWorkFileSpace ? 1
                                                                                                : 2;
@@ -290,7 +290,7 @@ void load_options(screen::TextStream& stream) {
 }
 
 void apply_defaults() {
-  Options& o = options();
+  Options& o = record();
   o.RoundWholeDollars = 'N';
   o.ReturnListOrder = '2';
   o.ShowNamesInList = 'Y';
@@ -336,7 +336,7 @@ void apply_defaults() {
 }
 
 void take_federal_options() {
-  Options& o = options();
+  Options& o = record();
   OptionsState& s = state();
   const auto& frame = state();
   const char root[4] = {static_cast<char>('A' + frame.StartDrive), ':', '\\', '\0'};
@@ -393,7 +393,7 @@ bool options_file_holds(const char* bytes, size_t length) {
 }  // namespace
 
 void use_directory_for_session(bool federal, const char* dir) {
-  Options& o = options();
+  Options& o = record();
   char* option = federal ? o.FederalDataDir : o.ReturnDir;
   OptionsState::SessionDirectory& session = state().SessionDirectories[federal ? 0 : 1];
   // A second choice in one run still keeps the directory the options file had.
@@ -406,7 +406,7 @@ void use_directory_for_session(bool federal, const char* dir) {
 
 int save_options() {
   platform::Disk& disk = platform::machine().disk;
-  const Options& o = options();
+  const Options& o = record();
   // The lines are gathered and written in one go: one write for the disk, not 23.
   char file[24 * 160];
   size_t used = 0;
@@ -490,12 +490,191 @@ int save_options() {
   return closed;
 }
 
-bool rounds_whole_dollars() {
-  return options_state().options.RoundWholeDollars == 'Y';
+const char* federal_data_dir() {
+  return record().FederalDataDir;
 }
 
-const char* federal_data_dir() {
-  return options_state().options.FederalDataDir;
+const Options& options() {
+  return record();
+}
+
+bool rounds_whole_dollars() {
+  return record().RoundWholeDollars == 'Y';
+}
+
+bool work_file_stays_open() {
+  return state().WorkFileMode == 2;
+}
+
+const char* laser_forms_dir() {
+  return state().LaserFormsDir;
+}
+
+void set_program_location(uint16_t drive, const char* dir) {
+  state().StartDrive = drive;
+  screen::copy_text(state().ProgramDir, dir, sizeof state().ProgramDir - 1);
+}
+
+const char* program_dir() {
+  return state().ProgramDir;
+}
+
+void set_driver_loader(int (*loader)()) {
+  state().driver_loader = loader;
+}
+
+SettingStorage setting_storage(Setting setting) {
+  Options& o = record();
+  auto text = []<size_t N>(char(&field)[N]) { return SettingStorage{field, static_cast<int>(N)}; };
+  auto flag = [](char& field) { return SettingStorage{&field, 1}; };
+  switch (setting) {
+    case Setting::ReturnDir:
+      return text(o.ReturnDir);
+    case Setting::FederalDataDir:
+      return text(o.FederalDataDir);
+    case Setting::TempDir:
+      return text(o.TempDir);
+    case Setting::FederalProgramDir:
+      return text(o.FederalProgramDir);
+    case Setting::RoundWholeDollars:
+      return flag(o.RoundWholeDollars);
+    case Setting::AutoAdvance:
+      return flag(o.AutoAdvance);
+    case Setting::ShowNamesInList:
+      return flag(o.ShowNamesInList);
+    case Setting::ReturnListOrder:
+      return flag(o.ReturnListOrder);
+    case Setting::PrintMode:
+      return flag(o.PrintMode);
+    case Setting::SubstituteMode:
+      return flag(o.SubstituteMode);
+    case Setting::UnderlineFlag:
+      return flag(o.UnderlineFlag);
+    case Setting::CopyCount:
+      return flag(o.CopyCount);
+    case Setting::CollateCopies:
+      return flag(o.CollateCopies);
+    case Setting::PrintToFile:
+      return flag(o.PrintToFile);
+    case Setting::PauseEachPage:
+      return flag(o.PauseEachPage);
+    case Setting::DataFileFlag:
+      return flag(o.DataFileFlag);
+    case Setting::ColumnOffsetText:
+      return text(o.ColumnOffsetText);
+    case Setting::LineOffsetText:
+      return text(o.LineOffsetText);
+    case Setting::PrinterSetupString:
+      return text(o.PrinterSetupString);
+    case Setting::FreeFlag:
+      return flag(o.FreeFlag);
+    case Setting::PrintedTextP9:
+      return text(o.PrintedTextP9);
+    case Setting::PrintedTextP10:
+      return text(o.PrintedTextP10);
+    case Setting::FreeText1:
+      return text(o.FreeText1);
+    case Setting::FreeText2:
+      return text(o.FreeText2);
+    case Setting::FreeText3:
+      return text(o.FreeText3);
+    case Setting::FreeText4:
+      return text(o.FreeText4);
+    case Setting::FreeText5:
+      return text(o.FreeText5);
+    case Setting::FreeText6:
+      return text(o.FreeText6);
+    case Setting::FreeText7:
+      return text(o.FreeText7);
+    case Setting::FreeText8:
+      return text(o.FreeText8);
+  }
+  return {nullptr, 0};
+}
+
+SettingStorage colour_storage(int colour) {
+  if (colour < 0 || colour >= 10) return {nullptr, 0};
+  return {record().ColourScheme[colour], static_cast<int>(sizeof record().ColourScheme[colour])};
+}
+
+void upper_case_directories() {
+  Options& o = record();
+  for (char* dir : {o.TempDir, o.ReturnDir, o.FederalDataDir})
+    for (; *dir != '\0'; ++dir)
+      if (*dir >= 'a' && *dir <= 'z') *dir = static_cast<char>(*dir - 'a' + 'A');
+}
+
+void set_temp_dir(const char* dir) {
+  screen::copy_text(record().TempDir, dir, sizeof record().TempDir - 1);
+}
+
+void set_print_offsets(int column, int line) {
+  record().ColumnOffset = column;
+  record().LineOffset = line;
+}
+
+void set_printer_type(char type) {
+  record().PrinterType = type;
+}
+
+void set_printer_port(char port) {
+  record().PrinterPort = port;
+}
+
+void set_code_mode(char mode) {
+  record().CodeMode = mode;
+}
+
+void set_manual_code_byte(int code, int byte, uint8_t value) {
+  if (code < 0 || code >= kManualCodeCount || byte < 0 || byte >= kManualCodeBytes) return;
+  record().ManualCodes[code][byte] = value;
+}
+
+void set_form_choice(char choice) {
+  record().FormChoice = choice;
+}
+
+PrintSettings print_settings() {
+  const Options& o = record();
+  return {o.FormChoice,  o.PrintMode,  o.SubstituteMode, o.UnderlineFlag,
+          o.PrintToFile, o.LineOffset, o.ColumnOffset};
+}
+
+void put_back_print_settings(const PrintSettings& kept) {
+  Options& o = record();
+  o.FormChoice = kept.FormChoice;
+  o.PrintMode = kept.PrintMode;
+  o.SubstituteMode = kept.SubstituteMode;
+  o.UnderlineFlag = kept.UnderlineFlag;
+  o.PrintToFile = kept.PrintToFile;
+  o.LineOffset = kept.LineOffset;
+  o.ColumnOffset = kept.ColumnOffset;
+}
+
+void use_data_file_print_settings() {
+  Options& o = record();
+  o.PrintToFile = 'Y';
+  o.PrintMode = '2';
+  o.SubstituteMode = '2';
+  o.UnderlineFlag = 'N';
+}
+
+void reset_run_flag4() {
+  record().RunFlag4 = 'N';
+}
+
+WholeDollarRoundingSuspended::WholeDollarRoundingSuspended() : saved_(record().RoundWholeDollars) {
+  record().RoundWholeDollars = 'N';
+}
+
+WholeDollarRoundingSuspended::~WholeDollarRoundingSuspended() {
+  end();
+}
+
+void WholeDollarRoundingSuspended::end() {
+  if (ended_) return;
+  ended_ = true;
+  record().RoundWholeDollars = saved_;
 }
 
 }  // namespace config

@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "compute/arithmetic.h"
-#include "config/options_state.h"
+#include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "entry/line_editor_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -166,7 +165,6 @@ void install_keys() {
 
 CalculatorResult run_calculator() {
   CalculatorResult outcome;
-  auto& options = config::options_state().options;
   const uint16_t saved_finish_key = screen::key_context().finish_key;
   const bool saved_page_keys = screen::key_context().page_keys;
 
@@ -178,8 +176,7 @@ CalculatorResult run_calculator() {
     console->set_numeric_keypad(true);
     num_lock_switched = true;
   }
-  const char saved_round = options.RoundWholeDollars;
-  options.RoundWholeDollars = 'N';
+  config::WholeDollarRoundingSuspended plain_amounts;
 
   Calculator calc;
   int first = 0;
@@ -199,7 +196,7 @@ CalculatorResult run_calculator() {
   for (int k = 0; k < bound; ++k) saved_storage[k] = forms::binding_of(fields[first + k]);
 
   auto leave = [&](int transfer) {
-    options.RoundWholeDollars = saved_round;
+    plain_amounts.end();
     if (num_lock_switched) console->set_numeric_keypad(false);
     // The fields must not keep pointing at this call's values.
     for (int k = 0; k < bound; ++k) forms::rebind(fields[first + k], saved_storage[k]);

@@ -7,7 +7,6 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/support.h"
-#include "entry/line_editor_state.h"
 #include "forms/copies.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"

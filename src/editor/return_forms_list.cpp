@@ -6,7 +6,6 @@
 
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "entry/line_editor_state.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
@@ -232,6 +231,13 @@ int choose_return_forms(int heading_page) {
       redraw = true;
     }
   }
+}
+
+print::ReturnFormsChoice return_forms_choice() {
+  return {.build_list = build_return_forms_list,
+          .choose = choose_return_forms,
+          .entries = editor_state().ReturnFormsList,
+          .marks = editor_state().ListMarks};
 }
 
 }  // namespace editor

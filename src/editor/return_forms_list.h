@@ -1,5 +1,6 @@
 #pragma once
 // The list of the return's forms and its marking screen.
+#include "print/print_run.h"
 
 namespace editor {
 
@@ -11,5 +12,7 @@ int build_return_forms_list();
 // (24 view, 11 delete, 13 print). Returns 13, 27 or 190; the marks stay in ListMarks
 // (Enter with nothing marked marks the entry under the bar).
 int choose_return_forms(int heading_page);
+// The list and its marking screen as a print run chooses its forms from them.
+print::ReturnFormsChoice return_forms_choice();
 
 }  // namespace editor

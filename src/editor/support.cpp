@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "editor/editor_state.h"
-#include "entry/line_editor_state.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "entry/line_editor_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/page.h"
@@ -40,9 +40,6 @@ bool is_amount(int t) {
 }
 
 using screen::attrs;
-const config::Options& options() {
-  return config::options_state().options;
-}
 
 using screen::bell;
 
@@ -342,7 +339,7 @@ void normalise_amount(char* text, int width, uint8_t type) {
       return;
   }
 
-  if (options().RoundWholeDollars == 'Y' && (t == forms::kTypeMoney || t == forms::kTypeZ)) {
+  if (config::rounds_whole_dollars() && (t == forms::kTypeMoney || t == forms::kTypeZ)) {
     const int point_at = width - 3;
     if (text[point_at + 1] >= '5' && text[point_at + 1] <= '9') {
       carry_into_whole_part(text, width, point_at);
@@ -450,7 +447,8 @@ int edit_field(int field) {
         std::memmove(buffer + position + 1, buffer + position,
                      static_cast<size_t>(width - position - 1));
       buffer[position] = c;
-      if (position == width - 1 && options().AutoAdvance == 'Y' && value_fits(f, buffer, width)) {
+      if (position == width - 1 && config::options().AutoAdvance == 'Y' &&
+          value_fits(f, buffer, width)) {
         result = kKeyTab;
         break;
       }

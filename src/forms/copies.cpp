@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "config/options_state.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
@@ -83,13 +83,13 @@ int open_work_file() {
 }
 
 int begin_work_file_access() {
-  if (config::options_state().WorkFileMode == 1) return open_work_file();
+  if (!config::work_file_stays_open()) return open_work_file();
   int handle = forms::work_file_state().WorkFileHandle;
   return handle >= 0 ? handle : create_work_file();
 }
 
 void end_work_file_access(int handle) {
-  if (config::options_state().WorkFileMode == 1 && handle >= 0) disk().close(handle);
+  if (!config::work_file_stays_open() && handle >= 0) disk().close(handle);
 }
 
 void delete_work_file() {
@@ -105,7 +105,7 @@ void delete_work_file() {
 
 namespace {
 bool mirror_in_use() {
-  return config::options_state().WorkFileMode == 2;
+  return config::work_file_stays_open();
 }
 bool mirror_covers(int32_t pos, int count) {
   const auto& mirror = forms::copies_state().work_file_mirror;
@@ -163,7 +163,7 @@ void unlock_temp_folder() {
 }
 
 int32_t work_drive_free_bytes() {
-  char drive = config::options_state().options.TempDir[0];
+  char drive = config::options().TempDir[0];
   auto probe = forms::copies_state().work_drive_free_bytes;
   return probe != nullptr ? probe(drive) : screen::disk_free_bytes(drive);
 }
@@ -187,7 +187,7 @@ int save_copy(int copy) {
   int handle = -1;
   if (copy_with_record(copy)) {
     CopyRecord& record = forms::copies_state().CopyTable[copy];
-    const bool mode1 = config::options_state().WorkFileMode == 1;
+    const bool mode1 = !config::work_file_stays_open();
     handle = begin_work_file_access();
     if (handle >= 0 && (!mode1 || work_drive_free_bytes() >= kWorkFileSpaceNeeded) &&
         load_definition(record.form) == 1) {

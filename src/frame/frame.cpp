@@ -7,9 +7,7 @@
 #include <string>
 
 #include "config/options.h"
-#include "config/options_state.h"
 #include "editor/editor.h"
-#include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
@@ -72,14 +70,6 @@ void clear_whole_screen(uint8_t attr) {
   screen::clear_window(1, 1, 25, 80);
 }
 
-// The editor's list of the return's forms, from which a print run chooses.
-print::ReturnFormsChoice return_forms() {
-  return {.build_list = editor::build_return_forms_list,
-          .choose = editor::choose_return_forms,
-          .entries = editor::editor_state().ReturnFormsList,
-          .marks = editor::editor_state().ListMarks};
-}
-
 // An unsaved return in memory goes to the first free name of SAVED01 to SAVED99 in
 // the return folder, never over a file that is there: the new ".PA1" is a second
 // name of the fully written temporary file, and a name that is taken refuses it.
@@ -88,7 +78,7 @@ void keep_unsaved_return() {
       forms::records_state().ReturnSaved == 1)
     return;
   auto& disk = platform::machine().disk;
-  const char* dir = config::options_state().options.ReturnDir;
+  const char* dir = config::options().ReturnDir;
   for (int n = 1; n <= 99; ++n) {
     char name[9], pa1[96], temp[96];
     std::snprintf(name, sizeof name, "SAVED%02d ", n);
@@ -125,7 +115,6 @@ void remove_work_file_at_exit() {
 void start_up(const char* program_path) {
   auto& m = platform::machine();
   auto& fr = forms::work_file_state();
-  auto& opt = config::options_state();
 
   screen::init_video();
   screen::screen_state().DisplayKind = m.console->monochrome() ? 'M' : 'C';
@@ -135,11 +124,11 @@ void start_up(const char* program_path) {
     forms::work_file_state().CriticalErrorCode = static_cast<uint8_t>(code & 0x0F);
   });
 
-  opt.StartDrive = static_cast<uint16_t>(m.disk.current_drive());
+  auto drive = static_cast<uint16_t>(m.disk.current_drive());
   std::string dir;
   m.disk.current_directory(0, dir);
-  std::string program_dir = std::string(1, static_cast<char>('A' + opt.StartDrive)) + ":\\" + dir;
-  screen::copy_text(opt.ProgramDir, program_dir.c_str(), 24);
+  std::string program_dir = std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir;
+  config::set_program_location(drive, program_dir.c_str());
 
   // Cut the program's own path back to its directory.
   std::string own(program_path ? program_path : "");
@@ -149,7 +138,7 @@ void start_up(const char* program_path) {
     own.clear();
   else
     own.erase(slash == 0 ? 1 : slash);
-  if (!own.empty() && !same_text_ignoring_case(own.c_str(), opt.ProgramDir)) {
+  if (!own.empty() && !same_text_ignoring_case(own.c_str(), config::program_dir())) {
     if (own.size() > 24) {
       // ProgramDir holds 24 characters, and the directories taken from it must fit
       // the options' 25-character fields: a deeper folder cannot be run from.
@@ -161,14 +150,14 @@ void start_up(const char* program_path) {
       std::exit(8);
     }
     if (own.size() >= 2 && own[1] == ':') {
-      opt.StartDrive = static_cast<uint16_t>(own[0] - 'A');
-      m.disk.set_current_drive(opt.StartDrive);
+      drive = static_cast<uint16_t>(own[0] - 'A');
+      m.disk.set_current_drive(drive);
     }
-    screen::copy_text(opt.ProgramDir, own.c_str(), 24);
+    config::set_program_location(drive, own.c_str());
     m.disk.change_directory(own.c_str());
   }
 
-  opt.driver_loader = print::load_driver;
+  config::set_driver_loader(print::load_driver);
   screen::TextStream options_file;
   if (options_file.open("DE91.OPT"))
     config::load_options(options_file);
@@ -210,15 +199,15 @@ void start_up(const char* program_path) {
        .setup = screens::setup_menu,
        .prime = screens::prime_command,
        .files = screens::file_menu,
-       .print = [] { return screens::print_current_return(return_forms()); }});
-  screen::join_path(fr.WorkFilePath, opt.options.TempDir, "TEMP!", ".S91");
-  if (!forms::lock_temp_folder(opt.options.TempDir)) {
+       .print = [] { return screens::print_current_return(editor::return_forms_choice()); }});
+  screen::join_path(fr.WorkFilePath, config::options().TempDir, "TEMP!", ".S91");
+  if (!forms::lock_temp_folder(config::options().TempDir)) {
     // Its work file would be this program's too.
     m.console->release(screen::screen_state().cells);
     std::fprintf(stderr,
                  "pa91: another copy of the program is using the temporary folder %s; "
                  "end it first, or give this one another folder\n",
-                 opt.options.TempDir);
+                 config::options().TempDir);
     std::exit(8);
   }
   static const bool at_exit = std::atexit(remove_work_file_at_exit) == 0;
@@ -268,8 +257,8 @@ void main_menu(char start_key) {
         return_menu();
         break;
       case '2': {
-        const int result =
-            screens::print_returns({.forms = return_forms(), .check_work_space = check_work_space});
+        const int result = screens::print_returns(
+            {.forms = editor::return_forms_choice(), .check_work_space = check_work_space});
         redraw = result == 1 || result == screen::kKeyEsc;
         break;
       }

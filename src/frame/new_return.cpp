@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "editor/editor.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
@@ -33,7 +33,7 @@ int check_work_space(char kind) {
   fr.CriticalErrorCode = kNoCriticalError;
   // The work file of the return before is thrown away.
   if (fr.WorkFileHandle > 0) forms::delete_work_file();
-  if (config::options_state().WorkFileMode == 1) return 1;
+  if (!config::work_file_stays_open()) return 1;
 
   if (forms::create_work_file() < 0) {
     screen::show_message(fr.CriticalErrorCode != kNoCriticalError ? screen::kMsgTempDriveNotReady

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
@@ -29,9 +29,7 @@ namespace {
 PrintState& state() {
   return print::print_state();
 }
-const config::Options& options() {
-  return config::options_state().options;
-}
+using config::options;
 
 bool direct_mode() {
   return state().SectionMode == '4';
@@ -291,7 +289,7 @@ void laser_form_image(const char* name, bool cut) {
   if (state().EffectiveMode != '3') return;
   char path[96];
   screen::TextStream image;
-  screen::join_path(path, config::options_state().LaserFormsDir, name, ".HP");
+  screen::join_path(path, config::laser_forms_dir(), name, ".HP");
   if (cut || !image.open(path)) {
     screen::join_path(path, "C:\\FED91", name, ".HP");
     if (cut || !image.open(path)) {

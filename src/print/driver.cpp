@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "print/driver_state.h"
 #include "screen/messages.h"
 #include "screen/text.h"
@@ -20,9 +20,7 @@ constexpr size_t kLineCapacity = 2048;
 DriverState& state() {
   return driver_state();
 }
-config::Options& options() {
-  return config::options_state().options;
-}
+using config::options;
 
 const uint8_t kEmptyCode[1] = {0};
 
@@ -162,7 +160,7 @@ void install_manual_codes() {
 }
 
 int load_driver() {
-  config::Options& o = options();
+  const config::Options& o = options();
   const char* name = driver_file_name(o.PrinterType);
   screen::TextStream stream;
   if (!stream.open(name)) {
@@ -191,7 +189,7 @@ int load_driver() {
       bool ended = false;
       for (int k = 0; k < kManualCodeBytes; ++k) {
         if (!ended && code[k] == 0) ended = true;
-        o.ManualCodes[i][k] = ended ? 0 : code[k];
+        config::set_manual_code_byte(i, k, ended ? 0 : code[k]);
       }
     }
   } else {

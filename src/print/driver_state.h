@@ -3,12 +3,13 @@
 // pool, the number lists of the driver and the slot table that finds each list.
 #include <cstdint>
 
+#include "config/options.h"
 #include "print/control_codes.h"
 
 namespace print {
 
-constexpr int kManualCodeCount = 11;     // "A" to "K" may be set by hand
-constexpr int kManualCodeBytes = 5;      // bytes of one hand-set code
+constexpr int kManualCodeCount = config::kManualCodeCount;  // "A" to "K" may be set by hand
+constexpr int kManualCodeBytes = config::kManualCodeBytes;  // bytes of one hand-set code
 constexpr int kCodePoolSize = 200;       // bytes shared by the codes of one driver
 constexpr int kMinimumCodeRoom = 5;      // a code takes at least this many bytes
 constexpr int kDriverNumberCount = 250;  // numbers of all the lists together

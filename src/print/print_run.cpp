@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/form_table.h"
@@ -37,7 +37,7 @@ bool printed(int copy) {
 
 // Chooses the forms of the run into ListMarks; false when the user cancelled.
 bool choose_forms(const ReturnFormsChoice& choice, int& last) {
-  const char form_choice = config::options_state().options.FormChoice;
+  const char form_choice = config::options().FormChoice;
   last = choice.build_list != nullptr ? choice.build_list() : -1;
   if (choice.marks == nullptr || choice.entries == nullptr) {
     last = -1;
@@ -76,14 +76,11 @@ bool form_copy_wanted(int form) {
 
 int print_run(const ReturnFormsChoice& choice) {
   PrintState& s = state();
-  auto& o = config::options_state().options;
+  const config::Options& o = config::options();
   int copies;
   if (o.DataFileFlag == 'Y') {
     copies = 1;
-    o.PrintToFile = 'Y';
-    o.PrintMode = '2';
-    o.SubstituteMode = '2';
-    o.UnderlineFlag = 'N';
+    config::use_data_file_print_settings();
   } else {
     // A count that is no digit 1..9 prints one copy.
     copies = o.CopyCount >= '1' && o.CopyCount <= '9' ? o.CopyCount - '0' : 1;
@@ -145,7 +142,7 @@ int print_open_return(const ReturnFormsChoice& choice) {
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
   if (blank) std::memcpy(name, "TAX     ", 8);
   close_print_output();
-  config::options_state().options.RunFlag4 = 'N';
+  config::reset_run_flag4();
   build_setup_bytes();
   const int result = print_run(choice);
   // A run stopped or failed delivers nothing: the .LDT file stays as it was.
@@ -154,20 +151,11 @@ int print_open_return(const ReturnFormsChoice& choice) {
 }
 
 KeptPrintSettings keep_print_settings() {
-  const auto& o = config::options_state().options;
-  return {o.FormChoice,  o.PrintMode,  o.SubstituteMode, o.UnderlineFlag,
-          o.PrintToFile, o.LineOffset, o.ColumnOffset};
+  return config::print_settings();
 }
 
 void put_back_print_settings(const KeptPrintSettings& kept) {
-  auto& o = config::options_state().options;
-  o.FormChoice = kept.FormChoice;
-  o.PrintMode = kept.PrintMode;
-  o.SubstituteMode = kept.SubstituteMode;
-  o.UnderlineFlag = kept.UnderlineFlag;
-  o.PrintToFile = kept.PrintToFile;
-  o.LineOffset = kept.LineOffset;
-  o.ColumnOffset = kept.ColumnOffset;
+  config::put_back_print_settings(kept);
 }
 
 }  // namespace print

@@ -3,6 +3,8 @@
 // their collation, which copies are wanted.
 #include <cstdint>
 
+#include "config/options.h"
+
 namespace print {
 
 // PrintOrder: form numbers in printing order; 254 the attached statements, 255 ends.
@@ -42,10 +44,7 @@ int print_open_return(const ReturnFormsChoice& choice);
 
 // The settings a job of several returns keeps and puts back when it ends, whatever
 // its runs (a data file among them) changed.
-struct KeptPrintSettings {
-  char FormChoice, PrintMode, SubstituteMode, UnderlineFlag, PrintToFile;
-  int LineOffset, ColumnOffset;
-};
+using KeptPrintSettings = config::PrintSettings;
 KeptPrintSettings keep_print_settings();
 void put_back_print_settings(const KeptPrintSettings& kept);
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "fields/pa40.h"
 #include "fields/statement.h"
 #include "forms/copies.h"
@@ -28,9 +28,7 @@ namespace {
 PrintState& state() {
   return print::print_state();
 }
-const config::Options& options() {
-  return config::options_state().options;
-}
+using config::options;
 
 // Positions in LineBuffer.
 constexpr int kDescriptionColumn = 5;

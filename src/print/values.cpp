@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "fields/pa40.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
@@ -157,7 +157,7 @@ void pa40_field_text(int field, char* out, int capacity) {
 }
 
 int group_thousands(char* text, int capacity) {
-  const auto& o = config::options_state().options;
+  const auto& o = config::options();
   const int length = static_cast<int>(std::strlen(text));
   int n = length;
   if (o.RoundWholeDollars == 'Y' || o.RunFlag4 == 'Y') n = length >= 2 ? length - 2 : 0;
@@ -313,9 +313,9 @@ void resolve_symbol(const char* name) {
     // Schedules G and UE2 have several copies on their pages in turn.
     switch_to_schedule(schedule, schedule == forms::kScheduleG || schedule == forms::kScheduleUE2);
   } else if (is("P9")) {
-    out.add(config::options_state().options.PrintedTextP9);
+    out.add(config::options().PrintedTextP9);
   } else if (is("P10")) {
-    out.add(config::options_state().options.PrintedTextP10);
+    out.add(config::options().PrintedTextP10);
   } else {
     out.add("        ");
   }

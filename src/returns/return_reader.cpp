@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "compute/recalculate.h"
-#include "compute/results_state.h"
-#include "config/options_state.h"
+#include "compute/results_table.h"
+#include "config/options.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
@@ -166,7 +166,7 @@ int read_results(ReturnBytes& in) {
   uint8_t bytes[kResultsBytes];
   if (in.read(bytes, kResultsBytes) != kResultsBytes) return screen::kMsgLoadError;
   for (int slot = 0; slot < kResultsBytes / 4; ++slot)
-    compute::results_state().ResultsTable[slot] = forms::get_i32(bytes + 4 * slot);
+    compute::restore_result(slot, forms::get_i32(bytes + 4 * slot));
   return 0;
 }
 
@@ -254,8 +254,7 @@ void discard_return() {
 
 int load_return() {
   char path[96];
-  screen::join_path(path, config::options_state().options.ReturnDir,
-                    forms::work_file_state().ReturnName, ".PA1");
+  screen::join_path(path, config::options().ReturnDir, forms::work_file_state().ReturnName, ".PA1");
   start_loading();
 
   int error = screen::kMsgDiskError;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compute/results_state.h"
+#include "compute/results_table.h"
 #include "forms/copies.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
@@ -90,6 +90,9 @@ forms::CopyRecord decode_copy_record(const uint8_t* bytes) {
   copy.work_position = forms::get_i32(bytes + 34);
   return copy;
 }
+
+// The end record holds the whole ResultsTable.
+static_assert(kResultsBytes == 4 * compute::kResultSlots);
 
 void encode_results(const int32_t* results, uint8_t* bytes) {
   for (int slot = 0; slot < kResultsBytes / 4; ++slot)
@@ -203,7 +206,7 @@ int write_end_record(ReturnOutput& out) {
   uint8_t record[kEndLength + kResultsBytes];
   forms::put_i16(record, kEndLength);
   record[2] = 'S';
-  encode_results(compute::results_state().ResultsTable, record + kEndLength);
+  encode_results(compute::results_table(), record + kEndLength);
   return append(out, record, static_cast<int>(sizeof record));
 }
 

@@ -4,10 +4,8 @@
 #include <string>
 
 #include "config/options.h"
-#include "config/options_state.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "entry/line_editor_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -53,9 +51,7 @@ void federal_program_screen() {
                            .ExitKeyList = {screen::kKeyEnter, screen::kKeyEsc}});
 
   {
-    const screens::OptionSlot slot{
-        config::options_state().options.FederalProgramDir,
-        static_cast<int>(sizeof config::options_state().options.FederalProgramDir)};
+    const screens::OptionSlot slot = screens::setting_slot(config::Setting::FederalProgramDir);
     screens::PageBinding binding(kFederalPage, &slot, 1);
     for (;;) {
       screen::draw_key_bar();
@@ -75,8 +71,8 @@ void run_federal_program() {
   config::save_options();
   screen::set_cursor_visible(true);
 
-  char path[sizeof config::options_state().options.FederalProgramDir + 16];
-  screen::join_path(path, config::options_state().options.FederalProgramDir, "FED91.EXE", "");
+  char path[sizeof config::Options::FederalProgramDir + 16];
+  screen::join_path(path, config::options().FederalProgramDir, "FED91.EXE", "");
 
   std::string host;
   platform::ExecError error = check_program(path, host);

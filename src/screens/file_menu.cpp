@@ -4,10 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "entry/line_editor_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -40,7 +39,7 @@ ReturnListState& list() {
 }
 using screen::attrs;
 const char* return_dir() {
-  return config::options_state().options.ReturnDir;
+  return config::options().ReturnDir;
 }
 platform::Disk& disk() {
   return platform::machine().disk;

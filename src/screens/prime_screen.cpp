@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "forms/copies.h"
 #include "forms/form_table.h"
 #include "forms/work_file_state.h"
@@ -27,8 +27,7 @@ void redraw_editor_key_bar() {
 
 void show_primed_file(const char* name) {
   char path[160];
-  screens::list_file_path(path, sizeof path, config::options_state().options.FederalDataDir, name,
-                          ".R91");
+  screens::list_file_path(path, sizeof path, config::options().FederalDataDir, name, ".R91");
   screen::show_note((std::string("Primed from ") + path).c_str());
 }
 
@@ -88,8 +87,7 @@ int prime_command() {
   std::memcpy(previous_name, frame.ReturnName, sizeof previous_name);
 
   int result = 27;
-  if (screens::choose_returns(config::options_state().options.FederalDataDir, ".R91", 'M',
-                              list.Marks) == 1) {
+  if (screens::choose_returns(config::options().FederalDataDir, ".R91", 'M', list.Marks) == 1) {
     int entry = -1;
     for (int i = 0; i < list.ReturnListCount && i < screens::kMaxListed; ++i) {
       if (list.Marks[i] == '+') {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "entry/entry_screen.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -34,9 +34,8 @@ constexpr int kKeptBytes = (kKeptBottom - kKeptTop + 1) * (kKeptRight - kKeptLef
 // acknowledge.
 constexpr uint8_t kNotReadyBits = 0x01 | 0x08 | 0x20 | 0x40;
 
-config::Options& options() {
-  return config::options_state().options;
-}
+using config::options;
+using config::Setting;
 using screen::attrs;
 
 void set_menu_keys() {
@@ -155,7 +154,7 @@ int print_menu() {
       case '3':
       case '4':
         if (laser_refused()) break;
-        options().FormChoice = key == '3' ? '1' : '2';
+        config::set_form_choice(key == '3' ? '1' : '2');
         result = screen::kKeyF2;
         break;
       case screen::kKeyEsc:
@@ -180,17 +179,12 @@ int print_menu() {
 
 void print_options_page() {
   auto& s = screen::screen_state();
-  config::Options& o = options();
-  const OptionSlot slots[] = {{&o.PrintMode, 1},
-                              {&o.SubstituteMode, 1},
-                              {&o.UnderlineFlag, 1},
-                              {&o.CopyCount, 1},
-                              {&o.CollateCopies, 1},
-                              {&o.PrintToFile, 1},
-                              {&o.PauseEachPage, 1},
-                              {o.ColumnOffsetText, sizeof o.ColumnOffsetText},
-                              {o.LineOffsetText, sizeof o.LineOffsetText},
-                              {&o.DataFileFlag, 1}};
+  const OptionSlot slots[] = {
+      setting_slot(Setting::PrintMode),      setting_slot(Setting::SubstituteMode),
+      setting_slot(Setting::UnderlineFlag),  setting_slot(Setting::CopyCount),
+      setting_slot(Setting::CollateCopies),  setting_slot(Setting::PrintToFile),
+      setting_slot(Setting::PauseEachPage),  setting_slot(Setting::ColumnOffsetText),
+      setting_slot(Setting::LineOffsetText), setting_slot(Setting::DataFileFlag)};
   PageBinding binding(kOptionsPage, slots, static_cast<int>(std::size(slots)));
   screen::set_key_context(
       {.ExitKeyList = {screen::kKeyF2, screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10}});
@@ -205,8 +199,8 @@ void print_options_page() {
     if (key == screen::kKeyF1) forms::show_key_help();
   }
   binding.store();
-  o.ColumnOffset = offset_value(o.ColumnOffsetText);
-  o.LineOffset = offset_value(o.LineOffsetText);
+  config::set_print_offsets(offset_value(options().ColumnOffsetText),
+                            offset_value(options().LineOffsetText));
 }
 
 int printer_ready() {

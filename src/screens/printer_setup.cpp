@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "entry/entry_screen.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/page.h"
@@ -13,7 +13,6 @@
 #include "forms/page_menus.h"
 #include "forms/records.h"
 #include "print/driver.h"
-#include "print/driver_state.h"
 #include "print/output.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -33,11 +32,9 @@ constexpr int kCodesPage = 5;
 constexpr int kSetupStringPage = 7;
 constexpr int kPortPage = 9;
 
-constexpr int kCodeFields = print::kManualCodeCount * print::kManualCodeBytes;
+constexpr int kCodeFields = config::kManualCodeCount * config::kManualCodeBytes;
 
-config::Options& options() {
-  return config::options_state().options;
-}
+using config::options;
 using screen::attrs;
 
 bool is_leave_key(int key) {
@@ -95,7 +92,7 @@ class CodeFieldsBinding {
     for (int k = 0; k < count_; ++k) {
       if ((fields[first_ + k].type & 0x0F) == forms::kTypeI)
         forms::put_i16(values_[k],
-                       o.ManualCodes[k / print::kManualCodeBytes][k % print::kManualCodeBytes]);
+                       o.ManualCodes[k / config::kManualCodeBytes][k % config::kManualCodeBytes]);
       // Each field gets its own room; whatever binding a screen before left on it
       // (another page of form 0 shares these fields) goes with the storage.
       previous_[k] = forms::binding_of(fields[first_ + k]);
@@ -112,14 +109,13 @@ class CodeFieldsBinding {
   // The page's checks hold each number to 0..255; a number outside is never stored,
   // nor is a field that is not a number field.
   void store() const {
-    config::Options& o = options();
     const forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
     for (int k = 0; k < count_; ++k) {
       if ((fields[first_ + k].type & 0x0F) != forms::kTypeI) continue;
       const int16_t v = forms::get_i16(values_[k]);
       if (v < 0 || v > 255) continue;
-      o.ManualCodes[k / print::kManualCodeBytes][k % print::kManualCodeBytes] =
-          static_cast<uint8_t>(v);
+      config::set_manual_code_byte(k / config::kManualCodeBytes, k % config::kManualCodeBytes,
+                                   static_cast<uint8_t>(v));
     }
   }
 
@@ -145,7 +141,7 @@ void draw_edit_page(int page) {
 
 char printer_setup() {
   auto& s = screen::screen_state();
-  config::Options& o = options();
+  const config::Options& o = options();
   set_exit_keys({screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10});
   forms::select_form(forms::kScreens);
 
@@ -195,17 +191,16 @@ char printer_setup() {
 }
 
 void choose_printer_type() {
-  config::Options& o = options();
   const int key = pick_from_page(kTypePage, "123456");
   if (is_leave_key(key)) return;
-  o.PrinterType = static_cast<char>(key);
-  if (o.CodeMode == 'M' && forms::ask_yes_no("Shall I reset printer codes to default values?"))
-    o.CodeMode = 'D';
+  config::set_printer_type(static_cast<char>(key));
+  if (options().CodeMode == 'M' &&
+      forms::ask_yes_no("Shall I reset printer codes to default values?"))
+    config::set_code_mode('D');
   print::load_driver();
 }
 
 void edit_manual_codes() {
-  config::Options& o = options();
   {
     CodeFieldsBinding binding;
     set_exit_keys({screen::kKeyF2, screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10});
@@ -218,7 +213,7 @@ void edit_manual_codes() {
     binding.store();
   }
   if (forms::ask_yes_no("Are you sure you want to change control codes?")) {
-    o.CodeMode = 'M';
+    config::set_code_mode('M');
     print::install_manual_codes();
   } else {
     print::load_driver();
@@ -227,12 +222,11 @@ void edit_manual_codes() {
 
 void choose_printer_port() {
   const int key = pick_from_page(kPortPage, "1234");
-  if (!is_leave_key(key)) options().PrinterPort = static_cast<char>(key);
+  if (!is_leave_key(key)) config::set_printer_port(static_cast<char>(key));
 }
 
 void edit_setup_string() {
-  config::Options& o = options();
-  const OptionSlot slot{o.PrinterSetupString, sizeof o.PrinterSetupString};
+  const OptionSlot slot = setting_slot(config::Setting::PrinterSetupString);
   PageBinding binding(kSetupStringPage, &slot, 1);
   set_exit_keys({screen::kKeyEsc, screen::kKeyEnter, screen::kKeyF1, screen::kKeyF10});
   for (;;) {

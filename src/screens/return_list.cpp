@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "config/options.h"
-#include "config/options_state.h"
 #include "entry/entry_screen.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
@@ -44,10 +43,8 @@ constexpr uint8_t kNoCriticalError = 0xFF;
 ReturnListState& list() {
   return screens::return_list_state();
 }
+using config::options;
 using screen::attrs;
-const config::Options& options() {
-  return config::options_state().options;
-}
 platform::Disk& disk() {
   return platform::machine().disk;
 }
@@ -526,7 +523,7 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
     if (key == kKeyF3) {
       // Another directory, kept for the rest of the run but not in DE91.OPT: the
       // lists, loading, priming and saving all go by the options' directory.
-      config::Options& o = config::options_state().options;
+      const config::Options& o = options();
       const bool federal = mode == 'M';
       char chosen[sizeof o.ReturnDir];
       copy_text(chosen, dir, sizeof chosen - 1);
@@ -546,8 +543,7 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
 
 int load_return_command() {
   auto& list = screens::return_list_state();
-  const int chosen =
-      choose_returns(config::options_state().options.ReturnDir, ".PA1", 'C', list.Marks);
+  const int chosen = choose_returns(options().ReturnDir, ".PA1", 'C', list.Marks);
   if (chosen != 1) {
     if (chosen == 27) screen::clear_message_line();
     return chosen;

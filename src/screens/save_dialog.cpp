@@ -3,10 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "entry/line_editor_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -109,7 +108,7 @@ int save_return_dialog() {
   forms::Binding previous[3];
   static constexpr int kRooms[3] = {25, 8, 25};
   const auto width = [&](int k) { return bound ? fields[first + k].width : kRooms[k]; };
-  fill_field_text(texts[0], config::options_state().options.ReturnDir, width(0));
+  fill_field_text(texts[0], config::options().ReturnDir, width(0));
   fill_field_text(texts[1], frame.ReturnName, width(1));
   fill_field_text(texts[2], frame.TaxpayerName, width(2));
   if (bound) {

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "config/options.h"
-#include "config/options_state.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "entry/line_editor_state.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
@@ -42,9 +40,8 @@ constexpr int kTextsPage = 5;
 constexpr int kKeptTop = 3, kKeptLeft = 1, kKeptBottom = 22, kKeptRight = 80;
 constexpr int kKeptBytes = (kKeptBottom - kKeptTop + 1) * (kKeptRight - kKeptLeft + 1) * 2;
 
-config::Options& options() {
-  return config::options_state().options;
-}
+using config::options;
+using config::Setting;
 using screen::attrs;
 platform::Disk& disk() {
   return platform::machine().disk;
@@ -61,22 +58,10 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void to_upper_case(char* text) {
-  for (; *text != '\0'; ++text) *text = upper(*text);
-}
-
 bool same_ignoring_case(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b)
     if (upper(*a) != upper(*b)) return false;
   return *a == *b;
-}
-
-template <size_t N>
-OptionSlot text_slot(char (&text)[N]) {
-  return {text, static_cast<int>(N)};
-}
-OptionSlot flag_slot(char& flag) {
-  return {&flag, 1};
 }
 
 // Edits one setup page until the user leaves it with Esc (or F10, where a screen
@@ -139,7 +124,7 @@ void reopen_work_file() {
     frame.WorkFileHandle = -1;
     exists = true;
   }
-  if (!exists || config::options_state().WorkFileMode != 2) return;
+  if (!exists || !config::work_file_stays_open()) return;
   const int handle = forms::open_work_file();
   if (handle >= 0) frame.WorkFileHandle = static_cast<int16_t>(handle);
 }
@@ -271,26 +256,25 @@ void setup_menu() {
 }
 
 void setup_directories() {
-  config::Options& o = options();
+  const config::Options& o = options();
   char old_temp[sizeof o.TempDir];
   std::memcpy(old_temp, o.TempDir, sizeof old_temp);
   {
-    const OptionSlot slots[] = {text_slot(o.ReturnDir),      text_slot(o.FederalDataDir),
-                                text_slot(o.TempDir),        flag_slot(o.RoundWholeDollars),
-                                flag_slot(o.AutoAdvance),    flag_slot(o.ShowNamesInList),
-                                flag_slot(o.ReturnListOrder)};
+    const OptionSlot slots[] = {
+        setting_slot(Setting::ReturnDir),      setting_slot(Setting::FederalDataDir),
+        setting_slot(Setting::TempDir),        setting_slot(Setting::RoundWholeDollars),
+        setting_slot(Setting::AutoAdvance),    setting_slot(Setting::ShowNamesInList),
+        setting_slot(Setting::ReturnListOrder)};
     PageBinding binding(kDirectoriesPage, slots, static_cast<int>(std::size(slots)));
     edit_page(kDirectoriesPage);
     binding.store();
   }
-  to_upper_case(o.TempDir);
-  to_upper_case(o.ReturnDir);
-  to_upper_case(o.FederalDataDir);
+  config::upper_case_directories();
   screens::return_list_state().ReturnListStale = true;
   if (!same_ignoring_case(o.TempDir, old_temp)) {
     if (!forms::lock_temp_folder(o.TempDir)) {
       // Another program's temporary folder: its work file would be ours too.
-      std::memcpy(o.TempDir, old_temp, sizeof old_temp);
+      config::set_temp_dir(old_temp);
       screen::show_message(screen::kMsgTempStorage);
     } else if (move_work_file() == 0) {
       forms::lock_temp_folder(old_temp);  // the work file stays in the old folder
@@ -300,21 +284,22 @@ void setup_directories() {
 }
 
 void work_file_follows_directories() {
-  const int old_mode = config::options_state().WorkFileMode;
+  const bool was_open = config::work_file_stays_open();
   config::derive_work_file_mode();
   // The in-memory image of the work file is kept up only in mode 2: after a spell in
   // mode 1 it may hold bytes the file no longer has.
-  if (config::options_state().WorkFileMode != old_mode)
-    forms::copies_state().work_file_mirror.clear();
+  if (config::work_file_stays_open() != was_open) forms::copies_state().work_file_mirror.clear();
   reopen_work_file();
 }
 
 void setup_colours() {
-  config::Options& o = options();
   // The page lists colour 10 seventh, before colours 7, 8 and 9.
   static constexpr int kColourOfField[10] = {0, 1, 2, 3, 4, 5, 9, 6, 7, 8};
   OptionSlot slots[10];
-  for (int k = 0; k < 10; ++k) slots[k] = text_slot(o.ColourScheme[kColourOfField[k]]);
+  for (int k = 0; k < 10; ++k) {
+    const config::SettingStorage colour = config::colour_storage(kColourOfField[k]);
+    slots[k] = {colour.text, colour.size};
+  }
   {
     PageBinding binding(kColoursPage, slots, 10);
     edit_page(kColoursPage);
@@ -324,12 +309,13 @@ void setup_colours() {
 }
 
 void setup_texts() {
-  config::Options& o = options();
   const OptionSlot slots[] = {
-      flag_slot(o.FreeFlag),       text_slot(o.PrintedTextP9), text_slot(o.FreeText1),
-      text_slot(o.FreeText2),      text_slot(o.FreeText3),     text_slot(o.FreeText4),
-      text_slot(o.FreeText5),      text_slot(o.FreeText6),     text_slot(o.FreeText7),
-      text_slot(o.PrintedTextP10), text_slot(o.FreeText8)};
+      setting_slot(Setting::FreeFlag),  setting_slot(Setting::PrintedTextP9),
+      setting_slot(Setting::FreeText1), setting_slot(Setting::FreeText2),
+      setting_slot(Setting::FreeText3), setting_slot(Setting::FreeText4),
+      setting_slot(Setting::FreeText5), setting_slot(Setting::FreeText6),
+      setting_slot(Setting::FreeText7), setting_slot(Setting::PrintedTextP10),
+      setting_slot(Setting::FreeText8)};
   PageBinding binding(kTextsPage, slots, static_cast<int>(std::size(slots)));
   edit_page(kTextsPage);
   binding.store();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/options.h"
 #include "forms/definitions/definition_state.h"
 
 namespace screens {
@@ -42,6 +43,12 @@ struct OptionSlot {
   char* target;
   int size;
 };
+// The slot of one setting of the options, by name: the config room's edit path for
+// the setup pages.
+inline OptionSlot setting_slot(config::Setting setting) {
+  const config::SettingStorage storage = config::setting_storage(setting);
+  return {storage.text, storage.size};
+}
 
 // Binds the fields of page `page` of the loaded form 0, in order, to the options in
 // `slots`, for as long as it lives. The fields edit copies big enough for any field

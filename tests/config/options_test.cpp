@@ -447,5 +447,75 @@ TEST_F(FederalOptionsTest, DirectoryTooDeepForTheResultIsNotSearched) {
   EXPECT_STREQ(wide, "C:\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH");
 }
 
+// The setup pages edit the options by name: each setting's storage is the one that
+// DE91.OPT keeps under its letter (a flag at its place in the record), and a text's
+// storage holds its whole field.
+TEST_F(OptionsTest, EachNamedSettingIsTheOneItsRecordKeeps) {
+  const struct {
+    Setting setting;
+    char letter;
+    int column;  // of the flag in its record; 1 for a text
+  } cases[] = {
+      {Setting::FederalDataDir, 'A', 1},   {Setting::ReturnDir, 'B', 1},
+      {Setting::TempDir, 'C', 1},          {Setting::PrintMode, 'D', 2},
+      {Setting::PauseEachPage, 'D', 3},    {Setting::SubstituteMode, 'D', 5},
+      {Setting::UnderlineFlag, 'D', 7},    {Setting::PrintToFile, 'D', 10},
+      {Setting::DataFileFlag, 'D', 11},    {Setting::CopyCount, 'D', 12},
+      {Setting::CollateCopies, 'D', 13},   {Setting::RoundWholeDollars, 'F', 1},
+      {Setting::ReturnListOrder, 'F', 2},  {Setting::ShowNamesInList, 'F', 3},
+      {Setting::AutoAdvance, 'F', 4},      {Setting::PrinterSetupString, 'G', 1},
+      {Setting::ColumnOffsetText, 'H', 1}, {Setting::LineOffsetText, 'I', 1},
+      {Setting::FreeFlag, 'J', 1},         {Setting::FreeText7, 'K', 1},
+      {Setting::PrintedTextP9, 'L', 1},    {Setting::FreeText2, 'M', 1},
+      {Setting::FreeText3, 'N', 1},        {Setting::FreeText5, 'O', 1},
+      {Setting::FreeText6, 'P', 1},        {Setting::FreeText8, 'Q', 1},
+      {Setting::PrintedTextP10, 'R', 1},   {Setting::FreeText4, 'T', 1},
+      {Setting::FreeText1, 'U', 1},        {Setting::FederalProgramDir, 'X', 1},
+  };
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVX";
+  for (const auto& c : cases) {
+    fill_every_setting();
+    const std::vector<std::string> before = crlf_lines(saved());
+    const SettingStorage storage = setting_storage(c.setting);
+    ASSERT_NE(storage.text, nullptr);
+    const std::string marker(static_cast<size_t>(storage.size > 1 ? storage.size - 1 : 1), 'Z');
+    if (storage.size == 1) {
+      *storage.text = 'Z';
+    } else {
+      std::memcpy(storage.text, marker.c_str(), marker.size() + 1);
+    }
+    const std::vector<std::string> after = crlf_lines(saved());
+    ASSERT_EQ(after.size(), before.size());
+    const size_t line = letters.find(c.letter);
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (i != line) {
+        EXPECT_EQ(after[i], before[i]) << c.letter;
+        continue;
+      }
+      if (storage.size == 1) {
+        std::string expected = before[i];
+        expected[static_cast<size_t>(c.column)] = 'Z';
+        EXPECT_EQ(after[i], expected);
+      } else {
+        EXPECT_EQ(after[i], std::string(1, c.letter) + marker);
+      }
+    }
+  }
+}
+
+// The colour page binds colour k to the k-th two characters of record E.
+TEST_F(OptionsTest, ColourStorageIsItsPlaceInRecordE) {
+  for (int colour = 0; colour < 10; ++colour) {
+    fill_every_setting();
+    const SettingStorage storage = colour_storage(colour);
+    ASSERT_EQ(storage.size, 3);
+    std::strcpy(storage.text, "ZZ");
+    const std::string e = crlf_lines(saved())[4];
+    EXPECT_EQ(e.substr(static_cast<size_t>(1 + 2 * colour), 2), "ZZ") << colour;
+  }
+  EXPECT_EQ(colour_storage(10).text, nullptr);
+  EXPECT_EQ(colour_storage(-1).text, nullptr);
+}
+
 }  // namespace
 }  // namespace config
