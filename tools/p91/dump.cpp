@@ -32,14 +32,15 @@ std::string quoted(const std::string& bytes) {
   return out + "\"";
 }
 
+// A character operand is a token of its own: "#" would begin a comment there.
 std::string char_operand(int b) {
-  if (b == ' ' || b == '"' || b == '\\' || b < 33 || (b >= 127 && b < 176) || b >= 220)
+  if (b == ' ' || b == '"' || b == '\\' || b == '#' || b < 33 || (b >= 127 && b < 176) || b >= 220)
     return hex(b);
   return s91::utf8_of(s91::cp437_glyph(static_cast<unsigned char>(b)));
 }
 
 std::string name_operand(const std::string& n) {
-  bool bare = !n.empty();
+  bool bare = !n.empty() && n[0] != '#';  // a token beginning with "#" is a comment
   for (unsigned char c : n) bare = bare && c > 32 && c < 127 && c != '"' && c != '\\';
   return bare ? n : quoted(n);
 }
