@@ -207,6 +207,8 @@ TEST(P91Reader, DamagedBytesReadWithoutOverrunAndDumpBackToThemselves) {
       b({'/', '/', '1', 242, '#', 32}),                       // ... as a repeated character
       b({'/', '/', '1', 228, '#', 226, 1, '#', '#'}),         // ... as a page or check character
       b({'/', '/', '1', 227, '#', 'x', '*', 244, '#', '*'}),  // ... leading a name
+      b({'/', '/', '1', 228, '1', 227, 'A', '\n', 'B', '*'}),  // a line end in a symbol name
+      b({'/', '/', '1', 228, '1', 242, '\n', 3, 242, 0, 1}),   // ... and a repeated line end
   };
   for (const std::string& in : inputs) {
     std::vector<p91::Item> items = p91::read_print_file(in);

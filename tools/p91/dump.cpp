@@ -51,6 +51,12 @@ std::string raw(const std::string& bytes) {
   return out;
 }
 
+// A byte as the page picture (a comment line) shows it: a control byte as "?", so that
+// no line end or other control character gets into the comment.
+std::string picture_char(unsigned char b) {
+  return b < 32 ? std::string("?") : s91::utf8_of(s91::cp437_glyph(b));
+}
+
 }  // namespace
 
 std::vector<std::string> page_lines(const std::vector<Item>& items, size_t from) {
@@ -83,12 +89,11 @@ std::vector<std::string> page_lines(const std::vector<Item>& items, size_t from)
           if (is_word_code(b) && !w.empty())
             put(std::string(w), w.size());
           else
-            put(b < 32 ? std::string("?") : s91::utf8_of(s91::cp437_glyph(b)), 1);
+            put(picture_char(b), 1);
         }
         break;
       case Kind::Repeat:
-        for (int k = 0; k <= it.b; ++k)
-          put(s91::utf8_of(s91::cp437_glyph(static_cast<unsigned char>(it.a))), 1);
+        for (int k = 0; k <= it.b; ++k) put(picture_char(static_cast<unsigned char>(it.a)), 1);
         break;
       case Kind::Goto:
         column = it.a > 0 ? static_cast<size_t>(it.a - 1) : 0;
@@ -103,8 +108,9 @@ std::vector<std::string> page_lines(const std::vector<Item>& items, size_t from)
         break;
       case Kind::Symbol:
         if (!it.bytes.empty() && it.bytes.size() < 8 && switch_form(it.bytes) == 0) {
-          std::string t = "[$" + it.bytes + "]";
-          put(t, t.size());
+          std::string t = "[$";
+          for (unsigned char b : it.bytes) t += picture_char(b);
+          put(t + "]", it.bytes.size() + 3);
         }
         break;
       case Kind::Opcode:
