@@ -1,5 +1,5 @@
-# Thin wrapper over CMake. `make run` builds and starts the program in this terminal;
-# `make test` builds everything and runs the whole suite.
+# Thin wrapper over CMake. `make run` builds the program and its data files and starts
+# it in this terminal; `make test` builds everything and runs the whole suite.
 BUILD     ?= build
 ASAN_BUILD ?= build-asan
 JOBS      ?= $(shell nproc)
@@ -7,18 +7,22 @@ PREFIX    ?= /usr/local
 DESTDIR   ?=
 ROOT      := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 
-.PHONY: all deps build run install test test-asan bench clean
+.PHONY: all deps configure build run install test test-asan bench clean
 
 all: build
 
 deps:
 	@bash $(ROOT)scripts/deps.sh
 
-build: deps
+configure: deps
 	@cmake -S $(ROOT) -B $(ROOT)$(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(ROOT)$(BUILD) -j $(JOBS)
 
-run: build
+# The program, its data files and pa91-print only: not the tests.
+run: configure
+	@cmake --build $(ROOT)$(BUILD) -j $(JOBS) --target pa91_program
 	@$(ROOT)$(BUILD)/c/PA91/pa91
 
 # Installs into $(DESTDIR)$(PREFIX): bin/pa91, share/pa91 (data files), share/man/man1.
