@@ -1,24 +1,29 @@
-# Thin wrapper over CMake. `make run` builds and starts the program in this terminal;
-# `make test` builds everything and runs the whole suite.
+# Thin wrapper over CMake. `make run` builds the program and its data files and starts
+# it in this terminal; `make test` builds everything and runs the whole suite.
 BUILD     ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 DESTDIR   ?=
 ROOT      := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 
-.PHONY: all deps build run install test test-asan bench clean
+.PHONY: all deps configure build run install test test-asan fuzz-build bench clean
 
 all: build
 
 deps:
 	@bash $(ROOT)scripts/deps.sh
 
-build: deps
+configure: deps
 	@cmake -S $(ROOT) -B $(ROOT)$(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(ROOT)$(BUILD) -j $(JOBS)
 
-run: build
+# The program, its data files and pa91-print only: not the tests.
+run: configure
+	@cmake --build $(ROOT)$(BUILD) -j $(JOBS) --target pa91_program
 	@$(ROOT)$(BUILD)/c/PA91/pa91
 
 # Installs into $(DESTDIR)$(PREFIX): bin/pa91, share/pa91 (data files), share/man/man1.
@@ -33,10 +38,20 @@ test-asan: deps
 	@cmake --build $(ROOT)$(ASAN_BUILD) -j $(JOBS)
 	@cd $(ROOT)$(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Everything built with clang, AddressSanitizer, UndefinedBehaviorSanitizer and the
+# libFuzzer targets (so clang's warnings are errors there too), then every fuzz target
+# over its seed corpus. Installs clang as root (scripts/deps.sh --fuzz).
+fuzz-build:
+	@bash $(ROOT)scripts/deps.sh --fuzz
+	@cmake -S $(ROOT) -B $(ROOT)$(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPA91_LIBFUZZER=ON >/dev/null
+	@cmake --build $(ROOT)$(FUZZ_BUILD) -j $(JOBS)
+	@cd $(ROOT)$(FUZZ_BUILD) && ctest -L fuzz --output-on-failure -j $(JOBS)
+
 bench: build
 	@bash $(ROOT)scripts/deps.sh --bench
 	@$(ROOT)$(BUILD)/bench/pa91_bench
 	@bash $(ROOT)bench/startup_perf.sh $(ROOT)$(BUILD)/c/PA91/pa91
 
 clean:
-	rm -rf $(ROOT)$(BUILD) $(ROOT)$(ASAN_BUILD)
+	rm -rf $(ROOT)$(BUILD) $(ROOT)$(ASAN_BUILD) $(ROOT)$(FUZZ_BUILD)

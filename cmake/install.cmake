@@ -9,7 +9,17 @@ install(FILES ${PA91_DATA_FILES} DESTINATION share/pa91/PA91)
 # compilers as a set; they ship as they lie in the program's folder.
 install(DIRECTORY ${PA91_HOME}/ DESTINATION share/pa91/PA91
         FILES_MATCHING PATTERN "*.P91" PATTERN "*.HP" PATTERN "*.DRV")
-install(FILES ${CMAKE_SOURCE_DIR}/man/pa91.1 DESTINATION share/man/man1)
+# The manual page names the installed files under the prefix it is installed with,
+# which `cmake --install --prefix` gives only then: the page is configured at install
+# time. The build tree has one for the default prefix, to read in place
+# (man -l build/man/pa91.1).
+set(PA91_PREFIX ${CMAKE_INSTALL_PREFIX})
+configure_file(${CMAKE_SOURCE_DIR}/man/pa91.1.in ${CMAKE_BINARY_DIR}/man/pa91.1 @ONLY)
+install(CODE "
+  set(PA91_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/man/pa91.1.in\"
+                 \"${CMAKE_BINARY_DIR}/man/installed/pa91.1\" @ONLY)")
+install(FILES ${CMAKE_BINARY_DIR}/man/installed/pa91.1 DESTINATION share/man/man1)
 
 # How the program binary is linked. A start-up to the main menu is mostly the kernel
 # mapping the program and the dynamic loader finding and relocating its libraries, so

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when run as root;
 # otherwise prints the exact apt-get line to run. With --bench, also what the
-# benchmarks need.
+# benchmarks need; with --fuzz, clang and its libFuzzer and sanitizer runtimes.
 set -u
 pkgs=(g++ cmake make pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux strace
   libcairo2-dev fonts-liberation2 poppler-utils)
 # `deps.sh --bench` (make bench) also wants perf, for bench/startup_perf.sh.
-[ "${1:-}" = "--bench" ] && pkgs+=(linux-perf)
+# `deps.sh --fuzz` (make fuzz-build) also wants clang with its runtimes.
+for a in "$@"; do
+  case $a in
+    --bench) pkgs+=(linux-perf) ;;
+    --fuzz) pkgs+=(clang libclang-rt-dev) ;;
+    *) echo "usage: deps.sh [--bench] [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,4 +1,5 @@
 // p91dump: a .P91 print file as a print source that compiles to the same bytes.
+#include <cctype>
 #include <iostream>
 #include <string>
 
@@ -63,9 +64,15 @@ int main(int argc, char** argv) {
     std::cout << pcl_listing(bytes);
     return 0;
   }
-  std::string base = path.substr(path.find_last_of('/') + 1);
-  base = base.substr(0, base.find('.'));
-  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // The print name is the file's base name in the letters and digits a source's
+  // "print NAME" takes; the bytes do not depend on it.
+  std::string base;
+  for (char c : path.substr(path.find_last_of('/') + 1)) {
+    if (c == '.') break;
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      base += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (base.empty()) base = "DUMP";
   std::cout << p91::dump_print_file(base, p91::read_print_file(bytes));
   return 0;
 }

@@ -2,16 +2,19 @@
 # `make install` into a DESTDIR, then the installed program run headless from a folder
 # outside the build tree, with HOME and XDG_DATA_HOME on temporary folders:
 #  - the files land in bin, share/pa91/PA91 and share/man/man1, and the manual page renders;
+#  - the manual page names the installed files under the prefix it was installed with,
+#    and its KEYS section every key the README's Keys section names;
 #  - the first start shows the main menu and copies the data files into
 #    $XDG_DATA_HOME/pa91/PA91; without XDG_DATA_HOME they go to ~/.local/share/pa91;
 #  - after an installed data file is touched, the next start copies it again and
 #    keeps the user's DE91.OPT and returns;
 #  - --drive=C:DIR still decides where drive C: is;
 #  - installed under ~/.local, where the shipped folder is the user's own, it runs too.
-#   bash tests/install/install.sh BUILD_DIR
+#   bash tests/install/install.sh BUILD_DIR SOURCE_DIR
 set -u
 
-build=${1:?usage: install.sh BUILD_DIR}
+build=${1:?usage: install.sh BUILD_DIR SOURCE_DIR}
+source=${2:?usage: install.sh BUILD_DIR SOURCE_DIR}
 work=$(mktemp -d /tmp/pa91-install-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -50,7 +53,19 @@ if command -v groff >/dev/null 2>&1; then
   for t in $targets; do
     grep -qF -- "$t" <<<"$page" || fail "the manual page does not name the target $t"
   done
+  keys=$(groff -mandoc -Tascii -rLL=300n -P-cbou "$man" 2>/dev/null | sed -n '/^KEYS/,/^[A-Z]/p')
+  [ -n "$keys" ] || fail "the manual page has no KEYS section"
+  readme_keys=$(awk '/^## Keys/ { on = 1; next } /^## / { on = 0 } on' "$source/README.md" |
+    grep -o '`[^`]*`' | tr -d '`' | sort -u)
+  [ -n "$readme_keys" ] || fail "the README names no keys"
+  while read -r k; do
+    grep -qwF -- "$k" <<<"$keys" || fail "the manual page's KEYS section does not name $k"
+  done <<<"$readme_keys"
 fi
+grep -qF '@PA91_PREFIX@' "$man" && fail "the installed manual page was not configured"
+for f in "$prefix/bin/pa91" "$prefix/share/pa91/PA91"; do
+  grep -qF -- "$f" "$man" || fail "the manual page installed under $prefix does not name $f"
+done
 
 mkdir -p "$work/elsewhere" "$work/home" "$work/xdg"
 printf 'screen\ntype Q\n' >"$work/keys.txt"
@@ -109,6 +124,8 @@ cmake --install "$build" --prefix "$home2/.local" >"$work/install.log" 2>&1 ||
   --script="$work/keys.txt" >"$work/out.txt" 2>"$work/err.txt") ||
   fail "the program installed under ~/.local ended with status $?"
 main_menu_shown || fail "the program installed under ~/.local did not show the main menu"
+grep -qF -- "$home2/.local/share/pa91/PA91" "$home2/.local/share/man/man1/pa91.1" ||
+  fail "the manual page installed under ~/.local names another prefix's data files"
 [ -f "$home2/.local/share/pa91/PA91/DE91.OPT" ] ||
   fail "installed under ~/.local, the options are not beside the data files"
 ls -A "$home2/.local/share/pa91/PA91" | grep -q '^\.' && fail "a temporary copy was left behind"

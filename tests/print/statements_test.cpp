@@ -137,7 +137,7 @@ TEST_F(StatementsTest, OnlySelectedAndUnprintedStatementsPrint) {
 
 TEST_F(StatementsTest, AStatementGoesOnOnANewPageAfterThe57thLine) {
   // Rows d = 3, 5, ... skipping the heading copies of pages 2 and 3.
-  const auto fill_rows = [this](int copy, int rows) {
+  const auto fill_rows = [](int copy, int rows) {
     make_current(copy);
     const auto& fields = forms::records_state().current_fields;
     int d = 3;

@@ -200,6 +200,15 @@ TEST(P91Reader, DamagedBytesReadWithoutOverrunAndDumpBackToThemselves) {
       b({'/', '/', '9', 130, 169, 170, 175, 176, 219, 222, 245, 255, '/'}),
       b({'/', '/', '1', 242, '"', 255, 223, 47, '/', 'x', 244, '\\', '*'}),
       b({'/', '/', '1', 228, 0, 227, '*', 226, 0, 0, 0}),
+      b({'/', '/', 255}),                                     // a mode byte above 127
+      b({'/', '/', 200, 'a', 221}),                           // ... and what follows it
+      b({'/', '/', 0, 'a', 225, 1}),                          // mode byte 0, then a section's items
+      b({'/', '/', '#'}),                                     // "#" begins a source comment
+      b({'/', '/', '1', 242, '#', 32}),                       // ... as a repeated character
+      b({'/', '/', '1', 228, '#', 226, 1, '#', '#'}),         // ... as a page or check character
+      b({'/', '/', '1', 227, '#', 'x', '*', 244, '#', '*'}),  // ... leading a name
+      b({'/', '/', '1', 228, '1', 227, 'A', '\n', 'B', '*'}),  // a line end in a symbol name
+      b({'/', '/', '1', 228, '1', 242, '\n', 3, 242, 0, 1}),   // ... and a repeated line end
   };
   for (const std::string& in : inputs) {
     std::vector<p91::Item> items = p91::read_print_file(in);

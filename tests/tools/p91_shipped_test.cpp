@@ -553,6 +553,21 @@ TEST(P91Commands, LayoutCompilesAndItsDumpCompilesBack) {
   EXPECT_EQ(read_file(dir.file("PAG.P91")), read_file(dir.file("first.P91")));
 }
 
+// The dump's "print NAME" comes from the file's name, which need not be one a print
+// source may give.
+TEST(P91Commands, DumpOfAFileWithAnyNameCompilesBack) {
+  test_support::TempDir dir;
+  for (const char* name : {"pa-40.p91", "my_print.P91", "-.p91"}) {
+    test_support::write_file(dir.file(name), "//1ab");
+    ToolRun d = run_tool("p91dump", dir.file(name), dir);
+    ASSERT_EQ(d.status, 0) << d.err;
+    p91::PrintFile again;
+    s91::Diagnostics diags;
+    EXPECT_TRUE(p91::parse_print_source("dump", d.out, again, diags)) << diags.text() << d.out;
+    EXPECT_EQ(p91::write_print_file(again), "//1ab") << name;
+  }
+}
+
 }  // namespace
 
 namespace {

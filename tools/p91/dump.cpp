@@ -32,14 +32,15 @@ std::string quoted(const std::string& bytes) {
   return out + "\"";
 }
 
+// A character operand is a token of its own: "#" would begin a comment there.
 std::string char_operand(int b) {
-  if (b == ' ' || b == '"' || b == '\\' || b < 33 || (b >= 127 && b < 176) || b >= 220)
+  if (b == ' ' || b == '"' || b == '\\' || b == '#' || b < 33 || (b >= 127 && b < 176) || b >= 220)
     return hex(b);
   return s91::utf8_of(s91::cp437_glyph(static_cast<unsigned char>(b)));
 }
 
 std::string name_operand(const std::string& n) {
-  bool bare = !n.empty();
+  bool bare = !n.empty() && n[0] != '#';  // a token beginning with "#" is a comment
   for (unsigned char c : n) bare = bare && c > 32 && c < 127 && c != '"' && c != '\\';
   return bare ? n : quoted(n);
 }
@@ -48,6 +49,12 @@ std::string raw(const std::string& bytes) {
   std::string out = "bytes";
   for (unsigned char b : bytes) out += " " + std::to_string(b);
   return out;
+}
+
+// A byte as the page picture (a comment line) shows it: a control byte as "?", so that
+// no line end or other control character gets into the comment.
+std::string picture_char(unsigned char b) {
+  return b < 32 ? std::string("?") : s91::utf8_of(s91::cp437_glyph(b));
 }
 
 }  // namespace
@@ -82,12 +89,11 @@ std::vector<std::string> page_lines(const std::vector<Item>& items, size_t from)
           if (is_word_code(b) && !w.empty())
             put(std::string(w), w.size());
           else
-            put(b < 32 ? std::string("?") : s91::utf8_of(s91::cp437_glyph(b)), 1);
+            put(picture_char(b), 1);
         }
         break;
       case Kind::Repeat:
-        for (int k = 0; k <= it.b; ++k)
-          put(s91::utf8_of(s91::cp437_glyph(static_cast<unsigned char>(it.a))), 1);
+        for (int k = 0; k <= it.b; ++k) put(picture_char(static_cast<unsigned char>(it.a)), 1);
         break;
       case Kind::Goto:
         column = it.a > 0 ? static_cast<size_t>(it.a - 1) : 0;
@@ -102,8 +108,9 @@ std::vector<std::string> page_lines(const std::vector<Item>& items, size_t from)
         break;
       case Kind::Symbol:
         if (!it.bytes.empty() && it.bytes.size() < 8 && switch_form(it.bytes) == 0) {
-          std::string t = "[$" + it.bytes + "]";
-          put(t, t.size());
+          std::string t = "[$";
+          for (unsigned char b : it.bytes) t += picture_char(b);
+          put(t + "]", it.bytes.size() + 3);
         }
         break;
       case Kind::Opcode:

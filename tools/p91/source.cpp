@@ -139,7 +139,7 @@ class Parser {
   }
 
   bool need_section() {
-    if (section_ == 0) {
+    if (!seen_section_) {
       error("a print file begins with a section (\"section 1\", \"2\" or \"4\")");
       return false;
     }
@@ -211,7 +211,8 @@ class Parser {
             "Laser) or 4 (Graphic)");
         return;
       }
-      section_ = static_cast<char>(mode);
+      section_ = mode;
+      seen_section_ = true;
       Item it{Kind::Section};
       it.a = section_;
       emit(it);
@@ -626,7 +627,8 @@ class Parser {
   int line_ = 0;
   bool seen_print_ = false;
   bool pack_ = true;
-  char section_ = 0;
+  int section_ = 0;  // the mode byte of the current section (0 to 255)
+  bool seen_section_ = false;
   bool raw_ = false;  // raw bytes were written: the author vouches for them
   bool in_page_ = false;
   int page_line_ = 0;
