@@ -1,7 +1,9 @@
 // The printer-language interpreters: the first byte picks the printer, the rest is
 // the stream it is sent. Whatever the bytes, the page model holds together (every
-// run has its cells, every image its bits), and a small printout also goes through
-// the PDF writer.
+// run has its cells, every image its bits and its place on the sheet), no sheet holds
+// more than a sheet may, and a small printout also goes through the PDF writer. Run
+// it with libFuzzer's memory and time limits (see the README), so that a memory or
+// time bomb is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "printer_stream.h"
 #include "render/page_builder.h"
 #include "render/page_model.h"
 #include "render/printer_language.h"
@@ -25,17 +28,15 @@ void check(bool ok, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const render::PrinterKind kinds[] = {render::PrinterKind::epson9,   render::PrinterKind::epson24,
-                                       render::PrinterKind::ibm9,     render::PrinterKind::ibm24,
-                                       render::PrinterKind::laserjet, render::PrinterKind::deskjet};
-  const render::PrinterKind kind = kinds[data[0] % 6];
-  const std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
+  render::PrinterKind kind{};
+  std::string_view stream;
+  if (!fuzz_input::printer_stream(data, size, kind, stream)) return 0;
   const render::Document doc = render::interpret(stream, kind);
   check(static_cast<int>(doc.pages.size()) <= render::PageBuilder::kMaxPages,
         "more pages than the model keeps");
   for (const auto& page : doc.pages) {
     check(page.width > 0 && page.height > 0, "a page without a size");
+    check(render::footprint(page) <= render::PageBuilder::kMaxPageBytes, "a page holds too much");
     for (const auto& run : page.text) {
       check(!run.text.empty(), "an empty text run");
       check(run.advance > 0 && run.height > 0, "a run without cells");
@@ -47,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(img.bits.size() == img.stride() * static_cast<size_t>(img.rows),
             "image bits of the wrong size");
       check(img.dot_width > 0 && img.dot_height > 0, "an image without dots");
+      check(int64_t{img.x} + img.dot_width > 0 && int64_t{img.y} + img.dot_height > 0 &&
+                int64_t{img.x} + int64_t{img.columns - 1} * img.dot_width < page.width &&
+                int64_t{img.y} + int64_t{img.rows - 1} * img.dot_height < page.height,
+            "an image off its sheet");
     }
   }
   if (size < 4096 && doc.pages.size() <= 3) {

@@ -150,37 +150,93 @@ void draw_page(cairo_t* cr, const Page& page, const Faces& faces) {
 
 }  // namespace
 
-bool write_pdf(const Document& doc, std::string& pdf, std::string& error) {
-  pdf.clear();
-  const Page blank;
-  const Page& first = doc.pages.empty() ? blank : doc.pages.front();
-  const double to_points = 72.0 / kUnitsPerInch;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-      append_bytes, &pdf, first.width * to_points, first.height * to_points);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, kPdfDate);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, kPdfDate);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "pa91");
-  cairo_t* cr = cairo_create(surface);
-  {
-    Faces faces;
-    const size_t count = std::max<size_t>(1, doc.pages.size());
-    for (size_t i = 0; i < count; ++i) {
-      const Page& page = doc.pages.empty() ? blank : doc.pages[i];
-      cairo_pdf_surface_set_size(surface, page.width * to_points, page.height * to_points);
-      cairo_save(cr);
-      cairo_scale(cr, to_points, to_points);
-      draw_page(cr, page, faces);
-      cairo_restore(cr);
-      cairo_show_page(cr);
+struct PdfWriter::State {
+  Write write;
+  Faces faces;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  bool write_failed = false;
+  bool finished = false;
+
+  static cairo_status_t put(void* closure, const unsigned char* data, unsigned int length) {
+    auto* self = static_cast<State*>(closure);
+    if (self->write_failed ||
+        !self->write({reinterpret_cast<const char*>(data), static_cast<size_t>(length)})) {
+      self->write_failed = true;
+      return CAIRO_STATUS_WRITE_ERROR;
     }
+    return CAIRO_STATUS_SUCCESS;
   }
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+
+  void draw(const Page& page) {
+    const double to_points = 72.0 / kUnitsPerInch;
+    if (!surface) {
+      surface = cairo_pdf_surface_create_for_stream(put, this, page.width * to_points,
+                                                    page.height * to_points);
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, kPdfDate);
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, kPdfDate);
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "pa91");
+      cr = cairo_create(surface);
+    }
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;  // a failed PDF draws no more
+    cairo_pdf_surface_set_size(surface, page.width * to_points, page.height * to_points);
+    cairo_save(cr);
+    cairo_scale(cr, to_points, to_points);
+    draw_page(cr, page, faces);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+  }
+
+  ~State() {
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+
+PdfWriter::PdfWriter(Write write) : state_(std::make_unique<State>()) {
+  state_->write = std::move(write);
+}
+
+PdfWriter::~PdfWriter() = default;
+
+void PdfWriter::add(const Page& page) {
+  if (!state_->finished) state_->draw(page);
+}
+
+bool PdfWriter::finish(std::string& error) {
+  State& st = *state_;
+  if (st.finished) {
+    error = "the PDF is already finished";
+    return false;
+  }
+  if (!st.surface) st.draw(Page());
+  st.finished = true;
+  cairo_status_t status = cairo_status(st.cr);
+  cairo_destroy(st.cr);
+  st.cr = nullptr;
+  cairo_surface_finish(st.surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(st.surface);
+  cairo_surface_destroy(st.surface);
+  st.surface = nullptr;
+  if (st.write_failed) {
+    error = "cannot write the PDF";
+    return false;
+  }
   if (status != CAIRO_STATUS_SUCCESS) {
     error = cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
+
+bool write_pdf(const Document& doc, std::string& pdf, std::string& error) {
+  pdf.clear();
+  PdfWriter writer([&pdf](std::string_view bytes) {
+    pdf.append(bytes);
+    return true;
+  });
+  for (const Page& page : doc.pages) writer.add(page);
+  if (!writer.finish(error)) {
     pdf.clear();
     return false;
   }
