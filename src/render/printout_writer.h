@@ -37,7 +37,7 @@ class PdfWriter : public PageSink {
 // drawing library fails.
 bool write_pdf(const Document& doc, std::string& pdf, std::string& error);
 
-// One page at `dots_per_inch` (36 to 1200) on a white ground.
+// One page at `dots_per_inch` (36 to 1200) on a white ground, as an 8-bit grey PNG.
 bool write_png(const Page& page, int dots_per_inch, std::string& png, std::string& error);
 
 // The creation date every PDF carries, so that a printout does not change from run

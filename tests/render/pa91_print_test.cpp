@@ -110,3 +110,21 @@ TEST(Pa91Print, HelpNamesTheExitStatuses) {
 }
 
 }  // namespace
+
+TEST(Pa91Print, OpensTheFontFilesWithoutReadingFontconfigsConfiguration) {
+  TempDir tmp;
+  write_file(tmp.file("job.prn"),
+             "\x1b"
+             "EBold\x1b"
+             "F plain\r\n");
+  for (const char* png : {"", "--png=36 "}) {
+    const ToolResult r = print(tmp,
+                               std::string(png) + "--printer=epson9 '" + tmp.file("job.prn") +
+                                   "' '" + tmp.file("out.pdf") + "'",
+                               "strace -f -e trace=open,openat -o '" + tmp.file("trace.txt") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = read_file(tmp.file("trace.txt"));
+    EXPECT_NE(trace.find("LiberationMono-Regular.ttf"), std::string::npos) << png << trace;
+    EXPECT_EQ(trace.find("fonts.conf"), std::string::npos) << png << trace;
+  }
+}

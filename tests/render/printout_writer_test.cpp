@@ -219,6 +219,8 @@ TEST(PrintoutWriter, TheSamePrintoutGivesTheSameBytes) {
   };
   EXPECT_EQ(be32(16), 850u);   // 8.5 inches at 100 dots per inch
   EXPECT_EQ(be32(20), 1100u);  // 11 inches
+  EXPECT_EQ(p1[24], 8);        // 8 bits a pixel
+  EXPECT_EQ(p1[25], 0);        // grey
 }
 
 TEST(PrintoutWriter, ADocumentWithoutPagesIsOneBlankPage) {
