@@ -46,6 +46,13 @@ bool PageBuilder::room(size_t bytes) {
   return true;
 }
 
+bool PageBuilder::room_for_image(size_t bytes) {
+  if (page_bytes_ + kImageBytes + bytes <= kMaxPageBytes && image_bytes_ + bytes <= kMaxImageBytes)
+    return true;
+  ++stats_.dropped_marks;
+  return false;
+}
+
 void PageBuilder::put_char(int64_t x, int64_t y, const Look& look, uint8_t ch) {
   Page& p = page_;
   // A cell wholly off the sheet is not printed.
@@ -139,7 +146,9 @@ void PageBuilder::add_image(BitImage image) {
     }
     image = std::move(cut);
   }
-  if (!room(kImageBytes + image.bits.size())) return;
+  if (!room_for_image(image.bits.size())) return;
+  page_bytes_ += kImageBytes + image.bits.size();
+  image_bytes_ += image.bits.size();
   page_.images.push_back(std::move(image));
 }
 

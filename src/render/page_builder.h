@@ -3,7 +3,8 @@
 // (a character that continues the last run in the same look joins it), rules and
 // images are kept in order, and a sheet goes to the sink when the printer ejects it.
 // What lies off the sheet is not kept (an image is cut to the sheet), and a sheet
-// holds at most kMaxPageBytes (footprint()): marks past that are counted in Stats::dropped_marks.
+// holds at most kMaxPageBytes (footprint()), a printout kMaxImageBytes of images:
+// marks past that are counted in Stats::dropped_marks.
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,9 @@ class PageBuilder {
   // Pages beyond this many are counted in Stats::dropped_pages and not put out.
   static constexpr int kMaxPages = 5000;
   static constexpr size_t kMaxPageBytes = size_t{12} * 1024 * 1024;
+  // The dots of all images of a printout together, in bytes: what one stream may make
+  // a writer draw.
+  static constexpr size_t kMaxImageBytes = size_t{128} * 1024 * 1024;
 
   PageBuilder(Stats& stats, PageSink& sink);
 
@@ -34,6 +38,9 @@ class PageBuilder {
   void put_char(int64_t x, int64_t y, const Look& look, uint8_t ch);
   void add_rule(int64_t x, int64_t y, int64_t width, int64_t height, uint8_t shade);
   void add_image(BitImage image);
+  // Whether an image of this many bytes of dots fits on the sheet and in the
+  // printout; when not, it is counted as dropped.
+  bool room_for_image(size_t bytes);
 
   // The sheet comes out and the next one begins (sized like this one); `count`
   // sheets when the paper moves on by several forms at once.
@@ -55,6 +62,7 @@ class PageBuilder {
   PageSink& sink_;
   Page page_;
   size_t page_bytes_ = 0;
+  size_t image_bytes_ = 0;  // of all images so far
   int pages_out_ = 0;
   bool run_open_ = false;
 };

@@ -198,35 +198,37 @@ class Pcl {
                                static_cast<size_t>((page_w_ - left + 8 * dot - 1) / (8 * dot)));
   }
 
+  // The rows given make one image from the first row with ink to the last; rows
+  // without ink are not kept.
   void end_raster() {
     if (raster_on_ && !raster_rows_.empty()) {
       size_t widest = 0;
-      for (const auto& r : raster_rows_) widest = std::max(widest, r.size());
-      if (widest > 0) {
+      for (const auto& r : raster_rows_) widest = std::max(widest, r.bytes.size());
+      const size_t first = raster_rows_.front().at;
+      const size_t height = raster_rows_.back().at - first + 1;
+      const int64_t dot = kInch / resolution_;
+      if (out_.room_for_image(widest * height)) {
         BitImage img;
         img.x = clamp_position(logical_left_ + raster_x_);
-        img.y = clamp_position(top_margin_ + raster_y_);
-        img.dot_width = img.dot_height = static_cast<int32_t>(kInch / resolution_);
+        img.y = clamp_position(top_margin_ + raster_y_ + static_cast<int64_t>(first) * dot);
+        img.dot_width = img.dot_height = static_cast<int32_t>(dot);
         img.columns = static_cast<int32_t>(widest * 8);
-        img.rows = static_cast<int32_t>(raster_rows_.size());
-        img.bits.assign(widest * raster_rows_.size(), 0);
-        bool any = false;
-        for (size_t r = 0; r < raster_rows_.size(); ++r) {
-          for (size_t i = 0; i < raster_rows_[r].size(); ++i) {
-            img.bits[r * widest + i] = raster_rows_[r][i];
-            any = any || raster_rows_[r][i] != 0;
-          }
-        }
-        if (any) out_.add_image(std::move(img));
+        img.rows = static_cast<int32_t>(height);
+        img.bits.assign(widest * height, 0);
+        for (const auto& r : raster_rows_)
+          std::copy(r.bytes.begin(), r.bytes.end(),
+                    img.bits.begin() + static_cast<std::ptrdiff_t>((r.at - first) * widest));
+        out_.add_image(std::move(img));
       }
     }
     raster_on_ = false;
     raster_rows_.clear();
+    raster_row_count_ = 0;
   }
 
   void raster_row(const uint8_t* p, size_t n) {
     if (!raster_on_) start_raster(false);
-    if (raster_rows_.size() >= raster_max_rows_) {
+    if (raster_row_count_ >= raster_max_rows_) {
       y_ += kInch / resolution_;
       return;
     }
@@ -280,7 +282,9 @@ class Pcl {
     }
     seed_ = row;
     if (row.size() > raster_max_bytes_) row.resize(raster_max_bytes_);
-    raster_rows_.push_back(std::move(row));
+    while (!row.empty() && row.back() == 0) row.pop_back();  // no ink at its end
+    if (!row.empty()) raster_rows_.push_back({raster_row_count_, std::move(row)});
+    ++raster_row_count_;
     y_ += kInch / resolution_;
   }
 
@@ -560,8 +564,8 @@ class Pcl {
           else if (p == 'Y') {
             const int64_t rows = std::clamp<int64_t>(n, 0, 32767);
             if (!raster_on_) start_raster(false);
-            for (int64_t i = 0; i < rows && raster_rows_.size() < raster_max_rows_; ++i)
-              raster_rows_.emplace_back();
+            raster_row_count_ =
+                std::min(raster_row_count_ + static_cast<size_t>(rows), raster_max_rows_);
             y_ += rows * (kInch / resolution_);
             seed_.clear();
           } else if (p != 'V')
@@ -866,7 +870,12 @@ class Pcl {
   int compression_ = 0;
   bool raster_on_ = false;
   int64_t raster_x_ = 0, raster_y_ = 0;
-  std::vector<std::vector<uint8_t>> raster_rows_;
+  struct RasterRow {
+    size_t at;  // the row's number in the raster
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<RasterRow> raster_rows_;  // the rows with ink
+  size_t raster_row_count_ = 0;         // the rows given, blank ones too
   std::vector<uint8_t> seed_;
   std::vector<std::pair<int64_t, int64_t>> stack_;
   std::map<int64_t, std::string> macros_;

@@ -72,13 +72,20 @@ TEST(HostileInput, WhatAPrintoutHoldsIsBoundedAndWhatIsLeftOutIsCounted) {
     bool lost;
   } cases[] = {
       {"a raster taller than the sheet is cut to it", PrinterKind::laserjet, tall_raster(), false},
-      {"thousands of tall rasters on one sheet", PrinterKind::laserjet,
-       repeat(E + "*p0Y" + tall_raster(), 5000), true},
+      {"thousands of tall rasters on one sheet: their blank rows are not kept",
+       PrinterKind::laserjet, repeat(E + "*p0Y" + tall_raster(), 5000), false},
       {"rasters at 600 dots per inch, a sheet's worth each", PrinterKind::laserjet,
        repeat(E + "*t600R" + E + "*p0x0Y" + E + "*r1A" + E + "*b0m255W" + std::string(255, '\xff') +
                   repeat(E + "*b3m0W", 7000) + E + "*rB",
               10),
        true},
+      {"sheets of rasters past what a printout may draw", PrinterKind::laserjet,
+       repeat(E + "*t600R" + E + "*p0x0Y" + E + "*r1A" + E + "*b0m255W" + std::string(255, '\xff') +
+                  E + "*b3m" + repeat("0w", 7000) + "0W" + E + "*rB\f",
+              100),
+       true},
+      {"macros drawing tall rasters", PrinterKind::laserjet,
+       macro(1, repeat(E + "*p0Y" + tall_raster(), 20)) + repeat(call(1), 20000), true},
       {"macros printing lines without line spacing", PrinterKind::laserjet,
        E + "&l0C" + macro(1, line) + repeat(call(1), 6000), true},
       {"thousands of one-column images on one spot", PrinterKind::epson9,
@@ -104,6 +111,13 @@ TEST(HostileInput, WhatAPrintoutHoldsIsBoundedAndWhatIsLeftOutIsCounted) {
 }
 
 TEST(HostileInput, WhatIsLeftOutIsCountedByKind) {
+  // The blank rows of a raster are not kept: its one row with ink is the image.
+  auto raster = render::interpret(tall_raster(), PrinterKind::laserjet);
+  ASSERT_EQ(raster.pages.size(), 1u);
+  ASSERT_EQ(raster.pages[0].images.size(), 1u);
+  EXPECT_EQ(raster.pages[0].images[0].rows, 1);
+  EXPECT_EQ(raster.pages[0].images[0].bits, std::vector<uint8_t>{0xFF});
+
   auto doc = render::interpret("A" + std::string(render::PageBuilder::kMaxPages + 10, '\f'),
                                PrinterKind::epson9);
   EXPECT_EQ(doc.stats.dropped_pages, 10);
