@@ -211,14 +211,21 @@ void draw_text(cairo_t* cr, const Page& page, Faces& faces) {
   std::string utf8;
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  // The font is set again only when a run's look differs from the one before.
+  const TextRun* last = nullptr;
+  cairo_scaled_font_t* font = nullptr;
   for (const TextRun& run : page.text) {
     if (run.text.empty() || run.advance <= 0 || run.height <= 0) continue;
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_font_face(cr, faces.face(run.bold, run.italic));
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, run.advance / kAdvanceEm, run.height);
-    cairo_set_font_matrix(cr, &m);
-    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    if (!last || last->bold != run.bold || last->italic != run.italic ||
+        last->advance != run.advance || last->height != run.height) {
+      cairo_set_font_face(cr, faces.face(run.bold, run.italic));
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, run.advance / kAdvanceEm, run.height);
+      cairo_set_font_matrix(cr, &m);
+      font = cairo_get_scaled_font(cr);
+    }
+    last = &run;
     utf8.clear();
     glyphs.clear();
     clusters.clear();
