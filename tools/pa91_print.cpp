@@ -1,13 +1,15 @@
 // pa91-print: turns a captured printer stream (an LPT capture file, a .LDT file)
 // into the sheets the printer would have put out, as one PDF or as PNG pages.
 //
-//   pa91-print --printer=TYPE [--png[=DPI]] [-v] INPUT OUTPUT
-//   pa91-print --printer=TYPE --out=OUTPUT [INPUT]
+//   pa91-print --printer=TYPE [--paper=letter|a4] [--png[=DPI]] [-v] INPUT OUTPUT
+//   pa91-print --printer=TYPE [--paper=letter|a4] --out=OUTPUT [INPUT]
 //
 // TYPE is epson9, epson24, ibm9, ibm24, laserjet or deskjet, or the printer type
 // digit 1 to 6 of the options. INPUT "-" reads standard input, OUTPUT "-" writes the
 // PDF to standard output. With --png OUTPUT names the page files: "%d" in it is the
 // page number, else "-N" goes before the extension (page-1.png, page-2.png, ...).
+// --paper=a4 puts every page on an A4 sheet, scaled down to fit; Letter, the printers'
+// own paper, is the default.
 // With --out the input is standard input unless named: the printer ports' "pdf:"
 // targets run it so. The input is read as it comes and each page is drawn and written
 // as the printer puts it out, so a printout of any length (or bytes without end) is
@@ -38,13 +40,19 @@ constexpr int kUsage = 2;
 constexpr int kCut = 3;  // written, but what went past the bounds was left out
 
 void usage() {
-  std::cerr << "usage: pa91-print --printer=TYPE [--png[=DPI]] [-v] INPUT OUTPUT\n"
-               "       pa91-print --printer=TYPE [--png[=DPI]] [-v] --out=OUTPUT [INPUT]\n"
+  std::cerr << "usage: pa91-print --printer=TYPE [--paper=SHEET] [--png[=DPI]] [-v] INPUT OUTPUT\n"
+               "       pa91-print --printer=TYPE [--paper=SHEET] [--png[=DPI]] [-v] --out=OUTPUT "
+               "[INPUT]\n"
                "  TYPE: epson9 epson24 ibm9 ibm24 laserjet deskjet, or 1 to 6\n"
                "  writes a PDF, or with --png one PNG a page (150 dots per inch unless\n"
                "  DPI); \"%d\" in OUTPUT is the page number; \"-\" is standard input/output\n"
-               "  A printout holds at most 5000 pages, a page at most 8 MB of marks, and\n"
-               "  at most 256 MB of input are read; what goes past is left out.\n"
+               "  SHEET: letter (the default: each page as the printer sized it, US Letter\n"
+               "  unless the stream chose another) or a4 (every page on an A4 sheet,\n"
+               "  scaled down to fit and centred)\n"
+            << "  A printout holds at most " << render::PageBuilder::kMaxPages
+            << " pages, a page at most " << (render::PageBuilder::kMaxPageBytes >> 20)
+            << " MB of marks, and\n  at most " << (render::ByteStream::kMaxInput >> 20)
+            << " MB of input are read; what goes past is left out.\n"
                "exit status:\n"
                "  0  the printout was written whole\n"
                "  1  the input could not be read, or the output could not be written\n"
@@ -157,11 +165,12 @@ std::string page_file(const std::string& pattern, size_t page) {
 // Writes each page to its own PNG file as it comes; after a failure, no more.
 class PngPages : public render::PageSink {
  public:
-  PngPages(std::string pattern, int dpi) : pattern_(std::move(pattern)), dpi_(dpi) {}
+  PngPages(std::string pattern, int dpi, render::Paper paper)
+      : pattern_(std::move(pattern)), dpi_(dpi), paper_(paper) {}
   void page(render::Page&& page) override {
     if (!error_.empty()) return;
     std::string image, error;
-    if (!render::write_png(page, dpi_, image, error)) {
+    if (!render::write_png(page, dpi_, image, error, paper_)) {
       error_ = error;
       return;
     }
@@ -174,6 +183,7 @@ class PngPages : public render::PageSink {
  private:
   std::string pattern_;
   int dpi_;
+  render::Paper paper_;
   size_t pages_ = 0;
   std::string error_;
 };
@@ -205,6 +215,7 @@ int main(int argc, char** argv) {
   bool png = false, verbose = false, have_printer = false, out_given = false;
   int dpi = 150;
   render::PrinterKind kind = render::PrinterKind::epson9;
+  render::Paper paper = render::Paper::letter;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--printer=", 0) == 0) {
@@ -214,6 +225,12 @@ int main(int argc, char** argv) {
         return kUsage;
       }
       have_printer = true;
+    } else if (arg.rfind("--paper=", 0) == 0) {
+      if (!render::paper_from_name(arg.substr(8), paper)) {
+        std::cerr << "pa91-print: --paper wants letter or a4\n";
+        usage();
+        return kUsage;
+      }
     } else if (arg == "--png") {
       png = true;
     } else if (arg.rfind("--png=", 0) == 0) {
@@ -268,7 +285,7 @@ int main(int argc, char** argv) {
   std::string error;
   size_t pages = 0;
   if (png) {
-    PngPages sink(output, dpi);
+    PngPages sink(output, dpi, paper);
     stats = render::interpret(in, kind, sink);
     if (sink.pages() == 0 && sink.error().empty()) sink.page(render::Page());
     if (!sink.error().empty()) {
@@ -291,7 +308,7 @@ int main(int argc, char** argv) {
       render::PdfWriter& writer;
       size_t count = 0;
     };
-    render::PdfWriter writer([&out](std::string_view bytes) { return out.write(bytes); });
+    render::PdfWriter writer([&out](std::string_view bytes) { return out.write(bytes); }, paper);
     Counting sink(writer);
     stats = render::interpret(in, kind, sink);
     pages = sink.count;

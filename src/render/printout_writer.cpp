@@ -264,10 +264,48 @@ void draw_page(cairo_t* cr, const Page& page, Faces& faces) {
   draw_text(cr, page, faces);
 }
 
+// Where a page goes on its sheet: the sheet's size, the page's scale and its offset,
+// in page units.
+struct Placement {
+  double width, height;
+  double scale = 1, dx = 0, dy = 0;
+  bool moved() const { return scale != 1 || dx != 0 || dy != 0; }
+};
+
+Placement place(const Page& page, Paper paper) {
+  if (paper == Paper::letter) return {double(page.width), double(page.height)};
+  const double w = 210.0 / 25.4 * kUnitsPerInch, h = 297.0 / 25.4 * kUnitsPerInch;  // A4
+  const double s = std::min({1.0, w / page.width, h / page.height});
+  return {w, h, s, (w - page.width * s) / 2, (h - page.height * s) / 2};
+}
+
+void draw_placed(cairo_t* cr, const Page& page, const Placement& at, Faces& faces) {
+  if (at.moved()) {
+    cairo_translate(cr, at.dx, at.dy);
+    cairo_scale(cr, at.scale, at.scale);
+  }
+  draw_page(cr, page, faces);
+}
+
 }  // namespace
+
+bool paper_from_name(const std::string& name, Paper& paper) {
+  std::string lower;
+  for (char c : name) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  if (lower == "letter") {
+    paper = Paper::letter;
+    return true;
+  }
+  if (lower == "a4") {
+    paper = Paper::a4;
+    return true;
+  }
+  return false;
+}
 
 struct PdfWriter::State {
   Write write;
+  Paper paper = Paper::letter;
   Faces& faces = Faces::get();
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
@@ -286,19 +324,20 @@ struct PdfWriter::State {
 
   void draw(const Page& page) {
     const double to_points = 72.0 / kUnitsPerInch;
+    const Placement at = place(page, paper);
     if (!surface) {
-      surface = cairo_pdf_surface_create_for_stream(put, this, page.width * to_points,
-                                                    page.height * to_points);
+      surface = cairo_pdf_surface_create_for_stream(put, this, at.width * to_points,
+                                                    at.height * to_points);
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, kPdfDate);
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, kPdfDate);
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "pa91");
       cr = cairo_create(surface);
     }
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;  // a failed PDF draws no more
-    cairo_pdf_surface_set_size(surface, page.width * to_points, page.height * to_points);
+    cairo_pdf_surface_set_size(surface, at.width * to_points, at.height * to_points);
     cairo_save(cr);
     cairo_scale(cr, to_points, to_points);
-    draw_page(cr, page, faces);
+    draw_placed(cr, page, at, faces);
     cairo_restore(cr);
     cairo_show_page(cr);
   }
@@ -309,8 +348,9 @@ struct PdfWriter::State {
   }
 };
 
-PdfWriter::PdfWriter(Write write) : state_(std::make_unique<State>()) {
+PdfWriter::PdfWriter(Write write, Paper paper) : state_(std::make_unique<State>()) {
   state_->write = std::move(write);
+  state_->paper = paper;
 }
 
 PdfWriter::~PdfWriter() = default;
@@ -345,12 +385,14 @@ bool PdfWriter::finish(std::string& error) {
   return true;
 }
 
-bool write_pdf(const Document& doc, std::string& pdf, std::string& error) {
+bool write_pdf(const Document& doc, std::string& pdf, std::string& error, Paper paper) {
   pdf.clear();
-  PdfWriter writer([&pdf](std::string_view bytes) {
-    pdf.append(bytes);
-    return true;
-  });
+  PdfWriter writer(
+      [&pdf](std::string_view bytes) {
+        pdf.append(bytes);
+        return true;
+      },
+      paper);
   for (const Page& page : doc.pages) writer.add(page);
   if (!writer.finish(error)) {
     pdf.clear();
@@ -424,12 +466,14 @@ bool grey_png(cairo_surface_t* surface, std::string& png) {
 
 }  // namespace
 
-bool write_png(const Page& page, int dots_per_inch, std::string& png, std::string& error) {
+bool write_png(const Page& page, int dots_per_inch, std::string& png, std::string& error,
+               Paper paper) {
   png.clear();
   const int dpi = std::clamp(dots_per_inch, 36, 1200);
   const double scale = static_cast<double>(dpi) / kUnitsPerInch;
-  const int w = std::max(1, static_cast<int>(page.width * scale + 0.5));
-  const int h = std::max(1, static_cast<int>(page.height * scale + 0.5));
+  const Placement at = place(page, paper);
+  const int w = std::max(1, static_cast<int>(at.width * scale + 0.5));
+  const int h = std::max(1, static_cast<int>(at.height * scale + 0.5));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -444,7 +488,7 @@ bool write_png(const Page& page, int dots_per_inch, std::string& png, std::strin
     cairo_font_options_destroy(options);
   }
   cairo_scale(cr, scale, scale);
-  draw_page(cr, page, faces);
+  draw_placed(cr, page, at, faces);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);

@@ -3,6 +3,7 @@
 // a failed write leaves nothing behind, not even its temporary file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +33,18 @@ ToolResult print(const TempDir& dir, const std::string& args, const std::string&
   r.status = std::atoi(read_file(dir.file("status.txt")).c_str());
   r.err = read_file(dir.file("err.txt"));
   return r;
+}
+
+// What pdfinfo says of a PDF.
+std::string pdf_info(const std::string& path) {
+  std::string out;
+  FILE* p = ::popen(("pdfinfo '" + path + "' 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
 }
 
 std::string draft_pages(int pages) {
@@ -127,4 +140,35 @@ TEST(Pa91Print, OpensTheFontFilesWithoutReadingFontconfigsConfiguration) {
     EXPECT_NE(trace.find("LiberationMono-Regular.ttf"), std::string::npos) << png << trace;
     EXPECT_EQ(trace.find("fonts.conf"), std::string::npos) << png << trace;
   }
+}
+
+TEST(Pa91Print, PaperChoosesTheSheet) {
+  TempDir tmp;
+  write_file(tmp.file("job.prn"), draft_pages(1));
+  struct Case {
+    const char* option;
+    int status;
+    const char* size;  // as pdfinfo says it; "" when nothing is written
+  } cases[] = {
+      {"", 0, "612 x 792 pts (letter)"},
+      {"--paper=letter ", 0, "612 x 792 pts (letter)"},
+      {"--paper=a4 ", 0, "595.276 x 841.89 pts (A4)"},
+      {"--paper=A4 ", 0, "595.276 x 841.89 pts (A4)"},
+      {"--paper=legal ", 2, ""},
+  };
+  for (const auto& c : cases) {
+    std::remove(tmp.file("out.pdf").c_str());
+    const ToolResult r = print(tmp, std::string(c.option) + "--printer=epson9 '" +
+                                        tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'");
+    EXPECT_EQ(r.status, c.status) << c.option << r.err;
+    if (!*c.size) {
+      EXPECT_FALSE(file_exists(tmp.file("out.pdf"))) << c.option;
+      continue;
+    }
+    const std::string info = pdf_info(tmp.file("out.pdf"));
+    EXPECT_NE(info.find(c.size), std::string::npos) << c.option << info;
+  }
+  const ToolResult help = print(tmp, "--help");
+  EXPECT_NE(help.err.find("--paper=SHEET"), std::string::npos) << help.err;
+  EXPECT_NE(help.err.find("a4 (every page on an A4 sheet"), std::string::npos) << help.err;
 }
