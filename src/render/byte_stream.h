@@ -40,13 +40,14 @@ class ByteStream {
   ByteStream& operator=(const ByteStream&) = delete;
 
   bool next(uint8_t& b) {
-    if (at_ >= end_ && !fill(1)) return false;
+    if (at_ >= end_ && !fill(1)) [[unlikely]]
+      return false;
     b = data_[at_++];
-    keep(&b, 1);
     return true;
   }
   bool peek(uint8_t& b) {
-    if (at_ >= end_ && !fill(1)) return false;
+    if (at_ >= end_ && !fill(1)) [[unlikely]]
+      return false;
     b = data_[at_];
     return true;
   }
@@ -56,7 +57,6 @@ class ByteStream {
     if (n > kMaxTake || (end_ - at_ < n && !fill(n))) return false;
     p = data_ + at_;
     at_ += n;
-    keep(p, n);
     return true;
   }
   // Passes over the next n bytes of any number; false when fewer remain.
@@ -64,7 +64,6 @@ class ByteStream {
     while (n > 0) {
       if (at_ >= end_ && !fill(1)) return false;
       const size_t step = static_cast<size_t>(std::min<uint64_t>(n, end_ - at_));
-      keep(data_ + at_, step);
       at_ += step;
       n -= step;
     }
@@ -87,29 +86,34 @@ class ByteStream {
   void start_copy(std::string& to, size_t limit) {
     copy_ = &to;
     copy_limit_ = limit;
+    copy_from_ = at_;
     overflow_ = false;
   }
-  void stop_copy() { copy_ = nullptr; }
+  void stop_copy() {
+    if (copy_) flush_copy();
+    copy_ = nullptr;
+  }
   bool overflowed() const { return overflow_; }
 
  private:
-  void keep(const uint8_t* p, size_t n) {
-    if (!copy_ || overflow_) return;
-    if (copy_->size() + n > copy_limit_) {
-      overflow_ = true;
-      return;
-    }
-    copy_->append(reinterpret_cast<const char*>(p), n);
+  // The bytes read since the copy began or was last flushed go to the copy.
+  void flush_copy() {
+    const size_t n = at_ - copy_from_;
+    if (!overflow_ && copy_->size() + n > copy_limit_) overflow_ = true;
+    if (!overflow_) copy_->append(reinterpret_cast<const char*>(data_) + copy_from_, n);
+    copy_from_ = at_;
   }
 
   // Makes at least n bytes ready at at_, reading more from the source.
-  bool fill(size_t n) {
+  [[gnu::noinline]] bool fill(size_t n) {
     if (!source_) return false;
-    if (at_ > 0) {  // what is left moves to the front
+    if (copy_) flush_copy();  // before the bytes read move away
+    if (at_ > 0) {            // what is left moves to the front
       std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
       base_ += at_;
       end_ -= at_;
       at_ = 0;
+      copy_from_ = 0;
     }
     const size_t want = std::max(n, kChunk);
     if (buffer_.size() < want) buffer_.resize(want);
@@ -144,6 +148,7 @@ class ByteStream {
   bool done_ = false;
   std::string* copy_ = nullptr;
   size_t copy_limit_ = 0;
+  size_t copy_from_ = 0;  // where at data_ the bytes not yet copied begin
   bool overflow_ = false;
 };
 
