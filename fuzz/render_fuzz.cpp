@@ -1,5 +1,6 @@
 // The printer-language interpreters: the first byte picks the printer, the rest is
-// the stream it is sent. Whatever the bytes, the page model holds together (every
+// the stream it is sent, read as pa91-print reads it: sheet by sheet. Whatever the
+// bytes, the page model holds together (every
 // run has its cells, every image its bits and its place on the sheet), no sheet holds
 // more than a sheet may, and a small printout also goes through the PDF writer. Run
 // it with libFuzzer's memory and time limits (see the README), so that a memory or
@@ -25,16 +26,18 @@ void check(bool ok, const char* what) {
   std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  render::PrinterKind kind{};
-  std::string_view stream;
-  if (!fuzz_input::printer_stream(data, size, kind, stream)) return 0;
-  const render::Document doc = render::interpret(stream, kind);
-  check(static_cast<int>(doc.pages.size()) <= render::PageBuilder::kMaxPages,
-        "more pages than the model keeps");
-  for (const auto& page : doc.pages) {
+// Checks each sheet as the interpreter puts it out, as pa91-print takes them (one at a
+// time, none kept), and hands the first ones of a small stream to the PDF writer.
+class CheckedSheets : public render::PageSink {
+ public:
+  explicit CheckedSheets(bool draw)
+      : draw_(draw), writer_([this](std::string_view bytes) {
+          pdf_.append(bytes);
+          return true;
+        }) {}
+  void page(render::Page&& page) override {
+    ++pages_;
+    check(pages_ <= render::PageBuilder::kMaxPages, "more pages than a printout holds");
     check(page.width > 0 && page.height > 0, "a page without a size");
     check(render::footprint(page) <= render::PageBuilder::kMaxPageBytes, "a page holds too much");
     for (const auto& run : page.text) {
@@ -53,11 +56,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 int64_t{img.y} + int64_t{img.rows - 1} * img.dot_height < page.height,
             "an image off its sheet");
     }
+    if (draw_ && pages_ <= 3) writer_.add(page);
   }
-  if (size < 4096 && doc.pages.size() <= 3) {
-    std::string pdf, error;
-    check(render::write_pdf(doc, pdf, error), "the PDF writer failed");
-    check(pdf.rfind("%PDF-", 0) == 0, "no PDF header");
+  void finish() {
+    if (!draw_) return;
+    std::string error;
+    check(writer_.finish(error), "the PDF writer failed");
+    check(pdf_.rfind("%PDF-", 0) == 0, "no PDF header");
   }
+
+ private:
+  bool draw_;
+  int pages_ = 0;
+  std::string pdf_;
+  render::PdfWriter writer_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  render::PrinterKind kind{};
+  std::string_view stream;
+  if (!fuzz_input::printer_stream(data, size, kind, stream)) return 0;
+  render::ByteStream in(stream);
+  CheckedSheets sheets(size < 4096);
+  render::interpret(in, kind, sheets);
+  sheets.finish();
   return 0;
 }
