@@ -11,7 +11,7 @@ CXX=clang++ cmake -S "$root" -B "$build" -DPA91_LIBFUZZER=ON -DPA91_SANITIZE=ON 
 cmake --build "$build" -j "${JOBS:-6}" --target render_fuzz render_png_fuzz
 # ASan keeps freed memory in quarantine (256 MB unless told), which the RSS limit would
 # count; fontconfig's caches live as long as the process (tests/sanitizer/lsan.supp).
-export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:allocator_release_to_os_interval_ms=1000}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitizer/lsan.supp}"
 for target in render render_png; do
   mkdir -p "$build/corpus/$target"
