@@ -131,10 +131,14 @@ TEST(Pa91Print, OpensTheFontFilesWithoutReadingFontconfigsConfiguration) {
              "EBold\x1b"
              "F plain\r\n");
   for (const char* png : {"", "--png=36 "}) {
-    const ToolResult r = print(tmp,
-                               std::string(png) + "--printer=epson9 '" + tmp.file("job.prn") +
-                                   "' '" + tmp.file("out.pdf") + "'",
-                               "strace -f -e trace=open,openat -o '" + tmp.file("trace.txt") + "'");
+    const ToolResult r =
+        print(tmp,
+              std::string(png) + "--printer=epson9 '" + tmp.file("job.prn") + "' '" +
+                  tmp.file("out.pdf") + "'",
+              // LeakSanitizer cannot run under ptrace; the sanitizer builds leave it out here.
+              "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -e "
+              "trace=open,openat -o '" +
+                  tmp.file("trace.txt") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string trace = read_file(tmp.file("trace.txt"));
     EXPECT_NE(trace.find("LiberationMono-Regular.ttf"), std::string::npos) << png << trace;
