@@ -26,7 +26,7 @@ class PageBuilder {
  public:
   // Pages beyond this many are counted in Stats::dropped_pages and not put out.
   static constexpr int kMaxPages = 5000;
-  static constexpr size_t kMaxPageBytes = size_t{12} * 1024 * 1024;
+  static constexpr size_t kMaxPageBytes = size_t{8} * 1024 * 1024;
   // The dots of all images of a printout together, in bytes: what one stream may make
   // a writer draw.
   static constexpr size_t kMaxImageBytes = size_t{128} * 1024 * 1024;

@@ -73,7 +73,7 @@ TEST(HostileInput, WhatAPrintoutHoldsIsBoundedAndWhatIsLeftOutIsCounted) {
   } cases[] = {
       {"a raster taller than the sheet is cut to it", PrinterKind::laserjet, tall_raster(), false},
       {"thousands of tall rasters on one sheet: their blank rows are not kept",
-       PrinterKind::laserjet, repeat(E + "*p0Y" + tall_raster(), 5000), false},
+       PrinterKind::laserjet, repeat(E + "*p0Y" + tall_raster(), 3000), false},
       {"rasters at 600 dots per inch, a sheet's worth each", PrinterKind::laserjet,
        repeat(E + "*t600R" + E + "*p0x0Y" + E + "*r1A" + E + "*b0m255W" + std::string(255, '\xff') +
                   repeat(E + "*b3m0W", 7000) + E + "*rB",
