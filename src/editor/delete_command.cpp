@@ -7,6 +7,7 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records_state.h"
+#include "pages/screen_pages.h"
 #include "returns/delete_forms.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -14,7 +15,7 @@
 namespace editor {
 
 namespace {
-constexpr int kDeleteHeading = 11;
+constexpr int kDeleteHeading = pages::kDeleteChoicePage;
 }  // namespace
 
 int delete_forms_command() {

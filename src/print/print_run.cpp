@@ -8,6 +8,7 @@
 #include "forms/form_table.h"
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
+#include "pages/screen_pages.h"
 #include "print/composition.h"
 #include "print/output.h"
 #include "print/print_state.h"
@@ -44,7 +45,7 @@ bool choose_forms(const ReturnFormsChoice& choice, int& last) {
     return true;
   }
   if (form_choice == '2') {
-    const int key = choice.choose != nullptr ? choice.choose(13) : 27;
+    const int key = choice.choose != nullptr ? choice.choose(pages::kPrintChoicePage) : 27;
     if (key == 27 || key == 190) return false;
   } else if (form_choice == '1') {
     for (int i = 0; i <= last && i < kPrintCopies; ++i) choice.marks[i] = '+';

@@ -10,6 +10,7 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "print/output.h"
 #include "screen/keyboard.h"
@@ -23,8 +24,8 @@ namespace screens {
 
 namespace {
 
-constexpr int kMenuPage = 2;
-constexpr int kOptionsPage = 8;
+constexpr int kMenuPage = pages::kPrintMenuPage;
+constexpr int kOptionsPage = pages::kPrintOptionsPage;
 
 // The part of the screen the print menu keeps while a sub-screen is shown.
 constexpr int kKeptTop = 3, kKeptLeft = 13, kKeptBottom = 22, kKeptRight = 78;
