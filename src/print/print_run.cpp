@@ -14,6 +14,7 @@
 #include "print/print_state.h"
 #include "print/statements.h"
 #include "print/values.h"
+#include "screen/keyboard.h"
 #include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
@@ -45,8 +46,9 @@ bool choose_forms(const ReturnFormsChoice& choice, int& last) {
     return true;
   }
   if (form_choice == '2') {
-    const int key = choice.choose != nullptr ? choice.choose(pages::kPrintChoicePage) : 27;
-    if (key == 27 || key == 190) return false;
+    const int key =
+        choice.choose != nullptr ? choice.choose(pages::kPrintChoicePage) : screen::kKeyEsc;
+    if (key == screen::kKeyEsc || key == screen::kKeyF10) return false;
   } else if (form_choice == '1') {
     for (int i = 0; i <= last && i < kPrintCopies; ++i) choice.marks[i] = '+';
   }
@@ -75,7 +77,7 @@ bool form_copy_wanted(int form) {
   }
 }
 
-int print_run(const ReturnFormsChoice& choice) {
+RunResult print_run(const ReturnFormsChoice& choice) {
   PrintState& s = state();
   auto& o = config::options_state().options;
   int copies;
@@ -97,8 +99,8 @@ int print_run(const ReturnFormsChoice& choice) {
     if (set == 0) {
       screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
       screen::clear_window(24, 1, 24, 51);
-      if (!choose_forms(choice, last)) return 27;
-      if (open_print_output() != 1) return 27;
+      if (!choose_forms(choice, last)) return RunResult::stopped;
+      if (open_print_output() != 1) return RunResult::failed;
     }
     std::memset(s.CopyPrinted, ' ', sizeof s.CopyPrinted);
     std::memset(s.CopySelected, ' ', sizeof s.CopySelected);
@@ -117,7 +119,7 @@ int print_run(const ReturnFormsChoice& choice) {
         for (int r = 0; r < form_repetitions; ++r) {
           if (r > 0) std::memcpy(s.CopyPrinted, marks_before, sizeof marks_before);
           print_statements();
-          if (print_output_failed()) return 27;
+          if (print_output_failed()) return RunResult::failed;
         }
         continue;
       }
@@ -131,16 +133,17 @@ int print_run(const ReturnFormsChoice& choice) {
         std::memcpy(marks_before, s.CopyPrinted, sizeof marks_before);
         for (int attempt = 0; attempt < form_repetitions; ++attempt) {
           if (attempt > 0) std::memcpy(s.CopyPrinted, marks_before, sizeof marks_before);
-          if (form_copy_wanted(form) && print_form_copy(copy) == 27) return 27;
+          if (!form_copy_wanted(form)) continue;
+          if (const RunResult r = print_form_copy(copy); r != RunResult::printed) return r;
         }
         s.CopyPrinted[copy] = 'Y';
       }
     }
   }
-  return 1;
+  return RunResult::printed;
 }
 
-int print_open_return(const ReturnFormsChoice& choice) {
+RunResult print_open_return(const ReturnFormsChoice& choice) {
   char* name = forms::work_file_state().ReturnName;
   bool blank = true;
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
@@ -148,9 +151,10 @@ int print_open_return(const ReturnFormsChoice& choice) {
   close_print_output();
   config::options_state().options.RunFlag4 = 'N';
   build_setup_bytes();
-  const int result = print_run(choice);
+  const RunResult result = print_run(choice);
   // A run stopped or failed delivers nothing: the .LDT file stays as it was.
-  if (close_print_output(result != 27) != 1 && result != 27) return 27;
+  const bool whole = result == RunResult::printed;
+  if (close_print_output(whole) != 1 && whole) return RunResult::failed;
   return result;
 }
 

@@ -87,7 +87,7 @@ int prime_command() {
   char previous_name[sizeof frame.ReturnName];
   std::memcpy(previous_name, frame.ReturnName, sizeof previous_name);
 
-  int result = 27;
+  int result = screen::kKeyEsc;
   if (screens::choose_returns(config::options_state().options.FederalDataDir, ".R91", 'M',
                               list.Marks) == 1) {
     int entry = -1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "config/options_state.h"
 #include "entry/entry_screen.h"
@@ -123,19 +124,19 @@ void print_mode_text(char print_mode, char substitute_mode, char* out) {
   std::strcat(out, substitute);
 }
 
-int print_menu() {
+PrintMenuResult print_menu() {
   auto& s = screen::screen_state();
   if (!load_screen_file("PASCRN2.S91")) {
     load_screen_file("PASCRN1.S91");
     screen::show_message(screen::kMsgProgramDisk);
     screen::read_key();
-    return screen::kKeyF10;
+    return PrintMenuResult::left;
   }
   uint8_t kept[kKeptBytes];
   draw_menu(kept);
   int position = 0;
-  int result = 0;
-  while (result == 0) {
+  std::optional<PrintMenuResult> result;
+  while (!result) {
     forms::select_form(forms::kScreens);
     s.MenuPosition = position;
     const int key = forms::select_menu_item(kMenuPage);
@@ -157,13 +158,13 @@ int print_menu() {
       case '4':
         if (laser_refused()) break;
         options().FormChoice = key == '3' ? '1' : '2';
-        result = screen::kKeyF2;
+        result = PrintMenuResult::print;
         break;
       case screen::kKeyEsc:
       case 'Q':
       case 'q':
       case screen::kKeyF10:
-        result = screen::kKeyF10;
+        result = PrintMenuResult::left;
         break;
       case screen::kKeyF1:
         forms::show_key_help();
@@ -176,7 +177,7 @@ int print_menu() {
   }
   load_screen_file("PASCRN1.S91");
   screen::set_key_context({});
-  return result;
+  return *result;
 }
 
 void print_options_page() {
