@@ -18,10 +18,11 @@ namespace {
 constexpr int kDeleteHeading = pages::kDeleteChoicePage;
 }  // namespace
 
-int delete_forms_command() {
+DeleteResult delete_forms_command() {
   build_return_forms_list();
-  if (choose_return_forms(kDeleteHeading) != screen::kKeyEnter) return -2;
-  return delete_marked_copies(editor_state().ListMarks) == 1 ? -1 : 0;
+  if (choose_return_forms(kDeleteHeading) != screen::kKeyEnter) return DeleteResult::left;
+  return delete_marked_copies(editor_state().ListMarks) == 1 ? DeleteResult::deleted
+                                                             : DeleteResult::nothing_deleted;
 }
 
 int delete_marked_copies(const char* marks) {
