@@ -119,7 +119,8 @@ void print_whole_return(benchmark::State& state, const Setup& setup) {
   o.CopyCount = '1';
   for (auto _ : state) {
     print::build_setup_bytes();
-    if (print::print_run(every_form()) != 1 || print::close_print_output() != 1) {
+    if (print::print_run(every_form()) != print::RunResult::printed ||
+        print::close_print_output() != 1) {
       state.SkipWithError("the run failed");
       break;
     }
@@ -178,7 +179,8 @@ void BM_PrintFileByte(benchmark::State& state) {
   print::form_copy_wanted(kPA40);
   print::open_print_output();
   for (auto _ : state)
-    if (print::print_form_copy(0) != 1) state.SkipWithError("the copy did not print");
+    if (print::print_form_copy(0) != print::RunResult::printed)
+      state.SkipWithError("the copy did not print");
   print::close_print_output();
   // Seconds per print-file byte ("25n" is 25 ns).
   state.counters["per_byte"] =

@@ -7,6 +7,7 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records_state.h"
+#include "pages/screen_pages.h"
 #include "returns/delete_forms.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -14,13 +15,14 @@
 namespace editor {
 
 namespace {
-constexpr int kDeleteHeading = 11;
+constexpr int kDeleteHeading = pages::kDeleteChoicePage;
 }  // namespace
 
-int delete_forms_command() {
+DeleteResult delete_forms_command() {
   build_return_forms_list();
-  if (choose_return_forms(kDeleteHeading) != screen::kKeyEnter) return -2;
-  return delete_marked_copies(editor_state().ListMarks) == 1 ? -1 : 0;
+  if (choose_return_forms(kDeleteHeading) != screen::kKeyEnter) return DeleteResult::left;
+  return delete_marked_copies(editor_state().ListMarks) == 1 ? DeleteResult::deleted
+                                                             : DeleteResult::nothing_deleted;
 }
 
 int delete_marked_copies(const char* marks) {

@@ -165,7 +165,7 @@ void print_action(int form, int copy) {
 // Alt-D: 1 when the copy being edited is gone afterwards.
 int delete_forms_action(int form, int ordinal, int copy) {
   update_copy_description(form, copy);
-  if (delete_forms_command() == -1)
+  if (delete_forms_command() == DeleteResult::deleted)
     compute::recalculate_return({screen::show_recalculating, screen::clear_recalculating});
   if (copy_gone(copy, form, ordinal)) return 1;
   forms::load_definition(form);

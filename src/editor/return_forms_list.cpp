@@ -97,7 +97,7 @@ void draw_list(int top, int heading_page) {
   draw_key_bar();
   screen::screen_state().CurrentAttr = attrs().ClearAttr;
   clear_window(3, 1, 22, 80);
-  forms::draw_page(0, 1, 1);
+  forms::draw_page(0, pages::kHeaderPage, 1);
   forms::draw_page(0, kReturnFormsScreen, 1);
   forms::draw_page(0, heading_page, 1);
   screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;

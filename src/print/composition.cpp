@@ -498,10 +498,10 @@ void clear_line() {
   s.LineBuffer[kLineBufferSize] = '\0';
 }
 
-int print_form_copy(int copy) {
+RunResult print_form_copy(int copy) {
   PrintState& s = state();
   const auto& o = options();
-  if (copy < 0 || copy >= kPrintCopies) return 1;
+  if (copy < 0 || copy >= kPrintCopies) return RunResult::printed;
   const int form = forms::copies_state().CopyTable[copy].form;
   clear_line();
   forms::load_definition(form);
@@ -522,7 +522,7 @@ int print_form_copy(int copy) {
     screen::put_text(13, 40, path);
     screen::show_message(s.EffectiveMode == '3' ? screen::kMsgNoLaserForms
                                                 : screen::kMsgNoPrintFile);
-    return 27;
+    return RunResult::failed;
   }
 
   // Bytes before the file's first section marker belong to no section.
@@ -535,10 +535,10 @@ int print_form_copy(int copy) {
   PrintFileReader in(stream);
   for (;;) {
     if (const uint16_t key = screen::poll_key(); key != 0) {
-      if (key == screen::kKeyEsc) return 27;
+      if (key == screen::kKeyEsc) return RunResult::stopped;
       s.last_key = key;
     }
-    if (print_output_failed()) return 27;
+    if (print_output_failed()) return RunResult::failed;
     bool lone_slash = false;
     const int b = in.material(s.SectionMode, lone_slash);
     if (lone_slash && s.SectionMode == s.SectionKey && !skipping_page) place_char('/');
@@ -569,8 +569,7 @@ int print_form_copy(int copy) {
       place_char(static_cast<char>(b));
     }
   }
-  if (print_output_failed()) return 27;
-  return s.last_key != 0 ? s.last_key : 1;
+  return print_output_failed() ? RunResult::failed : RunResult::printed;
 }
 
 }  // namespace print

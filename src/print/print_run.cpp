@@ -8,11 +8,13 @@
 #include "forms/form_table.h"
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
+#include "pages/screen_pages.h"
 #include "print/composition.h"
 #include "print/output.h"
 #include "print/print_state.h"
 #include "print/statements.h"
 #include "print/values.h"
+#include "screen/keyboard.h"
 #include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
@@ -44,8 +46,9 @@ bool choose_forms(const ReturnFormsChoice& choice, int& last) {
     return true;
   }
   if (form_choice == '2') {
-    const int key = choice.choose != nullptr ? choice.choose(13) : 27;
-    if (key == 27 || key == 190) return false;
+    const int key =
+        choice.choose != nullptr ? choice.choose(pages::kPrintChoicePage) : screen::kKeyEsc;
+    if (key == screen::kKeyEsc || key == screen::kKeyF10) return false;
   } else if (form_choice == '1') {
     for (int i = 0; i <= last && i < kPrintCopies; ++i) choice.marks[i] = '+';
   }
@@ -74,7 +77,7 @@ bool form_copy_wanted(int form) {
   }
 }
 
-int print_run(const ReturnFormsChoice& choice) {
+RunResult print_run(const ReturnFormsChoice& choice) {
   PrintState& s = state();
   const config::Options& o = config::options();
   int copies;
@@ -93,8 +96,8 @@ int print_run(const ReturnFormsChoice& choice) {
     if (set == 0) {
       screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
       screen::clear_window(24, 1, 24, 51);
-      if (!choose_forms(choice, last)) return 27;
-      if (open_print_output() != 1) return 27;
+      if (!choose_forms(choice, last)) return RunResult::stopped;
+      if (open_print_output() != 1) return RunResult::failed;
     }
     std::memset(s.CopyPrinted, ' ', sizeof s.CopyPrinted);
     std::memset(s.CopySelected, ' ', sizeof s.CopySelected);
@@ -113,7 +116,7 @@ int print_run(const ReturnFormsChoice& choice) {
         for (int r = 0; r < form_repetitions; ++r) {
           if (r > 0) std::memcpy(s.CopyPrinted, marks_before, sizeof marks_before);
           print_statements();
-          if (print_output_failed()) return 27;
+          if (print_output_failed()) return RunResult::failed;
         }
         continue;
       }
@@ -127,16 +130,17 @@ int print_run(const ReturnFormsChoice& choice) {
         std::memcpy(marks_before, s.CopyPrinted, sizeof marks_before);
         for (int attempt = 0; attempt < form_repetitions; ++attempt) {
           if (attempt > 0) std::memcpy(s.CopyPrinted, marks_before, sizeof marks_before);
-          if (form_copy_wanted(form) && print_form_copy(copy) == 27) return 27;
+          if (!form_copy_wanted(form)) continue;
+          if (const RunResult r = print_form_copy(copy); r != RunResult::printed) return r;
         }
         s.CopyPrinted[copy] = 'Y';
       }
     }
   }
-  return 1;
+  return RunResult::printed;
 }
 
-int print_open_return(const ReturnFormsChoice& choice) {
+RunResult print_open_return(const ReturnFormsChoice& choice) {
   char* name = forms::work_file_state().ReturnName;
   bool blank = true;
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
@@ -144,9 +148,10 @@ int print_open_return(const ReturnFormsChoice& choice) {
   close_print_output();
   config::reset_run_flag4();
   build_setup_bytes();
-  const int result = print_run(choice);
+  const RunResult result = print_run(choice);
   // A run stopped or failed delivers nothing: the .LDT file stays as it was.
-  if (close_print_output(result != 27) != 1 && result != 27) return 27;
+  const bool whole = result == RunResult::printed;
+  if (close_print_output(whole) != 1 && whole) return RunResult::failed;
   return result;
 }
 

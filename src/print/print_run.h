@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/options.h"
+#include "print/run_result.h"
 
 namespace print {
 
@@ -17,7 +18,7 @@ struct ReturnFormsChoice {
   // blank; returns the last entry's index, -1 when there is none.
   int (*build_list)() = nullptr;
   // Lets the user mark entries under heading page `heading_page` of form 0; returns
-  // the key that ended it (27 Esc, 190 F10 cancel).
+  // the key that ended it (kKeyEnter, or kKeyEsc and kKeyF10 to cancel).
   int (*choose)(int heading_page) = nullptr;
   const uint8_t* entries = nullptr;  // 100 entries
   char* marks = nullptr;             // 100 marks, "+" or blank: ListMarks
@@ -29,18 +30,17 @@ struct ReturnFormsChoice {
 bool form_copy_wanted(int form);
 
 // Prints the open return with the settings of Options; PrintOutput is opened here
-// and left open for the caller to close (close_print_output). Returns 27 when the
-// user stopped the run (Esc while printing, or the forms choice cancelled) or it
-// could not go on (print file missing, output that cannot be created or written),
-// else 1.
-int print_run(const ReturnFormsChoice& choice);
+// and left open for the caller to close (close_print_output). Stopped when the user
+// pressed Esc while printing or cancelled the forms choice; failed when it could not
+// go on (print file missing, output that cannot be created or written).
+RunResult print_run(const ReturnFormsChoice& choice);
 
 // The part of printing the open return that follows the print menu and the
 // printer-ready test: a return never saved is printed as "TAX" (its .LDT file is
 // TAX.LDT), the run gets fresh set-up bytes and RunFlag4 "N", and its output is
-// closed afterwards. Returns what print_run returned. The settings a data file
-// forces stay in effect afterwards.
-int print_open_return(const ReturnFormsChoice& choice);
+// closed afterwards. Returns what print_run returned, or failed when a whole printout
+// could not be delivered. The settings a data file forces stay in effect afterwards.
+RunResult print_open_return(const ReturnFormsChoice& choice);
 
 // The settings a job of several returns keeps and puts back when it ends, whatever
 // its runs (a data file among them) changed.

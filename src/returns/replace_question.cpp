@@ -3,6 +3,7 @@
 #include "forms/definitions/page.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
@@ -10,7 +11,7 @@
 namespace returns {
 
 namespace {
-constexpr int kReplaceScreen = 5;
+constexpr int kReplaceScreen = pages::kReplaceQuestionPage;
 }  // namespace
 
 int ask_replace() {

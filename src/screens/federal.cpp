@@ -10,6 +10,7 @@
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/exec.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
@@ -23,7 +24,7 @@ namespace screens {
 
 namespace {
 
-constexpr int kFederalPage = 7;
+constexpr int kFederalPage = pages::kFederalProgramPage;
 
 // Why the federal program cannot be started, as far as the disk can tell before the
 // terminal is given away: a missing file or a directory cannot be run.

@@ -12,6 +12,7 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -27,9 +28,9 @@ namespace {
 
 using namespace screen;
 
-constexpr int kHeaderScreen = 1;
-constexpr int kFileMenuScreen = 14;
-constexpr int kCopyScreen = 15;
+constexpr int kHeaderScreen = pages::kHeaderPage;
+constexpr int kFileMenuScreen = pages::kFileMenuPage;
+constexpr int kCopyScreen = pages::kCopyDialogPage;
 constexpr int kDestinationLength = 25;
 constexpr int kPathSize = 160;
 constexpr int kCopyChunk = 512;

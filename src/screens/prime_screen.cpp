@@ -86,7 +86,7 @@ int prime_command() {
   char previous_name[sizeof frame.ReturnName];
   std::memcpy(previous_name, frame.ReturnName, sizeof previous_name);
 
-  int result = 27;
+  int result = screen::kKeyEsc;
   if (screens::choose_returns(config::options().FederalDataDir, ".R91", 'M', list.Marks) == 1) {
     int entry = -1;
     for (int i = 0; i < list.ReturnListCount && i < screens::kMaxListed; ++i) {

@@ -13,6 +13,7 @@
 #include "print/output.h"
 #include "print/print_state.h"
 #include "returns/return_reader.h"
+#include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
 #include "screen/text.h"
@@ -25,8 +26,6 @@ namespace screens {
 
 namespace {
 
-constexpr int kPrintMenuCancelled = 190;
-constexpr int kStopped = 27;
 // The message line's room: row 24, columns 3 to 53.
 constexpr int kMessageFirstColumn = 3;
 constexpr int kMessageRoom = 53 - kMessageFirstColumn + 1;
@@ -107,15 +106,15 @@ void set_return_name(const char* name) {
 }  // namespace
 
 int print_current_return(const print::ReturnFormsChoice& forms) {
-  if (screens::print_menu() == kPrintMenuCancelled) return kPrintMenuCancelled;
+  if (screens::print_menu() == PrintMenuResult::left) return screen::kKeyF10;
   if (screens::printer_ready() == 0) return 0;
   // The run makes each copy it prints current. The editors open on the return (the
   // one that printed and those it was opened from) each edit their own copy: every
   // form gets back the current copy it had.
   uint8_t current[forms::kFormCount] = {};
   for (int f = 1; f < forms::kFormCount; ++f) current[f] = forms::form_entry(f).current_copy;
-  const int result = print::print_open_return(forms);
-  if (result == 1)
+  const print::RunResult result = print::print_open_return(forms);
+  if (result == print::RunResult::printed)
     say_printed(return_name(), print::printed_pages(), print::print_destination(false),
                 print::print_destination(true));
   else
@@ -125,7 +124,7 @@ int print_current_return(const print::ReturnFormsChoice& forms) {
     forms::load_definition(f);
     forms::switch_copy(f, current[f]);
   }
-  return result;
+  return result == print::RunResult::printed ? 1 : screen::kKeyEsc;
 }
 
 int print_returns(const PrintJob& job) {
@@ -141,7 +140,7 @@ int print_returns(const PrintJob& job) {
   for (int i = 0; i < list.ReturnListCount && first < 0; ++i)
     if (list.Marks[i] == '+') first = i;
   o.RunFlag4 = 'N';
-  if (first >= 0 && screens::print_menu() == kPrintMenuCancelled) return 1;
+  if (first >= 0 && screens::print_menu() == PrintMenuResult::left) return 1;
   if (screens::printer_ready() == 0) return 1;
 
   const print::KeptPrintSettings kept = print::keep_print_settings();
@@ -168,8 +167,7 @@ int print_returns(const PrintJob& job) {
       continue;
     }
     screen::clear_message_line();
-    const int result = print::print_run(job.forms);
-    const bool whole = result != kStopped;
+    const bool whole = print::print_run(job.forms) == print::RunResult::printed;
     if (print::close_print_output(whole) != 1) {
       delivered = false;
       break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "config/options.h"
 #include "entry/entry_screen.h"
@@ -10,6 +11,7 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "print/output.h"
 #include "screen/keyboard.h"
@@ -23,8 +25,8 @@ namespace screens {
 
 namespace {
 
-constexpr int kMenuPage = 2;
-constexpr int kOptionsPage = 8;
+constexpr int kMenuPage = pages::kPrintMenuPage;
+constexpr int kOptionsPage = pages::kPrintOptionsPage;
 
 // The part of the screen the print menu keeps while a sub-screen is shown.
 constexpr int kKeptTop = 3, kKeptLeft = 13, kKeptBottom = 22, kKeptRight = 78;
@@ -121,19 +123,19 @@ void print_mode_text(char print_mode, char substitute_mode, char* out) {
   std::strcat(out, substitute);
 }
 
-int print_menu() {
+PrintMenuResult print_menu() {
   auto& s = screen::screen_state();
   if (!load_screen_file("PASCRN2.S91")) {
     load_screen_file("PASCRN1.S91");
     screen::show_message(screen::kMsgProgramDisk);
     screen::read_key();
-    return screen::kKeyF10;
+    return PrintMenuResult::left;
   }
   uint8_t kept[kKeptBytes];
   draw_menu(kept);
   int position = 0;
-  int result = 0;
-  while (result == 0) {
+  std::optional<PrintMenuResult> result;
+  while (!result) {
     forms::select_form(forms::kScreens);
     s.MenuPosition = position;
     const int key = forms::select_menu_item(kMenuPage);
@@ -155,13 +157,13 @@ int print_menu() {
       case '4':
         if (laser_refused()) break;
         config::set_form_choice(key == '3' ? '1' : '2');
-        result = screen::kKeyF2;
+        result = PrintMenuResult::print;
         break;
       case screen::kKeyEsc:
       case 'Q':
       case 'q':
       case screen::kKeyF10:
-        result = screen::kKeyF10;
+        result = PrintMenuResult::left;
         break;
       case screen::kKeyF1:
         forms::show_key_help();
@@ -174,7 +176,7 @@ int print_menu() {
   }
   load_screen_file("PASCRN1.S91");
   screen::set_key_context({});
-  return result;
+  return *result;
 }
 
 void print_options_page() {

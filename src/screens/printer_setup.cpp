@@ -12,6 +12,7 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "print/driver.h"
 #include "print/output.h"
 #include "screen/keyboard.h"
@@ -26,11 +27,11 @@ namespace screens {
 
 namespace {
 
-constexpr int kSetupPage = 3;
-constexpr int kTypePage = 4;
-constexpr int kCodesPage = 5;
-constexpr int kSetupStringPage = 7;
-constexpr int kPortPage = 9;
+constexpr int kSetupPage = pages::kPrinterSetupPage;
+constexpr int kTypePage = pages::kPrinterTypePage;
+constexpr int kCodesPage = pages::kControlCodesPage;
+constexpr int kSetupStringPage = pages::kSetupStringPage;
+constexpr int kPortPage = pages::kPrinterPortPage;
 
 constexpr int kCodeFields = config::kManualCodeCount * config::kManualCodeBytes;
 

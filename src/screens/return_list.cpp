@@ -545,7 +545,7 @@ int load_return_command() {
   auto& list = screens::return_list_state();
   const int chosen = choose_returns(options().ReturnDir, ".PA1", 'C', list.Marks);
   if (chosen != 1) {
-    if (chosen == 27) screen::clear_message_line();
+    if (chosen == kKeyEsc) screen::clear_message_line();
     return chosen;
   }
   int entry = -1;
@@ -557,7 +557,7 @@ int load_return_command() {
   }
   if (entry < 0) {
     screen::clear_message_line();
-    return 27;
+    return kKeyEsc;
   }
   auto& frame = forms::work_file_state();
   screen::copy_text(frame.ReturnName, list.ReturnList[entry].name, 8);
@@ -566,7 +566,7 @@ int load_return_command() {
   frame.ReturnName[8] = 0;
 
   screen::show_progress("Loading tax return...");
-  if (returns::load_return() != 1) return 27;  // its message stays on row 24
+  if (returns::load_return() != 1) return kKeyEsc;  // its message stays on row 24
   screen::clear_message_line();
   return 1;
 }

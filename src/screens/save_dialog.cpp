@@ -12,6 +12,7 @@
 #include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file_state.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "returns/return_writer.h"
 #include "screen/keyboard.h"
@@ -26,8 +27,8 @@ namespace screens {
 
 namespace {
 
-constexpr int kSaveScreen = 4;
-constexpr int kHeaderScreen = 1;
+constexpr int kSaveScreen = pages::kSaveDialogPage;
+constexpr int kHeaderScreen = pages::kHeaderPage;
 
 using screen::bell;
 

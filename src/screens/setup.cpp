@@ -17,6 +17,7 @@
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "forms/work_file_state.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -29,10 +30,10 @@ namespace screens {
 
 namespace {
 
-constexpr int kMenuPage = 2;
-constexpr int kDirectoriesPage = 3;
-constexpr int kColoursPage = 4;
-constexpr int kTextsPage = 5;
+constexpr int kMenuPage = pages::kSetupMenuPage;
+constexpr int kDirectoriesPage = pages::kDirectoriesPage;
+constexpr int kColoursPage = pages::kColoursPage;
+constexpr int kTextsPage = pages::kFreeTextsPage;
 
 // The part of the screen the setup menu keeps while a page is shown: all that a page
 // clears, so that the form editor's screen around the menu comes back whole when the
@@ -74,7 +75,7 @@ void edit_page(int page) {
   for (;;) {
     forms::select_form(forms::kScreens);
     s.CurrentAttr = attrs().PlainTextAttr;
-    forms::draw_page(forms::kScreens, 1, 1);
+    forms::draw_page(forms::kScreens, pages::kHeaderPage, 1);
     s.CurrentAttr = attrs().HighlightTextAttr;
     forms::draw_page(forms::kScreens, page, 1);
     const int key = entry::run_entry_screen(forms::kScreens, page);
