@@ -73,6 +73,34 @@ void put_text(int row, int col, const char* text) {
   for (const char* p = text; *p != '\0'; ++p, ++col) put_char(row, col, static_cast<uint8_t>(*p));
 }
 
+void put_char(int row, int col, uint8_t ch, uint8_t attr) {
+  const Pen pen(attr);
+  put_char(row, col, ch);
+}
+
+void put_repeated(int row, int col, uint8_t ch, int count, uint8_t attr) {
+  const Pen pen(attr);
+  put_repeated(row, col, ch, count);
+}
+
+void put_text(int row, int col, const char* text, uint8_t attr) {
+  const Pen pen(attr);
+  put_text(row, col, text);
+}
+
+void clear_window(int top, int left, int bottom, int right, uint8_t attr) {
+  const Pen pen(attr);
+  clear_window(top, left, bottom, right);
+}
+
+Pen::Pen(uint8_t attr) : saved_(state().CurrentAttr) {
+  state().CurrentAttr = attr;
+}
+
+Pen::~Pen() {
+  state().CurrentAttr = saved_;
+}
+
 uint8_t read_char(int row, int col) {
   move_cursor(row, col);
   return on_screen(row, col) ? cell(row, col)[0] : ' ';

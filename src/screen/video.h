@@ -1,5 +1,6 @@
 #pragma once
-// The 80x25 text screen: cell writes with CurrentAttr, the cursor, and the block
+// The 80x25 text screen: cell writes with the pen's attribute or a given one, the
+// cursor, and the block
 // save/restore of rectangles. Rows and columns count from 1; characters are code
 // page 437. Cells outside 1..25 / 1..80 are never written (a text running past
 // column 80 is cut, nothing wraps) and read back as blanks; the cursor is kept on
@@ -20,9 +21,27 @@ void set_attributes(const ScreenAttributes& a);
 void put_char(int row, int col, uint8_t ch);
 void put_repeated(int row, int col, uint8_t ch, int count);
 void put_text(int row, int col, const char* text);
+// The same with the attribute given; the pen is left as it was.
+void put_char(int row, int col, uint8_t ch, uint8_t attr);
+void put_repeated(int row, int col, uint8_t ch, int count, uint8_t attr);
+void put_text(int row, int col, const char* text, uint8_t attr);
+void clear_window(int top, int left, int bottom, int right, uint8_t attr);
 uint8_t read_char(int row, int col);
 uint8_t read_attr(int row, int col);  // for tests and the headless dump
 void clear_window(int top, int left, int bottom, int right);
+
+// The attribute the calls without one draw with (the pen) while a Pen lives; the
+// attribute before it is the pen's again when it ends.
+class Pen {
+ public:
+  explicit Pen(uint8_t attr);
+  ~Pen();
+  Pen(const Pen&) = delete;
+  Pen& operator=(const Pen&) = delete;
+
+ private:
+  uint8_t saved_;
+};
 void move_cursor(int row, int col);
 
 struct CursorInfo {
