@@ -127,6 +127,14 @@ void draw_key_bar();
 int key_bar_label(int key_index);
 void update_lock_indicators(bool force);
 void update_clock();
+// The time "HH:MM" the clock last showed on row 1; empty before it was first drawn.
+const char* shown_time();
+// The next look for a key draws the clock again (the screen under it was cleared).
+void forget_shown_time();
+// The item a menu picker opens on (0: its first item); a picker leaves it on the
+// item last chosen.
+int menu_position();
+void set_menu_position(int item);
 // Returns 1 when insert mode is on (insert_off false).
 int show_insert_mode(bool insert_off);
 // Not a digit, letter or blank, and on the ExitKeyList or an offered F1..F10.

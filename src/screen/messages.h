@@ -60,6 +60,12 @@ void show_progress(const char* text);
 void show_note(const char* text);
 // Whether a message or note stands on row 24 until the next key.
 bool message_shown();
+// Row 24 is no message's any more (the screen is drawn anew over it): the next key
+// leaves it as it is.
+void forget_message();
+// What stands on row 24 (a message put back after a redraw) is a message again: the
+// next key clears it.
+void keep_message_until_key();
 void clear_message_line();
 // Shows message n and ends the run with status 8; once the terminal is given back, the
 // data files that could not be read (the disk's record) are named on standard error.

@@ -176,14 +176,26 @@ void present() {
                                        s.cursor_start != kHiddenStartLine);
 }
 
+void release_terminal() {
+  platform::machine().console->release(state().cells);
+}
+
 void give_back_terminal() {
   present();
-  platform::machine().console->release(state().cells);
+  release_terminal();
 }
 
 void end_program(int status) {
   give_back_terminal();
   std::exit(status);
+}
+
+bool monochrome() {
+  return state().DisplayKind == 'M';
+}
+
+void set_monochrome(bool monochrome) {
+  state().DisplayKind = monochrome ? 'M' : 'C';
 }
 
 const ScreenAttributes& attrs() {

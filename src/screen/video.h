@@ -59,6 +59,14 @@ void restore_rectangle(int top, int left, int bottom, int right, const uint8_t* 
 // Hands the cells and cursor to the console (just before waiting for a key).
 void present();
 
+// Whether the screen is monochrome (display kind "M"), as start-up found the console.
+bool monochrome();
+void set_monochrome(bool monochrome);
+
+// Gives the console back as the terminal is now, presenting nothing more: a run that
+// ends before its first screen.
+void release_terminal();
+
 // Presents the screen and gives the console back (the last screen stays readable):
 // the end of a run, before anything more is written to the terminal.
 void give_back_terminal();
