@@ -13,7 +13,6 @@
 #include "print/print_state.h"
 #include "print/statements.h"
 #include "print/values.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
 #include "screen/video.h"
@@ -94,8 +93,7 @@ int print_run(const ReturnFormsChoice& choice) {
   int last = -1;
   for (int set = 0; set < set_repetitions; ++set) {
     if (set == 0) {
-      screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
-      screen::clear_window(24, 1, 24, 51);
+      screen::clear_window(24, 1, 24, 51, screen::attrs().ClearAttr);
       if (!choose_forms(choice, last)) return 27;
       if (open_print_output() != 1) return 27;
     }
