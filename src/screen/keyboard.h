@@ -135,6 +135,9 @@ void forget_shown_time();
 // item last chosen.
 int menu_position();
 void set_menu_position(int item);
+// Keeps a copy of a question (cut to 80 characters) for the label that asks it, which
+// may be shorter in the screen file; the copy lasts until the next question.
+char* hold_question(const char* question);
 // Returns 1 when insert mode is on (insert_off false).
 int show_insert_mode(bool insert_off);
 // Not a digit, letter or blank, and on the ExitKeyList or an offered F1..F10.
