@@ -4,9 +4,17 @@
 #include <cstdint>
 
 #include "platform/key_decoder.h"
-#include "screen/screen_state.h"
-
 namespace screen {
+
+// What the active screen offers: the labels of F1..F10, the keys that end an entry or
+// a menu, and how the line editor ends an entry. Set whole by set_key_context.
+struct KeyContext {
+  uint8_t FunctionKeyBar[10] = {};  // KeyLabels number on F1..F10; 0: not offered
+  uint16_t ExitKeyList[20] = {};
+  bool page_keys = false;   // PgUp/PgDn end input (the form editor's pages)
+  uint16_t finish_key = 0;  // returned when the last field of a dialog is left forward
+};
+
 
 // KeyCodes the program uses.
 enum KeyCode : uint16_t {

@@ -7,9 +7,25 @@
 // the screen.
 #include <cstdint>
 
-#include "screen/screen_state.h"
-
 namespace screen {
+
+// The attribute bytes the screen writes with, computed from the colour scheme.
+struct ScreenAttributes {
+  uint8_t PanelBackground = 0x10;
+  uint8_t PlainTextAttr = 0x17;
+  uint8_t BrightTextAttr = 0x1F;
+  uint8_t FieldAttr = 0x17;
+  uint8_t MessageAttr = 0x1B;
+  uint8_t TitleAttr = 0x1B;
+  uint8_t ClearAttr = 0x17;
+  uint8_t HighlightBackground = 0x40;
+  uint8_t HighlightTextAttr = 0x47;
+  uint8_t HighlightBrightAttr = 0x4F;
+  uint8_t HighlightAccentAttr = 0x4F;
+  uint8_t EditFieldAttr = 0x71;
+  uint8_t SelectionBarAttr = 0x70;
+};
+
 
 // Sets up the text screen: this platform always has 80x25 colour text, so the cells
 // become blanks in 07h.
