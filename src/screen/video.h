@@ -1,10 +1,9 @@
 #pragma once
-// The 80x25 text screen: cell writes with the pen's attribute or a given one, the
-// cursor, and the block
-// save/restore of rectangles. Rows and columns count from 1; characters are code
-// page 437. Cells outside 1..25 / 1..80 are never written (a text running past
-// column 80 is cut, nothing wraps) and read back as blanks; the cursor is kept on
-// the screen.
+// The 80x25 text screen: cell writes in a given attribute or the pen's, the cursor,
+// and the block save/restore of rectangles. Rows and columns count from 1; characters
+// are code page 437. Cells outside 1..25 / 1..80 are never written (a text running
+// past column 80 is cut, nothing wraps) and read back as blanks; the cursor is kept
+// on the screen.
 #include <cstdint>
 
 namespace screen {
