@@ -18,7 +18,6 @@
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace editor {
@@ -188,8 +187,7 @@ CalculatorResult run_calculator() {
   }
   calc.blank_entry();
   calc.set_op('+');
-  screen::screen_state().CurrentAttr = screen::screen_state().attrs.HighlightTextAttr;
-  clear_window(8, 27, 20, 51);
+  clear_window(8, 27, 20, 51, screen::attrs().HighlightTextAttr);
 
   uint8_t* const values[4] = {calc.memory, calc.accumulator, calc.typed, calc.pending};
   forms::Binding saved_storage[4];

@@ -28,7 +28,6 @@
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screens/setup.h"
 
@@ -50,10 +49,6 @@ constexpr int kSavedBytes = (kSavedBottom - kSavedTop + 1) * 80 * 2;
 
 using screen::attrs;
 
-void set_attr(uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
-}
-
 using screen::bell;
 
 forms::CopyRecord& copy_record(int copy) {
@@ -66,11 +61,11 @@ bool copy_gone(int copy, int form, int ordinal) {
          copy_record(copy).ordinal != ordinal;
 }
 
-void write_number(int row, int col, int value) {
+void write_number(int row, int col, int value, uint8_t attr) {
   char text[3] = {' ', ' ', 0};
   if (value >= 10) text[0] = static_cast<char>('0' + value / 10 % 10);
   text[1] = static_cast<char>('0' + value % 10);
-  put_text(row, col, text);
+  put_text(row, col, text, attr);
 }
 
 // The result line again, once a message that stood over it has been cleared: one
@@ -79,7 +74,7 @@ void write_number(int row, int col, int value) {
 // place.
 void restore_result_line() {
   auto& editor = editor::editor_state();
-  if (screen::screen_state().MessageShown) return;
+  if (screen::message_shown()) return;
   if (editor.result_line_hidden || entry::edit_showed_message()) show_result_line();
   editor.result_line_hidden = 0;
 }
@@ -102,8 +97,7 @@ int check_field(int form, int field) {
   forms::format_field(field, after);
   if (std::strcmp(before, after) != 0) {
     const forms::FieldDescriptor& fd = records.current_fields[field];
-    set_attr(field_attr(fd));
-    put_text(fd.row, fd.column, after);
+    put_text(fd.row, fd.column, after, field_attr(fd));
   }
   return ok;
 }
@@ -115,8 +109,8 @@ void show_statement_total() {
   if (forms::loaded_field_count(forms::kStatement) <= fields::kStatementTotal) return;
   const forms::FieldDescriptor& field = records.current_fields[fields::kStatementTotal];
   char text[forms::kFieldBufferSize];
-  set_attr(attrs().FieldAttr);
-  put_text(field.row, field.column, forms::format_amount(total, text, field.width, 2));
+  put_text(field.row, field.column, forms::format_amount(total, text, field.width, 2),
+           attrs().FieldAttr);
 }
 
 // The calculator's result goes into the field by the field's type; the other types
@@ -213,11 +207,9 @@ void override_toggle(int field) {
   uint8_t& link = records.current_link_bytes[field];
   link ^= 0x80;
   if (link & 0x80) {
-    set_attr(attrs().BrightTextAttr);
-    put_char(fd.row, col, 'O');
+    put_char(fd.row, col, 'O', attrs().BrightTextAttr);
   } else {
-    set_attr(attrs().PlainTextAttr);
-    put_char(fd.row, col, 'C');
+    put_char(fd.row, col, 'C', attrs().PlainTextAttr);
   }
 }
 
@@ -441,12 +433,12 @@ void install_editor_menu_keys() {
 void show_result_line() {
   const compute::ResultLineText line =
       compute::result_line_text(forms::records_state().pa40_record);
-  set_attr(attrs().MessageAttr);
-  clear_window(24, 1, 24, 53);
-  put_text(24, 4, "TAX = ");
-  put_text(24, 15, line.tax);
-  put_text(24, 25, line.balance_label);
-  put_text(24, 25 + static_cast<int>(std::strlen(line.balance_label)), line.balance);
+  const uint8_t attr = attrs().MessageAttr;
+  clear_window(24, 1, 24, 53, attr);
+  put_text(24, 4, "TAX = ", attr);
+  put_text(24, 15, line.tax, attr);
+  put_text(24, 25, line.balance_label, attr);
+  put_text(24, 25 + static_cast<int>(std::strlen(line.balance_label)), line.balance, attr);
 }
 
 void write_statement_heading(int copy) {
@@ -512,17 +504,15 @@ void update_copy_description(int form, int copy) {
 
 void redraw_editor(int copy, int form, int page) {
   compute::recalculate_chain(copy);
-  auto& s = screen::screen_state();
   auto& editor = editor::editor_state();
   // A message that stands on row 24 (F6 refused, a work-file error) stays over the
   // redraw until the next key.
   uint8_t message[53 * 2];
-  const bool keep_message = s.MessageShown;
-  if (keep_message) std::memcpy(message, s.cells + 23 * 160, sizeof message);
+  const bool keep_message = screen::message_shown();
+  if (keep_message) save_rectangle(24, 1, 24, 53, message);
 
-  set_attr(attrs().ClearAttr);
-  clear_window(1, 1, 25, 80);
-  s.last_time[0] = '\0';  // the clock and the lock indicators come back at once
+  clear_window(1, 1, 25, 80, attrs().ClearAttr);
+  screen::forget_shown_time();  // the clock and the lock indicators come back at once
   install_editor_keys();
   draw_key_bar();
   forms::select_form(0);
@@ -533,20 +523,19 @@ void redraw_editor(int copy, int form, int page) {
   const forms::FormEntry& entry = forms::form_entry(form);
   const char* title = entry.title != nullptr ? entry.title : "";
   const int length = static_cast<int>(std::strlen(title));
-  set_attr(attrs().BrightTextAttr);
-  put_text(1, (80 - length) / 2, title);
+  put_text(1, (80 - length) / 2, title, attrs().BrightTextAttr);
 
-  set_attr(attrs().TitleAttr);
-  put_text(24, 69, "PG ");
-  write_number(24, 72, page);
-  put_text(24, 74, " of ");
-  write_number(24, 78, entry.page_count);
+  const uint8_t title_attr = attrs().TitleAttr;
+  put_text(24, 69, "PG ", title_attr);
+  write_number(24, 72, page, title_attr);
+  put_text(24, 74, " of ", title_attr);
+  write_number(24, 78, entry.page_count, title_attr);
   show_result_line();
   show_insert_mode(!entry::insert_mode());
   update_lock_indicators(true);
 
   if (keep_message) {
-    std::memcpy(s.cells + 23 * 160, message, sizeof message);
+    restore_rectangle(24, 1, 24, 53, message);
     editor.result_line_hidden = 1;
   }
 }
@@ -554,8 +543,7 @@ void redraw_editor(int copy, int form, int page) {
 int edit_copy(int copy) {
   if (!forms::copy_in_use(copy)) return 0;
   const int form = copy_record(copy).form;
-  set_attr(attrs().ClearAttr);
-  clear_window(1, 1, 25, 80);
+  clear_window(1, 1, 25, 80, attrs().ClearAttr);
   if (form < 1 || form > 11) return 0;
   if (forms::load_definition(form) != 1) {
     // The program goes on without the form; the user learns why it did not open.
@@ -588,7 +576,7 @@ int edit_copy(int copy) {
     int key;
     for (;;) {
       // A message shown since the last redraw stands where the result line was.
-      if (screen::screen_state().MessageShown) editor::editor_state().result_line_hidden = 1;
+      if (screen::message_shown()) editor::editor_state().result_line_hidden = 1;
       key = entry::edit_field(field);
       restore_result_line();
       if (key == -kKeyF1 || check_field(form, field) == 1) break;
@@ -658,7 +646,7 @@ int editor_menu(int form, int ordinal, int field, int copy) {
     forms::select_form(0);
     draw_key_bar();
     forms::draw_page(0, kEditorMenuScreen, 1);
-    screen::screen_state().MenuPosition = 0;
+    screen::set_menu_position(0);
 
     const int choice = forms::select_menu_item(kEditorMenuScreen, editor_menu_item_of_key);
     if (choice == kKeyF1) {

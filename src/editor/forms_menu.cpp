@@ -17,7 +17,6 @@
 #include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 
 namespace editor {
 
@@ -87,10 +86,8 @@ void forms_menu(int calling_form) {
     int form_of[forms::kScreenLabels] = {};
     const int first = lay_out_forms(form_of, forms::kScreenLabels);
     draw_key_bar();
-    auto& s = screen::screen_state();
-    s.CurrentAttr = screen::screen_state().attrs.HighlightTextAttr;
     forms::draw_page(0, kFormsScreen, 1);
-    s.MenuPosition = editor.forms_menu_position;
+    screen::set_menu_position(editor.forms_menu_position);
     const int picked = forms::pick_item(kFormsScreen);
     if (picked < 0) {
       forms::load_definition(calling_form);

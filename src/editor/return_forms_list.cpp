@@ -16,7 +16,6 @@
 #include "forms/work_file_state.h"
 #include "pages/screen_pages.h"
 #include "screen/keyboard.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace editor {
@@ -95,14 +94,13 @@ void draw_list(int top, int heading_page) {
   forms::select_form(0);
   screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
   draw_key_bar();
-  screen::screen_state().CurrentAttr = attrs().ClearAttr;
-  clear_window(3, 1, 22, 80);
+  clear_window(3, 1, 22, 80, attrs().ClearAttr);
   forms::draw_page(0, pages::kHeaderPage, 1);
   forms::draw_page(0, kReturnFormsScreen, 1);
   forms::draw_page(0, heading_page, 1);
-  screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
-  if (top > 0) put_text(22, 11, "PGUP");
-  if (top + kListRows <= editor::editor_state().return_forms_last) put_text(22, 17, "PGDN");
+  if (top > 0) put_text(22, 11, "PGUP", attrs().HighlightTextAttr);
+  if (top + kListRows <= editor::editor_state().return_forms_last)
+    put_text(22, 17, "PGDN", attrs().HighlightTextAttr);
 }
 
 // The mark of the entry on row `row`, with a blank on each side when highlighted.
@@ -111,15 +109,14 @@ void draw_list(int top, int heading_page) {
 void show_mark(int row, int entry, bool highlighted) {
   const forms::FieldDescriptor* field = list_field(row * kFieldsPerRow);
   if (field == nullptr) return;
-  auto& s = screen::screen_state();
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().ClearAttr;
-  put_char(field->row, field->column - 1, ' ');
-  put_char(field->row, field->column + 1, ' ');
+  const uint8_t sides = highlighted ? attrs().SelectionBarAttr : attrs().ClearAttr;
+  put_char(field->row, field->column - 1, ' ', sides);
+  put_char(field->row, field->column + 1, ' ', sides);
   const uint8_t plain =
       (field->type & forms::kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
   put_char(field->row, field->column,
-           static_cast<uint8_t>(editor::editor_state().ListMarks[entry]));
+           static_cast<uint8_t>(editor::editor_state().ListMarks[entry]),
+           highlighted ? attrs().SelectionBarAttr : plain);
 }
 
 // Help over the list: the rows it covers are put back before the list is drawn again.

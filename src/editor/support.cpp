@@ -16,7 +16,6 @@
 #include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace editor {
@@ -88,10 +87,8 @@ void draw_copies_list(int form, const CopiesList& list, int top) {
   forms::select_form(0);
   draw_key_bar();
   forms::draw_page(0, kCopiesScreen, 1);
-  auto& s = screen::screen_state();
-  s.CurrentAttr = attrs().HighlightTextAttr;
-  if (top > 0) put_text(kMarkerRow, 22, "PGUP");
-  if (top + kCopiesRows < list.count) put_text(kMarkerRow, 28, "PGDN");
+  if (top > 0) put_text(kMarkerRow, 22, "PGUP", attrs().HighlightTextAttr);
+  if (top + kCopiesRows < list.count) put_text(kMarkerRow, 28, "PGDN", attrs().HighlightTextAttr);
 }
 
 // The entry on row `row` as the bar shows it (a blank on each side) or plain.
@@ -103,15 +100,13 @@ void show_entry(int row, bool highlighted) {
   text[field->width] = '\0';
   const char* value = reinterpret_cast<const char*>(field->storage);
   for (int i = 0; i < field->width && value[i] != '\0'; ++i) text[i] = value[i];
-  auto& s = screen::screen_state();
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().HighlightTextAttr;
-  put_char(field->row, field->column - 1, ' ');
-  put_char(field->row, field->column + field->width, ' ');
+  const uint8_t sides = highlighted ? attrs().SelectionBarAttr : attrs().HighlightTextAttr;
+  put_char(field->row, field->column - 1, ' ', sides);
+  put_char(field->row, field->column + field->width, ' ', sides);
   // Plain, the entry takes the colour the page gives the field.
   const uint8_t plain =
       (field->type & forms::kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
-  put_text(field->row, field->column, text);
+  put_text(field->row, field->column, text, highlighted ? attrs().SelectionBarAttr : plain);
 }
 
 // Runs the copies list. A free place chosen creates a copy for `parent` and `field`.

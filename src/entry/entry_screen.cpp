@@ -14,7 +14,6 @@
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace entry {
@@ -158,10 +157,9 @@ int check_and_show(int field, int page) {
   forms::format_field(field, after);
   if (std::strcmp(before, after) != 0) {
     const forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
-    const auto& a = screen::screen_state().attrs;
-    screen::screen_state().CurrentAttr =
-        (f.type & forms::kFieldAlternate) != 0 ? a.HighlightBrightAttr : a.FieldAttr;
-    put_text(f.row, f.column, after);
+    const auto& a = screen::attrs();
+    put_text(f.row, f.column, after,
+             (f.type & forms::kFieldAlternate) != 0 ? a.HighlightBrightAttr : a.FieldAttr);
   }
   return ok;
 }
@@ -177,8 +175,7 @@ int run_entry_screen(int form, int page) {
       const int p = page_of_field(form, field);
       if (p != current_page) {
         current_page = p;
-        screen::screen_state().CurrentAttr = screen::screen_state().attrs.ClearAttr;
-        clear_window(3, 1, 22, 80);
+        clear_window(3, 1, 22, 80, screen::attrs().ClearAttr);
         forms::draw_page(form, current_page, 1);
       }
     }

@@ -12,7 +12,6 @@
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace entry {
@@ -92,10 +91,9 @@ char accepted_char(uint8_t type, uint16_t key) {
 }
 
 void draw_buffer(int row, int col, int width, const char* buffer, uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
-  put_char(row, col - 1, ' ');
-  for (int i = 0; i < width; ++i) put_char(row, col + i, static_cast<uint8_t>(buffer[i]));
-  put_char(row, col + width, ' ');
+  put_char(row, col - 1, ' ', attr);
+  for (int i = 0; i < width; ++i) put_char(row, col + i, static_cast<uint8_t>(buffer[i]), attr);
+  put_char(row, col + width, ' ', attr);
 }
 
 // Scanning back from the end while the character is an underscore or a blank.

@@ -29,7 +29,6 @@
 #include "returns/return_writer.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
 #include "screen/video.h"
@@ -66,8 +65,7 @@ bool same_text_ignoring_case(const char* a, const char* b) {
 }
 
 void clear_whole_screen(uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
-  screen::clear_window(1, 1, 25, 80);
+  screen::clear_window(1, 1, 25, 80, attr);
 }
 
 // An unsaved return in memory goes to the first free name of SAVED01 to SAVED99 in
@@ -117,7 +115,7 @@ void start_up(const char* program_path) {
   auto& fr = forms::work_file_state();
 
   screen::init_video();
-  screen::screen_state().DisplayKind = m.console->monochrome() ? 'M' : 'C';
+  screen::set_monochrome(m.console->monochrome());
 
   // Critical errors never prompt: the code is recorded and the operation fails.
   m.disk.set_critical_error_handler([](int code) {
@@ -142,7 +140,7 @@ void start_up(const char* program_path) {
     if (own.size() > 24) {
       // ProgramDir holds 24 characters, and the directories taken from it must fit
       // the options' 25-character fields: a deeper folder cannot be run from.
-      m.console->release(screen::screen_state().cells);
+      screen::release_terminal();
       std::fprintf(stderr,
                    "pa91: the program's folder %s is longer than 24 characters; "
                    "mount a folder nearer to it as a drive (--drive=L:DIR)\n",
@@ -179,7 +177,7 @@ void start_up(const char* program_path) {
   // A message of the start so far (a printer driver that cannot be found) stays on
   // row 24 for the main menu, which keeps a pending message until the next key.
   uint8_t message_row[80 * 2];
-  const bool keep_message = screen::screen_state().MessageShown;
+  const bool keep_message = screen::message_shown();
   if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
   clear_whole_screen(attrs().PlainTextAttr);
 
@@ -191,7 +189,7 @@ void start_up(const char* program_path) {
   if (!forms::screens_complete()) screen::fatal_stop(screen::kMsgProgramDisk);
   if (keep_message) {
     screen::restore_rectangle(24, 1, 24, 80, message_row);
-    screen::screen_state().MessageShown = true;
+    screen::keep_message_until_key();
   }
 
   editor::set_editor_actions(
@@ -203,7 +201,7 @@ void start_up(const char* program_path) {
   screen::join_path(fr.WorkFilePath, config::options().TempDir, "TEMP!", ".S91");
   if (!forms::lock_temp_folder(config::options().TempDir)) {
     // Its work file would be this program's too.
-    m.console->release(screen::screen_state().cells);
+    screen::release_terminal();
     std::fprintf(stderr,
                  "pa91: another copy of the program is using the temporary folder %s; "
                  "end it first, or give this one another folder\n",
@@ -216,7 +214,6 @@ void start_up(const char* program_path) {
 }
 
 void main_menu(char start_key) {
-  auto& s = screen::screen_state();
   // The first round draws the whole screen; a message start-up showed stays with it.
   int menu_position = 0;
   bool redraw = true;
@@ -226,10 +223,10 @@ void main_menu(char start_key) {
       // A message still pending from the menu just left (a failed load's "Error
       // loading tax return") survives the redraw until the next key.
       uint8_t message_row[80 * 2];
-      const bool keep_message = s.MessageShown;
+      const bool keep_message = screen::message_shown();
       if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
       clear_whole_screen(attrs().ClearAttr);
-      s.last_time[0] = '\0';
+      screen::forget_shown_time();
       screen::draw_key_bar();
       forms::select_form(0);
       forms::draw_page(0, pages::kHeaderPage, 1);
@@ -241,9 +238,9 @@ void main_menu(char start_key) {
       key = static_cast<unsigned char>(start_key);
       start_key = ' ';
     } else {
-      s.MenuPosition = menu_position;
+      screen::set_menu_position(menu_position);
       key = forms::select_menu_item(pages::kMainMenuPage);
-      menu_position = s.MenuPosition;
+      menu_position = screen::menu_position();
       redraw = true;
     }
     switch (key) {
@@ -291,7 +288,7 @@ void return_menu() {
     screen::draw_key_bar();
     forms::draw_page(0, pages::kHeaderPage, 1);
     forms::draw_page(0, pages::kReturnMenuPage, 1);
-    screen::screen_state().MenuPosition = 0;
+    screen::set_menu_position(0);
     int key = forms::select_menu_item(pages::kReturnMenuPage);
     switch (key) {
       case screen::kKeyEsc:
@@ -325,8 +322,7 @@ void return_menu() {
         // The help frame covers more than the return menu's panel: put the main menu
         // back under it first.
         forms::show_key_help();
-        screen::screen_state().CurrentAttr = attrs().ClearAttr;
-        screen::clear_window(2, 1, 23, 80);
+        screen::clear_window(2, 1, 23, 80, attrs().ClearAttr);
         forms::draw_page(0, pages::kMainMenuPage, 1);
         break;
       default:
@@ -346,7 +342,7 @@ void shut_down() {
 }
 
 void write_closing_banner() {
-  screen::screen_state().CurrentAttr = attrs().PlainTextAttr;
+  const screen::Pen pen(attrs().PlainTextAttr);
   screen::put_text(10, 27, "THANK YOU for using Quorva");
   screen::put_text(11, 14, "Orlith Software  410 Market St  Harrisburg PA");
   screen::put_text(11, 60, "17101");

@@ -15,7 +15,6 @@
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 
 namespace frame {
 
@@ -46,7 +45,7 @@ int check_work_space(char kind) {
 }
 
 int start_new_return(int form) {
-  screen::screen_state().MessageShown = false;
+  screen::forget_message();
   for (int f = forms::kPA40; f <= forms::kStatement; ++f) {
     forms::FormEntry& entry = forms::form_entry(f);
     entry.copy_count = 0;

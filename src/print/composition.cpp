@@ -17,7 +17,6 @@
 #include "print/values.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
 #include "screen/video.h"
@@ -37,10 +36,6 @@ bool direct_mode() {
 
 void send_text(const char* text, int length) {
   for (int i = 0; i < length; ++i) put_print_byte(static_cast<uint8_t>(text[i]));
-}
-
-void set_attr(uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
 }
 
 // One character at Column in line mode, sent in direct mode.
@@ -188,29 +183,26 @@ void page_start(char page, int form) {
   s.LineCounter = 1;
   count_printed_page();
 
-  set_attr(attrs.ClearAttr);
-  screen::clear_window(3, 1, 22, 80);
-  set_attr(attrs.MessageAttr);
+  const uint8_t message = attrs.MessageAttr;
+  screen::clear_window(3, 1, 22, 80, attrs.ClearAttr);
   const char* title = forms::form_entry(form).title;
   if (title == nullptr) title = "";
   if (o.PauseEachPage == 'Y') {
     flush_print_output();
-    screen::put_text(11, 26, "Ready to print PAGE ");
-    screen::put_char(11, 46, static_cast<uint8_t>(page));
-    screen::put_text(11, 48, "of ");
-    screen::put_text(11, 51, title);
-    screen::put_text(13, 26, "Strike any when when ready...");
+    screen::put_text(11, 26, "Ready to print PAGE ", message);
+    screen::put_char(11, 46, static_cast<uint8_t>(page), message);
+    screen::put_text(11, 48, "of ", message);
+    screen::put_text(11, 51, title, message);
+    screen::put_text(13, 26, "Strike any when when ready...", message);
     screen::read_key();
-    set_attr(attrs.ClearAttr);
-    screen::clear_window(11, 1, 13, 80);
-    set_attr(attrs.MessageAttr);
+    screen::clear_window(11, 1, 13, 80, attrs.ClearAttr);
   }
-  screen::put_text(9, 26, "Working on file:");
-  screen::put_text(9, 44, forms::work_file_state().ReturnName);
-  screen::put_text(11, 26, o.PrintToFile == 'Y' ? "Building page " : "Printing page ");
-  screen::put_char(11, 40, static_cast<uint8_t>(page));
-  screen::put_text(11, 42, "of ");
-  screen::put_text(11, 45, title);
+  screen::put_text(9, 26, "Working on file:", message);
+  screen::put_text(9, 44, forms::work_file_state().ReturnName, message);
+  screen::put_text(11, 26, o.PrintToFile == 'Y' ? "Building page " : "Printing page ", message);
+  screen::put_char(11, 40, static_cast<uint8_t>(page), message);
+  screen::put_text(11, 42, "of ", message);
+  screen::put_text(11, 45, title, message);
 
   // A symbol on the page before may have switched to another schedule.
   if (data_only_printing(form)) forms::select_form(form);
@@ -517,9 +509,8 @@ RunResult print_form_copy(int copy) {
   char path[96];
   screen::TextStream stream;
   if (!open_print_file(copy, stream, path)) {
-    set_attr(screen::attrs().MessageAttr);
-    screen::put_text(13, 26, "Error with    ");
-    screen::put_text(13, 40, path);
+    screen::put_text(13, 26, "Error with    ", screen::attrs().MessageAttr);
+    screen::put_text(13, 40, path, screen::attrs().MessageAttr);
     screen::show_message(s.EffectiveMode == '3' ? screen::kMsgNoLaserForms
                                                 : screen::kMsgNoPrintFile);
     return RunResult::failed;

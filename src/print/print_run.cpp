@@ -15,7 +15,6 @@
 #include "print/statements.h"
 #include "print/values.h"
 #include "screen/keyboard.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
 #include "screen/video.h"
@@ -94,8 +93,7 @@ RunResult print_run(const ReturnFormsChoice& choice) {
   int last = -1;
   for (int set = 0; set < set_repetitions; ++set) {
     if (set == 0) {
-      screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
-      screen::clear_window(24, 1, 24, 51);
+      screen::clear_window(24, 1, 24, 51, screen::attrs().ClearAttr);
       if (!choose_forms(choice, last)) return RunResult::stopped;
       if (open_print_output() != 1) return RunResult::failed;
     }

@@ -6,7 +6,6 @@
 #include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 
 namespace returns {
 
@@ -15,16 +14,14 @@ constexpr int kReplaceScreen = pages::kReplaceQuestionPage;
 }  // namespace
 
 int ask_replace() {
-  auto& s = screen::screen_state();
-  const int menu_position = s.MenuPosition;
+  const int menu_position = screen::menu_position();
   int answer = 0;
   while (answer == 0) {
     screen::set_key_context({.ExitKeyList = {screen::kKeyEsc, screen::kKeyEnter}});
     screen::draw_key_bar();
-    s.CurrentAttr = screen::screen_state().attrs.PlainTextAttr;
     forms::select_form(0);
     forms::draw_page(0, kReplaceScreen, 1);
-    s.MenuPosition = 0;  // the question opens on its first answer
+    screen::set_menu_position(0);  // the question opens on its first answer
     const int key = forms::select_menu_item(kReplaceScreen);
     switch (key) {
       case '1':
@@ -41,8 +38,7 @@ int ask_replace() {
         break;
     }
   }
-  s.MenuPosition = menu_position;
-  s.CurrentAttr = screen::screen_state().attrs.ClearAttr;
+  screen::set_menu_position(menu_position);
   return answer;
 }
 

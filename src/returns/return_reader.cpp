@@ -16,7 +16,6 @@
 #include "platform/machine.h"
 #include "returns/return_writer.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 
 namespace returns {
@@ -201,7 +200,7 @@ void start_loading() {
     entry.last_copy = 0;
     entry.current_copy = 0;
   }
-  screen::screen_state().MessageShown = false;
+  screen::forget_message();
   auto& copies = forms::copies_state();
   copies.last_copy_index = 0;
   copies.CopyTable[0] = forms::CopyRecord{};

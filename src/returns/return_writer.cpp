@@ -14,8 +14,8 @@
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
 #include "returns/replace_question.h"
+#include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 
@@ -119,7 +119,7 @@ int write_header_record(ReturnOutput& out) {
   char date[9] = {}, time[9] = {};
   platform::machine().clock.date_text(date);
   // The time last shown on row 1; the clock's own when nothing was shown yet.
-  const char* shown = screen::screen_state().last_time;
+  const char* shown = screen::shown_time();
   if (std::strlen(shown) == 5)
     std::memcpy(time, shown, 5);
   else
@@ -219,8 +219,7 @@ int write_return_file(const char* temp_path) {
                                                  : screen::kMsgInvalidFilename);
     return 0;
   }
-  screen::screen_state().CurrentAttr = screen::screen_state().attrs.MessageAttr;
-  screen::put_text(24, 3, "Saving tax return...");
+  screen::put_text(24, 3, "Saving tax return...", screen::attrs().MessageAttr);
 
   int result = write_header_record(out);
   const int last = forms::copies_state().last_copy_index;

@@ -16,7 +16,6 @@
 #include "print/output.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screens/printer_setup.h"
 #include "screens/setup.h"
@@ -49,7 +48,6 @@ void set_menu_keys() {
 // Draws the menu page with its two display fields as the settings are now, and keeps
 // the screen under it.
 void draw_menu(uint8_t* kept) {
-  auto& s = screen::screen_state();
   const config::Options& o = options();
   char name[16], mode[32];
   std::snprintf(name, sizeof name, "%s", printer_name(o.PrinterType));
@@ -60,9 +58,7 @@ void draw_menu(uint8_t* kept) {
   screen::draw_key_bar();
   forms::select_form(forms::kScreens);
   // What a sub-screen drew beside the menu goes too.
-  s.CurrentAttr = attrs().ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
-  s.CurrentAttr = attrs().HighlightTextAttr;
+  screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   forms::draw_page(forms::kScreens, kMenuPage, 1);
   screen::save_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
 }
@@ -124,7 +120,6 @@ void print_mode_text(char print_mode, char substitute_mode, char* out) {
 }
 
 PrintMenuResult print_menu() {
-  auto& s = screen::screen_state();
   if (!load_screen_file("PASCRN2.S91")) {
     load_screen_file("PASCRN1.S91");
     screen::show_message(screen::kMsgProgramDisk);
@@ -137,9 +132,9 @@ PrintMenuResult print_menu() {
   std::optional<PrintMenuResult> result;
   while (!result) {
     forms::select_form(forms::kScreens);
-    s.MenuPosition = position;
+    screen::set_menu_position(position);
     const int key = forms::select_menu_item(kMenuPage);
-    position = s.MenuPosition;
+    position = screen::menu_position();
     switch (key) {
       case '1':
         // Each change shows the menu with the new settings and printer setup again.
@@ -180,7 +175,6 @@ PrintMenuResult print_menu() {
 }
 
 void print_options_page() {
-  auto& s = screen::screen_state();
   const OptionSlot slots[] = {
       setting_slot(Setting::PrintMode),      setting_slot(Setting::SubstituteMode),
       setting_slot(Setting::UnderlineFlag),  setting_slot(Setting::CopyCount),
@@ -192,9 +186,7 @@ void print_options_page() {
       {.ExitKeyList = {screen::kKeyF2, screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10}});
   for (;;) {
     forms::select_form(forms::kScreens);
-    s.CurrentAttr = attrs().ClearAttr;
-    screen::clear_window(3, 1, 22, 80);
-    s.CurrentAttr = attrs().HighlightTextAttr;
+    screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
     forms::draw_page(forms::kScreens, kOptionsPage, 1);
     const int key = entry::run_entry_screen(forms::kScreens, kOptionsPage);
     if (key == screen::kKeyEsc || key == screen::kKeyF2 || key == screen::kKeyF10) break;

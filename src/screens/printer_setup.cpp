@@ -17,7 +17,6 @@
 #include "print/output.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screens/print_menu.h"
 #include "screens/print_menu_state.h"
@@ -52,11 +51,9 @@ void set_exit_keys(std::initializer_list<uint16_t> keys) {
 // A menu page of items: draws it with its first item highlighted and returns the
 // first key that is an item's hot key, Esc, "Q" or F10; any other key gives message 2.
 int pick_from_page(int page, const char* hot_keys) {
-  auto& s = screen::screen_state();
   forms::select_form(forms::kScreens);
-  s.CurrentAttr = attrs().HighlightTextAttr;
   forms::draw_page(forms::kScreens, page, 1);
-  s.MenuPosition = 0;
+  screen::set_menu_position(0);
   for (;;) {
     const int key = forms::select_menu_item(page);
     if (is_leave_key(key)) return key;
@@ -130,18 +127,14 @@ class CodeFieldsBinding {
 
 // Clears the working rows and draws a page of fields over them.
 void draw_edit_page(int page) {
-  auto& s = screen::screen_state();
   forms::select_form(forms::kScreens);
-  s.CurrentAttr = attrs().ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
-  s.CurrentAttr = attrs().HighlightTextAttr;
+  screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   forms::draw_page(forms::kScreens, page, 1);
 }
 
 }  // namespace
 
 char printer_setup() {
-  auto& s = screen::screen_state();
   const config::Options& o = options();
   set_exit_keys({screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10});
   forms::select_form(forms::kScreens);
@@ -154,14 +147,13 @@ char printer_setup() {
   const OptionSlot slots[] = {
       {name, sizeof name}, {codes, sizeof codes}, {port, sizeof port}, {setup, sizeof setup}};
   PageBinding binding(kSetupPage, slots, static_cast<int>(std::size(slots)));
-  s.CurrentAttr = attrs().HighlightTextAttr;
   forms::draw_page(forms::kScreens, kSetupPage, 1);
 
   auto& remembered = print_menu_state().printer_setup_position;
   for (;;) {
-    s.MenuPosition = remembered;
+    screen::set_menu_position(remembered);
     const int key = forms::select_menu_item(kSetupPage);
-    remembered = s.MenuPosition;
+    remembered = screen::menu_position();
     if (is_leave_key(key)) return ' ';
     switch (key) {
       case '1':

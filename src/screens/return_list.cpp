@@ -19,7 +19,6 @@
 #include "returns/return_reader.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list_state.h"
@@ -171,11 +170,9 @@ void bind_rows(int top, int last, char mode, char* marks) {
 // standing. Line 2 is cleared too: the federal list is opened over the form editor,
 // whose page heading stands there.
 void draw_list_page(int top, int last, char mode, char* marks) {
-  ScreenState& s = screen::screen_state();
   // F1 " Help ", F2 "  Go  ", F3 "NewDir", F10 "Return".
   set_key_context({.FunctionKeyBar = {1, 2, 3, 0, 0, 0, 0, 0, 0, 4}});
-  s.CurrentAttr = attrs().ClearAttr;
-  clear_window(2, 1, 22, 80);
+  clear_window(2, 1, 22, 80, attrs().ClearAttr);
   bind_rows(top, last, mode, marks);
   forms::select_form(0);
   draw_key_bar();
@@ -188,23 +185,21 @@ void draw_list_page(int top, int last, char mode, char* marks) {
 void show_name(int k, uint8_t attr) {
   const forms::FieldDescriptor* field = list_field(k, 1);
   if (field == nullptr || field->storage == nullptr) return;
-  screen::screen_state().CurrentAttr = attr;
   const int width = field->width < kNameLength ? field->width : kNameLength;
   const char* name = reinterpret_cast<const char*>(field->storage);
-  put_char(field->row, field->column - 1, ' ');
+  put_char(field->row, field->column - 1, ' ', attr);
   bool ended = false;
   for (int c = 0; c < width; ++c) {
     ended = ended || name[c] == '\0';
-    put_char(field->row, field->column + c, ended ? ' ' : static_cast<uint8_t>(name[c]));
+    put_char(field->row, field->column + c, ended ? ' ' : static_cast<uint8_t>(name[c]), attr);
   }
-  put_char(field->row, field->column + width, ' ');
+  put_char(field->row, field->column + width, ' ', attr);
 }
 
 void show_mark(int k, char mark) {
   const forms::FieldDescriptor* field = list_field(k, 0);
   if (field == nullptr) return;
-  screen::screen_state().CurrentAttr = attrs().HighlightBrightAttr;
-  put_char(field->row, field->column, static_cast<uint8_t>(mark));
+  put_char(field->row, field->column, static_cast<uint8_t>(mark), attrs().HighlightBrightAttr);
 }
 
 // The entry the cursor jumps to for a typed letter or digit, or -1: the next entry
@@ -373,9 +368,8 @@ int return_list_screen(int count, char mode, char* marks) {
     }
     const int k = cursor - top;
     show_name(k, attrs().SelectionBarAttr);
-    screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
-    if (top > 0) put_text(22, 11, "PGUP");
-    if (last >= top + kListRows) put_text(22, 17, "PGDN");
+    if (top > 0) put_text(22, 11, "PGUP", attrs().HighlightTextAttr);
+    if (last >= top + kListRows) put_text(22, 17, "PGDN", attrs().HighlightTextAttr);
 
     uint16_t key = read_key();
     if (key != kKeyEnter) show_name(k, attrs().HighlightBrightAttr);
@@ -496,7 +490,6 @@ bool ask_list_directory(char* dir, int room) {
   const forms::Binding previous = forms::binding_of(f);
   forms::bind_storage(f, text, sizeof text);
   for (;;) {
-    screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
     forms::draw_page(0, pages::kDirectoryDialogPage, 1);
     const int key = entry::run_entry_screen(0, pages::kDirectoryDialogPage);
     if (key == kKeyEsc || key == kKeyF10) break;

@@ -17,7 +17,6 @@
 #include "returns/return_writer.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list.h"
@@ -71,13 +70,11 @@ void complete_directory(char* dir) {
 }
 
 void draw_save_screen() {
-  auto& s = screen::screen_state();
   // F1 " Help ", F2 "  Go  ", F10 "Return"; "+" (and F2) leave the last field.
   screen::set_key_context({.FunctionKeyBar = {1, 2, 0, 0, 0, 0, 0, 0, 0, 4},
                            .ExitKeyList = {screen::kKeyEsc, screen::kKeyPlus},
                            .finish_key = screen::kKeyPlus});
   screen::draw_key_bar();
-  s.CurrentAttr = screen::screen_state().attrs.PlainTextAttr;
   forms::select_form(0);
   forms::draw_page(0, kHeaderScreen, 1);
   forms::draw_page(0, kSaveScreen, 1);

@@ -21,7 +21,6 @@
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list_state.h"
@@ -68,22 +67,17 @@ bool same_ignoring_case(const char* a, const char* b) {
 // Edits one setup page until the user leaves it with Esc (or F10, where a screen
 // offers it); any other key that ends the entry shows the key help first.
 void edit_page(int page) {
-  auto& s = screen::screen_state();
-  s.CurrentAttr = attrs().ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
+  screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   screen::set_key_context({.ExitKeyList = {screen::kKeyEsc}});
   for (;;) {
     forms::select_form(forms::kScreens);
-    s.CurrentAttr = attrs().PlainTextAttr;
     forms::draw_page(forms::kScreens, pages::kHeaderPage, 1);
-    s.CurrentAttr = attrs().HighlightTextAttr;
     forms::draw_page(forms::kScreens, page, 1);
     const int key = entry::run_entry_screen(forms::kScreens, page);
     if (key == screen::kKeyEsc || key == screen::kKeyF10) return;
     forms::show_key_help();
     // The help frame is not part of the page: it goes before the page is drawn again.
-    s.CurrentAttr = attrs().ClearAttr;
-    screen::clear_window(3, 1, 22, 80);
+    screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   }
 }
 
@@ -206,7 +200,6 @@ int load_screen_file(const char* name) {
 }
 
 void setup_menu() {
-  auto& s = screen::screen_state();
   screen::set_key_context({.ExitKeyList = {screen::kKeyEsc}});
   // The bar shows what this menu offers (no function keys), not the caller's keys.
   screen::draw_key_bar();
@@ -224,9 +217,9 @@ void setup_menu() {
     forms::select_form(forms::kScreens);
     forms::draw_page(forms::kScreens, kMenuPage, 1);
     screen::save_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
-    s.MenuPosition = position;
+    screen::set_menu_position(position);
     const int key = forms::select_menu_item(kMenuPage);
-    position = s.MenuPosition;
+    position = screen::menu_position();
     switch (key) {
       case '1':
         setup_directories();
@@ -247,7 +240,7 @@ void setup_menu() {
       case 'q':
       case screen::kKeyF10:
         load_screen_file("PASCRN1.S91");
-        s.MenuPosition = 0;
+        screen::set_menu_position(0);
         return;
       default:
         screen::show_message(screen::kMsgInvalidValue);
