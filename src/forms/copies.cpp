@@ -191,4 +191,52 @@ int switch_copy(int form, int copy) {
   return ok;
 }
 
+const CopyRecord& copy(int copy) {
+  return copy_table()[is_copy_index(copy) ? copy : 0];
+}
+
+int last_copy_index() {
+  return forms::copies_state().last_copy_index;
+}
+
+int copy_count() {
+  return last_copy_index() + 1;
+}
+
+void set_copy_description(int copy, const char* text) {
+  if (!copy_in_use(copy)) return;
+  char* description = copy_table()[copy].description;
+  constexpr int kLength = sizeof copy_table()[copy].description - 1;
+  std::memset(description, ' ', kLength);
+  description[kLength] = '\0';
+  for (int i = 0; i < kLength && text[i] != 0; ++i) description[i] = text[i];
+}
+
+void begin_return(int form) {
+  for (int f = kPA40; f <= kStatement; ++f) {
+    FormEntry& entry = form_entry(f);
+    entry.copy_count = 0;
+    entry.first_copy = 0;
+    entry.last_copy = 0;
+    entry.current_copy = 0;
+  }
+  forms::copies_state().last_copy_index = 0;
+  forms::definition_state().WorkingForm = 0;
+  forms::records_state().resident_form = 0;
+  form_entry(form).copy_count = 0;
+
+  if (load_definition(form) == 1) clear_form(form);
+
+  CopyRecord& entry = copy_table()[0];
+  entry = CopyRecord{};
+  entry.form = static_cast<uint8_t>(form);
+  entry.ordinal = 1;
+  std::memcpy(entry.line_label, "   ", 4);
+  entry.next_copy = 0;
+  entry.depth = 0;
+  std::memset(entry.description, ' ', 20);
+  entry.description[20] = '\0';
+  entry.work_position = -1;
+}
+
 }  // namespace forms

@@ -3,9 +3,31 @@
 // and switching the current copy of a form.
 #include <cstdint>
 
-#include "forms/copies_state.h"
-
 namespace forms {
+
+constexpr int kMaxCopies = 100;
+constexpr int kCopyRecordSize = 38;
+
+// One copy of a form. The 38-byte file layout is written and read field by field
+// by the return files; this struct is the in-memory form.
+struct CopyRecord {
+  uint8_t form = 0;
+  uint8_t ordinal = 0;
+  uint8_t parent_form = 0;
+  uint8_t parent_ordinal = 0;
+  uint8_t parent_field = 0;
+  uint8_t parent_field2 = 0;
+  char line_label[4] = {};
+  uint8_t next_copy = 0;
+  uint8_t depth = 0;
+  char description[21] = {};  // 20 characters and a NUL
+  uint8_t reserved[2] = {};
+  int32_t work_position = -1;
+};
+
+// The smallest free space on the work drive with which a copy may be written in
+// WorkFileMode 1.
+constexpr int32_t kWorkFileSpaceNeeded = 20000;
 
 struct ChainEntry {
   uint8_t form, parent_form, parent_field;
@@ -21,6 +43,22 @@ struct ChainParent {
 // PA-40's one copy). An ordinal counts the copies of one form, 1, 2, 3 ... in chain
 // order (CopyRecord::ordinal). A form's current_copy (FormEntry) is the copy index
 // whose values stand in the form's record now; 0 for a form without one.
+
+// The CopyTable, for reading: entry `copy` (an index in use or not; any number
+// outside the table gives entry 0), the last index in use (0 when only the PA-40
+// exists) and the number of entries in use.
+const CopyRecord& copy(int copy);
+int last_copy_index();
+int copy_count();
+// Sets the 20-character description of copy `copy` (in use): the text up to its NUL
+// or its 20th character, the rest blank.
+void set_copy_description(int copy, const char* text);
+
+// Begins a new return whose first form is `form`: no form has copies any more, no
+// tax-form definition is loaded or record resident, the form's definition is loaded
+// and cleared, and it becomes CopyTable entry 0 (blank line label and description,
+// never written to the work file).
+void begin_return(int form);
 
 // A CopyTable index, in use or not.
 constexpr bool is_copy_index(int copy) {

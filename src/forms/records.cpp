@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "forms/copies.h"
 #include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records_state.h"
@@ -179,6 +181,85 @@ void reset_return_state() {
   std::memset(frame.TaxpayerName, ' ', 25);
   frame.TaxpayerName[25] = 0;
   forms::records_state().ReturnSaved = 1;
+}
+
+void mark_unsaved() {
+  forms::records_state().ReturnSaved = 0;
+}
+
+void mark_saved() {
+  forms::records_state().ReturnSaved = 1;
+}
+
+bool return_saved() {
+  return forms::records_state().ReturnSaved == 1;
+}
+
+int current_form() {
+  return forms::records_state().current_form;
+}
+
+const FieldDescriptor* current_field(int field) {
+  const auto& records = forms::records_state();
+  if (records.current_fields == nullptr || field < 0 ||
+      field >= loaded_field_count(records.current_form))
+    return nullptr;
+  return &records.current_fields[field];
+}
+
+namespace {
+
+// The LinkBytes byte of a field of the current form, or null outside them.
+uint8_t* current_link_byte(int field) {
+  auto& records = forms::records_state();
+  if (records.current_link_bytes == nullptr || field < 0 || field >= 255) return nullptr;
+  return &records.current_link_bytes[field];
+}
+
+}  // namespace
+
+uint8_t current_link(int field) {
+  const uint8_t* link = current_link_byte(field);
+  return link != nullptr ? *link : 0;
+}
+
+bool toggle_override(int field) {
+  uint8_t* link = current_link_byte(field);
+  if (link == nullptr) return false;
+  *link ^= 0x80;
+  return (*link & 0x80) != 0;
+}
+
+void clear_link(int form, int field) {
+  if (form < 0 || form >= kFormCount || field < 0 || field >= 255) return;
+  forms::records_state().link_bytes[form][field] = 0;
+}
+
+const uint8_t* link_bytes(int form) {
+  return forms::records_state().link_bytes[form >= 0 && form < kFormCount ? form : 0];
+}
+
+uint8_t* form_record(int form) {
+  if (!is_tax_form(form)) return nullptr;
+  make_resident(form);
+  return record_base(form);
+}
+
+const uint8_t* pa40_record() {
+  return forms::records_state().pa40_record;
+}
+
+bool is_scratch_storage(const uint8_t* storage) {
+  return storage == forms::records_state().field_scratch;
+}
+
+CurrentFormScope::CurrentFormScope(int form) : form_(form), copy_(-1) {}
+
+CurrentFormScope::CurrentFormScope(int form, int copy) : form_(form), copy_(copy) {}
+
+CurrentFormScope::~CurrentFormScope() {
+  load_definition(form_);
+  if (copy_ >= 0) switch_copy(form_, copy_);
 }
 
 }  // namespace forms

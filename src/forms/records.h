@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "forms/definitions/descriptors.h"
+
 namespace forms {
+
+constexpr int kPA40RecordSize = 532;
+constexpr int kRecordBufferSize = 1662;
 
 // Points every field of tax form 1..11 in the tax-form field table at its place in
 // the record (the PA-40 record for form 1, the FormRecordBuffer for 2..11), by the
@@ -29,6 +34,59 @@ int clear_form(int form);
 // Copy state of forms 1..11 to 0, ReturnName and TaxpayerName to blanks, and the
 // return counted as saved.
 void reset_return_state();
+
+// Whether the open return has changes not yet saved. Every change (a typed value, a
+// transferred one, a deleted form) marks it unsaved; a save, a load or a new return
+// marks it saved. Quitting asks only while it is unsaved.
+void mark_unsaved();
+void mark_saved();
+bool return_saved();
+
+// The current form (select_form) and its tables.
+int current_form();
+// Field `field` of the current form, or null when no form is selected yet or the field
+// is not one of its loaded definition's.
+const FieldDescriptor* current_field(int field);
+// The LinkBytes byte of a field of the current form (0 for a field it has not):
+// the supporting copy in bits 0-6, the override mark in bit 7.
+uint8_t current_link(int field);
+// Turns the override mark of a field of the current form on or off; true when it is
+// now on. A field outside the current form's LinkBytes changes nothing (false).
+bool toggle_override(int field);
+// Clears the LinkBytes byte of field `field` of form 0..11 (no supporting copy, no
+// override mark).
+void clear_link(int form, int field);
+// The LinkBytes of form 0..11 (one byte per field); form 0's for any other number.
+const uint8_t* link_bytes(int form);
+
+// The record of tax form 1..11 as it stands now: the PA-40 record, or the
+// FormRecordBuffer with the form made resident (make_resident). Null for other numbers.
+uint8_t* form_record(int form);
+// The PA-40 record, for reading.
+const uint8_t* pa40_record();
+// Whether a field's storage is the scratch area of fields that have no place in their
+// record (bind_fields, check_field_storage): such a field holds no value of the return.
+bool is_scratch_storage(const uint8_t* storage);
+
+// Puts the current form back when it goes out of scope: the form's definition is
+// loaded again (load_definition) and, when a copy is named, that copy is made the
+// form's current copy again (switch_copy). A caller that shows other forms or screens
+// in between and must come back to its own declares one first:
+//   forms::CurrentFormScope keep(form, copy);
+class CurrentFormScope {
+ public:
+  // Returns to `form` (its definition) when the scope ends.
+  explicit CurrentFormScope(int form);
+  // Returns to `form` and then to `copy` as its current copy.
+  CurrentFormScope(int form, int copy);
+  ~CurrentFormScope();
+  CurrentFormScope(const CurrentFormScope&) = delete;
+  CurrentFormScope& operator=(const CurrentFormScope&) = delete;
+
+ private:
+  int form_;
+  int copy_;  // -1: the copy is left as it is
+};
 
 // Number of fields of the form's loaded definition (last_field + 1); 0 for a
 // definition without fields. Never more than its working field table holds.
