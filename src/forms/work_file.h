@@ -7,6 +7,9 @@
 
 namespace forms {
 
+// Room of a work file's DOS path and its NUL.
+constexpr int kWorkFilePathSize = 80;
+
 // The name of the open return (8 characters, blank-padded, as the ".PA1" file is
 // named) and its taxpayer's name (25 characters, blank-padded). The setters take a
 // text up to its NUL or its last place and pad the rest with blanks.

@@ -5,7 +5,7 @@
 
 #include "compute/prime.h"
 #include "config/options_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/text.h"
@@ -34,10 +34,9 @@ void show_primed_file(const char* name) {
 
 int prime_command() {
   auto& list = screens::return_list_state();
-  auto& frame = forms::work_file_state();
   list.ReturnListStale = true;
-  char previous_name[sizeof frame.ReturnName];
-  std::memcpy(previous_name, frame.ReturnName, sizeof previous_name);
+  char previous_name[9];
+  std::memcpy(previous_name, forms::return_name(), sizeof previous_name);
 
   int result = 27;
   if (screens::choose_returns(config::options_state().options.FederalDataDir, ".R91", 'M',
@@ -50,10 +49,7 @@ int prime_command() {
       }
     }
     if (entry >= 0) {
-      screen::copy_text(frame.ReturnName, list.ReturnList[entry].name, 8);
-      for (int n = static_cast<int>(std::strlen(frame.ReturnName)); n < 8; ++n)
-        frame.ReturnName[n] = ' ';
-      frame.ReturnName[8] = 0;
+      forms::set_return_name(list.ReturnList[entry].name);
       bool changed = false;
       if (compute::prime_from_federal(changed) == 1) {
         result = 1;
@@ -61,8 +57,7 @@ int prime_command() {
         if (!screen::message_shown()) show_primed_file(list.ReturnList[entry].name);
       }
       // A refused file changed nothing, so the return keeps its own name too.
-      if (result != 1 && !changed)
-        std::memcpy(frame.ReturnName, previous_name, sizeof previous_name);
+      if (result != 1 && !changed) forms::set_return_name(previous_name);
     }
   }
   redraw_editor_key_bar();

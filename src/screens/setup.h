@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/descriptors.h"
 
 namespace screens {
 
