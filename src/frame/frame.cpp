@@ -11,16 +11,13 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "forms/work_file.h"
-#include "forms/work_file_state.h"
 #include "frame/frame_state.h"
 #include "frame/new_return.h"
 #include "pages/screen_pages.h"
@@ -84,9 +81,7 @@ print::ReturnFormsChoice return_forms() {
 // the return folder, never over a file that is there: the new ".PA1" is a second
 // name of the fully written temporary file, and a name that is taken refuses it.
 void keep_unsaved_return() {
-  if (forms::copies_state().CopyTable[0].form != forms::kPA40 ||
-      forms::records_state().ReturnSaved == 1)
-    return;
+  if (forms::copy(0).form != forms::kPA40 || forms::return_saved()) return;
   auto& disk = platform::machine().disk;
   const char* dir = config::options_state().options.ReturnDir;
   for (int n = 1; n <= 99; ++n) {
@@ -97,7 +92,7 @@ void keep_unsaved_return() {
     if (disk.attributes(pa1) >= 0) continue;
     const int lock = disk.lock_directory(temp, 2000);
     if (lock < 0) return;
-    std::memcpy(forms::work_file_state().ReturnName, name, sizeof name);
+    forms::set_return_name(name);
     const bool written = returns::write_return_file(temp) == 1;
     const int linked = written ? disk.link(temp, pa1) : -1;
     disk.remove(temp);
@@ -124,16 +119,13 @@ void remove_work_file_at_exit() {
 
 void start_up(const char* program_path) {
   auto& m = platform::machine();
-  auto& fr = forms::work_file_state();
   auto& opt = config::options_state();
 
   screen::init_video();
   screen::screen_state().DisplayKind = m.console->monochrome() ? 'M' : 'C';
 
   // Critical errors never prompt: the code is recorded and the operation fails.
-  m.disk.set_critical_error_handler([](int code) {
-    forms::work_file_state().CriticalErrorCode = static_cast<uint8_t>(code & 0x0F);
-  });
+  m.disk.set_critical_error_handler([](int code) { forms::note_critical_error(code); });
 
   opt.StartDrive = static_cast<uint16_t>(m.disk.current_drive());
   std::string dir;
@@ -180,10 +172,9 @@ void start_up(const char* program_path) {
 
   forms::read_form_catalogue();
 
-  screen::fill_text(fr.ReturnName, ' ', 8);
-  screen::fill_text(fr.TaxpayerName, ' ', 25);
-  forms::bind_storage(forms::definition_state().screen_fields[0], g_blank_text,
-                      sizeof g_blank_text);
+  forms::set_return_name("");
+  forms::set_taxpayer_name("");
+  forms::bind_screen_field(0, g_blank_text, sizeof g_blank_text);
 
   forms::set_up_far_memory();
 
@@ -194,7 +185,7 @@ void start_up(const char* program_path) {
   if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
   clear_whole_screen(attrs().PlainTextAttr);
 
-  std::strcpy(forms::definition_state().ScreenFile, "PASCRN1.S91");
+  forms::set_screen_file("PASCRN1.S91");
   if (!forms::load_definition(0)) {
     config::apply_defaults();
     if (!forms::load_definition(0)) screen::fatal_stop(screen::kMsgProgramDisk);
@@ -211,7 +202,9 @@ void start_up(const char* program_path) {
        .prime = screens::prime_command,
        .files = screens::file_menu,
        .print = [] { return screens::print_current_return(return_forms()); }});
-  screen::join_path(fr.WorkFilePath, opt.options.TempDir, "TEMP!", ".S91");
+  char work_path[2 * forms::kWorkFilePathSize];
+  screen::join_path(work_path, opt.options.TempDir, "TEMP!", ".S91");
+  forms::set_work_file_path(work_path);
   if (!forms::lock_temp_folder(opt.options.TempDir)) {
     // Its work file would be this program's too.
     m.console->release(screen::screen_state().cells);
