@@ -9,7 +9,6 @@
 #include "editor/support.h"
 #include "entry/line_editor_state.h"
 #include "forms/copies.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -29,12 +28,6 @@ using namespace screen;
 constexpr int kFormsScreen = pages::kFormsMenuPage;
 constexpr int kFixedLabels = 3;
 
-void set_label(forms::LabelDescriptor& label, bool selectable, int colour_class) {
-  label.position =
-      static_cast<uint8_t>((label.position & forms::kLabelRowBits) |
-                           (selectable ? forms::kLabelSelectable : 0) | colour_class << 6);
-}
-
 // Lays the forms onto the menu's labels; `form_of` receives the form of each label
 // (0 for a label left over). Returns the index of the first form label.
 int lay_out_forms(int* form_of, int capacity) {
@@ -43,7 +36,6 @@ int lay_out_forms(int* form_of, int capacity) {
   const int first = screens.page_first_label[kFormsScreen] + kFixedLabels;
   int end = screens.page_first_label[kFormsScreen + 1];
   if (end > forms::kScreenLabels) end = forms::kScreenLabels;
-  forms::LabelDescriptor* labels = forms::definition_state().screen_labels;
   int label = first, slot = 0;
   for (int g = forms::kPA40; g <= forms::kStatement && label < end; ++g) {
     const forms::FormEntry& entry = forms::form_entry(g);
@@ -51,13 +43,13 @@ int lay_out_forms(int* form_of, int capacity) {
     char* text = editor.forms_menu_titles[slot++];
     std::memset(text, 0, kTitleRoom);
     if (entry.title != nullptr) std::strncpy(text, entry.title, kTitleRoom - 1);
-    labels[label].text = text;
-    set_label(labels[label], true, entry.copy_count != 0 ? 3 : 2);
+    forms::set_screen_label_text(label, text);
+    forms::set_screen_label_look(label, true, entry.copy_count != 0 ? 3 : 2);
     if (label - first < capacity) form_of[label - first] = g;
     ++label;
   }
   for (; label < end; ++label) {
-    set_label(labels[label], false, 2);
+    forms::set_screen_label_look(label, false, 2);
     if (label - first < capacity) form_of[label - first] = 0;
   }
   return first;

@@ -212,6 +212,42 @@ void set_copy_description(int copy, const char* text) {
   for (int i = 0; i < kLength && text[i] != 0; ++i) description[i] = text[i];
 }
 
+int append_supporting_copy(int form, int parent_copy, const ChainParent& chain,
+                           const char* line_label) {
+  auto& copies = forms::copies_state();
+  auto& records = forms::records_state();
+  FormEntry& entry = form_entry(form);
+  const CopyRecord& parent = copy_table()[parent_copy];
+  const int n = copies.last_copy_index + 1;
+  copies.last_copy_index = static_cast<uint8_t>(n);
+  const bool had_copies = entry.copy_count > 0;
+  ++entry.copy_count;
+
+  CopyRecord& record = copy_table()[n];
+  record = CopyRecord{};
+  record.form = static_cast<uint8_t>(form);
+  record.ordinal = entry.copy_count;
+  record.parent_form = parent.form;
+  record.parent_ordinal = parent.ordinal;
+  record.parent_field = chain.field;
+  record.parent_field2 = chain.field2;
+  if (line_label != nullptr) std::strncpy(record.line_label, line_label, 3);
+  record.next_copy = static_cast<uint8_t>(n);
+  record.depth = static_cast<uint8_t>(parent.depth + 1);
+  std::memset(record.description, ' ', 20);
+  record.description[20] = '\0';
+  record.work_position = -1;
+
+  records.current_link_bytes[chain.field] = static_cast<uint8_t>(n);
+  records.current_link_bytes[chain.field2] = static_cast<uint8_t>(n);
+
+  if (had_copies && copy_in_use(entry.last_copy))
+    copy_table()[entry.last_copy].next_copy = static_cast<uint8_t>(n);
+  if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
+  entry.last_copy = static_cast<uint8_t>(n);
+  return n;
+}
+
 void begin_return(int form) {
   for (int f = kPA40; f <= kStatement; ++f) {
     FormEntry& entry = form_entry(f);

@@ -77,6 +77,14 @@ ChainParent find_chain_parent(int form);
 // form's current copy (cleared); the form that was current before is selected again.
 // Returns the new copy index, or 0 when nothing was added (its message is shown).
 int add_form(int form);
+// Appends a copy of tax form `form` (1..11) to the CopyTable, supporting line
+// `chain.field` (and `chain.field2`) of copy `parent_copy`, whose form must be the
+// current one: the copy takes the next ordinal of its form and the line label given
+// (up to 3 characters; null: none), starts with a blank description and no place in
+// the work file, and is entered in the parent's LinkBytes and at the end of its form's
+// chain. The caller has checked that the table has room. Returns the new index.
+int append_supporting_copy(int form, int parent_copy, const ChainParent& chain,
+                           const char* line_label);
 // The copy index of ordinal `n` (from 1) of `form`, walking its chain from first_copy;
 // 0 for the PA-40 and for forms outside 0..11. An ordinal past the chain's end gives
 // its last copy.

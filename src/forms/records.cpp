@@ -199,6 +199,10 @@ int current_form() {
   return forms::records_state().current_form;
 }
 
+const FieldDescriptor* current_fields() {
+  return forms::records_state().current_fields;
+}
+
 const FieldDescriptor* current_field(int field) {
   const auto& records = forms::records_state();
   if (records.current_fields == nullptr || field < 0 ||

@@ -44,6 +44,8 @@ bool return_saved();
 
 // The current form (select_form) and its tables.
 int current_form();
+// The field table of the current form (null before a form is first selected).
+const FieldDescriptor* current_fields();
 // Field `field` of the current form, or null when no form is selected yet or the field
 // is not one of its loaded definition's.
 const FieldDescriptor* current_field(int field);

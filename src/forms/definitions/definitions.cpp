@@ -551,6 +551,26 @@ void rebind_screen_field(int field, const Binding& binding) {
   if (FieldDescriptor* slot = screen_field_slot(field)) rebind(*slot, binding);
 }
 
+namespace {
+
+LabelDescriptor* screen_label_slot(int label) {
+  if (label < 0 || label >= kScreenLabels) return nullptr;
+  return &forms::definition_state().screen_labels[label];
+}
+
+}  // namespace
+
+void set_screen_label_text(int label, char* text) {
+  if (LabelDescriptor* slot = screen_label_slot(label)) slot->text = text;
+}
+
+void set_screen_label_look(int label, bool selectable, int colour_class) {
+  LabelDescriptor* slot = screen_label_slot(label);
+  if (slot == nullptr) return;
+  slot->position = static_cast<uint8_t>((slot->position & kLabelRowBits) |
+                                        (selectable ? kLabelSelectable : 0) | colour_class << 6);
+}
+
 void set_screen_field_protected(int field, bool is_protected) {
   FieldDescriptor* slot = screen_field_slot(field);
   if (slot == nullptr) return;

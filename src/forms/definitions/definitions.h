@@ -28,6 +28,11 @@ const FieldDescriptor& screen_field(int field);
 // table binds nothing.
 Binding bind_screen_field(int field, void* storage, int room);
 void rebind_screen_field(int field, const Binding& binding);
+// Label `label` of form 0: the text it shows (kept by the caller while the page is
+// shown), and whether it is selectable and its colour class 0..3. A number outside
+// the table changes nothing.
+void set_screen_label_text(int label, char* text);
+void set_screen_label_look(int label, bool selectable, int colour_class);
 // Makes screen field `field` enterable (protected false) or shown only.
 void set_screen_field_protected(int field, bool is_protected);
 
