@@ -203,6 +203,17 @@ int copy_count() {
   return last_copy_index() + 1;
 }
 
+void store_copy(int copy, const CopyRecord& record) {
+  if (!is_copy_index(copy)) return;
+  copy_table()[copy] = record;
+  forms::copies_state().last_copy_index = static_cast<uint8_t>(copy);
+}
+
+void clear_copies() {
+  forms::copies_state().last_copy_index = 0;
+  copy_table()[0] = CopyRecord{};
+}
+
 void set_copy_description(int copy, const char* text) {
   if (!copy_in_use(copy)) return;
   char* description = copy_table()[copy].description;

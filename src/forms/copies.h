@@ -50,6 +50,10 @@ struct ChainParent {
 const CopyRecord& copy(int copy);
 int last_copy_index();
 int copy_count();
+// As a return file is read: `record` becomes CopyTable entry `copy` (an index) and
+// the last one in use; clear_copies leaves only an empty entry 0.
+void store_copy(int copy, const CopyRecord& record);
+void clear_copies();
 // Sets the 20-character description of copy `copy` (in use): the text up to its NUL
 // or its 20th character, the rest blank.
 void set_copy_description(int copy, const char* text);

@@ -234,9 +234,17 @@ bool toggle_override(int field) {
   return (*link & 0x80) != 0;
 }
 
-void clear_link(int form, int field) {
+void set_current_link(int field, uint8_t link) {
+  if (uint8_t* byte = current_link_byte(field)) *byte = link;
+}
+
+void set_link(int form, int field, uint8_t link) {
   if (form < 0 || form >= kFormCount || field < 0 || field >= 255) return;
-  forms::records_state().link_bytes[form][field] = 0;
+  forms::records_state().link_bytes[form][field] = link;
+}
+
+void clear_link(int form, int field) {
+  set_link(form, field, 0);
 }
 
 const uint8_t* link_bytes(int form) {
@@ -264,6 +272,24 @@ CurrentFormScope::CurrentFormScope(int form, int copy) : form_(form), copy_(copy
 CurrentFormScope::~CurrentFormScope() {
   load_definition(form_);
   if (copy_ >= 0) switch_copy(form_, copy_);
+}
+
+ReturnPlaceScope::ReturnPlaceScope()
+    : shown_form_(current_form()),
+      tax_form_(shown_form_ != kScreens ? shown_form_ : working_form()) {
+  for (int f = 0; f < kFormCount; ++f) current_copies_[f] = form_entry(f).current_copy;
+}
+
+ReturnPlaceScope::~ReturnPlaceScope() {
+  for (int f = kPA40; f <= kStatement; ++f) {
+    if (f == tax_form_ || form_entry(f).current_copy == current_copies_[f]) continue;
+    if (load_definition(f) == 1) switch_copy(f, current_copies_[f]);
+  }
+  if (is_tax_form(tax_form_)) {
+    load_definition(tax_form_);
+    switch_copy(tax_form_, current_copies_[tax_form_]);
+  }
+  if (shown_form_ == kScreens) select_form(kScreens);
 }
 
 }  // namespace forms

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "forms/definitions/descriptors.h"
+#include "forms/form_table.h"
 
 namespace forms {
 
@@ -55,8 +56,11 @@ uint8_t current_link(int field);
 // Turns the override mark of a field of the current form on or off; true when it is
 // now on. A field outside the current form's LinkBytes changes nothing (false).
 bool toggle_override(int field);
-// Clears the LinkBytes byte of field `field` of form 0..11 (no supporting copy, no
-// override mark).
+// Sets the LinkBytes byte of a field of the current form, as a return file holds it.
+void set_current_link(int field, uint8_t link);
+// Sets or clears the LinkBytes byte of field `field` of form 0..11 (clear: no
+// supporting copy, no override mark). Other numbers change nothing.
+void set_link(int form, int field, uint8_t link);
 void clear_link(int form, int field);
 // The LinkBytes of form 0..11 (one byte per field); form 0's for any other number.
 const uint8_t* link_bytes(int form);
@@ -88,6 +92,26 @@ class CurrentFormScope {
  private:
   int form_;
   int copy_;  // -1: the copy is left as it is
+};
+
+// Keeps the place of the whole return: the current form, the tax form whose
+// definition is loaded and the current copy of every form. When the scope ends each
+// other form whose current copy changed gets it back, then the tax form (its
+// definition loaded, its copy current), and form 0 is selected again when it was the
+// current form. Around work that makes every copy current in turn (writing or
+// printing the return):
+//   forms::ReturnPlaceScope keep;
+class ReturnPlaceScope {
+ public:
+  ReturnPlaceScope();
+  ~ReturnPlaceScope();
+  ReturnPlaceScope(const ReturnPlaceScope&) = delete;
+  ReturnPlaceScope& operator=(const ReturnPlaceScope&) = delete;
+
+ private:
+  int shown_form_;
+  int tax_form_;
+  uint8_t current_copies_[kFormCount];
 };
 
 // Number of fields of the form's loaded definition (last_field + 1); 0 for a

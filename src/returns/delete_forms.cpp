@@ -9,7 +9,6 @@
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "screen/messages.h"
 
 namespace returns {
@@ -36,8 +35,7 @@ bool deletable(int copy) {
 namespace {
 
 void clear_link(int form, int field) {
-  if (forms::is_tax_form(form) && field >= 0 && field < kNoLink)
-    forms::records_state().link_bytes[form][field] = 0;
+  if (forms::is_tax_form(form) && field >= 0 && field < kNoLink) forms::clear_link(form, field);
 }
 
 // The copy `ordinal` of `form`, when the form has such a copy in use.
@@ -182,9 +180,10 @@ void relink_lines() {
     if (p < 0) continue;
     forms::load_definition(pf);
     forms::switch_copy(pf, p);
-    uint8_t* links = forms::records_state().link_bytes[pf];
-    if (t[i].parent_field < kNoLink) links[t[i].parent_field] = static_cast<uint8_t>(i);
-    if (t[i].parent_field2 < kNoLink) links[t[i].parent_field2] = static_cast<uint8_t>(i);
+    if (t[i].parent_field < kNoLink)
+      forms::set_link(pf, t[i].parent_field, static_cast<uint8_t>(i));
+    if (t[i].parent_field2 < kNoLink)
+      forms::set_link(pf, t[i].parent_field2, static_cast<uint8_t>(i));
   }
 }
 
