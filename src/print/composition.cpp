@@ -4,13 +4,11 @@
 
 #include "config/options_state.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "print/control_codes.h"
 #include "print/output.h"
 #include "print/print_state.h"
@@ -207,7 +205,7 @@ void page_start(char page, int form) {
     set_attr(attrs.MessageAttr);
   }
   screen::put_text(9, 26, "Working on file:");
-  screen::put_text(9, 44, forms::work_file_state().ReturnName);
+  screen::put_text(9, 44, forms::return_name());
   screen::put_text(11, 26, o.PrintToFile == 'Y' ? "Building page " : "Printing page ");
   screen::put_char(11, 40, static_cast<uint8_t>(page));
   screen::put_text(11, 42, "of ");
@@ -414,7 +412,7 @@ bool page_shows_a_present_form(const char* path, long offset) {
 }
 
 const forms::CopyRecord& copy_record(int copy) {
-  return forms::copies_state().CopyTable[copy >= 0 && copy < kPrintCopies ? copy : 0];
+  return forms::copy(copy >= 0 && copy < kPrintCopies ? copy : 0);
 }
 
 // The combined print file that prints the copy with the schedules sharing its pages
@@ -503,7 +501,7 @@ int print_form_copy(int copy) {
   PrintState& s = state();
   const auto& o = options();
   if (copy < 0 || copy >= kPrintCopies) return 1;
-  const int form = forms::copies_state().CopyTable[copy].form;
+  const int form = forms::copy(copy).form;
   clear_line();
   forms::load_definition(form);
   forms::switch_copy(form, copy);

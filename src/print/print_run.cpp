@@ -4,10 +4,8 @@
 
 #include "config/options_state.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/form_table.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "print/composition.h"
 #include "print/output.h"
 #include "print/print_state.h"
@@ -140,10 +138,10 @@ int print_run(const ReturnFormsChoice& choice) {
 }
 
 int print_open_return(const ReturnFormsChoice& choice) {
-  char* name = forms::work_file_state().ReturnName;
+  const char* name = forms::return_name();
   bool blank = true;
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
-  if (blank) std::memcpy(name, "TAX     ", 8);
+  if (blank) forms::set_return_name("TAX");
   close_print_output();
   config::options_state().options.RunFlag4 = 'N';
   build_setup_bytes();
