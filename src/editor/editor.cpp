@@ -136,9 +136,9 @@ void store_calculator_result(int form, int field, int32_t result) {
 }
 
 void calculator_action(int form, int field) {
+  const forms::CurrentFormScope keep(form);
   const CalculatorResult r = run_calculator();
   if (r.transfer == 1) store_calculator_result(form, field, r.result);
-  forms::load_definition(form);
 }
 
 // The save dialog; its result becomes the return-saved flag.
@@ -154,10 +154,9 @@ void save_action() {
 // chain is recalculated first, from the key and from the menu alike: a figure typed
 // just before must not print beside totals that do not count it yet.
 void print_action(int form, int copy) {
+  const forms::CurrentFormScope keep(form, copy);
   compute::recalculate_chain(copy);
   editor::editor_state().actions.print();
-  forms::load_definition(form);
-  forms::switch_copy(form, copy);
 }
 
 // Alt-D: 1 when the copy being edited is gone afterwards.
@@ -171,6 +170,7 @@ int delete_forms_action(int form, int ordinal, int copy) {
 
 // Alt-R: the first marked form of the list, never the PA-40 (entry 0).
 void view_action(int form) {
+  const forms::CurrentFormScope keep(form);
   const int last = build_return_forms_list();
   if (choose_return_forms(kViewHeading) == kKeyEnter) {
     const auto& editor = editor::editor_state();
@@ -183,7 +183,6 @@ void view_action(int form) {
     }
     if (marked >= 1) edit_copy(editor.ReturnFormsList[marked]);
   }
-  forms::load_definition(form);
 }
 
 // The mark three columns left of a field of the current form, as the page shows it:
@@ -290,8 +289,8 @@ constexpr EditorCommand kCommands[] = {
            update_copy_description(c.form, c.copy);
            const int supporting = open_supporting(c.copy, c.field);
            if (supporting >= 1) {
+             const forms::CurrentFormScope keep(c.form);
              edit_copy(supporting);
-             forms::load_definition(c.form);
            }
            return Outcome::redraw;
          }},

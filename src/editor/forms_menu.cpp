@@ -72,6 +72,8 @@ int copy_to_open(int form) {
 
 void forms_menu(int calling_form) {
   auto& editor = editor::editor_state();
+  // Leaving the menu comes back to the calling form; so does every form opened from it.
+  const forms::CurrentFormScope keep(calling_form);
   for (;;) {
     screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
                              .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF10}});
@@ -85,10 +87,7 @@ void forms_menu(int calling_form) {
     forms::draw_page(0, kFormsScreen, 1);
     s.MenuPosition = editor.forms_menu_position;
     const int picked = forms::pick_item(kFormsScreen);
-    if (picked < 0) {
-      forms::load_definition(calling_form);
-      return;
-    }
+    if (picked < 0) return;
     editor.forms_menu_position = picked;
     const int form =
         picked - first >= 0 && picked - first < forms::kScreenLabels ? form_of[picked - first] : 0;
