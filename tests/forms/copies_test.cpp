@@ -321,6 +321,55 @@ TEST_P(CopiesTest, SwitchingCopiesRestoresValuesAndLinkBytes) {
   EXPECT_EQ(form_entry(5).current_copy, a);
 }
 
+// A scope comes back to the form and copy it names, however the work in between
+// moved the current form and copy.
+TEST_P(CopiesTest, CurrentFormScopeComesBackToItsFormAndCopy) {
+  const int a = add_form(5), b = add_form(5);
+  edit(5, a);
+  fill_schedule_g('1', "FIRST COPY", 1000, 10);
+  const std::vector<uint8_t> first = g_state();
+  {
+    const CurrentFormScope keep(5, a);
+    edit(5, b);
+    fill_schedule_g('2', "SECOND", 77, 40);
+    edit(1, 0);
+    select_form(kScreens);
+  }
+  EXPECT_EQ(current_form(), 5);
+  EXPECT_EQ(working_form(), 5);
+  EXPECT_EQ(form_entry(5).current_copy, a);
+  EXPECT_EQ(g_state(), first);
+  {
+    const CurrentFormScope keep(1);  // the form only: Schedule G keeps its copy
+    edit(5, b);
+  }
+  EXPECT_EQ(current_form(), 1);
+  EXPECT_EQ(form_entry(5).current_copy, b);
+}
+
+// Visiting every copy of the return (as writing it does) leaves each form with the copy
+// it had, the tax form's definition loaded and form 0 current again.
+TEST_P(CopiesTest, ReturnPlaceScopePutsEveryCopyBack) {
+  const int a = add_form(5), b = add_form(5);
+  ASSERT_GE(add_form(2), 1);
+  edit(5, b);
+  fill_schedule_g('2', "SECOND", 77, 40);
+  edit(5, a);
+  fill_schedule_g('1', "FIRST COPY", 1000, 10);
+  const std::vector<uint8_t> first = g_state();
+  select_form(kScreens);  // a dialog over the editor's Schedule G
+  {
+    const ReturnPlaceScope keep;
+    for (int c = 0; c <= last_copy_index(); ++c) edit(forms::copy(c).form, c);
+    edit(5, b);
+  }
+  EXPECT_EQ(current_form(), kScreens);
+  EXPECT_EQ(working_form(), 5);
+  EXPECT_EQ(form_entry(5).current_copy, a);
+  select_form(5);
+  EXPECT_EQ(g_state(), first);
+}
+
 TEST_P(CopiesTest, NeverWrittenCopyComesUpEmpty) {
   const int a = add_form(5);
   edit(5, a);
