@@ -80,6 +80,50 @@ ChainParent find_chain_parent(int form) {
   return result;
 }
 
+namespace {
+
+// Enters a new copy of `form` at the end of the CopyTable, supporting line chain.field
+// (and chain.field2) of ordinal `parent_ordinal` of `parent_form`: its next ordinal,
+// the line label given (up to 3 characters; null: none), a blank description, no place
+// in the work file yet; the parent's LinkBytes lead to it and it ends its form's chain.
+// Returns its index.
+int append_copy(int form, int parent_form, int parent_ordinal, int depth, const ChainParent& chain,
+                const char* line_label) {
+  auto& copies = forms::copies_state();
+  const int n = copies.last_copy_index + 1;
+  copies.last_copy_index = static_cast<uint8_t>(n);
+  FormEntry& entry = form_entry(form);
+  const bool had_copies = entry.copy_count > 0;
+  ++entry.copy_count;
+
+  CopyRecord& record = copy_table()[n];
+  record = CopyRecord{};
+  record.form = static_cast<uint8_t>(form);
+  record.ordinal = entry.copy_count;
+  record.parent_form = static_cast<uint8_t>(parent_form);
+  record.parent_ordinal = static_cast<uint8_t>(parent_ordinal);
+  record.parent_field = chain.field;
+  record.parent_field2 = chain.field2;
+  if (line_label != nullptr) std::strncpy(record.line_label, line_label, 3);
+  record.next_copy = static_cast<uint8_t>(n);
+  record.depth = static_cast<uint8_t>(depth);
+  std::memset(record.description, ' ', 20);
+  record.description[20] = 0;
+  record.work_position = -1;
+
+  uint8_t* links = forms::records_state().link_bytes[parent_form];
+  links[chain.field] = static_cast<uint8_t>(n);
+  links[chain.field2] = static_cast<uint8_t>(n);
+
+  if (had_copies && copy_in_use(entry.last_copy))
+    copy_table()[entry.last_copy].next_copy = static_cast<uint8_t>(n);
+  if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
+  entry.last_copy = static_cast<uint8_t>(n);
+  return n;
+}
+
+}  // namespace
+
 int add_form(int form) {
   if (form < 2 || form > 11) return 0;  // the PA-40 has its one copy, entry 0
   const ChainParent chain = find_chain_parent(form);
@@ -110,39 +154,11 @@ int add_form(int form) {
   const bool parent_loaded = load_definition(parent) == 1;
   make_resident(parent);
 
-  const int n = copies.last_copy_index + 1;
-  copies.last_copy_index = static_cast<uint8_t>(n);
-  FormEntry& entry = form_entry(form);
-  const bool had_copies = entry.copy_count > 0;
-  ++entry.copy_count;
-
-  CopyRecord& record = copy_table()[n];
-  record = CopyRecord{};
-  record.form = static_cast<uint8_t>(form);
-  record.ordinal = entry.copy_count;
-  record.parent_form = static_cast<uint8_t>(parent);
-  record.parent_ordinal = 1;
-  record.parent_field = chain.field;
-  record.parent_field2 = chain.field2;
-  std::memset(record.line_label, 0, sizeof record.line_label);
   const char* label =
       parent_loaded ? forms::definition_state().form_fields[chain.field].line_label : nullptr;
-  if (label != nullptr) std::strncpy(record.line_label, label, 3);
-  record.next_copy = static_cast<uint8_t>(n);
   const int parent_copy = form_entry(parent).current_copy;
-  record.depth =
-      static_cast<uint8_t>((copy_in_use(parent_copy) ? copy_table()[parent_copy].depth : 0) + 1);
-  std::memset(record.description, ' ', 20);
-  record.description[20] = 0;
-  record.work_position = -1;
-
-  forms::records_state().link_bytes[parent][chain.field] = static_cast<uint8_t>(n);
-  forms::records_state().link_bytes[parent][chain.field2] = static_cast<uint8_t>(n);
-
-  if (had_copies && copy_in_use(entry.last_copy))
-    copy_table()[entry.last_copy].next_copy = static_cast<uint8_t>(n);
-  if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
-  entry.last_copy = static_cast<uint8_t>(n);
+  const int depth = (copy_in_use(parent_copy) ? copy_table()[parent_copy].depth : 0) + 1;
+  const int n = append_copy(form, parent, 1, depth, chain, label);
 
   load_definition(form);
   switch_copy(form, n);
@@ -225,38 +241,8 @@ void set_copy_description(int copy, const char* text) {
 
 int append_supporting_copy(int form, int parent_copy, const ChainParent& chain,
                            const char* line_label) {
-  auto& copies = forms::copies_state();
-  auto& records = forms::records_state();
-  FormEntry& entry = form_entry(form);
   const CopyRecord& parent = copy_table()[parent_copy];
-  const int n = copies.last_copy_index + 1;
-  copies.last_copy_index = static_cast<uint8_t>(n);
-  const bool had_copies = entry.copy_count > 0;
-  ++entry.copy_count;
-
-  CopyRecord& record = copy_table()[n];
-  record = CopyRecord{};
-  record.form = static_cast<uint8_t>(form);
-  record.ordinal = entry.copy_count;
-  record.parent_form = parent.form;
-  record.parent_ordinal = parent.ordinal;
-  record.parent_field = chain.field;
-  record.parent_field2 = chain.field2;
-  if (line_label != nullptr) std::strncpy(record.line_label, line_label, 3);
-  record.next_copy = static_cast<uint8_t>(n);
-  record.depth = static_cast<uint8_t>(parent.depth + 1);
-  std::memset(record.description, ' ', 20);
-  record.description[20] = '\0';
-  record.work_position = -1;
-
-  records.current_link_bytes[chain.field] = static_cast<uint8_t>(n);
-  records.current_link_bytes[chain.field2] = static_cast<uint8_t>(n);
-
-  if (had_copies && copy_in_use(entry.last_copy))
-    copy_table()[entry.last_copy].next_copy = static_cast<uint8_t>(n);
-  if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
-  entry.last_copy = static_cast<uint8_t>(n);
-  return n;
+  return append_copy(form, parent.form, parent.ordinal, parent.depth + 1, chain, line_label);
 }
 
 void begin_return(int form) {
