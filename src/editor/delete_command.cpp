@@ -51,7 +51,7 @@ int delete_marked_copies(const char* marks) {
     deleted = true;
   }
   if (deleted) {
-    returns::compact_copy_table();
+    forms::compact_copy_table();
     screen::clear_message_line();
     forms::mark_unsaved();  // quitting now asks
   }

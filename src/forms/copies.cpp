@@ -245,6 +245,114 @@ int append_supporting_copy(int form, int parent_copy, const ChainParent& chain,
   return append_copy(form, parent.form, parent.ordinal, parent.depth + 1, chain, line_label);
 }
 
+namespace {
+
+constexpr int kNoLink = 255;  // a LinkBytes array has 255 entries
+
+int last_copy_used() {
+  const int last = forms::copies_state().last_copy_index;
+  return last < kMaxCopies ? last : kMaxCopies - 1;
+}
+
+}  // namespace
+
+int copy_of_ordinal(int form, int ordinal) {
+  if (form == kPA40) return 0;
+  if (!is_tax_form(form) || form_entry(form).copy_count == 0) return -1;
+  const int p = nth_copy(form, ordinal);
+  if (p < 1 || p > last_copy_used() || copy_table()[p].form != form) return -1;
+  return p;
+}
+
+void mark_copy_deleted(int copy) {
+  if (is_copy_index(copy)) copy_table()[copy].form = 0;
+}
+
+void unlink_copy(int c) {
+  if (c < 0 || c > last_copy_used()) return;
+  CopyRecord* t = copy_table();
+  const int f = t[c].form;
+  if (!is_tax_form(f)) return;
+  const int o = t[c].ordinal;
+  FormEntry& entry = form_entry(f);
+  const int last = last_copy_used();
+
+  int new_first = entry.first_copy, new_last = entry.last_copy;
+  if (entry.first_copy == c) new_first = t[c].next_copy;
+
+  int k = entry.first_copy;
+  // A chain never holds more copies than the table; a damaged one is not walked
+  // round for ever, nor outside the table.
+  for (int steps = 0; steps < kMaxCopies && k >= 0 && k <= last; ++steps) {
+    CopyRecord& copy = t[k];
+    if (copy.next_copy == c) {
+      if (new_last == c) {
+        new_last = k;
+        copy.next_copy = static_cast<uint8_t>(k);
+      } else {
+        copy.next_copy = t[c].next_copy;
+      }
+    }
+    if (copy.ordinal > o) {
+      for (int j = k + 1; j <= last; ++j) {
+        if (t[j].parent_form == f && t[j].parent_ordinal == copy.ordinal) --t[j].parent_ordinal;
+      }
+      --copy.ordinal;
+    }
+    if (copy.next_copy == k) break;
+    k = copy.next_copy;
+  }
+  if (new_first == c && new_last == c) new_first = new_last = 0;
+  entry.first_copy = static_cast<uint8_t>(new_first);
+  entry.last_copy = static_cast<uint8_t>(new_last);
+}
+
+void compact_copy_table() {
+  auto& copies = forms::copies_state();
+  CopyRecord* t = copy_table();
+  const int last = last_copy_used();
+  int removed = 0;
+  int i = 0;
+  for (int step = 0; step <= last; ++step) {
+    if (t[i].form != 0) {
+      ++i;
+      continue;
+    }
+    for (int j = i; j < last; ++j) t[j] = t[j + 1];
+    ++removed;
+    shift_copy_indexes(i);
+  }
+  copies.last_copy_index = static_cast<uint8_t>(last - removed);
+  if (removed > 0) relink_lines();
+}
+
+void shift_copy_indexes(int r) {
+  CopyRecord* t = copy_table();
+  for (int i = 0; i <= last_copy_used(); ++i) {
+    if (t[i].next_copy >= r && t[i].next_copy > 0 && t[i].next_copy < 255) --t[i].next_copy;
+  }
+  for (int f = 0; f < kFormCount; ++f) {
+    FormEntry& e = form_entry(f);
+    // Index 0 is the PA-40's and never moves; a form without copies keeps its zeros.
+    if (e.first_copy >= r && e.first_copy > 0) --e.first_copy;
+    if (e.last_copy >= r && e.last_copy > 0) --e.last_copy;
+    if (e.current_copy >= r && e.current_copy > 0) --e.current_copy;
+  }
+}
+
+void relink_lines() {
+  CopyRecord* t = copy_table();
+  for (int i = 1; i <= last_copy_used(); ++i) {
+    const int pf = t[i].parent_form;
+    const int p = copy_of_ordinal(pf, t[i].parent_ordinal);
+    if (p < 0) continue;
+    load_definition(pf);
+    switch_copy(pf, p);
+    if (t[i].parent_field < kNoLink) set_link(pf, t[i].parent_field, static_cast<uint8_t>(i));
+    if (t[i].parent_field2 < kNoLink) set_link(pf, t[i].parent_field2, static_cast<uint8_t>(i));
+  }
+}
+
 void begin_return(int form) {
   for (int f = kPA40; f <= kStatement; ++f) {
     FormEntry& entry = form_entry(f);

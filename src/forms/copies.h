@@ -58,6 +58,23 @@ void clear_copies();
 // or its 20th character, the rest blank.
 void set_copy_description(int copy, const char* text);
 
+// Deleting copies. copy_of_ordinal: the copy index of ordinal `ordinal` of `form`
+// when the form has such a copy in use (0 for the PA-40), else -1.
+// mark_copy_deleted: the copy keeps its place with form 0 until compact_copy_table.
+int copy_of_ordinal(int form, int ordinal);
+void mark_copy_deleted(int copy);
+// Takes the copy out of its form's chain and renumbers the form's later copies (and
+// the parent ordinals of the copies that support them).
+void unlink_copy(int copy);
+// Removes the records of form 0, shifting the later records down, and relinks the
+// lines of the parents to the new indexes.
+void compact_copy_table();
+// Every copy index at or after `removed` (chain links, first, last and current copy
+// of each form) moves down by one.
+void shift_copy_indexes(int removed);
+// Sets the LinkBytes of every supported line to the index of the copy supporting it.
+void relink_lines();
+
 // Begins a new return whose first form is `form`: no form has copies any more, no
 // tax-form definition is loaded or record resident, the form's definition is loaded
 // and cleared, and it becomes CopyTable entry 0 (blank line label and description,
