@@ -257,6 +257,10 @@ uint8_t* form_record(int form) {
   return record_base(form);
 }
 
+uint8_t* current_record() {
+  return forms::records_state().current_record;
+}
+
 const uint8_t* pa40_record() {
   return forms::records_state().pa40_record;
 }

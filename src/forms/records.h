@@ -68,6 +68,9 @@ const uint8_t* link_bytes(int form);
 // The record of tax form 1..11 as it stands now: the PA-40 record, or the
 // FormRecordBuffer with the form made resident (make_resident). Null for other numbers.
 uint8_t* form_record(int form);
+// The record of the current form as select_form left it (the PA-40 record or the
+// FormRecordBuffer; form 0 keeps the one selected before it; null before any).
+uint8_t* current_record();
 // The PA-40 record, for reading.
 const uint8_t* pa40_record();
 // Whether a field's storage is the scratch area of fields that have no place in their
