@@ -236,24 +236,25 @@ int save_return(const char* dir) {
   screen::join_path(temp, dir, forms::return_name(), ".$$$");
   screen::join_path(backup, dir, forms::return_name(), ".BKI");
 
-  // Writing makes every copy current in turn; afterwards each form has the copy it
-  // had in its record again, the editor's form last (the dialog runs on form 0; the
-  // form the editor had is the one in the tax tables).
-  const forms::ReturnPlaceScope keep;
-
   forms::clear_critical_error();
-  int answer = 0;
   const int probe = disk().open(pa1, platform::OpenMode::read_write);
-  if (probe >= 0) {
-    disk().close(probe);
-    answer = ask_replace();
-  } else if (forms::critical_error_pending() ||
-             (probe != -platform::kErrFileNotFound && probe != -platform::kErrPathNotFound &&
-              probe != -platform::kErrInvalidDrive)) {
+  if (probe < 0 && (forms::critical_error_pending() ||
+                    (probe != -platform::kErrFileNotFound && probe != -platform::kErrPathNotFound &&
+                     probe != -platform::kErrInvalidDrive))) {
     // A file that is there but cannot be replaced (read-only, a directory, a disk
     // error) is never taken for a new name.
     screen::show_message(screen::kMsgDiskError);
     return 0;
+  }
+
+  // Writing makes every copy current in turn; afterwards each form has the copy it
+  // had in its record again, the editor's form last (the dialog runs on form 0; the
+  // form the editor had is the one in the tax tables).
+  const forms::ReturnPlaceScope keep;
+  int answer = 0;
+  if (probe >= 0) {
+    disk().close(probe);
+    answer = ask_replace();
   }
 
   int result = 0;
