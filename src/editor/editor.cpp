@@ -15,15 +15,12 @@
 #include "entry/validation.h"
 #include "fields/statement.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
@@ -37,7 +34,6 @@ namespace {
 
 using namespace screen;
 
-constexpr int kDescriptionLength = 20;
 constexpr int kViewHeading = pages::kViewChoicePage;
 constexpr int kEditorMenuScreen = pages::kEditorMenuPage;
 constexpr int kInfoScreen = pages::kReturnInformationPage;
@@ -51,8 +47,8 @@ using screen::attrs;
 
 using screen::bell;
 
-forms::CopyRecord& copy_record(int copy) {
-  return forms::copies_state().CopyTable[copy];
+const forms::CopyRecord& copy_record(int copy) {
+  return forms::copy(copy);
 }
 
 // The copy is gone when its CopyTable entry no longer holds its form and ordinal.
@@ -88,15 +84,15 @@ uint8_t field_attr(const forms::FieldDescriptor& field) {
 // Checks the field; a value the check corrected ("EE" blank to "1", upper case) is
 // shown as it is now stored, not as it was typed.
 int check_field(int form, int field) {
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
+  const forms::FieldDescriptor* fields = forms::current_fields();
+  if (fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
     return entry::validate_field(form, field);
   char before[forms::kFieldBufferSize], after[forms::kFieldBufferSize];
   forms::format_field(field, before);
   const int ok = entry::validate_field(form, field);
   forms::format_field(field, after);
   if (std::strcmp(before, after) != 0) {
-    const forms::FieldDescriptor& fd = records.current_fields[field];
+    const forms::FieldDescriptor& fd = fields[field];
     put_text(fd.row, fd.column, after, field_attr(fd));
   }
   return ok;
@@ -104,10 +100,10 @@ int check_field(int form, int field) {
 
 void show_statement_total() {
   const int32_t total = update_statement_total();
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr) return;
+  const forms::FieldDescriptor* current = forms::current_fields();
+  if (current == nullptr) return;
   if (forms::loaded_field_count(forms::kStatement) <= fields::kStatementTotal) return;
-  const forms::FieldDescriptor& field = records.current_fields[fields::kStatementTotal];
+  const forms::FieldDescriptor& field = current[fields::kStatementTotal];
   char text[forms::kFieldBufferSize];
   put_text(field.row, field.column, forms::format_amount(total, text, field.width, 2),
            attrs().FieldAttr);
@@ -117,10 +113,9 @@ void show_statement_total() {
 // keep their value.
 void store_calculator_result(int form, int field, int32_t result) {
   forms::select_form(form);
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
-    return;
-  const forms::FieldDescriptor& fd = records.current_fields[field];
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return;
+  const forms::FieldDescriptor& fd = *current;
   if (fd.storage == nullptr) return;
   const int type = fd.type & 0x0F;
   if (type == forms::kTypeMoney || type == forms::kTypeZ || type >= forms::kTypeX) {
@@ -131,18 +126,21 @@ void store_calculator_result(int form, int field, int32_t result) {
     return;
   }
   // A transferred value is a change like a typed one: quitting must ask.
-  forms::records_state().ReturnSaved = 0;
+  forms::mark_unsaved();
 }
 
 void calculator_action(int form, int field) {
+  const forms::CurrentFormScope keep(form);
   const CalculatorResult r = run_calculator();
   if (r.transfer == 1) store_calculator_result(form, field, r.result);
-  forms::load_definition(form);
 }
 
 // The save dialog; its result becomes the return-saved flag.
 void save_action() {
-  forms::records_state().ReturnSaved = static_cast<uint8_t>(editor::editor_state().actions.save());
+  if (editor::editor_state().actions.save() == 1)
+    forms::mark_saved();
+  else
+    forms::mark_unsaved();
 }
 
 // F7 and menu item "4": the print menu, the printer-ready test and the run (an
@@ -150,10 +148,9 @@ void save_action() {
 // chain is recalculated first, from the key and from the menu alike: a figure typed
 // just before must not print beside totals that do not count it yet.
 void print_action(int form, int copy) {
+  const forms::CurrentFormScope keep(form, copy);
   compute::recalculate_chain(copy);
   editor::editor_state().actions.print();
-  forms::load_definition(form);
-  forms::switch_copy(form, copy);
 }
 
 // Alt-D: 1 when the copy being edited is gone afterwards.
@@ -168,6 +165,7 @@ int delete_forms_action(int form, int ordinal, int copy) {
 
 // Alt-R: the first marked form of the list, never the PA-40 (entry 0).
 void view_action(int form) {
+  const forms::CurrentFormScope keep(form);
   const int last = build_return_forms_list();
   if (choose_return_forms(kViewHeading) == kKeyEnter) {
     const auto& editor = editor::editor_state();
@@ -180,33 +178,28 @@ void view_action(int form) {
     }
     if (marked >= 1) edit_copy(editor.ReturnFormsList[marked]);
   }
-  forms::load_definition(form);
 }
 
 // The mark three columns left of a field of the current form, as the page shows it:
 // "*" for a line with a supporting copy, "O" for an overridden one, else what the
 // page's labels write there ("C" on a line that may be overridden).
 uint8_t line_mark(int field) {
-  const auto& records = forms::records_state();
-  const uint8_t link = records.current_link_bytes[field];
+  const uint8_t link = forms::current_link(field);
   if (link != 0) return link < 0x80 ? '*' : 'O';
-  const forms::FieldDescriptor& fd = records.current_fields[field];
-  const int form = records.current_form;
+  const forms::FieldDescriptor& fd = forms::current_fields()[field];
+  const int form = forms::current_form();
   return forms::label_char_at(form, entry::page_of_field(form, field), fd.row, fd.column - 3);
 }
 
 // F9: only a line marked "C" (may be overridden) or "O" (overridden) changes.
 void override_toggle(int field) {
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || records.current_link_bytes == nullptr) return;
-  if (field < 0 || field >= forms::loaded_field_count(records.current_form)) return;
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return;
   const uint8_t mark = line_mark(field);
   if (mark != 'C' && mark != 'O') return;
-  const forms::FieldDescriptor& fd = records.current_fields[field];
+  const forms::FieldDescriptor& fd = *current;
   const int col = fd.column - 3;
-  uint8_t& link = records.current_link_bytes[field];
-  link ^= 0x80;
-  if (link & 0x80) {
+  if (forms::toggle_override(field)) {
     put_char(fd.row, col, 'O', attrs().BrightTextAttr);
   } else {
     put_char(fd.row, col, 'C', attrs().PlainTextAttr);
@@ -215,7 +208,7 @@ void override_toggle(int field) {
 
 // Leaving the PA-40 with unsaved changes asks first; 1 when the editor may end.
 bool may_leave(int form) {
-  if (form != forms::kPA40 || forms::records_state().ReturnSaved == 1) return true;
+  if (form != forms::kPA40 || forms::return_saved()) return true;
   const int yes = forms::ask_yes_no("OK to quit without saving tax return?");
   forms::select_form(form);
   if (yes != 1) return false;
@@ -289,8 +282,8 @@ constexpr EditorCommand kCommands[] = {
            update_copy_description(c.form, c.copy);
            const int supporting = open_supporting(c.copy, c.field);
            if (supporting >= 1) {
+             const forms::CurrentFormScope keep(c.form);
              edit_copy(supporting);
-             forms::load_definition(c.form);
            }
            return Outcome::redraw;
          }},
@@ -431,8 +424,7 @@ void install_editor_menu_keys() {
 }  // namespace
 
 void show_result_line() {
-  const compute::ResultLineText line =
-      compute::result_line_text(forms::records_state().pa40_record);
+  const compute::ResultLineText line = compute::result_line_text(forms::pa40_record());
   const uint8_t attr = attrs().MessageAttr;
   clear_window(24, 1, 24, 53, attr);
   put_text(24, 4, "TAX = ", attr);
@@ -460,27 +452,22 @@ void write_statement_heading(int copy) {
   char label[sizeof record.line_label + 1] = {};
   std::memcpy(label, record.line_label, sizeof record.line_label);
   append(label);
-  forms::make_resident(forms::kStatement);
-  std::memcpy(forms::records_state().FormRecordBuffer + room.offset, heading,
+  std::memcpy(forms::form_record(forms::kStatement) + room.offset, heading,
               static_cast<size_t>(limit));
 }
 
 int32_t update_statement_total() {
-  forms::make_resident(forms::kStatement);
-  return compute::compute_statement_record(forms::records_state().FormRecordBuffer);
+  return compute::compute_statement_record(forms::form_record(forms::kStatement));
 }
 
 void update_copy_description(int form, int copy) {
   if (!forms::copy_in_use(copy)) return;
-  char* description = copy_record(copy).description;
-  std::memset(description, ' ', kDescriptionLength);
-  description[kDescriptionLength] = '\0';
+  forms::set_copy_description(copy, "");
   if (form < 1 || form > 11 || forms::form_entry(form).max_copies <= 1) return;
 
   const uint8_t* source = nullptr;
-  forms::make_resident(form);
-  const uint8_t* record = forms::records_state().FormRecordBuffer;
-  const uint8_t* pa40 = forms::records_state().pa40_record;
+  const uint8_t* record = forms::form_record(form);
+  const uint8_t* pa40 = forms::pa40_record();
   switch (form) {
     case forms::kScheduleG:
       source = record + 1;
@@ -498,8 +485,7 @@ void update_copy_description(int form, int copy) {
       return;
   }
   // A text shorter than 20 characters ends at its NUL; the rest stays blank.
-  for (int i = 0; i < kDescriptionLength && source[i] != 0; ++i)
-    description[i] = static_cast<char>(source[i]);
+  forms::set_copy_description(copy, reinterpret_cast<const char*>(source));
 }
 
 void redraw_editor(int copy, int form, int page) {
@@ -679,7 +665,6 @@ void set_editor_actions(const EditorActions& actions) {
 }
 
 void info_screen() {
-  auto& defs = forms::definition_state();
   if (!screens::load_screen_file("PASCRN3.S91")) {
     // Without its screen the summary is not worth a stop: the return stays in memory.
     screens::load_screen_file("PASCRN1.S91");
@@ -701,17 +686,16 @@ void info_screen() {
   for (; bound < 8; ++bound) {
     const int i = first + bound;
     if (i >= count || i >= screens.page_first_field[kInfoScreen + 1]) break;
-    previous[bound] = binding_of(defs.screen_fields[i]);
-    bind_storage(defs.screen_fields[i],
-                 forms::records_state().pa40_record + layout->fields[kLines[bound]].offset,
-                 layout->fields[kLines[bound]].room);
+    previous[bound] = forms::bind_screen_field(
+        i, forms::form_record(forms::kPA40) + layout->fields[kLines[bound]].offset,
+        layout->fields[kLines[bound]].room);
   }
   screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
   draw_key_bar();
   forms::select_form(0);
   forms::draw_page(0, kInfoScreen, 1);
   read_key();
-  for (int k = 0; k < bound; ++k) rebind(defs.screen_fields[first + k], previous[k]);
+  for (int k = 0; k < bound; ++k) forms::rebind_screen_field(first + k, previous[k]);
   screens::load_screen_file("PASCRN1.S91");
 }
 

@@ -9,16 +9,13 @@
 #include "config/options.h"
 #include "editor/editor.h"
 #include "editor/return_forms_list.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "forms/work_file.h"
-#include "forms/work_file_state.h"
 #include "frame/frame_state.h"
 #include "frame/new_return.h"
 #include "pages/screen_pages.h"
@@ -72,9 +69,7 @@ void clear_whole_screen(uint8_t attr) {
 // the return folder, never over a file that is there: the new ".PA1" is a second
 // name of the fully written temporary file, and a name that is taken refuses it.
 void keep_unsaved_return() {
-  if (forms::copies_state().CopyTable[0].form != forms::kPA40 ||
-      forms::records_state().ReturnSaved == 1)
-    return;
+  if (forms::copy(0).form != forms::kPA40 || forms::return_saved()) return;
   auto& disk = platform::machine().disk;
   const char* dir = config::options().ReturnDir;
   for (int n = 1; n <= 99; ++n) {
@@ -85,7 +80,7 @@ void keep_unsaved_return() {
     if (disk.attributes(pa1) >= 0) continue;
     const int lock = disk.lock_directory(temp, 2000);
     if (lock < 0) return;
-    std::memcpy(forms::work_file_state().ReturnName, name, sizeof name);
+    forms::set_return_name(name);
     const bool written = returns::write_return_file(temp) == 1;
     const int linked = written ? disk.link(temp, pa1) : -1;
     disk.remove(temp);
@@ -112,15 +107,12 @@ void remove_work_file_at_exit() {
 
 void start_up(const char* program_path) {
   auto& m = platform::machine();
-  auto& fr = forms::work_file_state();
 
   screen::init_video();
   screen::set_monochrome(m.console->monochrome());
 
   // Critical errors never prompt: the code is recorded and the operation fails.
-  m.disk.set_critical_error_handler([](int code) {
-    forms::work_file_state().CriticalErrorCode = static_cast<uint8_t>(code & 0x0F);
-  });
+  m.disk.set_critical_error_handler([](int code) { forms::note_critical_error(code); });
 
   auto drive = static_cast<uint16_t>(m.disk.current_drive());
   std::string dir;
@@ -167,10 +159,9 @@ void start_up(const char* program_path) {
 
   forms::read_form_catalogue();
 
-  screen::fill_text(fr.ReturnName, ' ', 8);
-  screen::fill_text(fr.TaxpayerName, ' ', 25);
-  forms::bind_storage(forms::definition_state().screen_fields[0], g_blank_text,
-                      sizeof g_blank_text);
+  forms::set_return_name("");
+  forms::set_taxpayer_name("");
+  forms::bind_screen_field(0, g_blank_text, sizeof g_blank_text);
 
   forms::set_up_far_memory();
 
@@ -181,7 +172,7 @@ void start_up(const char* program_path) {
   if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
   clear_whole_screen(attrs().PlainTextAttr);
 
-  std::strcpy(forms::definition_state().ScreenFile, "PASCRN1.S91");
+  forms::set_screen_file("PASCRN1.S91");
   if (!forms::load_definition(0)) {
     config::apply_defaults();
     if (!forms::load_definition(0)) screen::fatal_stop(screen::kMsgProgramDisk);
@@ -198,7 +189,9 @@ void start_up(const char* program_path) {
        .prime = screens::prime_command,
        .files = screens::file_menu,
        .print = [] { return screens::print_current_return(editor::return_forms_choice()); }});
-  screen::join_path(fr.WorkFilePath, config::options().TempDir, "TEMP!", ".S91");
+  char work_path[2 * forms::kWorkFilePathSize];
+  screen::join_path(work_path, config::options().TempDir, "TEMP!", ".S91");
+  forms::set_work_file_path(work_path);
   if (!forms::lock_temp_folder(config::options().TempDir)) {
     // Its work file would be this program's too.
     screen::release_terminal();

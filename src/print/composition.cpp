@@ -4,13 +4,11 @@
 
 #include "config/options.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "print/control_codes.h"
 #include "print/output.h"
 #include "print/print_state.h"
@@ -198,7 +196,7 @@ void page_start(char page, int form) {
     screen::clear_window(11, 1, 13, 80, attrs.ClearAttr);
   }
   screen::put_text(9, 26, "Working on file:", message);
-  screen::put_text(9, 44, forms::work_file_state().ReturnName, message);
+  screen::put_text(9, 44, forms::return_name(), message);
   screen::put_text(11, 26, o.PrintToFile == 'Y' ? "Building page " : "Printing page ", message);
   screen::put_char(11, 40, static_cast<uint8_t>(page), message);
   screen::put_text(11, 42, "of ", message);
@@ -405,7 +403,7 @@ bool page_shows_a_present_form(const char* path, long offset) {
 }
 
 const forms::CopyRecord& copy_record(int copy) {
-  return forms::copies_state().CopyTable[copy >= 0 && copy < kPrintCopies ? copy : 0];
+  return forms::copy(copy >= 0 && copy < kPrintCopies ? copy : 0);
 }
 
 // The combined print file that prints the copy with the schedules sharing its pages
@@ -494,7 +492,7 @@ RunResult print_form_copy(int copy) {
   PrintState& s = state();
   const auto& o = options();
   if (copy < 0 || copy >= kPrintCopies) return RunResult::printed;
-  const int form = forms::copies_state().CopyTable[copy].form;
+  const int form = forms::copy(copy).form;
   clear_line();
   forms::load_definition(form);
   forms::switch_copy(form, copy);

@@ -4,10 +4,8 @@
 
 #include "config/options.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/form_table.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "pages/screen_pages.h"
 #include "print/composition.h"
 #include "print/output.h"
@@ -139,10 +137,10 @@ RunResult print_run(const ReturnFormsChoice& choice) {
 }
 
 RunResult print_open_return(const ReturnFormsChoice& choice) {
-  char* name = forms::work_file_state().ReturnName;
+  const char* name = forms::return_name();
   bool blank = true;
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
-  if (blank) std::memcpy(name, "TAX     ", 8);
+  if (blank) forms::set_return_name("TAX");
   close_print_output();
   config::reset_run_flag4();
   build_setup_bytes();

@@ -7,7 +7,7 @@
 #include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
@@ -78,8 +78,7 @@ int ask_destination(char* destination) {
   const forms::FormEntry& screens = forms::form_entry(0);
   const int field = screens.page_first_field[kCopyScreen];
   if (field < screens.page_first_field[kCopyScreen + 1] && field < forms::loaded_field_count(0))
-    forms::bind_storage(forms::definition_state().screen_fields[field], destination,
-                        kDestinationLength + 1);
+    forms::bind_screen_field(field, destination, kDestinationLength + 1);
   forms::draw_page(0, kCopyScreen, 1);
   return entry::run_entry_screen(0, kCopyScreen);
 }

@@ -7,7 +7,7 @@
 
 #include "config/options.h"
 #include "entry/entry_screen.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
@@ -85,21 +85,18 @@ class CodeFieldsBinding {
     count_ = end - first_;
     if (count_ < 0) count_ = 0;
     if (count_ > kCodeFields) count_ = kCodeFields;
-    forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
     const config::Options& o = options();
     for (int k = 0; k < count_; ++k) {
-      if ((fields[first_ + k].type & 0x0F) == forms::kTypeI)
+      if ((forms::screen_field(first_ + k).type & 0x0F) == forms::kTypeI)
         forms::put_i16(values_[k],
                        o.ManualCodes[k / config::kManualCodeBytes][k % config::kManualCodeBytes]);
       // Each field gets its own room; whatever binding a screen before left on it
       // (another page of form 0 shares these fields) goes with the storage.
-      previous_[k] = forms::binding_of(fields[first_ + k]);
-      forms::bind_storage(fields[first_ + k], values_[k], sizeof values_[k]);
+      previous_[k] = forms::bind_screen_field(first_ + k, values_[k], sizeof values_[k]);
     }
   }
   ~CodeFieldsBinding() {
-    forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
-    for (int k = 0; k < count_; ++k) forms::rebind(fields[first_ + k], previous_[k]);
+    for (int k = 0; k < count_; ++k) forms::rebind_screen_field(first_ + k, previous_[k]);
   }
   CodeFieldsBinding(const CodeFieldsBinding&) = delete;
   CodeFieldsBinding& operator=(const CodeFieldsBinding&) = delete;
@@ -107,9 +104,8 @@ class CodeFieldsBinding {
   // The page's checks hold each number to 0..255; a number outside is never stored,
   // nor is a field that is not a number field.
   void store() const {
-    const forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
     for (int k = 0; k < count_; ++k) {
-      if ((fields[first_ + k].type & 0x0F) != forms::kTypeI) continue;
+      if ((forms::screen_field(first_ + k).type & 0x0F) != forms::kTypeI) continue;
       const int16_t v = forms::get_i16(values_[k]);
       if (v < 0 || v > 255) continue;
       config::set_manual_code_byte(k / config::kManualCodeBytes, k % config::kManualCodeBytes,

@@ -7,13 +7,12 @@
 
 #include "config/options.h"
 #include "entry/entry_screen.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "returns/return_reader.h"
@@ -37,7 +36,6 @@ constexpr int kTaxpayerLength = 25;
 constexpr int kHeaderLength = 41;  // an "H" record with its length word
 constexpr int kHeaderNameOffset = 16;
 constexpr int kPathSize = 160;
-constexpr uint8_t kNoCriticalError = 0xFF;
 
 ReturnListState& list() {
   return screens::return_list_state();
@@ -49,7 +47,7 @@ platform::Disk& disk() {
 }
 
 bool critical_error_recorded() {
-  return forms::work_file_state().CriticalErrorCode != kNoCriticalError;
+  return forms::critical_error_pending();
 }
 
 // The title screen drawn over the list for each mode; -1 for a mode without one.
@@ -121,22 +119,23 @@ ScreenFields list_fields() {
   return f;
 }
 
-forms::FieldDescriptor* list_field(int row, int column) {
+int list_field_index(int row, int column) {
   const ScreenFields f = list_fields();
   const int k = f.first + row * kFieldsPerRow + column;
-  if (row < 0 || row >= kListRows || k >= f.end) return nullptr;
-  return &forms::definition_state().screen_fields[k];
+  if (row < 0 || row >= kListRows || k >= f.end) return -1;
+  return k;
+}
+
+const forms::FieldDescriptor* list_field(int row, int column) {
+  const int k = list_field_index(row, column);
+  return k >= 0 ? &forms::screen_field(k) : nullptr;
 }
 
 void bind(int row, int column, char* storage, int room, bool enterable) {
-  forms::FieldDescriptor* field = list_field(row, column);
-  if (field == nullptr) return;
-  forms::bind_storage(*field, storage, room);
-  if (enterable) {
-    field->type = static_cast<uint8_t>(field->type & ~forms::kFieldProtected);
-  } else {
-    field->type = static_cast<uint8_t>(field->type | forms::kFieldProtected);
-  }
+  const int k = list_field_index(row, column);
+  if (k < 0) return;
+  forms::bind_screen_field(k, storage, room);
+  forms::set_screen_field_protected(k, !enterable);
 }
 
 void bind_rows(int top, int last, char mode, char* marks) {
@@ -262,7 +261,7 @@ void read_list_name(int index, int row, char mode) {
   fill_text(taxpayer, ' ', kTaxpayerLength);
   if (index < 0 || index >= s.ReturnListCount || index >= kMaxListed) return;
 
-  forms::work_file_state().CriticalErrorCode = kNoCriticalError;
+  forms::clear_critical_error();
   // The backup list shows the name its backup holds, which its return may no longer.
   const bool federal = mode == 'M';
   const char* ext = federal ? ".R91" : mode == 'R' ? ".BKI" : ".PA1";
@@ -307,7 +306,7 @@ int read_return_list(const char* dir, const char* ext) {
       disk().attributes(path) >= 0)
     return s.ReturnListCount;
 
-  forms::work_file_state().CriticalErrorCode = kNoCriticalError;
+  forms::clear_critical_error();
   show_progress("Reading directory...");
   s.ReturnListCount = 0;
   // A text too long for its room is remembered cut short, so it never matches again.
@@ -486,9 +485,7 @@ bool ask_list_directory(char* dir, int room) {
   if (field >= screens.page_first_field[pages::kDirectoryDialogPage + 1] ||
       field >= forms::loaded_field_count(0))
     return false;
-  forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
-  const forms::Binding previous = forms::binding_of(f);
-  forms::bind_storage(f, text, sizeof text);
+  const forms::Binding previous = forms::bind_screen_field(field, text, sizeof text);
   for (;;) {
     forms::draw_page(0, pages::kDirectoryDialogPage, 1);
     const int key = entry::run_entry_screen(0, pages::kDirectoryDialogPage);
@@ -500,10 +497,10 @@ bool ask_list_directory(char* dir, int room) {
       continue;
     }
     copy_text(dir, text, room - 1);
-    forms::rebind(f, previous);
+    forms::rebind_screen_field(field, previous);
     return true;
   }
-  forms::rebind(f, previous);
+  forms::rebind_screen_field(field, previous);
   return false;
 }
 
@@ -552,11 +549,7 @@ int load_return_command() {
     screen::clear_message_line();
     return kKeyEsc;
   }
-  auto& frame = forms::work_file_state();
-  screen::copy_text(frame.ReturnName, list.ReturnList[entry].name, 8);
-  for (int n = static_cast<int>(std::strlen(frame.ReturnName)); n < 8; ++n)
-    frame.ReturnName[n] = ' ';
-  frame.ReturnName[8] = 0;
+  forms::set_return_name(list.ReturnList[entry].name);
 
   screen::show_progress("Loading tax return...");
   if (returns::load_return() != 1) return kKeyEsc;  // its message stays on row 24

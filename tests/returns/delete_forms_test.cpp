@@ -25,6 +25,7 @@
 namespace returns {
 namespace {
 
+using forms::compact_copy_table;
 using forms::CopyRecord;
 using forms::form_entry;
 using screen_test::ch;

@@ -511,8 +511,86 @@ void set_up_far_memory() {
   defs.cache_free_units = request - home_units;
 }
 
+const char* screen_file() {
+  return forms::definition_state().ScreenFile;
+}
+
+void set_screen_file(const char* name) {
+  auto& defs = forms::definition_state();
+  std::strncpy(defs.ScreenFile, name, sizeof defs.ScreenFile - 1);
+  defs.ScreenFile[sizeof defs.ScreenFile - 1] = '\0';
+}
+
+bool is_screen_file(const char* name) {
+  return std::strcmp(forms::definition_state().ScreenFile, name) == 0;
+}
+
 int working_form() {
-  return definition_state().WorkingForm;
+  return forms::definition_state().WorkingForm;
+}
+
+const FieldDescriptor* field_table(int form) {
+  auto& defs = forms::definition_state();
+  return is_tax_form(form) ? defs.form_fields : defs.screen_fields;
+}
+
+const LabelDescriptor* label_table(int form) {
+  auto& defs = forms::definition_state();
+  return is_tax_form(form) ? defs.form_labels : defs.screen_labels;
+}
+
+namespace {
+
+FieldDescriptor* screen_field_slot(int field) {
+  if (field < 0 || field >= kScreenFields) return nullptr;
+  return &forms::definition_state().screen_fields[field];
+}
+
+}  // namespace
+
+const FieldDescriptor& screen_field(int field) {
+  static const FieldDescriptor kNone;
+  const FieldDescriptor* slot = screen_field_slot(field);
+  return slot != nullptr ? *slot : kNone;
+}
+
+Binding bind_screen_field(int field, void* storage, int room) {
+  FieldDescriptor* slot = screen_field_slot(field);
+  if (slot == nullptr) return {};
+  const Binding previous = binding_of(*slot);
+  bind_storage(*slot, storage, room);
+  return previous;
+}
+
+void rebind_screen_field(int field, const Binding& binding) {
+  if (FieldDescriptor* slot = screen_field_slot(field)) rebind(*slot, binding);
+}
+
+namespace {
+
+LabelDescriptor* screen_label_slot(int label) {
+  if (label < 0 || label >= kScreenLabels) return nullptr;
+  return &forms::definition_state().screen_labels[label];
+}
+
+}  // namespace
+
+void set_screen_label_text(int label, char* text) {
+  if (LabelDescriptor* slot = screen_label_slot(label)) slot->text = text;
+}
+
+void set_screen_label_look(int label, bool selectable, int colour_class) {
+  LabelDescriptor* slot = screen_label_slot(label);
+  if (slot == nullptr) return;
+  slot->position = static_cast<uint8_t>((slot->position & kLabelRowBits) |
+                                        (selectable ? kLabelSelectable : 0) | colour_class << 6);
+}
+
+void set_screen_field_protected(int field, bool is_protected) {
+  FieldDescriptor* slot = screen_field_slot(field);
+  if (slot == nullptr) return;
+  slot->type = static_cast<uint8_t>(is_protected ? slot->type | kFieldProtected
+                                                 : slot->type & ~kFieldProtected);
 }
 
 }  // namespace forms
