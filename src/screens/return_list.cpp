@@ -42,9 +42,6 @@ ReturnListState& list() {
 }
 using config::options;
 using screen::attrs;
-platform::Disk& disk() {
-  return platform::machine().disk;
-}
 
 bool critical_error_recorded() {
   return forms::critical_error_pending();
@@ -270,12 +267,13 @@ void read_list_name(int index, int row, char mode) {
                       s.ReturnList[index].name, ext))
     return;
 
-  const int handle = disk().open(path, platform::OpenMode::read);
+  const int handle = platform::machine().disk.open(path, platform::OpenMode::read);
   if (handle >= 0) {
     uint8_t header[kHeaderLength];
     int got = 0;
     while (got < kHeaderLength) {
-      const int n = disk().read(handle, header + got, static_cast<uint32_t>(kHeaderLength - got));
+      const int n = platform::machine().disk.read(handle, header + got,
+                                                  static_cast<uint32_t>(kHeaderLength - got));
       if (n <= 0) break;
       got += n;
     }
@@ -289,7 +287,7 @@ void read_list_name(int index, int row, char mode) {
       while (n > 0 && taxpayer[n - 1] == ' ') --n;
       taxpayer[n] = '\0';
     }
-    disk().close(handle);
+    platform::machine().disk.close(handle);
   }
   if (critical_error_recorded()) show_message(screen::kMsgDiskError);
 }
@@ -303,7 +301,7 @@ int read_return_list(const char* dir, const char* ext) {
   if (!s.ReturnListStale && s.ReturnListCount != 0 && std::strcmp(s.list_dir, dir) == 0 &&
       std::strcmp(s.list_ext, ext) == 0 &&
       list_file_path(path, sizeof path, dir, s.ReturnList[0].name, ext) &&
-      disk().attributes(path) >= 0)
+      platform::machine().disk.attributes(path) >= 0)
     return s.ReturnListCount;
 
   forms::clear_critical_error();
@@ -315,13 +313,13 @@ int read_return_list(const char* dir, const char* ext) {
 
   if (list_file_path(path, sizeof path, dir, "*", ext)) {
     platform::FindData found;
-    int rc = disk().find_first(path, 0, found);
+    int rc = platform::machine().disk.find_first(path, 0, found);
     while (rc == 0 && s.ReturnListCount < kMaxListed) {
       ReturnListEntry& entry = s.ReturnList[s.ReturnListCount++];
       store_name(entry.name, found.name);
       entry.date = found.date;
       entry.time = found.time;
-      rc = disk().find_next(found);
+      rc = platform::machine().disk.find_next(found);
     }
   }
 
