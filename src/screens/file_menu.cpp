@@ -34,9 +34,6 @@ constexpr int kDestinationLength = 25;
 constexpr int kPathSize = 160;
 constexpr int kCopyChunk = 512;
 
-ReturnListState& list() {
-  return screens::return_list_state();
-}
 using screen::attrs;
 const char* return_dir() {
   return config::options().ReturnDir;
@@ -114,7 +111,7 @@ struct MarkedEntries {
   int first = -1;
 };
 MarkedEntries marked_entries() {
-  const ReturnListState& s = list();
+  const ReturnListState& s = return_list_state();
   MarkedEntries m;
   for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
     if (s.Marks[i] != '+') continue;
@@ -182,7 +179,7 @@ void file_menu() {
 int copy_returns() {
   char destination[kDestinationLength + 1];
   fill_text(destination, ' ', kDestinationLength);
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   const int result = choose_returns(return_dir(), ".PA1", 'O', s.Marks);
   s.ReturnListStale = true;
   if (result != 1) return result;
@@ -258,7 +255,7 @@ int copy_returns() {
 }
 
 int delete_returns() {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   const int result = choose_returns(return_dir(), ".PA1", 'D', s.Marks);
   s.ReturnListStale = true;
   if (result != 1) return result;
@@ -290,7 +287,7 @@ int delete_returns() {
 }
 
 int restore_backups() {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   const int result = choose_returns(return_dir(), ".BKI", 'R', s.Marks);
   s.ReturnListStale = true;
   if (result != 1) return result;

@@ -37,9 +37,6 @@ constexpr int kHeaderLength = 41;  // an "H" record with its length word
 constexpr int kHeaderNameOffset = 16;
 constexpr int kPathSize = 160;
 
-ReturnListState& list() {
-  return screens::return_list_state();
-}
 using config::options;
 using screen::attrs;
 
@@ -136,7 +133,7 @@ void bind(int row, int column, char* storage, int room, bool enterable) {
 }
 
 void bind_rows(int top, int last, char mode, char* marks) {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   for (int k = 0; k < kListRows; ++k) {
     const int i = top + k;
     if (i <= last) {
@@ -202,7 +199,7 @@ void show_mark(int k, char mark) {
 // after the cursor whose name begins with it, then the first such entry from the top
 // up to the cursor, then the first entry whose name begins with a greater character.
 int jump_target(int cursor, int last, uint8_t ch) {
-  const ReturnListEntry* entries = list().ReturnList;
+  const ReturnListEntry* entries = return_list_state().ReturnList;
   auto first_char = [&](int i) { return static_cast<uint8_t>(entries[i].name[0]); };
   for (int i = cursor + 1; i <= last; ++i)
     if (first_char(i) == ch) return i;
@@ -252,7 +249,7 @@ void format_file_time(uint16_t packed, char* text) {
 }
 
 void read_list_name(int index, int row, char mode) {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   if (row < 0 || row >= kListRows) return;
   char* taxpayer = s.rows[row].taxpayer;
   fill_text(taxpayer, ' ', kTaxpayerLength);
@@ -293,7 +290,7 @@ void read_list_name(int index, int row, char mode) {
 }
 
 int read_return_list(const char* dir, const char* ext) {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   if (dir == nullptr) dir = "";
   if (ext == nullptr) ext = "";
   char path[kPathSize];
@@ -443,7 +440,7 @@ int return_list_screen(int count, char mode, char* marks) {
         redraw = true;
         break;
       case kKeyF3:
-        list().ReturnListStale = true;
+        return_list_state().ReturnListStale = true;
         return kKeyF3;
       default:
         if (is_letter_or_digit(key)) {
