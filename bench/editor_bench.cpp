@@ -22,29 +22,12 @@
 #include "frame/new_return.h"
 #include "platform/machine.h"
 #include "program_data.h"
+#include "support/fake_console.h"
+#include "support/test_support.h"
 
 namespace {
 
 using namespace forms;
-
-// Keys from a queue; Esc when none is left.
-class QueueConsole : public platform::Console {
- public:
-  std::deque<uint16_t> keys;
-  void present(const uint8_t*, int, int, bool) override {}
-  bool key_waiting() override { return true; }
-  uint16_t read_key() override {
-    if (keys.empty()) return 0x011B;
-    const uint16_t k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-  uint16_t shift_state() override { return 0; }
-  void set_numeric_keypad(bool) override {}
-  void bell() override {}
-  bool monochrome() const override { return false; }
-  void release(const uint8_t*) override {}
-};
 
 constexpr int kIncomePage = 2;
 constexpr int kCompensation = 26;  // PA-40 line 1a, a money field
@@ -54,20 +37,14 @@ constexpr uint16_t kTab = 0x0F09;
 class OpenReturn {
  public:
   OpenReturn() {
-    char tmpl[] = "/tmp/pa91-editor-bench-XXXXXX";
-    dir_ = mkdtemp(tmpl) ? tmpl : "";
-    std::filesystem::create_directories(dir_ + "/PA91");
-    for (const auto& entry : std::filesystem::directory_iterator(PA91_HOME))
-      if (entry.is_regular_file())
-        std::filesystem::copy_file(entry.path(),
-                                   dir_ + "/PA91/" + entry.path().filename().string());
+    test_support::make_drive_image(dir_.path());
 
     reset_program_data();
     auto machine = std::make_unique<platform::Machine>();
-    auto console = std::make_unique<QueueConsole>();
+    auto console = std::make_unique<screen_test::FakeConsole>();
     console_ = console.get();
     machine->console = std::move(console);
-    machine->disk.mount('C', dir_);
+    machine->disk.mount('C', dir_.path());
     platform::install_machine(std::move(machine));
     auto& disk = platform::machine().disk;
     disk.set_current_drive(2);
@@ -81,15 +58,13 @@ class OpenReturn {
   ~OpenReturn() {
     delete_work_file();
     platform::install_machine(std::make_unique<platform::Machine>());
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   bool ok() const { return ok_; }
-  QueueConsole& console() { return *console_; }
+  screen_test::FakeConsole& console() { return *console_; }
 
  private:
-  std::string dir_;
-  QueueConsole* console_ = nullptr;
+  test_support::TempDir dir_;
+  screen_test::FakeConsole* console_ = nullptr;
   bool ok_ = false;
 };
 

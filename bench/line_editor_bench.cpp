@@ -23,33 +23,11 @@
 #include "program_data.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
+#include "support/fake_console.h"
 
 namespace {
 
 using namespace forms;
-
-// Keys from a queue; the cells are taken as a terminal backend would receive them.
-class QueueConsole : public platform::Console {
- public:
-  std::deque<uint16_t> keys;
-  uint8_t shown[platform::kScreenBytes] = {};
-
-  void present(const uint8_t* cells, int, int, bool) override {
-    std::memcpy(shown, cells, sizeof shown);
-  }
-  bool key_waiting() override { return true; }
-  uint16_t read_key() override {
-    if (keys.empty()) return 0x011B;  // Esc
-    const uint16_t k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-  uint16_t shift_state() override { return 0; }
-  void set_numeric_keypad(bool) override {}
-  void bell() override {}
-  bool monochrome() const override { return false; }
-  void release(const uint8_t*) override {}
-};
 
 constexpr int kPage = 2;
 constexpr int kAmountField = 26;  // line 1a, gross compensation ($)
@@ -60,7 +38,7 @@ class Pa40 {
   Pa40() {
     reset_program_data();
     auto machine = std::make_unique<platform::Machine>();
-    auto console = std::make_unique<QueueConsole>();
+    auto console = std::make_unique<screen_test::FakeConsole>();
     console_ = console.get();
     machine->console = std::move(console);
     const std::string home = PA91_HOME;
@@ -111,7 +89,7 @@ class Pa40 {
   }
 
  private:
-  QueueConsole* console_ = nullptr;
+  screen_test::FakeConsole* console_ = nullptr;
   bool ok_ = false;
 };
 

@@ -27,6 +27,7 @@
 #include "program_data.h"
 #include "return_fixture.h"
 #include "screen/keyboard.h"
+#include "support/forms_choice.h"
 
 namespace {
 
@@ -101,15 +102,6 @@ struct Setup : bench::HundredCopyReturn {
   }
 };
 
-print::ReturnFormsChoice every_form() {
-  print::ReturnFormsChoice c;
-  c.build_list = &editor::build_return_forms_list;
-  c.choose = &editor::choose_return_forms;
-  c.entries = editor::editor_state().ReturnFormsList;
-  c.marks = editor::editor_state().ListMarks;
-  return c;
-}
-
 // Prints every form of the return, one copy each, into its .LDT file, once an
 // iteration, in the print mode already chosen.
 void print_whole_return(benchmark::State& state, const Setup& setup) {
@@ -119,7 +111,7 @@ void print_whole_return(benchmark::State& state, const Setup& setup) {
   o.CopyCount = '1';
   for (auto _ : state) {
     print::build_setup_bytes();
-    if (print::print_run(every_form()) != print::RunResult::printed ||
+    if (print::print_run(test_support::editor_forms_choice()) != print::RunResult::printed ||
         print::close_print_output() != 1) {
       state.SkipWithError("the run failed");
       break;

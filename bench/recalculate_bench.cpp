@@ -22,54 +22,19 @@
 #include "platform/machine.h"
 #include "program_data.h"
 #include "screen/video.h"
+#include "support/tax_forms_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 
 using namespace forms;
 using compute::RecordFields;
 
-struct LineLabel {
-  int form, field, support;
-  const char* label;
-};
-const LineLabel kLineLabels[] = {
-    {1, 29, 7, "UE"}, {1, 30, 8, "UE2"}, {1, 33, 2, "A"},  {1, 34, 3, "B"},   {1, 38, 4, "D"},
-    {1, 55, 5, "G"},  {1, 56, 6, "SP"},  {4, 24, 9, "DC"}, {6, 24, 10, "WK"},
-};
-
-// DE91.S91 with one page per tax form whose fields fit the record layouts.
+// DE91.S91 with the PA-40's filing status and boxes (fields 16, 19, 20, 23) "B".
 std::string tax_forms_file() {
-  std::string out(48, '\0'), body;
-  for (int f = 1; f <= 11; ++f) {
-    put_i32(reinterpret_cast<uint8_t*>(&out[4 * (f - 1)]), static_cast<int32_t>(48 + body.size()));
-    body += "-";
-    body += '\0';
-    const RecordLayout* layout = record_layout(f);
-    for (int i = 0; i < layout->field_count; ++i) {
-      const int room = layout->fields[i].room;
-      uint8_t type = kTypeA, width = static_cast<uint8_t>(room - 1);
-      if (room == 1) {
-        type = f == 1 && (i == 16 || i == 19 || i == 20 || i == 23) ? kTypeB : kTypeY;
-        width = 1;
-      } else if (room == 2) {
-        type = kTypeI, width = 5;
-      } else if (room == 4) {
-        type = kTypeMoney, width = 12;
-      }
-      body += static_cast<char>(1 + i % 20);
-      body += static_cast<char>(1 + i / 20 * 10);
-      body += static_cast<char>(type);
-      body += static_cast<char>(width);
-      for (const LineLabel& l : kLineLabels)
-        if (l.form == f && l.field == i) {
-          body += static_cast<char>(l.support);
-          body += l.label;
-        }
-      body += '\xFF';
-    }
-    body += '~';
-  }
-  return out + body;
+  return test_support::tax_forms_file([](int form, int index, int room) {
+    return test_support::kind_for_room(form, index, room, {16, 19, 20, 23});
+  });
 }
 
 const uint8_t kMaxCopiesOf[12] = {0, 1, 1, 1, 1, 2, 1, 2, 2, 1, 1, 99};
@@ -90,28 +55,9 @@ RecordFields edit(int c) {
 // A Statement on a line of a copy, as the supporting-detail command attaches one,
 // with `lines` amounts.
 int attach_statement(int parent, int field, int lines) {
-  auto& copies = forms::copies_state();
-  const int n = ++copies.last_copy_index;
-  FormEntry& e = form_entry(kStatement);
-  CopyRecord& r = copy(n);
-  r = CopyRecord{};
-  r.form = kStatement;
-  r.ordinal = ++e.copy_count;
-  r.parent_form = copy(parent).form;
-  r.parent_ordinal = copy(parent).ordinal;
-  r.parent_field = r.parent_field2 = static_cast<uint8_t>(field);
-  r.next_copy = static_cast<uint8_t>(n);
-  r.depth = static_cast<uint8_t>(copy(parent).depth + 1);
-  std::memset(r.description, ' ', 20);
-  if (r.ordinal == 1)
-    e.first_copy = static_cast<uint8_t>(n);
-  else
-    copy(e.last_copy).next_copy = static_cast<uint8_t>(n);
-  e.last_copy = static_cast<uint8_t>(n);
-  edit(parent);
-  forms::records_state().link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
+  const int n = test_support::attach_statement(parent, field);
+  if (n < 0) return n;
   RecordFields s = edit(n);
-  clear_form(kStatement);
   for (int j = 0; j < lines; ++j) s.set_money(4 + 2 * j, 1000 * (j + 1) + n);
   return n;
 }
@@ -120,36 +66,7 @@ int attach_statement(int parent, int field, int lines) {
 class BenchReturn {
  public:
   BenchReturn() {
-    char tmpl[] = "/tmp/pa91-bench-XXXXXX";
-    dir_ = mkdtemp(tmpl) ? tmpl : "";
-    reset_program_data();
-    auto machine = std::make_unique<platform::Machine>();
-    machine->disk.mount('C', dir_);
-    platform::install_machine(std::move(machine));
-    platform::machine().disk.set_current_drive(2);
-    screen::init_video();
-    const std::string de91 = tax_forms_file();
-    std::ofstream(dir_ + "/DE91.S91", std::ios::binary) << de91;
-    for (int f = 0; f <= 11; ++f) {
-      FormEntry& e = form_entry(f);
-      e.record_size = kRecordSizes[f];
-      e.max_copies = kMaxCopiesOf[f];
-      if (f >= 1)
-        e.definition_offset = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (f - 1)]));
-    }
-    set_up_far_memory();
-    config::options_state().WorkFileMode = 2;
-    std::strcpy(config::options_state().options.TempDir, "C:\\");
-    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
-    create_work_file();
-
-    reset_return_state();
-    forms::copies_state().last_copy_index = 0;
-    load_definition(kPA40);
-    clear_form(kPA40);
-    copy(0) = CopyRecord{};
-    copy(0).form = kPA40;
-    copy(0).ordinal = 1;
+    ok_ = test_support::start_on_tax_forms(dir_.path(), tax_forms_file(), kMaxCopiesOf, 2);
     RecordFields p(kPA40, forms::records_state().pa40_record);
     p.set_money(26, 5000000);
 
@@ -199,13 +116,13 @@ class BenchReturn {
   ~BenchReturn() {
     delete_work_file();
     platform::install_machine(std::make_unique<platform::Machine>());
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
   int chain_statement() const { return chain_statement_; }
+  bool ok() const { return ok_; }
 
  private:
-  std::string dir_;
+  test_support::TempDir dir_;
+  bool ok_ = false;
   int chain_statement_ = 0;
 };
 
@@ -215,7 +132,10 @@ BenchReturn& bench_return() {
 }
 
 void BM_RecalculateReturn(benchmark::State& state) {
-  bench_return();
+  if (!bench_return().ok()) {
+    state.SkipWithError("the return could not be built");
+    return;
+  }
   state.counters["copies"] = forms::copies_state().last_copy_index + 1;
   for (auto _ : state) compute::recalculate_return();
   benchmark::DoNotOptimize(forms::records_state().pa40_record[0]);
@@ -226,6 +146,10 @@ BENCHMARK(BM_RecalculateReturn)
     ->ReportAggregatesOnly(true);
 
 void BM_RecalculateChainFromStatement(benchmark::State& state) {
+  if (!bench_return().ok()) {
+    state.SkipWithError("the return could not be built");
+    return;
+  }
   const int s = bench_return().chain_statement();
   state.counters["depth"] = copy(s).depth;
   edit(s);

@@ -21,6 +21,8 @@
 #include "frame/frame.h"
 #include "platform/machine.h"
 #include "program_data.h"
+#include "support/tax_forms_fixture.h"
+#include "support/test_support.h"
 
 namespace bench {
 
@@ -72,10 +74,8 @@ struct HundredCopyReturn {
     const char* where = std::getenv("PA91_BENCH_DIR");
     root = (where != nullptr ? fs::path(where) : fs::temp_directory_path()) /
            (name + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root / "PA91");
+    test_support::make_drive_image(root.string());
     fs::create_directories(root / "RETURNS");
-    for (const auto& e : fs::directory_iterator(PA91_HOME))
-      if (e.is_regular_file()) fs::copy_file(e.path(), root / "PA91" / e.path().filename());
     reset_program_data();
     auto machine = std::make_unique<platform::Machine>();
     machine->console = console(*machine);
@@ -90,15 +90,7 @@ struct HundredCopyReturn {
     config::options_state().WorkFileMode = 2;
     create_work_file();
 
-    reset_return_state();
-    load_definition(kPA40);
-    clear_form(kPA40);
-    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
-    pa40 = CopyRecord{};
-    pa40.form = kPA40;
-    pa40.ordinal = 1;
-    std::memcpy(pa40.line_label, "   ", 4);
-    std::memset(pa40.description, ' ', 20);
+    test_support::start_pa40_return();
     for (int f = 2; f <= 10; ++f) add_form(f);
     add_form(kScheduleG);
     add_form(kScheduleUE);

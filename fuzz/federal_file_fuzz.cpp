@@ -21,9 +21,9 @@
 #include "forms/work_file.h"
 #include "forms/work_file_state.h"
 #include "frame/frame.h"
-#include "new_return.h"
 #include "program_data.h"
 #include "program_drive.h"
+#include "support/tax_forms_fixture.h"
 
 namespace {
 
@@ -41,7 +41,9 @@ void set_up() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   static const bool ready = (set_up(), true);
   (void)ready;
-  fuzz_program::new_pa40_return();
+  // A fresh work file and a new return of the PA-40 alone, as a new return starts.
+  forms::delete_work_file();
+  if (forms::create_work_file() < 0 || !test_support::start_pa40_return()) std::abort();
   fuzz_program::put("D:\\FUZZ.R91", std::string(reinterpret_cast<const char*>(bytes), size));
   std::memcpy(forms::work_file_state().ReturnName, "FUZZ    ", 9);
   uint8_t before[forms::kPA40RecordSize];

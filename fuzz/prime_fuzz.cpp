@@ -27,11 +27,11 @@
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
-#include "new_return.h"
 #include "platform/console_headless.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "program_data.h"
+#include "support/tax_forms_fixture.h"
 
 namespace {
 
@@ -80,7 +80,9 @@ void add(int form) {
 }
 
 void new_return(uint8_t shape) {
-  fuzz_program::new_pa40_return();
+  // A fresh work file and a new return of the PA-40 alone, as a new return starts.
+  forms::delete_work_file();
+  if (forms::create_work_file() < 0 || !test_support::start_pa40_return()) std::abort();
 
   if (shape & 1) add(forms::kScheduleUE);
   if (shape & 2) add(forms::kScheduleUE);

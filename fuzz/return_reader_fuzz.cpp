@@ -18,99 +18,46 @@
 #include "platform/machine.h"
 #include "program_data.h"
 #include "returns/return_reader.h"
+#include "support/tax_forms_fixture.h"
 
 namespace {
 
 using namespace forms;
 
-// Chain lines and a Statement line, so that copies attach as the program's would.
-struct LineLabel {
-  int form, field;
-  const char* label;
-  int support;
-};
-const LineLabel kLineLabels[] = {
+// The chain lines and a Statement line, so that copies attach as the program's would.
+constexpr test_support::ChainLine kLines[] = {
     {1, 26, "1a", 11}, {1, 29, "UE", 7}, {1, 30, "UE2", 8}, {1, 33, "A", 2},  {1, 34, "B", 3},
     {1, 38, "D", 4},   {1, 55, "G", 5},  {1, 56, "SP", 6},  {4, 24, "DC", 9}, {6, 24, "WK", 10},
 };
 
-// A field typed to its room: one byte "Y" (the PA-40's filing status "B"), two "I",
-// four a number type by the field's index, anything larger a text filling the room.
-void append_field(std::string& out, int form, int index, const FieldLayout& room) {
+// A field typed to its room as in the tests, but a third of the one-byte fields "B"
+// and the four-byte ones a number type by the field's index, so that every kind of
+// room is met.
+test_support::FieldKind field_kind(int form, int index, int room) {
   static const uint8_t kNumbers[] = {kTypeMoney, kTypeN, kTypePercent, kTypeZ, kTypeAt, kTypeX};
-  uint8_t type = kTypeA, width = static_cast<uint8_t>(room.room - 1);
-  if (room.room == 1) {
-    type = (form == 1 && index == 16) || index % 3 == 0 ? kTypeB : kTypeY;
-    width = 1;
-  } else if (room.room == 2) {
-    type = kTypeI;
-    width = 5;
-  } else if (room.room == 4) {
-    type = kNumbers[index % 6];
-    width = 12;
-  }
-  out += static_cast<char>(1 + index % 20);
-  out += static_cast<char>(1 + index / 20 * 10);
-  out += static_cast<char>(type);
-  out += static_cast<char>(width);
-  for (const LineLabel& l : kLineLabels) {
-    if (l.form == form && l.field == index) {
-      out += static_cast<char>(l.support);
-      out += l.label;
-      out += '\xFF';
-      return;
-    }
-  }
-  out += '\xFF';
-}
-
-std::string tax_forms_file() {
-  std::string defs[12];
-  for (int f = 1; f <= 11; ++f) {
-    const RecordLayout* layout = record_layout(f);
-    defs[f] += "-";
-    defs[f] += '\1';
-    for (int i = 0; i < layout->field_count; ++i) append_field(defs[f], f, i, layout->fields[i]);
-    defs[f] += '~';
-  }
-  std::string out(48, '\0');
-  uint32_t at = 48;
-  for (int f = 1; f <= 11; ++f) {
-    for (int b = 0; b < 4; ++b) out[4 * (f - 1) + b] = static_cast<char>((at >> (8 * b)) & 0xFF);
-    out += defs[f];
-    at += static_cast<uint32_t>(defs[f].size());
-  }
-  return out;
+  if (room == 1 && index % 3 == 0) return {kTypeB, 1};
+  if (room == 4) return {kNumbers[index % 6], 12};
+  return test_support::kind_for_room(form, index, room, {16});
 }
 
 constexpr uint8_t kMaxCopiesOf[12] = {0, 1, 1, 1, 1, 2, 1, 2, 2, 1, 1, 99};
 
-// The definitions, written once; their offsets for the FormTable of every input.
-const int32_t* definition_offsets() {
-  static int32_t offsets[12] = {};
-  static bool written = false;
-  if (!written) {
-    written = true;
-    const std::string de91 = tax_forms_file();
-    fuzz_support::FuzzDrive::get().put("C:\\PA91\\DE91.S91", de91);
-    for (int form = 1; form <= 11; ++form)
-      offsets[form] = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (form - 1)]));
-  }
-  return offsets;
+// The definitions, written once.
+const std::string& definitions() {
+  static const std::string de91 = [] {
+    std::string bytes = test_support::tax_forms_file(field_kind, kLines, '\1');
+    fuzz_support::FuzzDrive::get().put("C:\\PA91\\DE91.S91", bytes);
+    return bytes;
+  }();
+  return de91;
 }
 
 // The program as the return menu leaves it just before loading: the FormTable, the
 // far memory, a fresh work file, no return open.
 void start_program() {
-  const int32_t* offsets = definition_offsets();
+  const std::string& de91 = definitions();
   fuzz_support::FuzzDrive::get().fresh_program_data();
-  for (int form = 0; form <= 11; ++form) {
-    FormEntry& e = form_entry(form);
-    e.record_size = kRecordSizes[form];
-    e.max_copies = kMaxCopiesOf[form];
-    e.definition_offset = offsets[form];
-  }
-  set_up_far_memory();
+  test_support::install_tax_forms(de91, kMaxCopiesOf);
   config::options_state().WorkFileMode = 2;
   std::strcpy(config::options_state().options.ReturnDir, "C:\\PA91");
   std::strcpy(config::options_state().options.TempDir, "C:\\PA91");

@@ -13,7 +13,9 @@ or an include of a folder that is no room, is an error too.
 A room's tables (its *_state.h headers) are its own: a file of another room that
 includes one is at fault, even from a higher floor. A line "allow FILE HEADER  # why"
 of the floors file or of the allow file lets one known include through; an allow line
-that no include needs any more is a fault too, so that the list only shrinks. Exit
+that no include needs any more is a fault too, so that the list only shrinks. A room
+marked "room R outside" stands apart from the program: no other file includes it.
+Lines "room R ..." are otherwise the build's link settings and not read here. Exit
 status 1 on any fault, each printed as FILE:LINE: reason.
 """
 import os
@@ -23,7 +25,7 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
-def read_floors(path, allowed):
+def read_floors(path, allowed, outside=None):
     floors = {}
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
@@ -32,6 +34,10 @@ def read_floors(path, allowed):
                 continue
             if words[0] == "allow" and len(words) == 3:
                 allowed.setdefault((words[1], words[2]), f"{path}:{number}")
+                continue
+            if words[0] == "room":  # a room's link settings, for the build
+                if len(words) == 3 and words[2] == "outside" and outside is not None:
+                    outside.add(words[1])
                 continue
             for room in words[1:]:
                 floors[room] = int(words[0])
@@ -42,7 +48,7 @@ def is_state_header(header):
     return os.path.basename(header).endswith("_state.h")
 
 
-def faults_in(path, relative, floors, allowed, used):
+def faults_in(path, relative, floors, allowed, used, outside=frozenset()):
     parts = relative.split("/")
     top_level = len(parts) == 1
     room = None if top_level else parts[0]
@@ -62,6 +68,10 @@ def faults_in(path, relative, floors, allowed, used):
                 continue
             if target not in floors:
                 yield f"{relative}:{number}: {header} is in no room of the floors file"
+                continue
+            if target in outside and target != room:
+                yield (f"{relative}:{number}: {header} is of {target}, a room outside the "
+                       f"program that nothing of the program links")
                 continue
             if top_level:
                 if relative.startswith("program_data") and not header.endswith("_state.h"):
@@ -84,8 +94,8 @@ def main(argv):
     if len(argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
-    allowed, used = {}, set()
-    floors = read_floors(argv[1], allowed)
+    allowed, used, outside = {}, set(), set()
+    floors = read_floors(argv[1], allowed, outside)
     if len(argv) == 4:
         read_floors(argv[3], allowed)
     src = argv[2]
@@ -96,7 +106,7 @@ def main(argv):
                 continue
             path = os.path.join(directory, name)
             relative = os.path.relpath(path, src).replace(os.sep, "/")
-            faults.extend(faults_in(path, relative, floors, allowed, used))
+            faults.extend(faults_in(path, relative, floors, allowed, used, outside))
     for entry, where in sorted(allowed.items(), key=lambda item: item[1]):
         if entry not in used:
             faults.append(f"{where}: allow {entry[0]} {entry[1]} is needed no more; remove it")

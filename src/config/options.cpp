@@ -20,9 +20,6 @@ constexpr const char* kOptionsScratchFile = "DE91OPT.$$$";
 constexpr const char* kFederalOptionsFile = "fed91.opt";
 constexpr int32_t kWorkFileSpace = 2000000;
 
-OptionsState& state() {
-  return config::options_state();
-}
 Options& record() {
   return config::options_state().options;
 }
@@ -109,7 +106,7 @@ struct Line {
 };
 
 void load_printer_driver() {
-  if (state().driver_loader != nullptr) state().driver_loader();
+  if (options_state().driver_loader != nullptr) options_state().driver_loader();
 }
 
 void apply_record(const Line& line) {
@@ -276,7 +273,7 @@ void derive_attributes() {
 
 void derive_work_file_mode() {
   const Options& o = record();
-  state().WorkFileMode =
+  options_state().WorkFileMode =
       o.ReturnDir[0] == o.TempDir[0] && screen::disk_free_bytes(o.TempDir[0]) < kWorkFileSpace ? 1
                                                                                                : 2;
 }
@@ -337,8 +334,8 @@ void apply_defaults() {
 
 void take_federal_options() {
   Options& o = record();
-  OptionsState& s = state();
-  const auto& frame = state();
+  OptionsState& s = options_state();
+  const auto& frame = options_state();
   const char root[4] = {static_cast<char>('A' + frame.StartDrive), ':', '\\', '\0'};
 
   if (find_file_on_drive(root, kFederalOptionsFile, o.FederalProgramDir,
@@ -395,7 +392,7 @@ bool options_file_holds(const char* bytes, size_t length) {
 void use_directory_for_session(bool federal, const char* dir) {
   Options& o = record();
   char* option = federal ? o.FederalDataDir : o.ReturnDir;
-  OptionsState::SessionDirectory& session = state().SessionDirectories[federal ? 0 : 1];
+  OptionsState::SessionDirectory& session = options_state().SessionDirectories[federal ? 0 : 1];
   // A second choice in one run still keeps the directory the options file had.
   if (!session.active || std::strcmp(option, session.chosen) != 0)
     screen::copy_text(session.kept, option, sizeof session.kept - 1);
@@ -434,7 +431,7 @@ int save_options() {
   };
   for (char letter : {'A', 'B', 'C'}) {
     const OptionsState::SessionDirectory* session =
-        letter == 'C' ? nullptr : &state().SessionDirectories[letter == 'A' ? 0 : 1];
+        letter == 'C' ? nullptr : &options_state().SessionDirectories[letter == 'A' ? 0 : 1];
     const bool for_session =
         session != nullptr && session->active && std::strcmp(text_of(letter), session->chosen) == 0;
     write_text(letter, for_session ? session->kept : text_of(letter));
@@ -503,24 +500,24 @@ bool rounds_whole_dollars() {
 }
 
 bool work_file_stays_open() {
-  return state().WorkFileMode == 2;
+  return options_state().WorkFileMode == 2;
 }
 
 const char* laser_forms_dir() {
-  return state().LaserFormsDir;
+  return options_state().LaserFormsDir;
 }
 
 void set_program_location(uint16_t drive, const char* dir) {
-  state().StartDrive = drive;
-  screen::copy_text(state().ProgramDir, dir, sizeof state().ProgramDir - 1);
+  options_state().StartDrive = drive;
+  screen::copy_text(options_state().ProgramDir, dir, sizeof options_state().ProgramDir - 1);
 }
 
 const char* program_dir() {
-  return state().ProgramDir;
+  return options_state().ProgramDir;
 }
 
 void set_driver_loader(int (*loader)()) {
-  state().driver_loader = loader;
+  options_state().driver_loader = loader;
 }
 
 SettingStorage setting_storage(Setting setting) {

@@ -19,18 +19,10 @@
 
 namespace forms {
 
-namespace {
-
-platform::Disk& disk() {
-  return platform::machine().disk;
-}
-
-}  // namespace
-
 void keep_work_file(int handle) {
   auto& copies = forms::copies_state();
-  disk().release(copies.work_file_kept);
-  copies.work_file_kept = handle >= 0 ? disk().keep_open(handle) : -1;
+  platform::machine().disk.release(copies.work_file_kept);
+  copies.work_file_kept = handle >= 0 ? platform::machine().disk.keep_open(handle) : -1;
 }
 
 namespace {
@@ -42,9 +34,9 @@ int create_fresh() {
   const char* path = forms::work_file_state().WorkFilePath;
   // A work file left at an earlier name (the temporary folder was changed) goes.
   if (copies.work_file_created[0] != 0 && std::strcmp(copies.work_file_created, path) != 0)
-    disk().remove(copies.work_file_created);
+    platform::machine().disk.remove(copies.work_file_created);
   copies.work_file_created[0] = 0;
-  int handle = disk().create_private(path);
+  int handle = platform::machine().disk.create_private(path);
   if (handle >= 0) {
     keep_work_file(handle);
     std::strncpy(copies.work_file_created, path, sizeof copies.work_file_created - 1);
@@ -62,7 +54,7 @@ bool created_this_run() {
 
 int create_work_file() {
   auto& frame = forms::work_file_state();
-  if (frame.WorkFileHandle >= 0) disk().close(frame.WorkFileHandle);
+  if (frame.WorkFileHandle >= 0) platform::machine().disk.close(frame.WorkFileHandle);
   frame.WorkFileHandle = -1;
   int handle = create_fresh();
   if (handle >= 0) frame.WorkFileHandle = static_cast<int16_t>(handle);
@@ -73,9 +65,11 @@ int open_work_file() {
   if (created_this_run()) {
     // Gone or replaced, it no longer holds the copies: a fresh file in its place would
     // give them back empty, another's would give them another's values.
-    int handle = disk().open(forms::work_file_state().WorkFilePath, platform::OpenMode::read_write);
-    if (handle >= 0 && !disk().same_file(handle, forms::copies_state().work_file_kept)) {
-      disk().close(handle);
+    int handle = platform::machine().disk.open(forms::work_file_state().WorkFilePath,
+                                               platform::OpenMode::read_write);
+    if (handle >= 0 &&
+        !platform::machine().disk.same_file(handle, forms::copies_state().work_file_kept)) {
+      platform::machine().disk.close(handle);
       return -platform::kErrAccessDenied;
     }
     return handle;
@@ -90,15 +84,15 @@ int begin_work_file_access() {
 }
 
 void end_work_file_access(int handle) {
-  if (!config::work_file_stays_open() && handle >= 0) disk().close(handle);
+  if (!config::work_file_stays_open() && handle >= 0) platform::machine().disk.close(handle);
 }
 
 void delete_work_file() {
   auto& frame = forms::work_file_state();
-  if (frame.WorkFileHandle >= 0) disk().close(frame.WorkFileHandle);
+  if (frame.WorkFileHandle >= 0) platform::machine().disk.close(frame.WorkFileHandle);
   frame.WorkFileHandle = -1;
   char* created = forms::copies_state().work_file_created;
-  if (created[0] != 0) disk().remove(created);
+  if (created[0] != 0) platform::machine().disk.remove(created);
   created[0] = 0;
   keep_work_file(-1);
   forms::copies_state().work_file_mirror.clear();
@@ -146,7 +140,7 @@ bool lock_temp_folder(const char* temp_dir) {
   char path[sizeof g_temp_lock_path];
   screen::join_path(path, temp_dir, "TEMP!", ".LCK");
   if (g_temp_lock >= 0 && std::strcmp(path, g_temp_lock_path) == 0) return true;
-  const int token = disk().lock_file(path);
+  const int token = platform::machine().disk.lock_file(path);
   if (token == -platform::kErrSharingViolation) return false;
   // A folder that takes no lock file (missing, read-only) holds no work file either:
   // making one there fails on its own, with its message.
@@ -158,7 +152,7 @@ bool lock_temp_folder(const char* temp_dir) {
 }
 
 void unlock_temp_folder() {
-  disk().remove_lock_file(g_temp_lock_path, g_temp_lock);
+  platform::machine().disk.remove_lock_file(g_temp_lock_path, g_temp_lock);
   g_temp_lock = -1;
   g_temp_lock_path[0] = 0;
 }
@@ -315,7 +309,7 @@ int work_file_handle() {
 void close_held_work_file() {
   auto& frame = forms::work_file_state();
   if (frame.WorkFileHandle < 0) return;
-  disk().close(frame.WorkFileHandle);
+  platform::machine().disk.close(frame.WorkFileHandle);
   frame.WorkFileHandle = -1;
 }
 

@@ -17,9 +17,6 @@ namespace {
 // cut by the line reader, and what is cut could not have been stored anyway.
 constexpr size_t kLineCapacity = 2048;
 
-DriverState& state() {
-  return driver_state();
-}
 using config::options;
 
 const uint8_t kEmptyCode[1] = {0};
@@ -54,7 +51,7 @@ int16_t number_value(const char* text, size_t length) {
 }
 
 void add_code(int index, const uint8_t* bytes, size_t length) {
-  DriverState& d = state();
+  DriverState& d = driver_state();
   if (d.pool_cut) return;
   const size_t room = (length < kMinimumCodeRoom ? kMinimumCodeRoom : length) + 1;
   if (room > static_cast<size_t>(kCodePoolSize - d.pool_used)) {
@@ -69,7 +66,7 @@ void add_code(int index, const uint8_t* bytes, size_t length) {
 }
 
 void add_numbers(char key, const char* text, size_t length) {
-  DriverState& d = state();
+  DriverState& d = driver_state();
   // The list needs room for at least its closing 9999.
   if (d.number_count >= kDriverNumberCount) return;
   d.DriverNumberSlots[driver_number_slot(key)] = static_cast<uint8_t>(d.number_count);
@@ -88,7 +85,7 @@ void add_numbers(char key, const char* text, size_t length) {
 
 const uint8_t* control_code(int index) {
   if (index < 0 || index >= kControlCodeCount) return kEmptyCode;
-  const DriverState& d = state();
+  const DriverState& d = driver_state();
   if (d.manual_installed && index < kManualCodeCount) return d.manual[index];
   const uint8_t offset = d.code_offset[index];
   if (offset == DriverState::kNoCode || offset >= kCodePoolSize) return kEmptyCode;
@@ -117,7 +114,7 @@ int driver_number_slot(char key) {
 }
 
 void clear_driver() {
-  DriverState& d = state();
+  DriverState& d = driver_state();
   std::memset(d.CodePool, 0, sizeof d.CodePool);
   d.pool_used = 0;
   d.pool_cut = false;
@@ -150,7 +147,7 @@ void parse_driver_line(const char* line, size_t length) {
 }
 
 void install_manual_codes() {
-  DriverState& d = state();
+  DriverState& d = driver_state();
   const config::Options& o = options();
   for (int i = 0; i < kManualCodeCount; ++i) {
     std::memcpy(d.manual[i], o.ManualCodes[i], kManualCodeBytes);
@@ -173,7 +170,7 @@ int load_driver() {
   if (found) {
     clear_driver();
     // The driver's own codes show again until hand-set codes are installed below.
-    state().manual_installed = false;
+    driver_state().manual_installed = false;
     char line[kLineCapacity];
     while (screen::read_line(line, sizeof line, stream)) parse_driver_line(line, std::strlen(line));
     stream.close();
@@ -182,7 +179,7 @@ int load_driver() {
   }
 
   if (o.CodeMode == 'D') {
-    state().manual_installed = false;
+    driver_state().manual_installed = false;
     for (int i = 0; i < kManualCodeCount; ++i) {
       const uint8_t* code = control_code(i);
       // Nothing past a code's zero is read: an empty code is a single zero byte.

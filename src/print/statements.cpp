@@ -21,9 +21,6 @@ namespace print {
 
 namespace {
 
-PrintState& state() {
-  return print::print_state();
-}
 using config::options;
 
 // Positions in LineBuffer.
@@ -39,7 +36,7 @@ constexpr int kFirstRowField = fields::kStatementItem1;
 constexpr int kNoStatementPage = 99;
 
 void put_text_at(int column, const char* text) {
-  PrintState& s = state();
+  PrintState& s = print_state();
   const int n = static_cast<int>(std::strlen(text));
   const int length = n < kTextBufferSize ? n : kTextBufferSize;
   std::memcpy(s.TextBuffer, text, static_cast<size_t>(length));
@@ -55,7 +52,7 @@ void put_field_at(int column, int field) {
 
 // Every statement line ends at position 80.
 void print_statement_line() {
-  PrintState& s = state();
+  PrintState& s = print_state();
   s.LineBuffer[80] = '\0';
   print_line(s.LineBuffer);
 }
@@ -69,7 +66,7 @@ void print_title_line(int field) {
 
 bool description_present(int field) {
   format_field_value(field);
-  const PrintState& s = state();
+  const PrintState& s = print_state();
   for (int i = 0; i < s.text_length; ++i)
     if (s.TextBuffer[i] != ' ' && s.TextBuffer[i] != '\0') return true;
   return false;
@@ -95,7 +92,7 @@ bool amount_present(int field) {
 }  // namespace
 
 int print_statements() {
-  PrintState& s = state();
+  PrintState& s = print_state();
   const auto& attrs = screen::attrs();
   screen::clear_window(11, 1, 11, 79, attrs.ClearAttr);
   screen::put_text(11, 26, "Printing Attaching Statements", attrs.MessageAttr);
@@ -119,7 +116,7 @@ int print_statements() {
 }
 
 void print_statement(int copy) {
-  PrintState& s = state();
+  PrintState& s = print_state();
   forms::load_definition(forms::kStatement);
   forms::switch_copy(forms::kStatement, copy);
   if (s.LineCounter > 55) statement_page_header();
@@ -141,7 +138,7 @@ void statement_title() {
 }
 
 void statement_rows(int copy) {
-  PrintState& s = state();
+  PrintState& s = print_state();
   forms::load_definition(forms::kStatement);
   forms::switch_copy(forms::kStatement, copy);
   if (copy >= 0 && copy < kPrintCopies) s.CopyPrinted[copy] = 'Y';
@@ -165,7 +162,7 @@ void statement_rows(int copy) {
 }
 
 void statement_page_header() {
-  PrintState& s = state();
+  PrintState& s = print_state();
   if (s.LineCounter != kNoStatementPage) put_print_byte(12);
   count_printed_page();
   line_end();
@@ -183,7 +180,7 @@ void statement_page_header() {
 }
 
 void statement_rule() {
-  PrintState& s = state();
+  PrintState& s = print_state();
   clear_line();
   print_statement_line();
   std::memset(s.LineBuffer, '=', 80);

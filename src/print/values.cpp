@@ -19,10 +19,6 @@ namespace print {
 
 namespace {
 
-PrintState& state() {
-  return print::print_state();
-}
-
 // PA-40 fields the name lines and symbols use.
 constexpr int kFirstName = fields::kPa40FirstName;
 constexpr int kLastName = fields::kPa40LastName;
@@ -103,7 +99,7 @@ struct Names {
 };
 
 void set_text(const char* text) {
-  PrintState& s = state();
+  PrintState& s = print_state();
   int n = 0;
   while (text[n] != '\0' && n < kTextBufferSize) {
     s.TextBuffer[n] = printable(text[n]);
@@ -116,7 +112,7 @@ void set_text(const char* text) {
 // Keeps the first (text) or last (number) TextBuffer characters of a longer value,
 // control bytes as blanks.
 void set_value(const char* value, int length, bool right_aligned) {
-  PrintState& s = state();
+  PrintState& s = print_state();
   const int n = length < kTextBufferSize ? length : kTextBufferSize;
   const int from = right_aligned ? length - n : 0;
   for (int i = 0; i < n; ++i) s.TextBuffer[i] = printable(value[from + i]);
@@ -139,11 +135,11 @@ void switch_to_schedule(int form, bool first_unprinted) {
   if (first_unprinted) {
     for (int n = 1; n <= entry.copy_count; ++n) {
       copy = forms::nth_copy(form, n);
-      if (copy >= 0 && copy < kPrintCopies && state().CopyPrinted[copy] != 'Y') break;
+      if (copy >= 0 && copy < kPrintCopies && print_state().CopyPrinted[copy] != 'Y') break;
     }
   }
   forms::switch_copy(form, copy);
-  if (copy >= 0 && copy < kPrintCopies) state().CopyPrinted[copy] = 'Y';
+  if (copy >= 0 && copy < kPrintCopies) print_state().CopyPrinted[copy] = 'Y';
 }
 
 }  // namespace
@@ -184,7 +180,7 @@ int group_thousands(char* text, int capacity) {
 }
 
 void format_field_value(int field) {
-  PrintState& s = state();
+  PrintState& s = print_state();
   s.TextBuffer[0] = '\0';
   s.text_length = 0;
   const int form = forms::current_form();
@@ -265,7 +261,7 @@ int schedule_of_symbol(const char* name) {
 }
 
 void resolve_symbol(const char* name) {
-  PrintState& s = state();
+  PrintState& s = print_state();
   char text[kTextBufferSize + 1];
   Builder out(text, sizeof text);
   const auto is = [name](const char* symbol) { return std::strcmp(name, symbol) == 0; };
@@ -319,7 +315,7 @@ void resolve_symbol(const char* name) {
 }
 
 void build_name_lines() {
-  PrintState& s = state();
+  PrintState& s = print_state();
   const Names names;
   Builder joint(s.JointNameLine, sizeof s.JointNameLine);
   joint.add(names.first);

@@ -60,14 +60,6 @@ const char* const MessageTable[kMessageCount] = {
     "1Calculator result exceeds Quorva limits",
 };
 
-namespace {
-
-ScreenState& state() {
-  return screen::screen_state();
-}
-
-}  // namespace
-
 void bell() {
   platform::machine().console->bell();
 }
@@ -80,56 +72,56 @@ const char* message_text(int n) {
 void show_message(int n) {
   const char* text = message_text(n);
   if (text == nullptr) return;
-  state().CurrentAttr = attrs().ClearAttr;
+  screen_state().CurrentAttr = attrs().ClearAttr;
   clear_window(24, 1, 24, 53);
-  state().CurrentAttr = attrs().MessageAttr;
+  screen_state().CurrentAttr = attrs().MessageAttr;
   put_text(24, 3, text + 1);
   if (text[0] != '0') {
     bell();
   }
-  state().MessageShown = true;
+  screen_state().MessageShown = true;
 }
 
 void show_note(const char* text) {
-  state().CurrentAttr = attrs().ClearAttr;
+  screen_state().CurrentAttr = attrs().ClearAttr;
   clear_window(24, 1, 24, 53);
-  state().CurrentAttr = attrs().MessageAttr;
+  screen_state().CurrentAttr = attrs().MessageAttr;
   char cut[52];
   copy_text(cut, text, sizeof cut - 1);
   put_text(24, 3, cut);
-  state().MessageShown = true;
+  screen_state().MessageShown = true;
 }
 
 bool message_shown() {
-  return state().MessageShown;
+  return screen_state().MessageShown;
 }
 
 void forget_message() {
-  state().MessageShown = false;
+  screen_state().MessageShown = false;
 }
 
 void keep_message_until_key() {
-  state().MessageShown = true;
+  screen_state().MessageShown = true;
 }
 
 void show_progress(const char* text) {
-  state().CurrentAttr = static_cast<uint8_t>(attrs().MessageAttr ^ 0x80);
+  screen_state().CurrentAttr = static_cast<uint8_t>(attrs().MessageAttr ^ 0x80);
   put_text(24, 3, text);
 }
 
 void clear_message_line() {
-  state().CurrentAttr = attrs().ClearAttr;
+  screen_state().CurrentAttr = attrs().ClearAttr;
   clear_window(24, 1, 24, 79);
 }
 
 void show_recalculating() {
-  state().CurrentAttr = static_cast<uint8_t>(attrs().MessageAttr | 0x08);
+  screen_state().CurrentAttr = static_cast<uint8_t>(attrs().MessageAttr | 0x08);
   clear_window(24, 1, 24, 54);
   put_text(24, 3, "Re-calculating...");
 }
 
 void clear_recalculating() {
-  state().CurrentAttr = attrs().ClearAttr;
+  screen_state().CurrentAttr = attrs().ClearAttr;
   clear_window(24, 1, 24, 54);
 }
 

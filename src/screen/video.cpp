@@ -15,16 +15,12 @@ constexpr int kCols = platform::kScreenCols;
 constexpr int kRowBytes = kCols * 2;
 constexpr uint8_t kHiddenStartLine = 0x20;
 
-ScreenState& state() {
-  return screen::screen_state();
-}
-
 bool on_screen(int row, int col) {
   return row >= 1 && row <= kRows && col >= 1 && col <= kCols;
 }
 
 uint8_t* cell(int row, int col) {
-  return &state().cells[(row - 1) * kRowBytes + (col - 1) * 2];
+  return &screen_state().cells[(row - 1) * kRowBytes + (col - 1) * 2];
 }
 
 int clamp(int v, int lo, int hi) {
@@ -38,7 +34,7 @@ int clamp(int v, int lo, int hi) {
 // mode does, all blanks in grey on black. A monochrome terminal still gets display
 // kind "M" from start-up; the cells are the same.
 void init_video() {
-  ScreenState& s = state();
+  ScreenState& s = screen_state();
   for (int i = 0; i < platform::kScreenBytes; i += 2) {
     s.cells[i] = ' ';
     s.cells[i + 1] = 0x07;
@@ -48,8 +44,8 @@ void init_video() {
 // A cell outside 1..25 / 1..80 is never written; the cursor, which the PC could not
 // place off the screen either, is kept on the nearest cell.
 void move_cursor(int row, int col) {
-  state().cursor_row = static_cast<uint8_t>(clamp(row, 1, kRows));
-  state().cursor_col = static_cast<uint8_t>(clamp(col, 1, kCols));
+  screen_state().cursor_row = static_cast<uint8_t>(clamp(row, 1, kRows));
+  screen_state().cursor_col = static_cast<uint8_t>(clamp(col, 1, kCols));
 }
 
 void put_char(int row, int col, uint8_t ch) {
@@ -61,7 +57,7 @@ void put_char(int row, int col, uint8_t ch, uint8_t attr) {
 }
 
 void put_repeated(int row, int col, uint8_t ch, int count) {
-  put_repeated(row, col, ch, count, state().CurrentAttr);
+  put_repeated(row, col, ch, count, screen_state().CurrentAttr);
 }
 
 void put_repeated(int row, int col, uint8_t ch, int count, uint8_t attr) {
@@ -77,7 +73,7 @@ void put_repeated(int row, int col, uint8_t ch, int count, uint8_t attr) {
 }
 
 void put_text(int row, int col, const char* text) {
-  put_text(row, col, text, state().CurrentAttr);
+  put_text(row, col, text, screen_state().CurrentAttr);
 }
 
 void put_text(int row, int col, const char* text, uint8_t attr) {
@@ -86,12 +82,12 @@ void put_text(int row, int col, const char* text, uint8_t attr) {
     put_char(row, col, static_cast<uint8_t>(*p), attr);
 }
 
-Pen::Pen(uint8_t attr) : saved_(state().CurrentAttr) {
-  state().CurrentAttr = attr;
+Pen::Pen(uint8_t attr) : saved_(screen_state().CurrentAttr) {
+  screen_state().CurrentAttr = attr;
 }
 
 Pen::~Pen() {
-  state().CurrentAttr = saved_;
+  screen_state().CurrentAttr = saved_;
 }
 
 uint8_t read_char(int row, int col) {
@@ -104,7 +100,7 @@ uint8_t read_attr(int row, int col) {
 }
 
 void clear_window(int top, int left, int bottom, int right) {
-  clear_window(top, left, bottom, right, state().CurrentAttr);
+  clear_window(top, left, bottom, right, screen_state().CurrentAttr);
 }
 
 void clear_window(int top, int left, int bottom, int right, uint8_t attr) {
@@ -122,18 +118,18 @@ void clear_window(int top, int left, int bottom, int right, uint8_t attr) {
 }
 
 CursorInfo get_cursor() {
-  const ScreenState& s = state();
+  const ScreenState& s = screen_state();
   return {s.cursor_row, s.cursor_col, s.cursor_start};
 }
 
 void save_cursor_shape() {
-  ScreenState& s = state();
+  ScreenState& s = screen_state();
   s.saved_cursor_start = s.cursor_start;
   s.saved_cursor_end = s.cursor_end;
 }
 
 void set_cursor_visible(bool visible) {
-  ScreenState& s = state();
+  ScreenState& s = screen_state();
   if (visible) {
     s.cursor_start = s.saved_cursor_start;
     s.cursor_end = s.saved_cursor_end;
@@ -168,13 +164,13 @@ void restore_rectangle(int top, int left, int bottom, int right, const uint8_t* 
 }
 
 void present() {
-  const ScreenState& s = state();
+  const ScreenState& s = screen_state();
   platform::machine().console->present(s.cells, s.cursor_row, s.cursor_col,
                                        s.cursor_start != kHiddenStartLine);
 }
 
 void release_terminal() {
-  platform::machine().console->release(state().cells);
+  platform::machine().console->release(screen_state().cells);
 }
 
 void give_back_terminal() {
@@ -188,11 +184,11 @@ void end_program(int status) {
 }
 
 bool monochrome() {
-  return state().DisplayKind == 'M';
+  return screen_state().DisplayKind == 'M';
 }
 
 void set_monochrome(bool monochrome) {
-  state().DisplayKind = monochrome ? 'M' : 'C';
+  screen_state().DisplayKind = monochrome ? 'M' : 'C';
 }
 
 const ScreenAttributes& attrs() {

@@ -34,15 +34,9 @@ constexpr int kDestinationLength = 25;
 constexpr int kPathSize = 160;
 constexpr int kCopyChunk = 512;
 
-ReturnListState& list() {
-  return screens::return_list_state();
-}
 using screen::attrs;
 const char* return_dir() {
   return config::options().ReturnDir;
-}
-platform::Disk& disk() {
-  return platform::machine().disk;
 }
 
 bool same_text_ignoring_case(const char* a, const char* b) {
@@ -60,7 +54,8 @@ bool same_text_ignoring_case(const char* a, const char* b) {
 bool same_file(const char* source, const char* destination) {
   if (same_text_ignoring_case(source, destination)) return true;
   std::string a, b;
-  return disk().host_path(source, a) && disk().host_path(destination, b) && a == b;
+  return platform::machine().disk.host_path(source, a) &&
+         platform::machine().disk.host_path(destination, b) && a == b;
 }
 
 void install_menu_keys() {
@@ -97,13 +92,13 @@ void show_copy_progress(const char* source, const char* destination) {
 bool copy_file_bytes(int from, int to) {
   uint8_t buffer[kCopyChunk];
   for (;;) {
-    const int n = disk().read(from, buffer, sizeof buffer);
+    const int n = platform::machine().disk.read(from, buffer, sizeof buffer);
     if (n == 0) return true;
     if (n < 0) {
       show_message(screen::kMsgDiskError);
       return false;
     }
-    if (disk().write(to, buffer, static_cast<uint32_t>(n)) != n) {
+    if (platform::machine().disk.write(to, buffer, static_cast<uint32_t>(n)) != n) {
       show_message(screen::kMsgDiskFull);
       return false;
     }
@@ -116,7 +111,7 @@ struct MarkedEntries {
   int first = -1;
 };
 MarkedEntries marked_entries() {
-  const ReturnListState& s = list();
+  const ReturnListState& s = return_list_state();
   MarkedEntries m;
   for (int i = 0; i < s.ReturnListCount && i < kMaxListed; ++i) {
     if (s.Marks[i] != '+') continue;
@@ -137,7 +132,7 @@ std::string return_path(const char* name, const char* ext) {
 // and time; false when there is no such file.
 bool newer_than(const char* path, const ReturnListEntry& backup, char* date) {
   platform::FindData found;
-  if (disk().find_first(path, 0, found) != 0) return false;
+  if (platform::machine().disk.find_first(path, 0, found) != 0) return false;
   format_file_date(found.date, date);
   return found.date > backup.date || (found.date == backup.date && found.time > backup.time);
 }
@@ -184,7 +179,7 @@ void file_menu() {
 int copy_returns() {
   char destination[kDestinationLength + 1];
   fill_text(destination, ' ', kDestinationLength);
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   const int result = choose_returns(return_dir(), ".PA1", 'O', s.Marks);
   s.ReturnListStale = true;
   if (result != 1) return result;
@@ -227,22 +222,22 @@ int copy_returns() {
       i = -1;  // from the first marked entry again, with a new destination
       continue;
     }
-    const int from = disk().open(source, platform::OpenMode::read);
+    const int from = platform::machine().disk.open(source, platform::OpenMode::read);
     if (from < 0) {
       show_message(screen::kMsgCantOpen);
       return result;
     }
-    const int to = disk().create(target, true);
+    const int to = platform::machine().disk.create(target, true);
     if (to < 0) {
-      disk().close(from);
+      platform::machine().disk.close(from);
       show_message(screen::kMsgCantCreate);
       return result;
     }
     const bool whole = copy_file_bytes(from, to);
-    disk().close(from);
-    disk().close(to);
+    platform::machine().disk.close(from);
+    platform::machine().disk.close(to);
     if (!whole) {
-      disk().remove(target);
+      platform::machine().disk.remove(target);
       failed = true;  // its message stays on row 24
       continue;
     }
@@ -260,7 +255,7 @@ int copy_returns() {
 }
 
 int delete_returns() {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   const int result = choose_returns(return_dir(), ".PA1", 'D', s.Marks);
   s.ReturnListStale = true;
   if (result != 1) return result;
@@ -279,7 +274,7 @@ int delete_returns() {
     if (s.Marks[i] != '+') continue;
     char path[kPathSize];
     if (list_file_path(path, sizeof path, return_dir(), s.ReturnList[i].name, ".PA1") &&
-        disk().remove(path) == 0) {
+        platform::machine().disk.remove(path) == 0) {
       ++deleted;
       last_deleted = s.ReturnList[i].name;
     }
@@ -292,7 +287,7 @@ int delete_returns() {
 }
 
 int restore_backups() {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   const int result = choose_returns(return_dir(), ".BKI", 'R', s.Marks);
   s.ReturnListStale = true;
   if (result != 1) return result;
@@ -315,8 +310,8 @@ int restore_backups() {
                                    " by .BKI " + backup_date + "?";
       if (!forms::ask_yes_no(question.c_str())) continue;
     }
-    disk().remove(path);
-    if (disk().rename(backup, path) == 0) {
+    platform::machine().disk.remove(path);
+    if (platform::machine().disk.rename(backup, path) == 0) {
       ++restored;
       last_restored = name;
     }

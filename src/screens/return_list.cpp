@@ -37,14 +37,8 @@ constexpr int kHeaderLength = 41;  // an "H" record with its length word
 constexpr int kHeaderNameOffset = 16;
 constexpr int kPathSize = 160;
 
-ReturnListState& list() {
-  return screens::return_list_state();
-}
 using config::options;
 using screen::attrs;
-platform::Disk& disk() {
-  return platform::machine().disk;
-}
 
 bool critical_error_recorded() {
   return forms::critical_error_pending();
@@ -139,7 +133,7 @@ void bind(int row, int column, char* storage, int room, bool enterable) {
 }
 
 void bind_rows(int top, int last, char mode, char* marks) {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   for (int k = 0; k < kListRows; ++k) {
     const int i = top + k;
     if (i <= last) {
@@ -205,7 +199,7 @@ void show_mark(int k, char mark) {
 // after the cursor whose name begins with it, then the first such entry from the top
 // up to the cursor, then the first entry whose name begins with a greater character.
 int jump_target(int cursor, int last, uint8_t ch) {
-  const ReturnListEntry* entries = list().ReturnList;
+  const ReturnListEntry* entries = return_list_state().ReturnList;
   auto first_char = [&](int i) { return static_cast<uint8_t>(entries[i].name[0]); };
   for (int i = cursor + 1; i <= last; ++i)
     if (first_char(i) == ch) return i;
@@ -255,7 +249,7 @@ void format_file_time(uint16_t packed, char* text) {
 }
 
 void read_list_name(int index, int row, char mode) {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   if (row < 0 || row >= kListRows) return;
   char* taxpayer = s.rows[row].taxpayer;
   fill_text(taxpayer, ' ', kTaxpayerLength);
@@ -270,12 +264,13 @@ void read_list_name(int index, int row, char mode) {
                       s.ReturnList[index].name, ext))
     return;
 
-  const int handle = disk().open(path, platform::OpenMode::read);
+  const int handle = platform::machine().disk.open(path, platform::OpenMode::read);
   if (handle >= 0) {
     uint8_t header[kHeaderLength];
     int got = 0;
     while (got < kHeaderLength) {
-      const int n = disk().read(handle, header + got, static_cast<uint32_t>(kHeaderLength - got));
+      const int n = platform::machine().disk.read(handle, header + got,
+                                                  static_cast<uint32_t>(kHeaderLength - got));
       if (n <= 0) break;
       got += n;
     }
@@ -289,13 +284,13 @@ void read_list_name(int index, int row, char mode) {
       while (n > 0 && taxpayer[n - 1] == ' ') --n;
       taxpayer[n] = '\0';
     }
-    disk().close(handle);
+    platform::machine().disk.close(handle);
   }
   if (critical_error_recorded()) show_message(screen::kMsgDiskError);
 }
 
 int read_return_list(const char* dir, const char* ext) {
-  ReturnListState& s = list();
+  ReturnListState& s = return_list_state();
   if (dir == nullptr) dir = "";
   if (ext == nullptr) ext = "";
   char path[kPathSize];
@@ -303,7 +298,7 @@ int read_return_list(const char* dir, const char* ext) {
   if (!s.ReturnListStale && s.ReturnListCount != 0 && std::strcmp(s.list_dir, dir) == 0 &&
       std::strcmp(s.list_ext, ext) == 0 &&
       list_file_path(path, sizeof path, dir, s.ReturnList[0].name, ext) &&
-      disk().attributes(path) >= 0)
+      platform::machine().disk.attributes(path) >= 0)
     return s.ReturnListCount;
 
   forms::clear_critical_error();
@@ -315,13 +310,13 @@ int read_return_list(const char* dir, const char* ext) {
 
   if (list_file_path(path, sizeof path, dir, "*", ext)) {
     platform::FindData found;
-    int rc = disk().find_first(path, 0, found);
+    int rc = platform::machine().disk.find_first(path, 0, found);
     while (rc == 0 && s.ReturnListCount < kMaxListed) {
       ReturnListEntry& entry = s.ReturnList[s.ReturnListCount++];
       store_name(entry.name, found.name);
       entry.date = found.date;
       entry.time = found.time;
-      rc = disk().find_next(found);
+      rc = platform::machine().disk.find_next(found);
     }
   }
 
@@ -445,7 +440,7 @@ int return_list_screen(int count, char mode, char* marks) {
         redraw = true;
         break;
       case kKeyF3:
-        list().ReturnListStale = true;
+        return_list_state().ReturnListStale = true;
         return kKeyF3;
       default:
         if (is_letter_or_digit(key)) {

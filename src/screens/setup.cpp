@@ -15,7 +15,6 @@
 #include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
-#include "forms/work_file.h"
 #include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
@@ -42,9 +41,6 @@ constexpr int kKeptBytes = (kKeptBottom - kKeptTop + 1) * (kKeptRight - kKeptLef
 using config::options;
 using config::Setting;
 using screen::attrs;
-platform::Disk& disk() {
-  return platform::machine().disk;
-}
 
 // Length of a text, never looking past `limit` characters.
 size_t bounded_length(const char* text, size_t limit) {
@@ -84,19 +80,20 @@ void edit_page(int page) {
 // the old one written differently).
 bool same_file(const char* a, const char* b) {
   std::string host_a, host_b;
-  return disk().host_path(a, host_a) && disk().host_path(b, host_b) && host_a == host_b;
+  return platform::machine().disk.host_path(a, host_a) &&
+         platform::machine().disk.host_path(b, host_b) && host_a == host_b;
 }
 
 // Copies everything from `from` (read from its start) into `to`. True when every
 // byte was written.
 bool copy_file_bytes(int from, int to) {
-  if (disk().seek(from, 0, 0) != 0) return false;
+  if (platform::machine().disk.seek(from, 0, 0) != 0) return false;
   uint8_t buffer[4096];
   for (;;) {
-    const int got = disk().read(from, buffer, sizeof buffer);
+    const int got = platform::machine().disk.read(from, buffer, sizeof buffer);
     if (got < 0) return false;
     if (got == 0) return true;
-    if (disk().write(to, buffer, static_cast<uint32_t>(got)) != got) return false;
+    if (platform::machine().disk.write(to, buffer, static_cast<uint32_t>(got)) != got) return false;
   }
 }
 
@@ -326,7 +323,7 @@ int move_work_file() {
 
   int old_handle = forms::work_file_handle();
   if (!held) {
-    old_handle = disk().open(old_path, platform::OpenMode::read);
+    old_handle = platform::machine().disk.open(old_path, platform::OpenMode::read);
     if (old_handle < 0) {
       // The old file is gone: there is nothing to carry over.
       forms::forget_work_file_made();
@@ -335,20 +332,20 @@ int move_work_file() {
     }
   }
 
-  const int new_handle = disk().create_private(new_path);
+  const int new_handle = platform::machine().disk.create_private(new_path);
   const bool copied = new_handle >= 0 && copy_file_bytes(old_handle, new_handle);
   if (!copied) {
     // The old file still holds every copy: it stays the work file.
     if (new_handle >= 0) {
-      disk().close(new_handle);
-      disk().remove(new_path);
+      platform::machine().disk.close(new_handle);
+      platform::machine().disk.remove(new_path);
     }
-    if (!held) disk().close(old_handle);
+    if (!held) platform::machine().disk.close(old_handle);
     screen::show_message(screen::kMsgTempStorage);
     return 0;
   }
-  disk().close(old_handle);
-  disk().remove(old_path);
+  platform::machine().disk.close(old_handle);
+  platform::machine().disk.remove(old_path);
   forms::hold_work_file(new_handle);
   forms::set_work_file_path(new_path);
   forms::set_work_file_made(new_path);

@@ -31,6 +31,7 @@
 #include "program_data.h"
 #include "screen/messages.h"
 #include "screen/video.h"
+#include "support/tax_forms_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -40,53 +41,11 @@ using compute::RecordFields;
 using namespace fields;
 using namespace forms;
 
-// The lines the chain table attaches forms to carry the supporting form and a label.
-struct LineLabel {
-  int form, field, support;
-  const char* label;
-};
-const LineLabel kLineLabels[] = {
-    {1, 29, 7, "UE"}, {1, 30, 8, "UE2"}, {1, 33, 2, "A"},  {1, 34, 3, "B"},   {1, 38, 4, "D"},
-    {1, 55, 5, "G"},  {1, 56, 6, "SP"},  {4, 24, 9, "DC"}, {6, 24, 10, "WK"},
-};
-
-// DE91.S91 with one page per tax form whose fields fit the record layout: one-byte
-// rooms "Y" (the filing status and the boxes "B"), two-byte "I", four-byte "$",
-// longer rooms a text filling the room.
+// DE91.S91 with the PA-40's filing status and boxes (fields 16, 19, 20, 23) "B".
 std::string tax_forms_file() {
-  std::string out(48, '\0'), body;
-  for (int f = 1; f <= 11; ++f) {
-    put_i32(reinterpret_cast<uint8_t*>(&out[4 * (f - 1)]), static_cast<int32_t>(48 + body.size()));
-    body += "-";
-    body += '\0';
-    const RecordLayout* layout = record_layout(f);
-    for (int i = 0; i < layout->field_count; ++i) {
-      const int room = layout->fields[i].room;
-      uint8_t type = kTypeA, width = static_cast<uint8_t>(room - 1);
-      if (room == 1) {
-        type = f == 1 && (i == 16 || i == 19 || i == 20 || i == 23) ? kTypeB : kTypeY;
-        width = 1;
-      } else if (room == 2) {
-        type = kTypeI, width = 5;
-      } else if (room == 4) {
-        type = kTypeMoney, width = 12;
-      }
-      body += static_cast<char>(1 + i % 20);
-      body += static_cast<char>(1 + i / 20 * 10);
-      body += static_cast<char>(type);
-      body += static_cast<char>(width);
-      const LineLabel* line = nullptr;
-      for (const LineLabel& l : kLineLabels)
-        if (l.form == f && l.field == i) line = &l;
-      if (line) {
-        body += static_cast<char>(line->support);
-        body += line->label;
-      }
-      body += '\xFF';
-    }
-    body += '~';
-  }
-  return out + body;
+  return test_support::tax_forms_file([](int form, int index, int room) {
+    return test_support::kind_for_room(form, index, room, {16, 19, 20, 23});
+  });
 }
 
 const uint8_t kMaxCopiesOf[12] = {0, 1, 1, 1, 1, 3, 1, 3, 3, 1, 1, 99};
@@ -96,39 +55,8 @@ const uint8_t kMaxCopiesOf[12] = {0, 1, 1, 1, 1, 3, 1, 3, 3, 1, 1, 99};
 class RecalculateTest : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    reset_program_data();
-    auto machine = std::make_unique<platform::Machine>();
-    machine->disk.mount('C', tmp_.path());
-    platform::install_machine(std::move(machine));
-    platform::machine().disk.set_current_drive(2);
-    screen::init_video();
-    const std::string de91 = tax_forms_file();
-    test_support::write_file(tmp_.file("DE91.S91"), de91);
-    for (int f = 0; f <= 11; ++f) {
-      FormEntry& e = form_entry(f);
-      e.record_size = kRecordSizes[f];
-      e.max_copies = kMaxCopiesOf[f];
-      if (f >= 1)
-        e.definition_offset = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (f - 1)]));
-    }
-    set_up_far_memory();
-    config::options_state().WorkFileMode = GetParam();
-    std::strcpy(config::options_state().options.TempDir, "C:\\");
-    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
-    if (GetParam() == 2) {
-      ASSERT_GE(create_work_file(), 0);
-    }
-    // A new return: the PA-40 in entry 0, cleared.
-    reset_return_state();
-    forms::copies_state().last_copy_index = 0;
-    ASSERT_EQ(load_definition(kPA40), 1);
-    clear_form(kPA40);
-    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
-    pa40 = CopyRecord{};
-    pa40.form = kPA40;
-    pa40.ordinal = 1;
-    std::memcpy(pa40.line_label, "   ", 4);
-    std::memset(pa40.description, ' ', 20);
+    ASSERT_TRUE(
+        test_support::start_on_tax_forms(tmp_.path(), tax_forms_file(), kMaxCopiesOf, GetParam()));
   }
   void TearDown() override {
     delete_work_file();
@@ -150,29 +78,8 @@ class RecalculateTest : public testing::TestWithParam<int> {
 
   // A Statement on a line of a copy, as the supporting-detail command attaches one.
   int attach_statement(int parent, int field) {
-    auto& copies = forms::copies_state();
-    const int n = ++copies.last_copy_index;
-    FormEntry& e = form_entry(kStatement);
-    CopyRecord& r = copy(n);
-    r = CopyRecord{};
-    r.form = kStatement;
-    r.ordinal = ++e.copy_count;
-    r.parent_form = copy(parent).form;
-    r.parent_ordinal = copy(parent).ordinal;
-    r.parent_field = r.parent_field2 = static_cast<uint8_t>(field);
-    std::memcpy(r.line_label, "L", 2);
-    r.next_copy = static_cast<uint8_t>(n);
-    r.depth = static_cast<uint8_t>(copy(parent).depth + 1);
-    std::memset(r.description, ' ', 20);
-    if (r.ordinal == 1)
-      e.first_copy = static_cast<uint8_t>(n);
-    else
-      copy(e.last_copy).next_copy = static_cast<uint8_t>(n);
-    e.last_copy = static_cast<uint8_t>(n);
-    edit(parent);
-    forms::records_state().link_bytes[copy(parent).form][field] = static_cast<uint8_t>(n);
-    edit(n);
-    clear_form(kStatement);
+    const int n = test_support::attach_statement(parent, field);
+    EXPECT_GE(n, 0) << "a copy could not be made current";
     return n;
   }
   // Fills a Statement's amounts: the first `lines` lines of page 1 with `each`.

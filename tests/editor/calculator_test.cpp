@@ -11,7 +11,7 @@
 #include "forms/definitions/page.h"
 #include "forms/records.h"
 #include "screen/keyboard.h"
-#include "support/fake_console.h"
+#include "support/screen_test.h"
 
 namespace editor {
 namespace {

@@ -12,7 +12,7 @@
 #include "forms/records.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "support/fake_console.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 
 namespace entry {

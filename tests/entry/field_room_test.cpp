@@ -16,7 +16,7 @@
 #include "forms/form_table_state.h"
 #include "forms/records.h"
 #include "program_data.h"
-#include "support/fake_console.h"
+#include "support/screen_test.h"
 
 namespace entry {
 namespace {

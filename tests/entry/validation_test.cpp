@@ -11,7 +11,7 @@
 #include "forms/record_layouts.h"
 #include "forms/records.h"
 #include "screen/messages.h"
-#include "support/fake_console.h"
+#include "support/screen_test.h"
 
 namespace entry {
 namespace {

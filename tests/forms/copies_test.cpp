@@ -18,6 +18,7 @@
 #include "program_data.h"
 #include "screen/messages.h"
 #include "screen/video.h"
+#include "support/tax_forms_fixture.h"
 #include "support/test_support.h"
 
 namespace forms {
@@ -25,65 +26,11 @@ namespace {
 
 using test_support::TempDir;
 
-// Line labels of the lines that the chain table attaches forms to.
-struct LineLabel {
-  int form, field;
-  const char* label;
-  int support;
-};
-const LineLabel kLineLabels[] = {
-    {1, 29, "UE", 7}, {1, 30, "UE2", 8}, {1, 33, "A", 2},  {1, 34, "B", 3},   {1, 38, "D", 4},
-    {1, 55, "G", 5},  {1, 56, "SP", 6},  {4, 24, "DC", 9}, {6, 24, "WK", 10},
-};
-
-// A field record typed to fit its room: one byte "Y" (the PA-40's filing status
-// "B"), two "I", four "$", anything else a text filling the room.
-void append_field(std::string& out, int form, int index, const FieldLayout& room) {
-  uint8_t type = kTypeA, width = static_cast<uint8_t>(room.room - 1);
-  if (room.room == 1) {
-    type = form == 1 && index == 16 ? kTypeB : kTypeY;
-    width = 1;
-  } else if (room.room == 2) {
-    type = kTypeI;
-    width = 5;
-  } else if (room.room == 4) {
-    type = kTypeMoney;
-    width = 12;
-  }
-  out += static_cast<char>(1 + index % 20);  // row
-  out += static_cast<char>(1 + index / 20 * 10);
-  out += static_cast<char>(type);
-  out += static_cast<char>(width);
-  for (const LineLabel& l : kLineLabels) {
-    if (l.form == form && l.field == index) {
-      out += static_cast<char>(l.support);
-      out += l.label;
-      out += '\xFF';
-      return;
-    }
-  }
-  out += '\xFF';
-}
-
-// DE91.S91: the 48-byte directory, then one page of fields for each tax form.
+// DE91.S91 with the PA-40's filing status (field 16) "B".
 std::string make_tax_forms_file() {
-  std::string defs[12];
-  for (int f = 1; f <= 11; ++f) {
-    const RecordLayout* layout = record_layout(f);
-    std::string& d = defs[f];
-    d += '-';
-    d += '\0';
-    for (int i = 0; i < layout->field_count; ++i) append_field(d, f, i, layout->fields[i]);
-    d += '~';
-  }
-  std::string out(48, '\0');
-  uint32_t at = 48;
-  for (int f = 1; f <= 11; ++f) {
-    put_i32(reinterpret_cast<uint8_t*>(&out[4 * (f - 1)]), static_cast<int32_t>(at));
-    out += defs[f];
-    at += static_cast<uint32_t>(defs[f].size());
-  }
-  return out;
+  return test_support::tax_forms_file([](int form, int index, int room) {
+    return test_support::kind_for_room(form, index, room, {16});
+  });
 }
 
 // Copies a return may hold of each form (the catalogue's fourth field).
@@ -111,53 +58,13 @@ int32_t just_enough_space(char) {
 class CopiesTest : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    reset_program_data();
-    auto machine = std::make_unique<platform::Machine>();
-    machine->disk.mount('C', tmp_.path());
-    platform::install_machine(std::move(machine));
-    disk().set_current_drive(2);
-    screen::init_video();
-    test_support::write_file(tmp_.file("DE91.S91"), make_tax_forms_file());
-
-    const std::string de91 = test_support::read_file(tmp_.file("DE91.S91"));
-    for (int f = 0; f <= 11; ++f) {
-      FormEntry& e = form_entry(f);
-      e.record_size = kRecordSizes[f];
-      e.max_copies = kMaxCopiesOf[f];
-      if (f >= 1)
-        e.definition_offset = get_i32(reinterpret_cast<const uint8_t*>(&de91[4 * (f - 1)]));
-    }
-    set_up_far_memory();
-
-    config::options_state().WorkFileMode = GetParam();
-    std::strcpy(config::options_state().options.TempDir, "C:\\");
-    std::strcpy(forms::work_file_state().WorkFilePath, "C:\\TEMP!.S91");
-    if (GetParam() == 2) {
-      ASSERT_GE(create_work_file(), 0);
-    }
-    start_return();
+    ASSERT_TRUE(test_support::start_on_tax_forms(tmp_.path(), make_tax_forms_file(), kMaxCopiesOf,
+                                                 GetParam()));
   }
 
   void TearDown() override {
     delete_work_file();
     platform::install_machine(std::make_unique<platform::Machine>());
-  }
-
-  // What starting a new return does before the editor opens.
-  void start_return() {
-    reset_return_state();
-    forms::copies_state().last_copy_index = 0;
-    forms::definition_state().WorkingForm = 0;
-    forms::records_state().resident_form = 0;
-    ASSERT_EQ(load_definition(1), 1);
-    clear_form(1);
-    CopyRecord& pa40 = forms::copies_state().CopyTable[0];
-    pa40 = CopyRecord{};
-    pa40.form = 1;
-    pa40.ordinal = 1;
-    std::memcpy(pa40.line_label, "   ", 4);
-    std::memset(pa40.description, ' ', 20);
-    pa40.work_position = -1;
   }
 
   platform::Disk& disk() { return platform::machine().disk; }

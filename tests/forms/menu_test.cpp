@@ -9,7 +9,7 @@
 #include "forms/page_menus.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
-#include "support/fake_console.h"
+#include "support/screen_test.h"
 
 namespace screen_test {
 namespace {

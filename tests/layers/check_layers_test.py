@@ -14,6 +14,12 @@ FLOORS = """0 low
 ALLOWING = FLOORS + """allow mid/known.cpp high/h.h
 allow high/old.cpp low/low_state.h  # reads low's tables until low offers a call
 """
+# A room apart from the program, with the build's link settings beside it.
+APART = FLOORS + """room side outside
+room side links a_library
+room side packages a_module
+"""
+
 KNOWN = {"mid/known.cpp": '#include "high/h.h"\n', "high/h.h": "",
          "high/old.cpp": '#include "low/low_state.h"\n'}
 
@@ -38,6 +44,13 @@ CASES = [
                                       "program_data.h": '#include "low/low_state.h"\n'}, 0, []),
     ("allow line needed no more", {"mid/known.cpp": '#include "high/h.h"\n'}, 1,
      ["allow high/old.cpp low/low_state.h is needed no more"], ALLOWING),
+    ("room lines are no floor", {"side/s.cpp": '#include "low/a.h"\n#include "side/s.h"\n',
+                                 "side/s.h": "", "low/a.h": ""}, 0, [], APART),
+    ("room outside the program included",
+     {"high/h.cpp": '#include "side/s.h"\n', "main.cpp": '#include "side/s.h"\n',
+      "side/s.h": ""}, 1,
+     ["high/h.cpp:1: side/s.h is of side, a room outside the program",
+      "main.cpp:1: side/s.h is of side, a room outside the program"], APART),
 ]
 
 

@@ -17,6 +17,7 @@
 #include "print/print_run.h"
 #include "print/values.h"
 #include "program_data.h"
+#include "support/forms_choice.h"
 #include "support/return_files_fixture.h"
 
 namespace print_test {
@@ -159,14 +160,7 @@ class PrintTest : public returns_test::ReturnFilesTest {
   }
 
   // The forms choice of the editor, for print_run.
-  static print::ReturnFormsChoice forms_choice() {
-    print::ReturnFormsChoice c;
-    c.build_list = &editor::build_return_forms_list;
-    c.choose = &editor::choose_return_forms;
-    c.entries = editor::editor_state().ReturnFormsList;
-    c.marks = editor::editor_state().ListMarks;
-    return c;
-  }
+  static print::ReturnFormsChoice forms_choice() { return test_support::editor_forms_choice(); }
 };
 
 }  // namespace print_test

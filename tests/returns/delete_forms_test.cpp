@@ -19,7 +19,7 @@
 #include "platform/machine.h"
 #include "program_data.h"
 #include "screen/messages.h"
-#include "support/fake_console.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 
 namespace returns {

@@ -9,7 +9,7 @@
 
 #include "screen/disk_space.h"
 #include "screen/text_stream.h"
-#include "support/fake_console.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 
 namespace screen_test {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/fake_console.h"
+#include "support/screen_test.h"
 
 namespace screen_test {
 namespace {

@@ -13,8 +13,8 @@
 #include "program_data.h"
 #include "screen/messages.h"
 #include "screens/return_list.h"
-#include "support/fake_console.h"
 #include "support/screen_file_drive.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 
 namespace screens {

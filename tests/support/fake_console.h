@@ -1,9 +1,8 @@
 #pragma once
 // A console for in-process tests of the screen layer: keys are queued BIOS words, the
 // presented cells, the bell and the shift-state word are recorded, and a screen of
-// form 0 can be built from a short table of labels.
-#include <gtest/gtest.h>
-
+// form 0 can be built from a short table of labels. No test framework here: the
+// benchmarks drive the program with it too (the fixture is support/screen_test.h).
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -163,24 +162,5 @@ inline std::string row_text(int row, int from = 1, int to = 80) {
 inline uint8_t attr_at(int row, int col) {
   return screen::read_attr(row, col);
 }
-
-// Every test starts with a fresh data area, a text screen and the fake console.
-class ScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    reset_program_data();
-    auto machine = std::make_unique<platform::Machine>();
-    auto fake = std::make_unique<FakeConsole>();
-    console = fake.get();
-    machine->console = std::move(fake);
-    platform::install_machine(std::move(machine));
-    screen::init_video();
-  }
-  void TearDown() override {
-    EXPECT_FALSE(console->ran_dry) << "the code under test asked for more keys than given";
-    platform::install_machine(std::make_unique<platform::Machine>());
-  }
-  FakeConsole* console = nullptr;
-};
 
 }  // namespace screen_test
