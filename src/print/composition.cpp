@@ -30,6 +30,9 @@ PrintState& state() {
   return print::print_state();
 }
 using config::options;
+const config::PrintSettings& settings() {
+  return state().settings;
+}
 
 bool direct_mode() {
   return state().SectionMode == '4';
@@ -172,10 +175,9 @@ bool read_operands(uint8_t op, PrintFileReader& in, Operands& out) {
 }
 
 bool data_only_printing(int form) {
-  const auto& o = options();
   const char form_class = state().FormClass;
-  return (form == forms::kPA40 && o.PrintMode == '2') ||
-         (form_class == 'N' && o.SubstituteMode == '2');
+  return (form == forms::kPA40 && settings().PrintMode == '2') ||
+         (form_class == 'N' && settings().SubstituteMode == '2');
 }
 
 void page_start(char page, int form) {
@@ -207,7 +209,7 @@ void page_start(char page, int form) {
   }
   screen::put_text(9, 26, "Working on file:");
   screen::put_text(9, 44, forms::work_file_state().ReturnName);
-  screen::put_text(11, 26, o.PrintToFile == 'Y' ? "Building page " : "Printing page ");
+  screen::put_text(11, 26, settings().PrintToFile == 'Y' ? "Building page " : "Printing page ");
   screen::put_char(11, 40, static_cast<uint8_t>(page));
   screen::put_text(11, 42, "of ");
   screen::put_text(11, 45, title);
@@ -219,8 +221,8 @@ void page_start(char page, int form) {
   if (printing)
     for (int i = 0; i < kSetupBytesSize && s.SetupBytes[i] != 0; ++i)
       put_print_byte(s.SetupBytes[i]);
-  if (s.SectionMode == '2' && o.LineOffset < 0)
-    for (int i = 0; i < -o.LineOffset && i < 999; ++i) line_end();
+  if (s.SectionMode == '2' && settings().LineOffset < 0)
+    for (int i = 0; i < -settings().LineOffset && i < 999; ++i) line_end();
   if (o.PrinterType >= '5' && o.RunFlag4 == 'N') {
     send_code(0);
     for (char c : {'\x1B', '&', 'a', '3', '0', '0', 'V'}) put_print_byte(static_cast<uint8_t>(c));
@@ -241,7 +243,6 @@ void page_end() {
 
 void go_to_column(int n) {
   PrintState& s = state();
-  const auto& o = options();
   if (direct_mode()) {
     put_print_byte(13);
     for (int i = 1; i < n; ++i) put_print_byte(' ');
@@ -249,9 +250,9 @@ void go_to_column(int n) {
   }
   int column;
   if (s.EffectiveMode == '3')
-    column = o.ColumnOffset + s.InsertedCount + n - 3;
+    column = settings().ColumnOffset + s.InsertedCount + n - 3;
   else if (s.SectionMode == '2')
-    column = o.ColumnOffset + s.InsertedCount + n - 1;
+    column = settings().ColumnOffset + s.InsertedCount + n - 1;
   else
     column = s.InsertedCount + n - 1;
   // Column 0 of a Draft line would be position -1: the line starts at its left end.
@@ -264,7 +265,7 @@ void line_end_opcode() {
   if (direct_mode()) {
     line_end();
   } else if (s.SectionMode == '2') {
-    if (s.DataLineCount < options().LineOffset)
+    if (s.DataLineCount < settings().LineOffset)
       clear_line();
     else
       print_pending_line();
@@ -350,7 +351,7 @@ void run_opcode(uint8_t op, const Operands& ops, int form) {
     case 238:
     case 239:
       s.underlined_stretch = op == 238;
-      if (o.UnderlineFlag == 'Y' || s.SectionMode == '4') {
+      if (settings().UnderlineFlag == 'Y' || s.SectionMode == '4') {
         send_code(op == 238 ? 2 : 3);
         s.UnderlineOn = op == 238;
       }
@@ -500,14 +501,15 @@ void clear_line() {
 
 int print_form_copy(int copy) {
   PrintState& s = state();
-  const auto& o = options();
   if (copy < 0 || copy >= kPrintCopies) return 1;
   const int form = forms::copies_state().CopyTable[copy].form;
   clear_line();
   forms::load_definition(form);
   forms::switch_copy(form, copy);
 
-  s.EffectiveMode = s.FormClass == 'X' ? o.PrintMode : s.FormClass == 'Y' ? '1' : o.SubstituteMode;
+  s.EffectiveMode = s.FormClass == 'X'   ? settings().PrintMode
+                    : s.FormClass == 'Y' ? '1'
+                                         : settings().SubstituteMode;
   s.SectionKey = s.EffectiveMode == '3' ? '2' : s.EffectiveMode;
   s.Column = 0;
   s.InsertedCount = 0;

@@ -172,13 +172,14 @@ void build_setup_bytes() {
   s.SetupBytes[n] = 0;
 }
 
-int open_print_output() {
+int open_print_output(const config::PrintSettings& settings) {
   PrintState& s = state();
+  s.settings = settings;
   s.output = OutputKind::none;
   s.output_failed = false;
   s.pages = 0;
   s.ldt_bytes.clear();
-  if (options().PrintToFile != 'Y') {
+  if (s.settings.PrintToFile != 'Y') {
     platform::machine().printer.set_cancel_check(escape_typed);
     s.output = OutputKind::printer;
     return 1;
@@ -279,7 +280,7 @@ int printed_pages() {
 
 std::string print_destination(bool brief) {
   const PrintState& s = state();
-  if (options().PrintToFile == 'Y') return brief ? file_name_of(s.ldt_path) : s.ldt_path;
+  if (s.settings.PrintToFile == 'Y') return brief ? file_name_of(s.ldt_path) : s.ldt_path;
   const int port = printer_port();
   const std::string lpt = "LPT" + std::to_string(port);
   if (brief) return lpt;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/options.h"
+
 namespace print {
 
 // SetupBytes from PrinterSetupString: "\" starts a byte given by the decimal digits
@@ -11,13 +13,14 @@ namespace print {
 // character is itself; a carriage return ends a non-empty result.
 void build_setup_bytes();
 
-// Opens PrintOutput: the .LDT file named after the return in ReturnDir when
+// Opens PrintOutput with the run's print settings (kept for the run; the options are
+// not changed): the .LDT file named after the return in ReturnDir when their
 // PrintToFile is "Y", else the printer port. The .LDT file is not touched yet: its
 // bytes are gathered, and close_print_output puts them in its place. Returns 1, or 0
 // when the name cannot take a printout (its folder is missing, a read-only file, a
 // link or a pipe stands there): the path and message 10 are shown and PrintOutput
 // stays none, so nothing is written anywhere.
-int open_print_output();
+int open_print_output(const config::PrintSettings& settings = config::print_settings());
 
 // Sends one byte to PrintOutput: gathered for the .LDT file, or to printer port
 // PrinterPort. Nothing is sent without an open output or after a failure. A byte the
@@ -49,10 +52,10 @@ int end_print_job(bool complete);
 void count_printed_page();
 int printed_pages();
 
-// Where a run's printout goes, for the message after it: the .LDT file's DOS path, or
-// the port's target (a file or a PDF by its DOS path where a drive holds it, a device
-// by its host path, a command as the port, "LPT1"). `brief`: the file name alone, or
-// the port.
+// Where the last run's printout goes (by the run's settings), for the message after it: the .LDT
+// file's DOS path, or the port's target (a file or a PDF by its DOS path where a drive holds it, a
+// device by its host path, a command as the port, "LPT1"). `brief`: the file name alone, or the
+// port.
 std::string print_destination(bool brief);
 
 // The printer port of a PrinterPort setting: "1" to "3" are LPT1 to LPT3, any other

@@ -74,17 +74,24 @@ bool form_copy_wanted(int form) {
   }
 }
 
+config::PrintSettings settings_for_run() {
+  config::PrintSettings settings = config::print_settings();
+  if (config::options().DataFileFlag == 'Y') {
+    settings.PrintToFile = 'Y';
+    settings.PrintMode = '2';
+    settings.SubstituteMode = '2';
+    settings.UnderlineFlag = 'N';
+  }
+  return settings;
+}
+
 int print_run(const ReturnFormsChoice& choice) {
   PrintState& s = state();
   const config::Options& o = config::options();
-  int copies;
-  if (o.DataFileFlag == 'Y') {
-    copies = 1;
-    config::use_data_file_print_settings();
-  } else {
-    // A count that is no digit 1..9 prints one copy.
-    copies = o.CopyCount >= '1' && o.CopyCount <= '9' ? o.CopyCount - '0' : 1;
-  }
+  s.settings = settings_for_run();
+  // A data file is one copy; a count that is no digit 1..9 prints one copy.
+  int copies = o.CopyCount >= '1' && o.CopyCount <= '9' ? o.CopyCount - '0' : 1;
+  if (o.DataFileFlag == 'Y') copies = 1;
   const int set_repetitions = o.CollateCopies == 'N' ? copies : 1;
   const int form_repetitions = o.CollateCopies == 'Y' ? copies : 1;
 
@@ -94,7 +101,7 @@ int print_run(const ReturnFormsChoice& choice) {
       screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
       screen::clear_window(24, 1, 24, 51);
       if (!choose_forms(choice, last)) return 27;
-      if (open_print_output() != 1) return 27;
+      if (open_print_output(s.settings) != 1) return 27;
     }
     std::memset(s.CopyPrinted, ' ', sizeof s.CopyPrinted);
     std::memset(s.CopySelected, ' ', sizeof s.CopySelected);
@@ -148,14 +155,6 @@ int print_open_return(const ReturnFormsChoice& choice) {
   // A run stopped or failed delivers nothing: the .LDT file stays as it was.
   if (close_print_output(result != 27) != 1 && result != 27) return 27;
   return result;
-}
-
-KeptPrintSettings keep_print_settings() {
-  return config::print_settings();
-}
-
-void put_back_print_settings(const KeptPrintSettings& kept) {
-  config::put_back_print_settings(kept);
 }
 
 }  // namespace print

@@ -28,7 +28,12 @@ struct ReturnFormsChoice {
 // and UE2 while any copy is; every other form always.
 bool form_copy_wanted(int form);
 
-// Prints the open return with the settings of Options; PrintOutput is opened here
+// The print settings a run of the open return uses: those of Options, and for a data
+// file (DataFileFlag "Y") the data file's: to the file, in Data Only, without underline.
+config::PrintSettings settings_for_run();
+
+// Prints the open return with settings_for_run(), on its own copy of them (Options
+// stay as they are); PrintOutput is opened here
 // and left open for the caller to close (close_print_output). Returns 27 when the
 // user stopped the run (Esc while printing, or the forms choice cancelled) or it
 // could not go on (print file missing, output that cannot be created or written),
@@ -38,14 +43,7 @@ int print_run(const ReturnFormsChoice& choice);
 // The part of printing the open return that follows the print menu and the
 // printer-ready test: a return never saved is printed as "TAX" (its .LDT file is
 // TAX.LDT), the run gets fresh set-up bytes and RunFlag4 "N", and its output is
-// closed afterwards. Returns what print_run returned. The settings a data file
-// forces stay in effect afterwards.
+// closed afterwards. Returns what print_run returned.
 int print_open_return(const ReturnFormsChoice& choice);
-
-// The settings a job of several returns keeps and puts back when it ends, whatever
-// its runs (a data file among them) changed.
-using KeptPrintSettings = config::PrintSettings;
-KeptPrintSettings keep_print_settings();
-void put_back_print_settings(const KeptPrintSettings& kept);
 
 }  // namespace print

@@ -83,7 +83,7 @@ void say_printed(const std::string& who, int pages, const std::string& full,
 // After a run or job that did not reach a port whole: how it ended. A .LDT file, and
 // a run's own message (a print file missing), have said so already.
 void say_port_job_not_printed() {
-  if (config::options_state().options.PrintToFile == 'Y') return;
+  if (print::settings_for_run().PrintToFile == 'Y') return;
   const platform::ChildWait how = platform::machine().printer.last_wait();
   const char* why = "Stopped: ";
   if (how != platform::ChildWait::cancelled) {
@@ -144,7 +144,6 @@ int print_returns(const PrintJob& job) {
   if (first >= 0 && screens::print_menu() == kPrintMenuCancelled) return 1;
   if (screens::printer_ready() == 0) return 1;
 
-  const print::KeptPrintSettings kept = print::keep_print_settings();
   LeftOut left;
   // The port gets the whole job as one job: one PDF holds every return, in list order.
   print::begin_print_job();
@@ -178,7 +177,7 @@ int print_returns(const PrintJob& job) {
     pages += print::printed_pages();
     last_name = name;
   }
-  const bool to_file = o.PrintToFile == 'Y';
+  const bool to_file = print::settings_for_run().PrintToFile == 'Y';
   if (print::end_print_job(delivered) != 1) {
     if (delivered || !to_file) say_port_job_not_printed();
     delivered = false;
@@ -196,7 +195,6 @@ int print_returns(const PrintJob& job) {
                   print::print_destination(false), print::print_destination(true));
     }
   }
-  print::put_back_print_settings(kept);
   left.report();
   return 1;
 }

@@ -146,16 +146,19 @@ TEST_F(PrintRunTest, DataFileIsOneDataOnlyCopyInTheLdtFile) {
   options().DataFileFlag = 'Y';
   options().CopyCount = '3';
   options().UnderlineFlag = 'Y';
+  const config::Options before = options();
   const std::string out = run();
   EXPECT_EQ(markers(out, '@'), (std::vector<std::string>{"@40", "@UE2SP", "@U2", "@ABDG", "@G",
                                                          "@UE", "@UE", "@DC", "@SPW"}));
   EXPECT_EQ(out.find('#'), std::string::npos);
   // The statements' pass starts with its form feed and adds none of its own after.
   EXPECT_NE(out.find("\f\r\n(1991) Attaching"), std::string::npos);
-  EXPECT_EQ(options().PrintToFile, 'Y');
-  EXPECT_EQ(options().PrintMode, '2');
-  EXPECT_EQ(options().SubstituteMode, '2');
-  EXPECT_EQ(options().UnderlineFlag, 'N');
+  // The run forces its own copy of the settings: the options (and so DE91.OPT) keep
+  // the user's.
+  EXPECT_EQ(options().PrintToFile, before.PrintToFile);
+  EXPECT_EQ(options().PrintMode, before.PrintMode);
+  EXPECT_EQ(options().SubstituteMode, before.SubstituteMode);
+  EXPECT_EQ(options().UnderlineFlag, before.UnderlineFlag);
   EXPECT_EQ(test_support::file_exists(port) ? test_support::read_file(port) : "", "");
 }
 
@@ -409,7 +412,7 @@ TEST_F(PrintTest, NeverSavedReturnPrintsAsTax) {
   EXPECT_EQ(state().output, print::OutputKind::none);
 }
 
-TEST_F(PrintTest, KeptSettingsComeBackAfterADataFile) {
+TEST_F(PrintTest, ADataFileRunKeepsThePrintSettingsOfTheOptions) {
   options().PrintMode = '3';
   options().SubstituteMode = '3';
   options().PrintToFile = 'N';
@@ -418,16 +421,17 @@ TEST_F(PrintTest, KeptSettingsComeBackAfterADataFile) {
   options().LineOffset = -2;
   options().ColumnOffset = 4;
   options().DataFileFlag = 'Y';
-  const print::KeptPrintSettings kept = print::keep_print_settings();
   put_print_file("PA40", PrintFile().section('2').text("@40").line_end());
   EXPECT_EQ(print::print_open_return(forms_choice()), 1);
-  EXPECT_EQ(options().PrintMode, '2');
-  EXPECT_EQ(options().PrintToFile, 'Y');
-  print::put_back_print_settings(kept);
+  // The run printed with the data file's settings: Data Only, into the .LDT file.
+  EXPECT_NE(bytes_of("TEST.LDT").find("@40"), std::string::npos);
+  EXPECT_EQ(state().settings.PrintToFile, 'Y');
+  EXPECT_EQ(print::print_destination(true), "TEST.LDT");
   EXPECT_EQ(options().PrintMode, '3');
   EXPECT_EQ(options().SubstituteMode, '3');
   EXPECT_EQ(options().PrintToFile, 'N');
   EXPECT_EQ(options().UnderlineFlag, 'Y');
+  EXPECT_EQ(options().FormChoice, '1');
   EXPECT_EQ(options().LineOffset, -2);
   EXPECT_EQ(options().ColumnOffset, 4);
 }
