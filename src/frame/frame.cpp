@@ -24,7 +24,6 @@
 #include "pages/screen_pages.h"
 #include "platform/end_signals.h"
 #include "platform/machine.h"
-#include "print/driver.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
 #include "screen/keyboard.h"
@@ -36,6 +35,7 @@
 #include "screens/federal.h"
 #include "screens/prime_screen.h"
 #include "screens/print_jobs.h"
+#include "screens/printer_setup.h"
 #include "screens/return_list.h"
 #include "screens/save_dialog.h"
 #include "screens/setup.h"
@@ -157,7 +157,7 @@ void start_up(const char* program_path) {
     m.disk.change_directory(own.c_str());
   }
 
-  config::set_driver_loader(print::load_driver);
+  config::set_driver_loader(screens::load_printer_driver);
   screen::TextStream options_file;
   if (options_file.open("DE91.OPT"))
     config::load_options(options_file);

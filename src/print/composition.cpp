@@ -16,11 +16,8 @@
 #include "print/print_state.h"
 #include "print/values.h"
 #include "screen/keyboard.h"
-#include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 
@@ -40,10 +37,6 @@ bool direct_mode() {
 
 void send_text(const char* text, int length) {
   for (int i = 0; i < length; ++i) put_print_byte(static_cast<uint8_t>(text[i]));
-}
-
-void set_attr(uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
 }
 
 // One character at Column in line mode, sent in direct mode.
@@ -183,36 +176,22 @@ bool data_only_printing(int form) {
 void page_start(char page, int form) {
   PrintState& s = state();
   const auto& o = options();
-  const auto& attrs = screen::attrs();
   s.InsertedCount = 0;
   s.Column = 0;
   s.DataLineCount = 0;
   s.LineCounter = 1;
   count_printed_page();
 
-  set_attr(attrs.ClearAttr);
-  screen::clear_window(3, 1, 22, 80);
-  set_attr(attrs.MessageAttr);
   const char* title = forms::form_entry(form).title;
-  if (title == nullptr) title = "";
-  if (o.PauseEachPage == 'Y') {
-    flush_print_output();
-    screen::put_text(11, 26, "Ready to print PAGE ");
-    screen::put_char(11, 46, static_cast<uint8_t>(page));
-    screen::put_text(11, 48, "of ");
-    screen::put_text(11, 51, title);
-    screen::put_text(13, 26, "Strike any when when ready...");
-    screen::read_key();
-    set_attr(attrs.ClearAttr);
-    screen::clear_window(11, 1, 13, 80);
-    set_attr(attrs.MessageAttr);
-  }
-  screen::put_text(9, 26, "Working on file:");
-  screen::put_text(9, 44, forms::work_file_state().ReturnName);
-  screen::put_text(11, 26, settings().PrintToFile == 'Y' ? "Building page " : "Printing page ");
-  screen::put_char(11, 40, static_cast<uint8_t>(page));
-  screen::put_text(11, 42, "of ");
-  screen::put_text(11, 45, title);
+  const bool pause = o.PauseEachPage == 'Y';
+  // The printer has every page before it when the user is asked to put in paper.
+  if (pause) flush_print_output();
+  if (s.notice.page_started != nullptr)
+    s.notice.page_started({.page = page,
+                           .title = title != nullptr ? title : "",
+                           .return_name = forms::work_file_state().ReturnName,
+                           .to_file = settings().PrintToFile == 'Y',
+                           .pause = pause});
 
   // A symbol on the page before may have switched to another schedule.
   if (data_only_printing(form)) forms::select_form(form);
@@ -294,7 +273,7 @@ void laser_form_image(const char* name, bool cut) {
   if (cut || !image.open(path)) {
     screen::join_path(path, "C:\\FED91", name, ".HP");
     if (cut || !image.open(path)) {
-      screen::show_message(screen::kMsgNoLaserForms);
+      tell_print_problem(PrintProblem::laser_image_missing);
       return;
     }
   }
@@ -519,11 +498,9 @@ int print_form_copy(int copy) {
   char path[96];
   screen::TextStream stream;
   if (!open_print_file(copy, stream, path)) {
-    set_attr(screen::attrs().MessageAttr);
-    screen::put_text(13, 26, "Error with    ");
-    screen::put_text(13, 40, path);
-    screen::show_message(s.EffectiveMode == '3' ? screen::kMsgNoLaserForms
-                                                : screen::kMsgNoPrintFile);
+    tell_print_problem(s.EffectiveMode == '3' ? PrintProblem::laser_print_file_missing
+                                              : PrintProblem::print_file_missing,
+                       path);
     return 27;
   }
 
@@ -536,7 +513,7 @@ int print_form_copy(int copy) {
   bool skipping_page = false;
   PrintFileReader in(stream);
   for (;;) {
-    if (const uint16_t key = screen::poll_key(); key != 0) {
+    if (const uint16_t key = s.notice.key_typed != nullptr ? s.notice.key_typed() : 0; key != 0) {
       if (key == screen::kKeyEsc) return 27;
       s.last_key = key;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/options.h"
+#include "print/print_notice.h"
 
 namespace print {
 
@@ -14,17 +15,21 @@ namespace print {
 void build_setup_bytes();
 
 // Opens PrintOutput with the run's print settings (kept for the run; the options are
-// not changed): the .LDT file named after the return in ReturnDir when their
-// PrintToFile is "Y", else the printer port. The .LDT file is not touched yet: its
-// bytes are gathered, and close_print_output puts them in its place. Returns 1, or 0
-// when the name cannot take a printout (its folder is missing, a read-only file, a
-// link or a pipe stands there): the path and message 10 are shown and PrintOutput
-// stays none, so nothing is written anywhere.
-int open_print_output(const config::PrintSettings& settings = config::print_settings());
+// not changed) and whom the run tells what happens (kept until the next output): the .LDT file
+// named after the return in ReturnDir when their PrintToFile is "Y", else the printer port. The
+// .LDT file is not touched yet: its bytes are gathered, and close_print_output puts them in its
+// place. Returns 1, or 0 when the name cannot take a printout (its folder is missing, a read-only
+// file, a link or a pipe stands there): the notice is told output_not_creatable with the path and
+// PrintOutput stays none, so nothing is written anywhere.
+int open_print_output(const config::PrintSettings& settings = config::print_settings(),
+                      const PrintNotice& notice = {});
+
+// Tells the run's notice of a problem (and remembers that it was told).
+void tell_print_problem(PrintProblem problem, const char* path = "");
 
 // Sends one byte to PrintOutput: gathered for the .LDT file, or to printer port
 // PrinterPort. Nothing is sent without an open output or after a failure. A byte the
-// port cannot take shows message 14 (with a wait for a key) once, and from then on
+// port cannot take is told as printer_not_ready once, and from then on
 // print_output_failed() is true.
 void put_print_byte(uint8_t byte);
 bool print_output_failed();
@@ -37,14 +42,16 @@ void flush_print_output();
 // beside it, flushed, renamed over the .LDT under the folder's lock), or the port's
 // job is ended (unless a job of several returns keeps it open). A run that did not
 // (stopped with Esc, or failed) delivers nothing: the .LDT file stays as it was and
-// the port's job is cancelled. When the .LDT file is not replaced, row 24 says why
-// and that the old one is kept. Returns 1, or 0 when the printout was not delivered.
+// the port's job is cancelled. When the .LDT file is not replaced, the notice's
+// ldt_kept says why and that the old one is kept. Returns 1, or 0 when the printout was not
+// delivered.
 int close_print_output(bool complete = true);
 
 // A job of several returns: between the two calls the printer port's job stays open
-// across the runs, so that it gets the job's returns as one job. end_print_job ends
+// across the runs, so that it gets the job's returns as one job; `notice` is told what
+// happens until a run's output gives its own. end_print_job ends
 // (`complete`) or cancels the port's job; 1, or 0 when its bytes were not delivered.
-void begin_print_job();
+void begin_print_job(const PrintNotice& notice = {});
 int end_print_job(bool complete);
 
 // Counts a page begun (form pages and statement pages); printed_pages() is the count

@@ -13,10 +13,8 @@
 #include "print/print_state.h"
 #include "print/statements.h"
 #include "print/values.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 
@@ -85,7 +83,7 @@ config::PrintSettings settings_for_run() {
   return settings;
 }
 
-int print_run(const ReturnFormsChoice& choice) {
+int print_run(const ReturnFormsChoice& choice, const PrintNotice& notice) {
   PrintState& s = state();
   const config::Options& o = config::options();
   s.settings = settings_for_run();
@@ -98,10 +96,9 @@ int print_run(const ReturnFormsChoice& choice) {
   int last = -1;
   for (int set = 0; set < set_repetitions; ++set) {
     if (set == 0) {
-      screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
-      screen::clear_window(24, 1, 24, 51);
+      if (notice.run_started != nullptr) notice.run_started();
       if (!choose_forms(choice, last)) return 27;
-      if (open_print_output(s.settings) != 1) return 27;
+      if (open_print_output(s.settings, notice) != 1) return 27;
     }
     std::memset(s.CopyPrinted, ' ', sizeof s.CopyPrinted);
     std::memset(s.CopySelected, ' ', sizeof s.CopySelected);
@@ -143,7 +140,7 @@ int print_run(const ReturnFormsChoice& choice) {
   return 1;
 }
 
-int print_open_return(const ReturnFormsChoice& choice) {
+int print_open_return(const ReturnFormsChoice& choice, const PrintNotice& notice) {
   char* name = forms::work_file_state().ReturnName;
   bool blank = true;
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
@@ -151,7 +148,7 @@ int print_open_return(const ReturnFormsChoice& choice) {
   close_print_output();
   config::reset_run_flag4();
   build_setup_bytes();
-  const int result = print_run(choice);
+  const int result = print_run(choice, notice);
   // A run stopped or failed delivers nothing: the .LDT file stays as it was.
   if (close_print_output(result != 27) != 1 && result != 27) return 27;
   return result;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/options.h"
+#include "print/print_notice.h"
 
 namespace print {
 
@@ -38,12 +39,12 @@ config::PrintSettings settings_for_run();
 // user stopped the run (Esc while printing, or the forms choice cancelled) or it
 // could not go on (print file missing, output that cannot be created or written),
 // else 1.
-int print_run(const ReturnFormsChoice& choice);
+int print_run(const ReturnFormsChoice& choice, const PrintNotice& notice = {});
 
 // The part of printing the open return that follows the print menu and the
 // printer-ready test: a return never saved is printed as "TAX" (its .LDT file is
 // TAX.LDT), the run gets fresh set-up bytes and RunFlag4 "N", and its output is
 // closed afterwards. Returns what print_run returned.
-int print_open_return(const ReturnFormsChoice& choice);
+int print_open_return(const ReturnFormsChoice& choice, const PrintNotice& notice = {});
 
 }  // namespace print

@@ -16,10 +16,8 @@
 #include "print/output.h"
 #include "print/print_state.h"
 #include "print/values.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 
@@ -100,11 +98,7 @@ bool amount_present(int field) {
 
 int print_statements() {
   PrintState& s = state();
-  const auto& attrs = screen::attrs();
-  screen::screen_state().CurrentAttr = attrs.ClearAttr;
-  screen::clear_window(11, 1, 11, 79);
-  screen::screen_state().CurrentAttr = attrs.MessageAttr;
-  screen::put_text(11, 26, "Printing Attaching Statements");
+  if (s.notice.statements_started != nullptr) s.notice.statements_started();
   if (s.output == OutputKind::none) return 1;
   // Statement lines are plain text lines at six lines an inch, never the direct mode
   // of a Graphic page printed before them (whose line end on a laser printer is a

@@ -14,10 +14,8 @@
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "print/print_state.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 

@@ -13,6 +13,7 @@
 #include "print/output.h"
 #include "print/print_state.h"
 #include "returns/return_reader.h"
+#include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
 #include "screen/text.h"
@@ -96,6 +97,93 @@ void say_port_job_not_printed() {
                        "printout to " + print::print_destination(true));
 }
 
+void clear_message_room() {
+  screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
+  screen::clear_window(24, 1, 24, 51);
+}
+
+void show_page_start(const print::PrintPageStart& start) {
+  const auto& attrs = screen::attrs();
+  auto& pen = screen::screen_state().CurrentAttr;
+  pen = attrs.ClearAttr;
+  screen::clear_window(3, 1, 22, 80);
+  pen = attrs.MessageAttr;
+  if (start.pause) {
+    screen::put_text(11, 26, "Ready to print PAGE ");
+    screen::put_char(11, 46, static_cast<uint8_t>(start.page));
+    screen::put_text(11, 48, "of ");
+    screen::put_text(11, 51, start.title);
+    screen::put_text(13, 26, "Strike any when when ready...");
+    screen::read_key();
+    pen = attrs.ClearAttr;
+    screen::clear_window(11, 1, 13, 80);
+    pen = attrs.MessageAttr;
+  }
+  screen::put_text(9, 26, "Working on file:");
+  screen::put_text(9, 44, start.return_name);
+  screen::put_text(11, 26, start.to_file ? "Building page " : "Printing page ");
+  screen::put_char(11, 40, static_cast<uint8_t>(start.page));
+  screen::put_text(11, 42, "of ");
+  screen::put_text(11, 45, start.title);
+}
+
+void show_statements_start() {
+  const auto& attrs = screen::attrs();
+  screen::screen_state().CurrentAttr = attrs.ClearAttr;
+  screen::clear_window(11, 1, 11, 79);
+  screen::screen_state().CurrentAttr = attrs.MessageAttr;
+  screen::put_text(11, 26, "Printing Attaching Statements");
+}
+
+// "Error with    C:\FED91\PA40.P91" on row 13 and the message below it.
+void show_file_problem(const char* path, int message) {
+  screen::screen_state().CurrentAttr = screen::attrs().MessageAttr;
+  screen::put_text(13, 26, "Error with    ");
+  screen::put_text(13, 40, path);
+  screen::show_message(message);
+}
+
+void show_print_problem(const print::PrintProblemRecord& record) {
+  switch (record.problem) {
+    case print::PrintProblem::print_file_missing:
+      show_file_problem(record.path, screen::kMsgNoPrintFile);
+      return;
+    case print::PrintProblem::laser_print_file_missing:
+      show_file_problem(record.path, screen::kMsgNoLaserForms);
+      return;
+    case print::PrintProblem::output_not_creatable:
+      show_file_problem(record.path, screen::kMsgDiskError);
+      return;
+    case print::PrintProblem::laser_image_missing:
+      screen::show_message(screen::kMsgNoLaserForms);
+      return;
+    case print::PrintProblem::printer_not_ready:
+      screen::show_message(screen::kMsgPrinterNotReady);
+      screen::read_key();
+      return;
+  }
+}
+
+void show_ldt_kept(const char* note, bool ring) {
+  screen::show_note(note);
+  if (ring) screen::bell();
+}
+
+void show_waiting_for_port() {
+  screen::show_progress("Printing... (Esc stops)");
+  screen::present();
+}
+
+// Asked while the program waits for a port's command or the renderer: reads every key
+// typed meanwhile (none of them reaches the screens afterwards); true when one was Esc.
+bool escape_typed() {
+  platform::Console& console = *platform::machine().console;
+  bool escape = false;
+  while (console.key_ready_now())
+    if (screen::key_code_from_bios(console.read_key()) == screen::kKeyEsc) escape = true;
+  return escape;
+}
+
 void set_return_name(const char* name) {
   char* return_name = forms::work_file_state().ReturnName;
   screen::fill_text(return_name, ' ', 8);
@@ -106,6 +194,18 @@ void set_return_name(const char* name) {
 
 }  // namespace
 
+const print::PrintNotice& print_run_notice() {
+  static constexpr print::PrintNotice kNotice{.run_started = clear_message_room,
+                                              .page_started = show_page_start,
+                                              .statements_started = show_statements_start,
+                                              .problem = show_print_problem,
+                                              .ldt_kept = show_ldt_kept,
+                                              .waiting_for_port = show_waiting_for_port,
+                                              .key_typed = screen::poll_key,
+                                              .escape_typed = escape_typed};
+  return kNotice;
+}
+
 int print_current_return(const print::ReturnFormsChoice& forms) {
   if (screens::print_menu() == kPrintMenuCancelled) return kPrintMenuCancelled;
   if (screens::printer_ready() == 0) return 0;
@@ -114,7 +214,7 @@ int print_current_return(const print::ReturnFormsChoice& forms) {
   // form gets back the current copy it had.
   uint8_t current[forms::kFormCount] = {};
   for (int f = 1; f < forms::kFormCount; ++f) current[f] = forms::form_entry(f).current_copy;
-  const int result = print::print_open_return(forms);
+  const int result = print::print_open_return(forms, print_run_notice());
   if (result == 1)
     say_printed(return_name(), print::printed_pages(), print::print_destination(false),
                 print::print_destination(true));
@@ -146,7 +246,7 @@ int print_returns(const PrintJob& job) {
 
   LeftOut left;
   // The port gets the whole job as one job: one PDF holds every return, in list order.
-  print::begin_print_job();
+  print::begin_print_job(print_run_notice());
   bool delivered = true;
   int returns_printed = 0, pages = 0;
   std::string last_name;
@@ -167,7 +267,7 @@ int print_returns(const PrintJob& job) {
       continue;
     }
     screen::clear_message_line();
-    const int result = print::print_run(job.forms);
+    const int result = print::print_run(job.forms, print_run_notice());
     const bool whole = result != kStopped;
     if (print::close_print_output(whole) != 1) {
       delivered = false;

@@ -89,7 +89,7 @@ class PrintRunTest : public PrintTest {
   }
 
   std::string run(int expected_result = 1) {
-    EXPECT_EQ(print::print_run(forms_choice()), expected_result);
+    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), expected_result);
     print::close_print_output();
     return exists("TEST.LDT") ? ldt() : std::string("(no file)");
   }
@@ -250,7 +250,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
     });
     options().CopyCount = '9';
     options().CollateCopies = 'N';
-    EXPECT_EQ(print::print_run(forms_choice()), 1);
+    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
     EXPECT_EQ(print::close_print_output(), 0);
     disk().set_fault_hook(nullptr);
     EXPECT_EQ(bytes_of("TEST.LDT"), "the printout before");
@@ -262,7 +262,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
   disk().set_fault_hook([](platform::DiskOp op, const std::string& path) {
     return op == platform::DiskOp::flush && path == "C:\\RETURNS\\TEST.LDT" ? EIO : 0;
   });
-  EXPECT_EQ(print::print_run(forms_choice()), 1);
+  EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
   EXPECT_EQ(print::close_print_output(), 0);
   EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
   // No .LDT file before: it says none was written.
@@ -270,7 +270,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
     return op == platform::DiskOp::write ? ENOSPC : 0;
   });
   std::filesystem::remove(host("TEST.LDT"));
-  EXPECT_EQ(print::print_run(forms_choice()), 1);
+  EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
   EXPECT_EQ(print::close_print_output(), 0);
   EXPECT_EQ(listing(), std::vector<std::string>{});
   EXPECT_EQ(message_row(), "Disk full: C:\\RETURNS\\TEST.LDT not written");
@@ -278,7 +278,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
 
 // The folder gone by the time the run ends: nothing is written anywhere.
 TEST_F(PrintRunTest, LdtFolderVanishedDuringTheRun) {
-  ASSERT_EQ(print::open_print_output(), 1);
+  ASSERT_EQ(print::open_print_output(config::print_settings(), screen_notice()), 1);
   for (char c : std::string("half a page")) print::put_print_byte(static_cast<uint8_t>(c));
   std::filesystem::remove_all(returns_dir());
   EXPECT_EQ(print::close_print_output(), 0);
@@ -295,7 +295,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
   put("OTHER", "someone else's file");
   fs::permissions(host("OTHER"), static_cast<fs::perms>(0666));
   fs::create_hard_link(host("OTHER"), host("TEST.LDT"));
-  ASSERT_EQ(print::print_run(forms_choice()), 1);
+  ASSERT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
   ASSERT_EQ(print::close_print_output(), 1);
   EXPECT_EQ(bytes_of("OTHER"), "someone else's file");
   EXPECT_EQ(markers(ldt()), one_set());
@@ -322,7 +322,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
     fs::remove(host("TEST.LDT"));
     r.plant();
     const fs::file_status before = fs::symlink_status(host("TEST.LDT"));
-    EXPECT_EQ(print::print_run(forms_choice()), 27);
+    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 27);
     print::close_print_output();
     EXPECT_EQ(message_row(), message(10));
     EXPECT_EQ(test_support::read_file(outside), "outside");
@@ -339,7 +339,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
 TEST_F(PrintRunTest, EscKeepsTheEarlierLdt) {
   put("TEST.LDT", "the printout before");
   console->busy_keys.push_back(screen_test::kBiosEsc);
-  EXPECT_EQ(print::print_open_return(forms_choice()), 27);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), 27);
   EXPECT_EQ(bytes_of("TEST.LDT"), "the printout before");
   EXPECT_EQ(message_row(), "Stopped: C:\\RETURNS\\TEST.LDT not replaced");
   EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
@@ -406,7 +406,7 @@ namespace {
 TEST_F(PrintTest, NeverSavedReturnPrintsAsTax) {
   set_name("");
   put_print_file("PA40", PrintFile().section('1').text("#40").line_end());
-  EXPECT_EQ(print::print_open_return(forms_choice()), 1);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), 1);
   EXPECT_TRUE(exists("TAX.LDT"));
   EXPECT_EQ(bytes_of("TAX.LDT"), line("#40"));
   EXPECT_EQ(state().output, print::OutputKind::none);
@@ -422,7 +422,7 @@ TEST_F(PrintTest, ADataFileRunKeepsThePrintSettingsOfTheOptions) {
   options().ColumnOffset = 4;
   options().DataFileFlag = 'Y';
   put_print_file("PA40", PrintFile().section('2').text("@40").line_end());
-  EXPECT_EQ(print::print_open_return(forms_choice()), 1);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), 1);
   // The run printed with the data file's settings: Data Only, into the .LDT file.
   EXPECT_NE(bytes_of("TEST.LDT").find("@40"), std::string::npos);
   EXPECT_EQ(state().settings.PrintToFile, 'Y');
@@ -467,7 +467,7 @@ TEST_F(ShippedPrintFilesTest, EveryFormPrintsInEveryMode) {
       options().PrintMode = mode;
       options().SubstituteMode = mode == '4' ? '1' : mode;
       screen::clear_message_line();
-      EXPECT_EQ(print::print_run(forms_choice()), 1) << type << mode;
+      EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1) << type << mode;
       EXPECT_EQ(print::close_print_output(), 1);
       EXPECT_EQ(message_row(), "") << type << mode;
       const std::string out = ldt();
@@ -520,7 +520,7 @@ TEST_F(ShippedPrintFilesTest, CombinedPagesOfAbsentSchedulesAreNotPrinted) {
       options().PrintMode = mode;
       options().SubstituteMode = mode == '4' ? '1' : mode;
       print::build_setup_bytes();
-      EXPECT_EQ(print::print_run(forms_choice()), 1);
+      EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
       EXPECT_EQ(print::close_print_output(), 1);
       const std::string out = ldt();
       // The PA-40's two pages and the one combined page.
