@@ -10,7 +10,6 @@
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/records_state.h"
-#include "screen/messages.h"
 
 namespace returns {
 

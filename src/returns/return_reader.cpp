@@ -16,7 +16,6 @@
 #include "platform/machine.h"
 #include "returns/return_writer.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 
 namespace returns {
@@ -201,7 +200,6 @@ void start_loading() {
     entry.last_copy = 0;
     entry.current_copy = 0;
   }
-  screen::screen_state().MessageShown = false;
   auto& copies = forms::copies_state();
   copies.last_copy_index = 0;
   copies.CopyTable[0] = forms::CopyRecord{};
@@ -252,7 +250,7 @@ void discard_return() {
   copies.CopyTable[0] = forms::CopyRecord{};
 }
 
-int load_return() {
+LoadStatus load_return(const compute::RecalculationNotice& notice) {
   char path[96];
   screen::join_path(path, config::options().ReturnDir, forms::work_file_state().ReturnName, ".PA1");
   start_loading();
@@ -268,12 +266,12 @@ int load_return() {
   }
   if (error != 0) {
     discard_return();
-    screen::show_message(error);
-    return 0;
+    return error == screen::kMsgDiskError     ? LoadStatus::cannot_open
+           : error == screen::kMsgTempStorage ? LoadStatus::no_work_space
+                                              : LoadStatus::unreadable;
   }
-  if (recalculate)
-    compute::recalculate_return({screen::show_recalculating, screen::clear_recalculating});
-  return 1;
+  if (recalculate) compute::recalculate_return(notice);
+  return LoadStatus::loaded;
 }
 
 }  // namespace returns

@@ -13,11 +13,9 @@
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
-#include "returns/replace_question.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
 #include "screen/text.h"
-#include "screen/video.h"
 
 namespace returns {
 
@@ -210,17 +208,14 @@ int write_end_record(ReturnOutput& out) {
   return append(out, record, static_cast<int>(sizeof record));
 }
 
-int write_return_file(const char* temp_path) {
+SaveResult write_return_file(const char* temp_path, const SaveNotice& notice) {
   critical_code() = 0xFF;
   ReturnOutput out;
   out.handle = disk().create_private(temp_path);
-  if (out.handle < 0) {
-    screen::show_message(critical_code() != 0xFF ? screen::kMsgDiskError
-                                                 : screen::kMsgInvalidFilename);
-    return 0;
-  }
-  screen::screen_state().CurrentAttr = screen::screen_state().attrs.MessageAttr;
-  screen::put_text(24, 3, "Saving tax return...");
+  if (out.handle < 0)
+    return {SaveStatus::failed,
+            critical_code() != 0xFF ? screen::kMsgDiskError : screen::kMsgInvalidFilename};
+  if (notice.writing != nullptr) notice.writing();
 
   int result = write_header_record(out);
   const int last = forms::copies_state().last_copy_index;
@@ -235,14 +230,11 @@ int write_return_file(const char* temp_path) {
   // The file counts as written only once it is on stable storage and closed.
   if (result == kOk && disk().flush(out.handle) != 0) result = screen::kMsgDiskFull;
   if (disk().close(out.handle) != 0 && result == kOk) result = screen::kMsgDiskFull;
-  if (result != kOk) {
-    screen::show_message(result);
-    return 0;
-  }
-  return 1;
+  if (result != kOk) return {SaveStatus::failed, result};
+  return {SaveStatus::saved};
 }
 
-int save_return(const char* dir) {
+SaveResult save_return(const char* dir, ReplaceAnswer answer, const SaveNotice& notice) {
   auto& frame = forms::work_file_state();
   char pa1[96], temp[96], backup[96];
   screen::join_path(pa1, dir, frame.ReturnName, ".PA1");
@@ -258,32 +250,32 @@ int save_return(const char* dir) {
   for (int f = 0; f < forms::kFormCount; ++f) current_copies[f] = forms::form_entry(f).current_copy;
 
   critical_code() = 0xFF;
-  int answer = 0;
   const int probe = disk().open(pa1, platform::OpenMode::read_write);
   if (probe >= 0) {
     disk().close(probe);
-    answer = ask_replace();
+    if (answer == ReplaceAnswer::not_asked) return {SaveStatus::file_exists};
   } else if (critical_code() != 0xFF ||
              (probe != -platform::kErrFileNotFound && probe != -platform::kErrPathNotFound &&
               probe != -platform::kErrInvalidDrive)) {
     // A file that is there but cannot be replaced (read-only, a directory, a disk
     // error) is never taken for a new name.
-    screen::show_message(screen::kMsgDiskError);
-    return 0;
+    return {SaveStatus::failed, screen::kMsgDiskError};
   }
 
-  int result = 0;
+  SaveResult result{SaveStatus::not_saved};
   // Another program saving in this folder waits, so that two saves of one name never
   // share the temporary file: the file in place is the one whose save said so.
-  const bool saving = answer == 0 || answer == '1' || answer == '2';
+  const bool saving = answer == ReplaceAnswer::not_asked || answer == ReplaceAnswer::keep_backup ||
+                      answer == ReplaceAnswer::replace;
   const int lock = saving ? disk().lock_directory(temp, kSaveLockWaitMs) : -1;
   const bool busy = lock == -platform::kErrSharingViolation;
-  if (busy) screen::show_message(screen::kMsgDiskError);
+  if (busy) result = {SaveStatus::failed, screen::kMsgDiskError};
   if (saving && !busy) {
-    if (write_return_file(temp) == 1) {
+    result = write_return_file(temp, notice);
+    if (result.status == SaveStatus::saved) {
       int failed = 0;
       critical_code() = 0xFF;
-      if (answer == '1') {
+      if (answer == ReplaceAnswer::keep_backup) {
         // The backup is a second name for the old file: the ".PA1" itself is never
         // removed, so a crash at any moment leaves it whole.
         const int removed = disk().remove(backup);
@@ -294,14 +286,11 @@ int save_return(const char* dir) {
       }
       if (failed == 0 && disk().rename(temp, pa1) != 0) {
         failed = placing_message();
-        if (answer == '1') disk().remove(backup);
+        if (answer == ReplaceAnswer::keep_backup) disk().remove(backup);
       }
       // Success is reported only once the new name is on stable storage too.
       if (failed == 0 && disk().flush_directory(pa1) != 0) failed = placing_message();
-      if (failed != 0)
-        screen::show_message(failed);
-      else
-        result = 1;
+      if (failed != 0) result = {SaveStatus::failed, failed};
     }
   }
 

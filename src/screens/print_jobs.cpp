@@ -261,7 +261,7 @@ int print_returns(const PrintJob& job) {
     set_return_name(name);
     if (job.check_work_space != nullptr) job.check_work_space('2');
     screen::show_progress("Loading tax return...");
-    if (returns::load_return() != 1) {
+    if (screens::load_named_return() != 1) {
       // Tried once: the job goes on with the next return and names this one at its end.
       left.add(name);
       continue;

@@ -541,6 +541,26 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
   }
 }
 
+int load_named_return() {
+  screen::screen_state().MessageShown = false;
+  const returns::LoadStatus status =
+      returns::load_return({screen::show_recalculating, screen::clear_recalculating});
+  switch (status) {
+    case returns::LoadStatus::loaded:
+      return 1;
+    case returns::LoadStatus::cannot_open:
+      screen::show_message(screen::kMsgDiskError);
+      return 0;
+    case returns::LoadStatus::no_work_space:
+      screen::show_message(screen::kMsgTempStorage);
+      return 0;
+    case returns::LoadStatus::unreadable:
+      screen::show_message(screen::kMsgLoadError);
+      return 0;
+  }
+  return 0;
+}
+
 int load_return_command() {
   auto& list = screens::return_list_state();
   const int chosen = choose_returns(options().ReturnDir, ".PA1", 'C', list.Marks);
@@ -566,7 +586,7 @@ int load_return_command() {
   frame.ReturnName[8] = 0;
 
   screen::show_progress("Loading tax return...");
-  if (returns::load_return() != 1) return 27;  // its message stays on row 24
+  if (load_named_return() != 1) return 27;  // its message stays on row 24
   screen::clear_message_line();
   return 1;
 }

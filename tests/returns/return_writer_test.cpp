@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "returns/return_reader.h"
+#include "screens/return_list.h"
+#include "screens/save_dialog.h"
 #include "support/return_files_fixture.h"
 
 namespace returns_test {
@@ -53,7 +55,7 @@ Walked walk(const std::string& file) {
 class ReturnWriterTest : public ReturnFilesTest {
  protected:
   std::string write_file_bytes() {
-    EXPECT_EQ(write_return_file("C:\\RETURNS\\OUT.$$$"), 1) << message_row();
+    EXPECT_EQ(write_return_file("C:\\RETURNS\\OUT.$$$").status, SaveStatus::saved) << message_row();
     return bytes_of("OUT.$$$");
   }
   uint8_t pa40_type(int field) { return forms::definition_state().form_fields[field].type; }
@@ -185,10 +187,10 @@ TEST_F(ReturnWriterTest, SavingLeavesTheReturnAsItWas) {
   const ReturnPicture before = picture();
   make_current(ue1);
   make_current(g2);
-  ASSERT_EQ(save_return("C:\\RETURNS"), 0) << "no name yet: invalid filename";
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 0) << "no name yet: invalid filename";
   EXPECT_EQ(message_row(), message(6));
   set_name("ADAMS");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   EXPECT_EQ(forms::records_state().current_form, forms::kScheduleG);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).current_copy, g2);
   EXPECT_EQ(forms::form_entry(forms::kScheduleUE).current_copy, ue1);
@@ -215,7 +217,7 @@ TEST_P(ReturnRoundTripTest, LoadGivesBackWhatWasSaved) {
   const int copies = forms::copies_state().last_copy_index + 1;
   const ReturnPicture before = picture();
   set_name("ROUND");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   EXPECT_EQ(listing(), std::vector<std::string>{"ROUND.PA1"});
 
   // What the return menu does before loading: the identity cleared, a fresh work file.
@@ -223,7 +225,7 @@ TEST_P(ReturnRoundTripTest, LoadGivesBackWhatWasSaved) {
   forms::create_work_file();
   for (int i = 0; i < compute::kResultSlots; ++i) compute::results_state().ResultsTable[i] = 0;
   set_name("ROUND");
-  ASSERT_EQ(load_return(), 1) << message_row();
+  ASSERT_EQ(screens::load_named_return(), 1) << message_row();
   EXPECT_EQ(forms::copies_state().last_copy_index + 1, copies);
   EXPECT_EQ(picture(), before);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).copy_count, 2);
@@ -259,7 +261,7 @@ TEST_F(ReturnWriterTest, PlantedTemporaryEntriesNeverReceiveTheReturn) {
     else
       std::filesystem::create_hard_link(outside, host("PLANT.$$$"));
     set_name("PLANT");
-    ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+    ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
     EXPECT_EQ(test_support::read_file(outside), "not a return");
     EXPECT_FALSE(exists("PLANT.$$$"));
     EXPECT_FALSE(std::filesystem::is_symlink(host("PLANT.PA1")));
@@ -272,9 +274,9 @@ TEST_F(ReturnWriterTest, PlantedTemporaryEntriesNeverReceiveTheReturn) {
 TEST_F(ReturnWriterTest, SavedReturnAndBackupAreTheUsersAlone) {
   namespace fs = std::filesystem;
   set_name("PRIVATE");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   console->keys.push_back(screen_test::ch('1'));  // replace it, keep a backup
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   for (const char* name : {"PRIVATE.PA1", "PRIVATE.BKI"}) {
     ASSERT_TRUE(exists(name)) << name;
     EXPECT_EQ(fs::status(host(name)).permissions() & fs::perms::all,
@@ -298,7 +300,7 @@ TEST_F(ReturnWriterTest, ASaveHoldsTheFolderUntilItsFileIsInPlace) {
     return 0;
   });
   set_name("TURNS");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   platform::machine().disk.set_fault_hook(nullptr);
   EXPECT_FALSE(busy_during.empty()) << "the folder was free while the save wrote";
   for (const std::string& p : busy_during) EXPECT_NE(p.find("TURNS"), std::string::npos) << p;
