@@ -10,6 +10,7 @@
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
+#include "print/print_run.h"
 #include "print/print_state.h"
 #include "screen/text.h"
 
@@ -247,8 +248,11 @@ int close_print_output(bool complete) {
 }
 
 void begin_print_job(const PrintNotice& notice) {
-  state().job_open = true;
-  state().notice = notice;
+  PrintState& s = state();
+  s.job_open = true;
+  s.notice = notice;
+  // Where the job goes until its first run, if none gets that far.
+  s.settings = settings_for_run();
 }
 
 int end_print_job(bool complete) {

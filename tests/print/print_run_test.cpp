@@ -412,6 +412,19 @@ TEST_F(PrintTest, NeverSavedReturnPrintsAsTax) {
   EXPECT_EQ(state().output, print::OutputKind::none);
 }
 
+// A job whose returns never reach a run goes where the options say, not where the run
+// before it went.
+TEST_F(PrintTest, AJobWithoutARunGoesWhereTheOptionsSay) {
+  ASSERT_EQ(print::open_print_output(), 1);
+  print::close_print_output(false);
+  EXPECT_EQ(print::print_destination(true), "TEST.LDT");
+  options().PrintToFile = 'N';
+  options().PrinterPort = '2';
+  print::begin_print_job();
+  EXPECT_EQ(print::print_destination(true), "LPT2");
+  print::end_print_job(false);
+}
+
 TEST_F(PrintTest, ADataFileRunKeepsThePrintSettingsOfTheOptions) {
   options().PrintMode = '3';
   options().SubstituteMode = '3';
