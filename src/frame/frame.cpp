@@ -88,7 +88,9 @@ void keep_unsaved_return() {
     const int lock = disk.lock_directory(temp, 2000);
     if (lock < 0) return;
     std::memcpy(forms::work_file_state().ReturnName, name, sizeof name);
-    const bool written = returns::write_return_file(temp).status == returns::SaveStatus::saved;
+    const bool written =
+        returns::write_return_file(temp, {.time_shown = screen::screen_state().last_time}).status ==
+        returns::SaveStatus::saved;
     const int linked = written ? disk.link(temp, pa1) : -1;
     disk.remove(temp);
     if (linked == 0) disk.flush_directory(pa1);

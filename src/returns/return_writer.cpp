@@ -14,7 +14,6 @@
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 
 namespace returns {
@@ -110,16 +109,15 @@ int flush_output(ReturnOutput& out) {
   return kOk;
 }
 
-int write_header_record(ReturnOutput& out) {
+int write_header_record(ReturnOutput& out, const char* time_shown) {
   uint8_t record[kHeaderLength];
   forms::put_i16(record, kHeaderLength);
   record[2] = 'H';
   char date[9] = {}, time[9] = {};
   platform::machine().clock.date_text(date);
   // The time last shown on row 1; the clock's own when nothing was shown yet.
-  const char* shown = screen::screen_state().last_time;
-  if (std::strlen(shown) == 5)
-    std::memcpy(time, shown, 5);
+  if (time_shown != nullptr && std::strlen(time_shown) == 5)
+    std::memcpy(time, time_shown, 5);
   else
     platform::machine().clock.time_text(time);
   std::memcpy(record + 3, date, 8);
@@ -217,7 +215,7 @@ SaveResult write_return_file(const char* temp_path, const SaveNotice& notice) {
             critical_code() != 0xFF ? screen::kMsgDiskError : screen::kMsgInvalidFilename};
   if (notice.writing != nullptr) notice.writing();
 
-  int result = write_header_record(out);
+  int result = write_header_record(out, notice.time_shown);
   const int last = forms::copies_state().last_copy_index;
   for (int copy = 0; result == kOk && copy <= last && copy < forms::kMaxCopies; ++copy) {
     result = write_copy_record(out, copy);

@@ -30,10 +30,10 @@ struct ReturnOutput {
   uint8_t buffer[32768];
 };
 
-// Each returns 255 on success or the number of the message to show: 5 when a write
-// falls short; for a copy also 11 (its form's definition cannot be loaded) and 28 (it
-// cannot be made current through the work file).
-int write_header_record(ReturnOutput& out);
+// The header takes `time_shown` as SaveNotice says. Each returns 255 on success or the number of
+// the message to show: 5 when a write falls short; for a copy also 11 (its form's definition cannot
+// be loaded) and 28 (it cannot be made current through the work file).
+int write_header_record(ReturnOutput& out, const char* time_shown = nullptr);
 int write_copy_record(ReturnOutput& out, int copy);
 // Field `field` of the current form and copy; a field that is empty and has no
 // supporting copy writes nothing.
@@ -63,10 +63,13 @@ enum class ReplaceAnswer : uint8_t {
   cancelled,    // Esc
 };
 
-// Told once the file is created and its bytes are being written ("Saving tax
-// return..."); may be null.
+// What the caller gives a save: the time the header records, and whom to tell once the
+// file is created and its bytes are being written ("Saving tax return...").
 struct SaveNotice {
   void (*writing)() = nullptr;
+  // The time last shown on the clock row ("HH:MM"); the clock's own when it is null
+  // or not five characters.
+  const char* time_shown = nullptr;
 };
 
 // Creates the file at `temp_path` (emptied when it exists) and writes the whole

@@ -147,7 +147,8 @@ int ask_replace() {
 }
 
 int save_return_file(const char* dir) {
-  static constexpr returns::SaveNotice kNotice{.writing = show_saving};
+  const returns::SaveNotice kNotice{.writing = show_saving,
+                                    .time_shown = screen::screen_state().last_time};
   returns::SaveResult result =
       returns::save_return(dir, returns::ReplaceAnswer::not_asked, kNotice);
   if (result.status == returns::SaveStatus::file_exists) {

@@ -54,8 +54,10 @@ Walked walk(const std::string& file) {
 
 class ReturnWriterTest : public ReturnFilesTest {
  protected:
-  std::string write_file_bytes() {
-    EXPECT_EQ(write_return_file("C:\\RETURNS\\OUT.$$$").status, SaveStatus::saved) << message_row();
+  std::string write_file_bytes(const char* time_shown = nullptr) {
+    EXPECT_EQ(write_return_file("C:\\RETURNS\\OUT.$$$", {.time_shown = time_shown}).status,
+              SaveStatus::saved)
+        << message_row();
     return bytes_of("OUT.$$$");
   }
   uint8_t pa40_type(int field) { return forms::definition_state().form_fields[field].type; }
@@ -76,9 +78,13 @@ TEST_F(ReturnWriterTest, EmptyReturnIsHeaderCopyFilingStatusAndEnd) {
 }
 
 TEST_F(ReturnWriterTest, HeaderTakesTheTimeLastShownOnTheClockRow) {
-  std::strcpy(screen::screen_state().last_time, "08:05");
-  const std::string file = write_file_bytes();
-  EXPECT_EQ(file.substr(3, 13), "03/15/9208:05");
+  EXPECT_EQ(write_file_bytes("08:05").substr(3, 13), "03/15/9208:05");
+  EXPECT_EQ(write_file_bytes("").substr(3, 13), "03/15/9210:45") << "none shown: the clock's";
+  // The save dialog's save gives the time shown on the clock row.
+  std::strcpy(screen::screen_state().last_time, "08:06");
+  set_name("CLOCK");
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1);
+  EXPECT_EQ(bytes_of("CLOCK.PA1").substr(3, 13), "03/15/9208:06");
 }
 
 // A field gets its record when it has a value or a supporting copy.
