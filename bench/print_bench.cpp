@@ -120,7 +120,7 @@ void print_whole_return(benchmark::State& state, const Setup& setup) {
   o.CopyCount = '1';
   for (auto _ : state) {
     print::build_setup_bytes();
-    if (print::print_run(every_form(), screens::print_run_notice()) != 1 ||
+    if (print::print_run(every_form(), screens::print_run_notice()) != print::RunResult::printed ||
         print::close_print_output() != 1) {
       state.SkipWithError("the run failed");
       break;
@@ -181,7 +181,8 @@ void BM_PrintFileByte(benchmark::State& state) {
   // Shown and polled for Esc as the program's run is.
   print::open_print_output(config::print_settings(), screens::print_run_notice());
   for (auto _ : state)
-    if (print::print_form_copy(0) != 1) state.SkipWithError("the copy did not print");
+    if (print::print_form_copy(0) != print::RunResult::printed)
+      state.SkipWithError("the copy did not print");
   print::close_print_output();
   // Seconds per print-file byte ("25n" is 25 ns).
   state.counters["per_byte"] =

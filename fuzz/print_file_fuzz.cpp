@@ -101,11 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   print::build_setup_bytes();
   print::form_copy_wanted(settings[7] & 1 ? forms::kPA40 : forms::kStatement);
   check(print::open_print_output() == 1, "the .LDT file cannot be created");
-  const int result = print::print_form_copy(0);
+  const print::RunResult result = print::print_form_copy(0);
+  // A copy whose output failed is never reported printed.
+  check(result != print::RunResult::printed || !print::print_output_failed(),
+        "a failed output reported as printed");
   print::close_print_output();
 
   const auto& s = print::print_state();
-  check(result == 1 || result == 27 || (result > 1 && result < 512), "an unexpected result");
   check(s.Column >= 0 && s.Column <= print::kLineBufferSize, "Column left the line");
   check(s.InsertedCount >= 0, "a negative count of inserted bytes");
   check(s.text_length >= 0 && s.text_length <= print::kTextBufferSize, "TextBuffer overran");

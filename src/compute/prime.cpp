@@ -271,7 +271,7 @@ PrimeStatus place_expense_categories(const PrimeTotals& t) {
   int i = 0;
   for (; i < 20 && name[i] != 0; ++i) description[i] = static_cast<char>(name[i]);
   for (; i < 20; ++i) description[i] = ' ';
-  forms::set_copy_description(forms::form_entry(kScheduleUE2).first_copy, description);
+  forms::set_copy_description_bytes(forms::form_entry(kScheduleUE2).first_copy, description);
   return PrimeStatus::primed;
 }
 

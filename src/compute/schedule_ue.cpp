@@ -1,6 +1,7 @@
 #include "compute/schedule_ue.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "compute/arithmetic.h"
 #include "compute/record_fields.h"
@@ -111,7 +112,7 @@ void label_schedule_ue_copy(int copy, const uint8_t* record, const uint8_t* pa40
   RecordFields s(forms::kScheduleUE, const_cast<uint8_t*>(record));
   RecordFields p(forms::kPA40, const_cast<uint8_t*>(pa40));
   // The 20 bytes are taken as they stand, blanks and terminator included.
-  forms::set_copy_description(
+  forms::set_copy_description_bytes(
       copy, reinterpret_cast<const char*>(
                 p.at(s.ch(kScheduleUeWhose) == '2' ? kPa40SpouseFirstName : kPa40FirstName)));
 }

@@ -296,7 +296,7 @@ void apply_defaults() {
   o.ShowNamesInList = 'Y';
   o.AutoAdvance = 'Y';
 
-  const bool mono = screen::screen_state().DisplayKind == 'M';
+  const bool mono = screen::monochrome();
   static const char* const kColour[10] = {"01", "07", "15", "07", "11",
                                           "11", "04", "07", "15", "15"};
   static const char* const kMono[10] = {"00", "07", "15", "07", "07", "15", "00", "07", "15", "15"};

@@ -9,7 +9,7 @@
 #include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
@@ -18,7 +18,6 @@
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace editor {
@@ -181,25 +180,24 @@ CalculatorResult run_calculator() {
   Calculator calc;
   int first = 0;
   const int bound = bound_field_count(first);
-  forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
   if (bound >= 3) {
-    const int w = fields[first + 2].width;
+    const int w = forms::screen_field(first + 2).width;
     calc.entry_width = w < entry::kMaxEditWidth ? w : entry::kMaxEditWidth;
   }
   calc.blank_entry();
   calc.set_op('+');
-  screen::screen_state().CurrentAttr = screen::screen_state().attrs.HighlightTextAttr;
-  clear_window(8, 27, 20, 51);
+  clear_window(8, 27, 20, 51, screen::attrs().HighlightTextAttr);
 
   uint8_t* const values[4] = {calc.memory, calc.accumulator, calc.typed, calc.pending};
   forms::Binding saved_storage[4];
-  for (int k = 0; k < bound; ++k) saved_storage[k] = forms::binding_of(fields[first + k]);
+  for (int k = 0; k < bound; ++k)
+    saved_storage[k] = forms::binding_of(forms::screen_field(first + k));
 
   auto leave = [&](int transfer) {
     plain_amounts.end();
     if (num_lock_switched) console->set_numeric_keypad(false);
     // The fields must not keep pointing at this call's values.
-    for (int k = 0; k < bound; ++k) forms::rebind(fields[first + k], saved_storage[k]);
+    for (int k = 0; k < bound; ++k) forms::rebind_screen_field(first + k, saved_storage[k]);
     screen::KeyContext keys = screen::key_context();
     keys.finish_key = saved_finish_key;
     keys.page_keys = saved_page_keys;
@@ -213,7 +211,7 @@ CalculatorResult run_calculator() {
   for (;;) {
     if (fresh) {
       for (int k = 0; k < bound; ++k)
-        forms::bind_storage(fields[first + k], values[k], entry::kMaxEditWidth + 1);
+        forms::bind_screen_field(first + k, values[k], entry::kMaxEditWidth + 1);
       install_keys();
     }
     forms::select_form(forms::kScreens);

@@ -3,10 +3,11 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
-#include "forms/copies_state.h"
+#include "forms/copies.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
-#include "forms/records_state.h"
+#include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "returns/delete_forms.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -14,13 +15,14 @@
 namespace editor {
 
 namespace {
-constexpr int kDeleteHeading = 11;
+constexpr int kDeleteHeading = pages::kDeleteChoicePage;
 }  // namespace
 
-int delete_forms_command() {
+DeleteResult delete_forms_command() {
   build_return_forms_list();
-  if (choose_return_forms(kDeleteHeading) != screen::kKeyEnter) return -2;
-  return delete_marked_copies(editor_state().ListMarks) == 1 ? -1 : 0;
+  if (choose_return_forms(kDeleteHeading) != screen::kKeyEnter) return DeleteResult::left;
+  return delete_marked_copies(editor_state().ListMarks) == 1 ? DeleteResult::deleted
+                                                             : DeleteResult::nothing_deleted;
 }
 
 int delete_marked_copies(const char* marks) {
@@ -31,9 +33,8 @@ int delete_marked_copies(const char* marks) {
     last = static_cast<int>(sizeof editor.ReturnFormsList) - 1;
 
   const int first_copy = editor.ReturnFormsList[0];
-  if (marks[0] == '+' && first_copy <= forms::copies_state().last_copy_index &&
-      first_copy < forms::kMaxCopies &&
-      forms::copies_state().CopyTable[first_copy].form == forms::kPA40) {
+  if (marks[0] == '+' && first_copy <= forms::last_copy_index() && first_copy < forms::kMaxCopies &&
+      forms::copy(first_copy).form == forms::kPA40) {
     screen::show_message(screen::kMsgCantDeleteMainForm);
     return 0;
   }
@@ -52,9 +53,9 @@ int delete_marked_copies(const char* marks) {
     deleted = true;
   }
   if (deleted) {
-    returns::compact_copy_table();
+    forms::compact_copy_table();
     screen::clear_message_line();
-    forms::records_state().ReturnSaved = 0;  // quitting now asks
+    forms::mark_unsaved();  // quitting now asks
   }
   return deleted ? 1 : 0;
 }

@@ -15,20 +15,16 @@
 #include "entry/validation.h"
 #include "fields/statement.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screens/setup.h"
 
@@ -38,7 +34,6 @@ namespace {
 
 using namespace screen;
 
-constexpr int kDescriptionLength = 20;
 constexpr int kViewHeading = pages::kViewChoicePage;
 constexpr int kEditorMenuScreen = pages::kEditorMenuPage;
 constexpr int kInfoScreen = pages::kReturnInformationPage;
@@ -50,14 +45,10 @@ constexpr int kSavedBytes = (kSavedBottom - kSavedTop + 1) * 80 * 2;
 
 using screen::attrs;
 
-void set_attr(uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
-}
-
 using screen::bell;
 
-forms::CopyRecord& copy_record(int copy) {
-  return forms::copies_state().CopyTable[copy];
+const forms::CopyRecord& copy_record(int copy) {
+  return forms::copy(copy);
 }
 
 // The copy is gone when its CopyTable entry no longer holds its form and ordinal.
@@ -66,11 +57,11 @@ bool copy_gone(int copy, int form, int ordinal) {
          copy_record(copy).ordinal != ordinal;
 }
 
-void write_number(int row, int col, int value) {
+void write_number(int row, int col, int value, uint8_t attr) {
   char text[3] = {' ', ' ', 0};
   if (value >= 10) text[0] = static_cast<char>('0' + value / 10 % 10);
   text[1] = static_cast<char>('0' + value % 10);
-  put_text(row, col, text);
+  put_text(row, col, text, attr);
 }
 
 // The result line again, once a message that stood over it has been cleared: one
@@ -79,7 +70,7 @@ void write_number(int row, int col, int value) {
 // place.
 void restore_result_line() {
   auto& editor = editor::editor_state();
-  if (screen::screen_state().MessageShown) return;
+  if (screen::message_shown()) return;
   if (editor.result_line_hidden || entry::edit_showed_message()) show_result_line();
   editor.result_line_hidden = 0;
 }
@@ -93,40 +84,38 @@ uint8_t field_attr(const forms::FieldDescriptor& field) {
 // Checks the field; a value the check corrected ("EE" blank to "1", upper case) is
 // shown as it is now stored, not as it was typed.
 int check_field(int form, int field) {
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
+  const forms::FieldDescriptor* fields = forms::current_fields();
+  if (fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
     return entry::validate_field(form, field);
   char before[forms::kFieldBufferSize], after[forms::kFieldBufferSize];
   forms::format_field(field, before);
   const int ok = entry::validate_field(form, field);
   forms::format_field(field, after);
   if (std::strcmp(before, after) != 0) {
-    const forms::FieldDescriptor& fd = records.current_fields[field];
-    set_attr(field_attr(fd));
-    put_text(fd.row, fd.column, after);
+    const forms::FieldDescriptor& fd = fields[field];
+    put_text(fd.row, fd.column, after, field_attr(fd));
   }
   return ok;
 }
 
 void show_statement_total() {
   const int32_t total = update_statement_total();
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr) return;
+  const forms::FieldDescriptor* current = forms::current_fields();
+  if (current == nullptr) return;
   if (forms::loaded_field_count(forms::kStatement) <= fields::kStatementTotal) return;
-  const forms::FieldDescriptor& field = records.current_fields[fields::kStatementTotal];
+  const forms::FieldDescriptor& field = current[fields::kStatementTotal];
   char text[forms::kFieldBufferSize];
-  set_attr(attrs().FieldAttr);
-  put_text(field.row, field.column, forms::format_amount(total, text, field.width, 2));
+  put_text(field.row, field.column, forms::format_amount(total, text, field.width, 2),
+           attrs().FieldAttr);
 }
 
 // The calculator's result goes into the field by the field's type; the other types
 // keep their value.
 void store_calculator_result(int form, int field, int32_t result) {
   forms::select_form(form);
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
-    return;
-  const forms::FieldDescriptor& fd = records.current_fields[field];
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return;
+  const forms::FieldDescriptor& fd = *current;
   if (fd.storage == nullptr) return;
   const int type = fd.type & 0x0F;
   if (type == forms::kTypeMoney || type == forms::kTypeZ || type >= forms::kTypeX) {
@@ -137,18 +126,21 @@ void store_calculator_result(int form, int field, int32_t result) {
     return;
   }
   // A transferred value is a change like a typed one: quitting must ask.
-  forms::records_state().ReturnSaved = 0;
+  forms::mark_unsaved();
 }
 
 void calculator_action(int form, int field) {
+  const forms::CurrentFormScope keep(form);
   const CalculatorResult r = run_calculator();
   if (r.transfer == 1) store_calculator_result(form, field, r.result);
-  forms::load_definition(form);
 }
 
 // The save dialog; its result becomes the return-saved flag.
 void save_action() {
-  forms::records_state().ReturnSaved = static_cast<uint8_t>(editor::editor_state().actions.save());
+  if (editor::editor_state().actions.save() == 1)
+    forms::mark_saved();
+  else
+    forms::mark_unsaved();
 }
 
 // F7 and menu item "4": the print menu, the printer-ready test and the run (an
@@ -156,16 +148,15 @@ void save_action() {
 // chain is recalculated first, from the key and from the menu alike: a figure typed
 // just before must not print beside totals that do not count it yet.
 void print_action(int form, int copy) {
+  const forms::CurrentFormScope keep(form, copy);
   compute::recalculate_chain(copy);
   editor::editor_state().actions.print();
-  forms::load_definition(form);
-  forms::switch_copy(form, copy);
 }
 
 // Alt-D: 1 when the copy being edited is gone afterwards.
 int delete_forms_action(int form, int ordinal, int copy) {
   update_copy_description(form, copy);
-  if (delete_forms_command() == -1)
+  if (delete_forms_command() == DeleteResult::deleted)
     compute::recalculate_return({screen::show_recalculating, screen::clear_recalculating});
   if (copy_gone(copy, form, ordinal)) return 1;
   forms::load_definition(form);
@@ -174,6 +165,7 @@ int delete_forms_action(int form, int ordinal, int copy) {
 
 // Alt-R: the first marked form of the list, never the PA-40 (entry 0).
 void view_action(int form) {
+  const forms::CurrentFormScope keep(form);
   const int last = build_return_forms_list();
   if (choose_return_forms(kViewHeading) == kKeyEnter) {
     const auto& editor = editor::editor_state();
@@ -186,44 +178,37 @@ void view_action(int form) {
     }
     if (marked >= 1) edit_copy(editor.ReturnFormsList[marked]);
   }
-  forms::load_definition(form);
 }
 
 // The mark three columns left of a field of the current form, as the page shows it:
 // "*" for a line with a supporting copy, "O" for an overridden one, else what the
 // page's labels write there ("C" on a line that may be overridden).
 uint8_t line_mark(int field) {
-  const auto& records = forms::records_state();
-  const uint8_t link = records.current_link_bytes[field];
+  const uint8_t link = forms::current_link(field);
   if (link != 0) return link < 0x80 ? '*' : 'O';
-  const forms::FieldDescriptor& fd = records.current_fields[field];
-  const int form = records.current_form;
+  const forms::FieldDescriptor& fd = forms::current_fields()[field];
+  const int form = forms::current_form();
   return forms::label_char_at(form, entry::page_of_field(form, field), fd.row, fd.column - 3);
 }
 
 // F9: only a line marked "C" (may be overridden) or "O" (overridden) changes.
 void override_toggle(int field) {
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || records.current_link_bytes == nullptr) return;
-  if (field < 0 || field >= forms::loaded_field_count(records.current_form)) return;
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return;
   const uint8_t mark = line_mark(field);
   if (mark != 'C' && mark != 'O') return;
-  const forms::FieldDescriptor& fd = records.current_fields[field];
+  const forms::FieldDescriptor& fd = *current;
   const int col = fd.column - 3;
-  uint8_t& link = records.current_link_bytes[field];
-  link ^= 0x80;
-  if (link & 0x80) {
-    set_attr(attrs().BrightTextAttr);
-    put_char(fd.row, col, 'O');
+  if (forms::toggle_override(field)) {
+    put_char(fd.row, col, 'O', attrs().BrightTextAttr);
   } else {
-    set_attr(attrs().PlainTextAttr);
-    put_char(fd.row, col, 'C');
+    put_char(fd.row, col, 'C', attrs().PlainTextAttr);
   }
 }
 
 // Leaving the PA-40 with unsaved changes asks first; 1 when the editor may end.
 bool may_leave(int form) {
-  if (form != forms::kPA40 || forms::records_state().ReturnSaved == 1) return true;
+  if (form != forms::kPA40 || forms::return_saved()) return true;
   const int yes = forms::ask_yes_no("OK to quit without saving tax return?");
   forms::select_form(form);
   if (yes != 1) return false;
@@ -297,8 +282,8 @@ constexpr EditorCommand kCommands[] = {
            update_copy_description(c.form, c.copy);
            const int supporting = open_supporting(c.copy, c.field);
            if (supporting >= 1) {
+             const forms::CurrentFormScope keep(c.form);
              edit_copy(supporting);
-             forms::load_definition(c.form);
            }
            return Outcome::redraw;
          }},
@@ -439,14 +424,13 @@ void install_editor_menu_keys() {
 }  // namespace
 
 void show_result_line() {
-  const compute::ResultLineText line =
-      compute::result_line_text(forms::records_state().pa40_record);
-  set_attr(attrs().MessageAttr);
-  clear_window(24, 1, 24, 53);
-  put_text(24, 4, "TAX = ");
-  put_text(24, 15, line.tax);
-  put_text(24, 25, line.balance_label);
-  put_text(24, 25 + static_cast<int>(std::strlen(line.balance_label)), line.balance);
+  const compute::ResultLineText line = compute::result_line_text(forms::pa40_record());
+  const uint8_t attr = attrs().MessageAttr;
+  clear_window(24, 1, 24, 53, attr);
+  put_text(24, 4, "TAX = ", attr);
+  put_text(24, 15, line.tax, attr);
+  put_text(24, 25, line.balance_label, attr);
+  put_text(24, 25 + static_cast<int>(std::strlen(line.balance_label)), line.balance, attr);
 }
 
 void write_statement_heading(int copy) {
@@ -468,27 +452,22 @@ void write_statement_heading(int copy) {
   char label[sizeof record.line_label + 1] = {};
   std::memcpy(label, record.line_label, sizeof record.line_label);
   append(label);
-  forms::make_resident(forms::kStatement);
-  std::memcpy(forms::records_state().FormRecordBuffer + room.offset, heading,
+  std::memcpy(forms::form_record(forms::kStatement) + room.offset, heading,
               static_cast<size_t>(limit));
 }
 
 int32_t update_statement_total() {
-  forms::make_resident(forms::kStatement);
-  return compute::compute_statement_record(forms::records_state().FormRecordBuffer);
+  return compute::compute_statement_record(forms::form_record(forms::kStatement));
 }
 
 void update_copy_description(int form, int copy) {
   if (!forms::copy_in_use(copy)) return;
-  char* description = copy_record(copy).description;
-  std::memset(description, ' ', kDescriptionLength);
-  description[kDescriptionLength] = '\0';
+  forms::set_copy_description(copy, "");
   if (form < 1 || form > 11 || forms::form_entry(form).max_copies <= 1) return;
 
   const uint8_t* source = nullptr;
-  forms::make_resident(form);
-  const uint8_t* record = forms::records_state().FormRecordBuffer;
-  const uint8_t* pa40 = forms::records_state().pa40_record;
+  const uint8_t* record = forms::form_record(form);
+  const uint8_t* pa40 = forms::pa40_record();
   switch (form) {
     case forms::kScheduleG:
       source = record + 1;
@@ -506,23 +485,20 @@ void update_copy_description(int form, int copy) {
       return;
   }
   // A text shorter than 20 characters ends at its NUL; the rest stays blank.
-  for (int i = 0; i < kDescriptionLength && source[i] != 0; ++i)
-    description[i] = static_cast<char>(source[i]);
+  forms::set_copy_description(copy, reinterpret_cast<const char*>(source));
 }
 
 void redraw_editor(int copy, int form, int page) {
   compute::recalculate_chain(copy);
-  auto& s = screen::screen_state();
   auto& editor = editor::editor_state();
   // A message that stands on row 24 (F6 refused, a work-file error) stays over the
   // redraw until the next key.
   uint8_t message[53 * 2];
-  const bool keep_message = s.MessageShown;
-  if (keep_message) std::memcpy(message, s.cells + 23 * 160, sizeof message);
+  const bool keep_message = screen::message_shown();
+  if (keep_message) save_rectangle(24, 1, 24, 53, message);
 
-  set_attr(attrs().ClearAttr);
-  clear_window(1, 1, 25, 80);
-  s.last_time[0] = '\0';  // the clock and the lock indicators come back at once
+  clear_window(1, 1, 25, 80, attrs().ClearAttr);
+  screen::forget_shown_time();  // the clock and the lock indicators come back at once
   install_editor_keys();
   draw_key_bar();
   forms::select_form(0);
@@ -533,20 +509,19 @@ void redraw_editor(int copy, int form, int page) {
   const forms::FormEntry& entry = forms::form_entry(form);
   const char* title = entry.title != nullptr ? entry.title : "";
   const int length = static_cast<int>(std::strlen(title));
-  set_attr(attrs().BrightTextAttr);
-  put_text(1, (80 - length) / 2, title);
+  put_text(1, (80 - length) / 2, title, attrs().BrightTextAttr);
 
-  set_attr(attrs().TitleAttr);
-  put_text(24, 69, "PG ");
-  write_number(24, 72, page);
-  put_text(24, 74, " of ");
-  write_number(24, 78, entry.page_count);
+  const uint8_t title_attr = attrs().TitleAttr;
+  put_text(24, 69, "PG ", title_attr);
+  write_number(24, 72, page, title_attr);
+  put_text(24, 74, " of ", title_attr);
+  write_number(24, 78, entry.page_count, title_attr);
   show_result_line();
   show_insert_mode(!entry::insert_mode());
   update_lock_indicators(true);
 
   if (keep_message) {
-    std::memcpy(s.cells + 23 * 160, message, sizeof message);
+    restore_rectangle(24, 1, 24, 53, message);
     editor.result_line_hidden = 1;
   }
 }
@@ -554,8 +529,7 @@ void redraw_editor(int copy, int form, int page) {
 int edit_copy(int copy) {
   if (!forms::copy_in_use(copy)) return 0;
   const int form = copy_record(copy).form;
-  set_attr(attrs().ClearAttr);
-  clear_window(1, 1, 25, 80);
+  clear_window(1, 1, 25, 80, attrs().ClearAttr);
   if (form < 1 || form > 11) return 0;
   if (forms::load_definition(form) != 1) {
     // The program goes on without the form; the user learns why it did not open.
@@ -588,7 +562,7 @@ int edit_copy(int copy) {
     int key;
     for (;;) {
       // A message shown since the last redraw stands where the result line was.
-      if (screen::screen_state().MessageShown) editor::editor_state().result_line_hidden = 1;
+      if (screen::message_shown()) editor::editor_state().result_line_hidden = 1;
       key = entry::edit_field(field);
       restore_result_line();
       if (key == -kKeyF1 || check_field(form, field) == 1) break;
@@ -658,7 +632,7 @@ int editor_menu(int form, int ordinal, int field, int copy) {
     forms::select_form(0);
     draw_key_bar();
     forms::draw_page(0, kEditorMenuScreen, 1);
-    screen::screen_state().MenuPosition = 0;
+    screen::set_menu_position(0);
 
     const int choice = forms::select_menu_item(kEditorMenuScreen, editor_menu_item_of_key);
     if (choice == kKeyF1) {
@@ -691,7 +665,6 @@ void set_editor_actions(const EditorActions& actions) {
 }
 
 void info_screen() {
-  auto& defs = forms::definition_state();
   if (!screens::load_screen_file("PASCRN3.S91")) {
     // Without its screen the summary is not worth a stop: the return stays in memory.
     screens::load_screen_file("PASCRN1.S91");
@@ -713,17 +686,16 @@ void info_screen() {
   for (; bound < 8; ++bound) {
     const int i = first + bound;
     if (i >= count || i >= screens.page_first_field[kInfoScreen + 1]) break;
-    previous[bound] = binding_of(defs.screen_fields[i]);
-    bind_storage(defs.screen_fields[i],
-                 forms::records_state().pa40_record + layout->fields[kLines[bound]].offset,
-                 layout->fields[kLines[bound]].room);
+    previous[bound] = forms::bind_screen_field(
+        i, forms::form_record(forms::kPA40) + layout->fields[kLines[bound]].offset,
+        layout->fields[kLines[bound]].room);
   }
   screen::set_key_context({.FunctionKeyBar = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
   draw_key_bar();
   forms::select_form(0);
   forms::draw_page(0, kInfoScreen, 1);
   read_key();
-  for (int k = 0; k < bound; ++k) rebind(defs.screen_fields[first + k], previous[k]);
+  for (int k = 0; k < bound; ++k) forms::rebind_screen_field(first + k, previous[k]);
   screens::load_screen_file("PASCRN1.S91");
 }
 

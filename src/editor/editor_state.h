@@ -24,6 +24,11 @@ struct EditorState {
   // Field texts of the return forms list: form title and parent form name per row.
   char list_titles[kListRows][kTitleRoom] = {};
   char list_parents[kListRows][9] = {};
+  // The line label and description of each row's copy, and the return's name, as the
+  // list shows them.
+  char list_labels[kListRows][4] = {};
+  char list_descriptions[kListRows][21] = {};
+  char list_return_name[9] = {};
   // Field texts of the copies list: the form's title, then one text per row.
   char copies_title[kTitleRoom] = {};
   char copies_texts[kCopiesRows][21] = {};

@@ -8,7 +8,6 @@
 #include "editor/editor_state.h"
 #include "editor/support.h"
 #include "forms/copies.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -17,7 +16,6 @@
 #include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 
 namespace editor {
 
@@ -28,12 +26,6 @@ using namespace screen;
 constexpr int kFormsScreen = pages::kFormsMenuPage;
 constexpr int kFixedLabels = 3;
 
-void set_label(forms::LabelDescriptor& label, bool selectable, int colour_class) {
-  label.position =
-      static_cast<uint8_t>((label.position & forms::kLabelRowBits) |
-                           (selectable ? forms::kLabelSelectable : 0) | colour_class << 6);
-}
-
 // Lays the forms onto the menu's labels; `form_of` receives the form of each label
 // (0 for a label left over). Returns the index of the first form label.
 int lay_out_forms(int* form_of, int capacity) {
@@ -42,7 +34,6 @@ int lay_out_forms(int* form_of, int capacity) {
   const int first = screens.page_first_label[kFormsScreen] + kFixedLabels;
   int end = screens.page_first_label[kFormsScreen + 1];
   if (end > forms::kScreenLabels) end = forms::kScreenLabels;
-  forms::LabelDescriptor* labels = forms::definition_state().screen_labels;
   int label = first, slot = 0;
   for (int g = forms::kPA40; g <= forms::kStatement && label < end; ++g) {
     const forms::FormEntry& entry = forms::form_entry(g);
@@ -50,13 +41,13 @@ int lay_out_forms(int* form_of, int capacity) {
     char* text = editor.forms_menu_titles[slot++];
     std::memset(text, 0, kTitleRoom);
     if (entry.title != nullptr) std::strncpy(text, entry.title, kTitleRoom - 1);
-    labels[label].text = text;
-    set_label(labels[label], true, entry.copy_count != 0 ? 3 : 2);
+    forms::set_screen_label_text(label, text);
+    forms::set_screen_label_look(label, true, entry.copy_count != 0 ? 3 : 2);
     if (label - first < capacity) form_of[label - first] = g;
     ++label;
   }
   for (; label < end; ++label) {
-    set_label(labels[label], false, 2);
+    forms::set_screen_label_look(label, false, 2);
     if (label - first < capacity) form_of[label - first] = 0;
   }
   return first;
@@ -79,6 +70,8 @@ int copy_to_open(int form) {
 
 void forms_menu(int calling_form) {
   auto& editor = editor::editor_state();
+  // Leaving the menu comes back to the calling form; so does every form opened from it.
+  const forms::CurrentFormScope keep(calling_form);
   for (;;) {
     screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
                              .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF10}});
@@ -87,15 +80,10 @@ void forms_menu(int calling_form) {
     int form_of[forms::kScreenLabels] = {};
     const int first = lay_out_forms(form_of, forms::kScreenLabels);
     draw_key_bar();
-    auto& s = screen::screen_state();
-    s.CurrentAttr = screen::screen_state().attrs.HighlightTextAttr;
     forms::draw_page(0, kFormsScreen, 1);
-    s.MenuPosition = editor.forms_menu_position;
+    screen::set_menu_position(editor.forms_menu_position);
     const int picked = forms::pick_item(kFormsScreen);
-    if (picked < 0) {
-      forms::load_definition(calling_form);
-      return;
-    }
+    if (picked < 0) return;
     editor.forms_menu_position = picked;
     const int form =
         picked - first >= 0 && picked - first < forms::kScreenLabels ? form_of[picked - first] : 0;

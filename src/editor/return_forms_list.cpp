@@ -7,16 +7,14 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "pages/screen_pages.h"
 #include "screen/keyboard.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace editor {
@@ -42,20 +40,24 @@ uint8_t* bytes(char* text) {
 }
 
 // Field k of screen 10, or null when the loaded screen file has no such field.
-forms::FieldDescriptor* list_field(int k) {
+int list_field_index(int k) {
   const forms::FormEntry& screens = forms::form_entry(0);
   const int i = screens.page_first_field[kReturnFormsScreen] + k;
   if (i >= screens.page_first_field[kReturnFormsScreen + 1] || i >= forms::loaded_field_count(0))
-    return nullptr;
-  return &forms::definition_state().screen_fields[i];
+    return -1;
+  return i;
+}
+
+const forms::FieldDescriptor* list_field(int k) {
+  const int i = list_field_index(k);
+  return i >= 0 ? &forms::screen_field(i) : nullptr;
 }
 
 void bind(int k, uint8_t* storage, int room, bool selectable) {
-  forms::FieldDescriptor* field = list_field(k);
-  if (field == nullptr) return;
-  forms::bind_storage(*field, storage, room);
-  field->type = static_cast<uint8_t>(selectable ? field->type & ~forms::kFieldProtected
-                                                : field->type | forms::kFieldProtected);
+  const int i = list_field_index(k);
+  if (i < 0) return;
+  forms::bind_screen_field(i, storage, room);
+  forms::set_screen_field_protected(i, !selectable);
 }
 
 // Binds the 14 rows from entry `top` and the return's name.
@@ -71,7 +73,7 @@ void bind_rows(int top) {
       bind(k, bytes(editor.blank_mark), sizeof editor.blank_mark, false);
       continue;
     }
-    forms::CopyRecord& copy = forms::copies_state().CopyTable[editor.ReturnFormsList[entry]];
+    const forms::CopyRecord& copy = forms::copy(editor.ReturnFormsList[entry]);
     copy_cut(editor.list_titles[row], forms::form_entry(copy.form).title, kTitleRoom);
     bind(k, bytes(&editor.ListMarks[entry]), 1, true);
     bind(k + 1, bytes(editor.list_titles[row]), kTitleRoom, true);
@@ -82,12 +84,15 @@ void bind_rows(int top) {
       copy_cut(editor.list_parents[row], forms::form_entry(copy.parent_form).name,
                sizeof editor.list_parents[row]);
       bind(k + 2, bytes(editor.list_parents[row]), sizeof editor.list_parents[row], true);
-      bind(k + 3, reinterpret_cast<uint8_t*>(copy.line_label), sizeof copy.line_label, true);
+      std::memcpy(editor.list_labels[row], copy.line_label, sizeof editor.list_labels[row]);
+      bind(k + 3, bytes(editor.list_labels[row]), sizeof editor.list_labels[row], true);
     }
-    bind(k + 4, reinterpret_cast<uint8_t*>(copy.description), sizeof copy.description, true);
+    std::memcpy(editor.list_descriptions[row], copy.description,
+                sizeof editor.list_descriptions[row]);
+    bind(k + 4, bytes(editor.list_descriptions[row]), sizeof editor.list_descriptions[row], true);
   }
-  bind(kReturnNameField, bytes(forms::work_file_state().ReturnName),
-       sizeof forms::work_file_state().ReturnName, false);
+  std::memcpy(editor.list_return_name, forms::return_name(), sizeof editor.list_return_name);
+  bind(kReturnNameField, bytes(editor.list_return_name), sizeof editor.list_return_name, false);
 }
 
 void draw_list(int top, int heading_page) {
@@ -95,14 +100,13 @@ void draw_list(int top, int heading_page) {
   forms::select_form(0);
   screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4}});
   draw_key_bar();
-  screen::screen_state().CurrentAttr = attrs().ClearAttr;
-  clear_window(3, 1, 22, 80);
-  forms::draw_page(0, 1, 1);
+  clear_window(3, 1, 22, 80, attrs().ClearAttr);
+  forms::draw_page(0, pages::kHeaderPage, 1);
   forms::draw_page(0, kReturnFormsScreen, 1);
   forms::draw_page(0, heading_page, 1);
-  screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
-  if (top > 0) put_text(22, 11, "PGUP");
-  if (top + kListRows <= editor::editor_state().return_forms_last) put_text(22, 17, "PGDN");
+  if (top > 0) put_text(22, 11, "PGUP", attrs().HighlightTextAttr);
+  if (top + kListRows <= editor::editor_state().return_forms_last)
+    put_text(22, 17, "PGDN", attrs().HighlightTextAttr);
 }
 
 // The mark of the entry on row `row`, with a blank on each side when highlighted.
@@ -111,15 +115,14 @@ void draw_list(int top, int heading_page) {
 void show_mark(int row, int entry, bool highlighted) {
   const forms::FieldDescriptor* field = list_field(row * kFieldsPerRow);
   if (field == nullptr) return;
-  auto& s = screen::screen_state();
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().ClearAttr;
-  put_char(field->row, field->column - 1, ' ');
-  put_char(field->row, field->column + 1, ' ');
+  const uint8_t sides = highlighted ? attrs().SelectionBarAttr : attrs().ClearAttr;
+  put_char(field->row, field->column - 1, ' ', sides);
+  put_char(field->row, field->column + 1, ' ', sides);
   const uint8_t plain =
       (field->type & forms::kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
   put_char(field->row, field->column,
-           static_cast<uint8_t>(editor::editor_state().ListMarks[entry]));
+           static_cast<uint8_t>(editor::editor_state().ListMarks[entry]),
+           highlighted ? attrs().SelectionBarAttr : plain);
 }
 
 // Help over the list: the rows it covers are put back before the list is drawn again.
@@ -142,7 +145,7 @@ int build_return_forms_list() {
     int copy = form == forms::kPA40 ? 0 : entry.first_copy;
     for (int k = 0; k < entry.copy_count && n < forms::kMaxCopies; ++k) {
       editor.ReturnFormsList[n++] = static_cast<uint8_t>(copy);
-      const int next = forms::copies_state().CopyTable[copy].next_copy;
+      const int next = forms::copy(copy).next_copy;
       if (next == copy || next >= forms::kMaxCopies) break;  // the chain's last copy
       copy = next;
     }

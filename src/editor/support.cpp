@@ -4,19 +4,15 @@
 
 #include "editor/editor_state.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "forms/work_file.h"
 #include "pages/screen_pages.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace editor {
@@ -30,8 +26,8 @@ constexpr int kMaxDepth = 9;
 
 using screen::attrs;
 
-forms::CopyRecord& copy_record(int copy) {
-  return forms::copies_state().CopyTable[copy];
+const forms::CopyRecord& copy_record(int copy) {
+  return forms::copy(copy);
 }
 
 bool single_copy(int form) {
@@ -47,14 +43,19 @@ struct CopiesList {
   }
 };
 
-// Field k of screen 12 (0 the title, 1..13 the rows), or null when the screen file
-// has no such field.
-forms::FieldDescriptor* copies_field(int k) {
+// The screen field of field k of screen 12 (0 the title, 1..13 the rows), or -1 when
+// the screen file has no such field.
+int copies_field_index(int k) {
   const forms::FormEntry& screens = forms::form_entry(0);
   const int i = screens.page_first_field[kCopiesScreen] + k;
   if (i >= screens.page_first_field[kCopiesScreen + 1] || i >= forms::loaded_field_count(0))
-    return nullptr;
-  return &forms::definition_state().screen_fields[i];
+    return -1;
+  return i;
+}
+
+const forms::FieldDescriptor* copies_field(int k) {
+  const int i = copies_field_index(k);
+  return i >= 0 ? &forms::screen_field(i) : nullptr;
 }
 
 // "PGUP" and "PGDN" stand on the last row inside the list's box (rows 3 to 21), which
@@ -68,8 +69,8 @@ void draw_copies_list(int form, const CopiesList& list, int top) {
   std::memset(editor.copies_title, 0, sizeof editor.copies_title);
   const char* title = forms::form_entry(form).title;
   if (title != nullptr) std::strncpy(editor.copies_title, title, kTitleRoom - 1);
-  if (forms::FieldDescriptor* f = copies_field(0))
-    forms::bind_storage(*f, editor.copies_title, sizeof editor.copies_title);
+  if (const int f = copies_field_index(0); f >= 0)
+    forms::bind_screen_field(f, editor.copies_title, sizeof editor.copies_title);
   for (int row = 0; row < kCopiesRows; ++row) {
     char* text = editor.copies_texts[row];
     std::memset(text, 0, sizeof editor.copies_texts[row]);
@@ -81,17 +82,15 @@ void draw_copies_list(int form, const CopiesList& list, int top) {
       else
         std::strcpy(text, "Unused");
     }
-    if (forms::FieldDescriptor* f = copies_field(row + 1))
-      forms::bind_storage(*f, text, sizeof editor.copies_texts[row]);
+    if (const int f = copies_field_index(row + 1); f >= 0)
+      forms::bind_screen_field(f, text, sizeof editor.copies_texts[row]);
   }
 
   forms::select_form(0);
   draw_key_bar();
   forms::draw_page(0, kCopiesScreen, 1);
-  auto& s = screen::screen_state();
-  s.CurrentAttr = attrs().HighlightTextAttr;
-  if (top > 0) put_text(kMarkerRow, 22, "PGUP");
-  if (top + kCopiesRows < list.count) put_text(kMarkerRow, 28, "PGDN");
+  if (top > 0) put_text(kMarkerRow, 22, "PGUP", attrs().HighlightTextAttr);
+  if (top + kCopiesRows < list.count) put_text(kMarkerRow, 28, "PGDN", attrs().HighlightTextAttr);
 }
 
 // The entry on row `row` as the bar shows it (a blank on each side) or plain.
@@ -103,15 +102,13 @@ void show_entry(int row, bool highlighted) {
   text[field->width] = '\0';
   const char* value = reinterpret_cast<const char*>(field->storage);
   for (int i = 0; i < field->width && value[i] != '\0'; ++i) text[i] = value[i];
-  auto& s = screen::screen_state();
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : attrs().HighlightTextAttr;
-  put_char(field->row, field->column - 1, ' ');
-  put_char(field->row, field->column + field->width, ' ');
+  const uint8_t sides = highlighted ? attrs().SelectionBarAttr : attrs().HighlightTextAttr;
+  put_char(field->row, field->column - 1, ' ', sides);
+  put_char(field->row, field->column + field->width, ' ', sides);
   // Plain, the entry takes the colour the page gives the field.
   const uint8_t plain =
       (field->type & forms::kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
-  s.CurrentAttr = highlighted ? attrs().SelectionBarAttr : plain;
-  put_text(field->row, field->column, text);
+  put_text(field->row, field->column, text, highlighted ? attrs().SelectionBarAttr : plain);
 }
 
 // Runs the copies list. A free place chosen creates a copy for `parent` and `field`.
@@ -180,18 +177,17 @@ int run_copies_list(int form, const CopiesList& list, int parent, int field) {
 }  // namespace
 
 int open_supporting(int copy, int field) {
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 ||
-      field >= forms::loaded_field_count(records.current_form)) {
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) {
     show_message(screen::kMsgNoSupport);
     return -1;
   }
-  const int form = records.current_fields[field].support_form;
+  const int form = current->support_form;
   if (form < 1 || form > 11) {
     show_message(screen::kMsgNoSupport);
     return -1;
   }
-  const int attached = records.current_link_bytes[field] & 0x7F;
+  const int attached = forms::current_link(field) & 0x7F;
   if (attached != 0) {
     if (single_copy(form) || form == forms::kStatement) return attached;
     return line_copies_list(form, copy, field);
@@ -229,14 +225,13 @@ int form_copies_list(int form) {
 
 int create_supporting_copy(int form, int parent_copy, int field) {
   if (form < 1 || form > 11 || !forms::copy_in_use(parent_copy)) return -1;
-  auto& copies = forms::copies_state();
-  forms::FormEntry& entry = forms::form_entry(form);
+  const forms::FormEntry& entry = forms::form_entry(form);
   // Each failing test replaces the message: the last one's is shown.
   int message = 0;
   if (entry.definition_offset == 0) message = screen::kMsgNotAvailable;
   if (!single_copy(form) && forms::work_drive_free_bytes() < forms::kWorkFileSpaceNeeded)
     message = screen::kMsgNoTempSpace;
-  if (copies.last_copy_index >= forms::kMaxCopies - 1) message = screen::kMsgNoMoreForms;
+  if (forms::last_copy_index() >= forms::kMaxCopies - 1) message = screen::kMsgNoMoreForms;
   if (copy_record(parent_copy).depth >= kMaxDepth) message = screen::kMsgTooDeep;
   if (message != 0) {
     show_message(message);
@@ -259,40 +254,11 @@ int create_supporting_copy(int form, int parent_copy, int field) {
   }
   // The parent's definition (for the line label) and LinkBytes.
   forms::load_definition(parent_form);
-  const auto& records = forms::records_state();
-
-  const int n = copies.last_copy_index + 1;
-  copies.last_copy_index = static_cast<uint8_t>(n);
-  const bool had_copies = entry.copy_count > 0;
-  ++entry.copy_count;
-
-  forms::CopyRecord& record = copy_record(n);
-  record = forms::CopyRecord{};
-  record.form = static_cast<uint8_t>(form);
-  record.ordinal = entry.copy_count;
-  record.parent_form = static_cast<uint8_t>(parent_form);
-  record.parent_ordinal = parent.ordinal;
-  record.parent_field = chain.field;
-  record.parent_field2 = chain.field2;
-  const char* label =
-      records.current_fields != nullptr && field < forms::loaded_field_count(parent_form)
-          ? records.current_fields[field].line_label
-          : nullptr;
-  if (label != nullptr) std::strncpy(record.line_label, label, 3);
-  record.next_copy = static_cast<uint8_t>(n);
-  record.depth = static_cast<uint8_t>(parent.depth + 1);
-  std::memset(record.description, ' ', 20);
-  record.description[20] = '\0';
-  record.work_position = -1;
-
-  records.current_link_bytes[chain.field] = static_cast<uint8_t>(n);
-  records.current_link_bytes[chain.field2] = static_cast<uint8_t>(n);
-
-  if (had_copies && forms::copy_in_use(entry.last_copy))
-    copy_record(entry.last_copy).next_copy = static_cast<uint8_t>(n);
-  if (record.ordinal == 1) entry.first_copy = static_cast<uint8_t>(n);
-  entry.last_copy = static_cast<uint8_t>(n);
-  return n;
+  const forms::FieldDescriptor* fields = forms::current_fields();
+  const char* label = fields != nullptr && field < forms::loaded_field_count(parent_form)
+                          ? fields[field].line_label
+                          : nullptr;
+  return forms::append_supporting_copy(form, parent_copy, chain, label);
 }
 
 }  // namespace editor

@@ -6,7 +6,7 @@
 
 #include "entry/line_editor.h"
 #include "entry/line_editor_state.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
@@ -14,7 +14,6 @@
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace entry {
@@ -106,11 +105,10 @@ int check_colour(const forms::FieldDescriptor& f) {
 
 int check_screen_field(int field, int page) {
   if (field < 0 || field >= forms::loaded_field_count(forms::kScreens)) return 1;
-  const forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
+  const forms::FieldDescriptor& f = forms::screen_field(field);
   if (f.storage == nullptr) return 1;
   if (f.line_label != nullptr && std::strcmp(f.line_label, "DIR") == 0) return check_directory(f);
-  if (std::strcmp(forms::definition_state().ScreenFile, "PASCRN3.S91") == 0 && page >= 0 &&
-      page < forms::kPageSlots) {
+  if (forms::is_screen_file("PASCRN3.S91") && page >= 0 && page < forms::kPageSlots) {
     const int first = forms::form_entry(forms::kScreens).page_first_field[page];
     if (page == pages::kDirectoriesPage && field == first + 6) {
       if (f.storage[0] >= '1' && f.storage[0] <= '4') return 1;
@@ -119,8 +117,7 @@ int check_screen_field(int field, int page) {
     }
     if (page == pages::kColoursPage && field >= first && field < first + 10) return check_colour(f);
   }
-  if (std::strcmp(forms::definition_state().ScreenFile, "PASCRN2.S91") == 0 && page >= 0 &&
-      page < forms::kPageSlots) {
+  if (forms::is_screen_file("PASCRN2.S91") && page >= 0 && page < forms::kPageSlots) {
     const int first = forms::form_entry(forms::kScreens).page_first_field[page];
     // A hand-set control code is bytes: each number 0 to 255.
     if (page == pages::kControlCodesPage && (f.type & 0x0F) == forms::kTypeI) {
@@ -157,11 +154,10 @@ int check_and_show(int field, int page) {
   const int ok = check_screen_field(field, page);
   forms::format_field(field, after);
   if (std::strcmp(before, after) != 0) {
-    const forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
-    const auto& a = screen::screen_state().attrs;
-    screen::screen_state().CurrentAttr =
-        (f.type & forms::kFieldAlternate) != 0 ? a.HighlightBrightAttr : a.FieldAttr;
-    put_text(f.row, f.column, after);
+    const forms::FieldDescriptor& f = forms::screen_field(field);
+    const auto& a = screen::attrs();
+    put_text(f.row, f.column, after,
+             (f.type & forms::kFieldAlternate) != 0 ? a.HighlightBrightAttr : a.FieldAttr);
   }
   return ok;
 }
@@ -177,8 +173,7 @@ int run_entry_screen(int form, int page) {
       const int p = page_of_field(form, field);
       if (p != current_page) {
         current_page = p;
-        screen::screen_state().CurrentAttr = screen::screen_state().attrs.ClearAttr;
-        clear_window(3, 1, 22, 80);
+        clear_window(3, 1, 22, 80, screen::attrs().ClearAttr);
         forms::draw_page(form, current_page, 1);
       }
     }

@@ -4,15 +4,13 @@
 
 #include "config/options.h"
 #include "entry/line_editor_state.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace entry {
@@ -92,10 +90,9 @@ char accepted_char(uint8_t type, uint16_t key) {
 }
 
 void draw_buffer(int row, int col, int width, const char* buffer, uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
-  put_char(row, col - 1, ' ');
-  for (int i = 0; i < width; ++i) put_char(row, col + i, static_cast<uint8_t>(buffer[i]));
-  put_char(row, col + width, ' ');
+  put_char(row, col - 1, ' ', attr);
+  for (int i = 0; i < width; ++i) put_char(row, col + i, static_cast<uint8_t>(buffer[i]), attr);
+  put_char(row, col + width, ' ', attr);
 }
 
 // Scanning back from the end while the character is an underscore or a blank.
@@ -260,8 +257,7 @@ struct FormView {
 
   explicit FormView(int form) {
     if (form < 0 || form >= forms::kFormCount) return;
-    fields = form == forms::kScreens ? forms::definition_state().screen_fields
-                                     : forms::definition_state().form_fields;
+    fields = forms::field_table(form);
     entry = &forms::form_entry(form);
     count = forms::loaded_field_count(form);
   }
@@ -384,11 +380,9 @@ int32_t parse_amount(const char* text, uint8_t type) {
 
 int edit_field(int field) {
   entry::line_editor_state().edit_showed_message = false;
-  auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 ||
-      field >= forms::loaded_field_count(records.current_form))
-    return -kKeyEsc;
-  const forms::FieldDescriptor& f = records.current_fields[field];
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return -kKeyEsc;
+  const forms::FieldDescriptor& f = *current;
   const int row = f.row, col = f.column;
   const int width = f.width < kMaxEditWidth ? f.width : kMaxEditWidth;
   const bool alternate = (f.type & forms::kFieldAlternate) != 0;
@@ -431,8 +425,7 @@ int edit_field(int field) {
       break;
     }
     // A line carrying a supporting copy takes its value from there.
-    const uint8_t link =
-        records.current_link_bytes != nullptr ? records.current_link_bytes[field] : 0;
+    const uint8_t link = forms::current_link(field);
     if (link >= 1 && link <= 127) {
       show_message(kMsgSupportPresent);
       editor.edit_showed_message = true;
@@ -487,7 +480,7 @@ int edit_field(int field) {
     changed = true;
   }
 
-  if (changed) records.ReturnSaved = 0;
+  if (changed) forms::mark_unsaved();
   // A field without columns was not edited: its value stays as it is.
   if (width != 0) {
     store_field(f, buffer, width);

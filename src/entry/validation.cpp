@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "forms/definitions/definition_state.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "screen/messages.h"
 
 namespace entry {
@@ -24,8 +22,7 @@ int fail(int message) {
 
 char filing_status() {
   const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
-  return static_cast<char>(
-      forms::records_state().pa40_record[layout->fields[kFilingStatusField].offset]);
+  return static_cast<char>(forms::pa40_record()[layout->fields[kFilingStatusField].offset]);
 }
 
 char upper(char c) {
@@ -148,11 +145,9 @@ int check_p4(const forms::FieldDescriptor& f) {
 }  // namespace
 
 int validate_field(int form, int field) {
-  const auto& records = forms::records_state();
-  if (records.current_fields == nullptr || field < 0 ||
-      field >= forms::loaded_field_count(records.current_form))
-    return 1;
-  const forms::FieldDescriptor& f = records.current_fields[field];
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return 1;
+  const forms::FieldDescriptor& f = *current;
   if (f.line_label == nullptr) return 1;
   if (f.storage == nullptr) return 1;  // nothing stored, nothing to check
   const char* label = f.line_label;

@@ -24,10 +24,6 @@ constexpr int kMaxSteps = kScreenLabels + 1;
 
 constexpr int kQuestionScreen = pages::kYesNoQuestionPage;
 
-ScreenState& state() {
-  return screen::screen_state();
-}
-
 // Form 0's label range of screen s: first(s) .. end(s) - 1, kept inside the label
 // table whatever the screen file said.
 struct Range {
@@ -79,20 +75,19 @@ void draw_item(int i, uint8_t attr) {
   if (i < 0 || i >= kScreenLabels) return;
   const int row = label_row(i);
   int col = label(i).column;
-  state().CurrentAttr = attr;
-  put_char(row, col - 1, ' ');
+  put_char(row, col - 1, ' ', attr);
   const auto* p = reinterpret_cast<const uint8_t*>(label_text(i));
   while (*p != 0) {
     if (p[0] == '<' && p[1] != 0) {
       if (p[2] == 0) break;
-      put_repeated(row, col, p[2], p[1]);
+      put_repeated(row, col, p[2], p[1], attr);
       col += p[1];
       p += 3;
     } else {
-      put_char(row, col++, *p++);
+      put_char(row, col++, *p++, attr);
     }
   }
-  put_char(row, col, ' ');
+  put_char(row, col, ' ', attr);
 }
 
 // The hot key keeps its own colour when the bar leaves an item.
@@ -100,31 +95,29 @@ void draw_item_plain(int i) {
   draw_item(i, attrs().HighlightTextAttr);
   const char* text = label_text(i);
   if (text[0] != '\0' && text[0] != '<') {
-    state().CurrentAttr = attrs().HighlightBrightAttr;
-    put_char(label_row(i), label(i).column, static_cast<uint8_t>(text[0]));
+    put_char(label_row(i), label(i).column, static_cast<uint8_t>(text[0]),
+             attrs().HighlightBrightAttr);
   }
 }
 
 // The starting item of a picker: the remembered one when it belongs to this screen.
 int start_item(int s) {
-  const int remembered = state().MenuPosition;
+  const int remembered = menu_position();
   return remembered != 0 && is_item(s, remembered) ? remembered : first_item(s);
 }
 
 void remember(int i) {
-  state().MenuPosition = i > 0 ? i : 0;
+  set_menu_position(i > 0 ? i : 0);
 }
 
 }  // namespace
 
 uint16_t show_key_help() {
   select_form(0);
-  state().CurrentAttr = attrs().ClearAttr;
-  clear_window(3, 1, 22, 80);
+  clear_window(3, 1, 22, 80, attrs().ClearAttr);
   draw_page(0, pages::kKeyHelpPage, 1);
   for (int k = 1; k <= 10; ++k) {
-    state().CurrentAttr = attrs().PlainTextAttr;
-    put_text(k + 2, 17, KeyHelpTexts[key_bar_label(k - 1)]);
+    put_text(k + 2, 17, KeyHelpTexts[key_bar_label(k - 1)], attrs().PlainTextAttr);
   }
   wait_for_key();
   platform::Console* c = platform::machine().console.get();
@@ -259,7 +252,7 @@ int pick_item(int s) {
   if (a.HighlightBackground == 0) {
     const uint8_t diff = static_cast<uint8_t>(a.HighlightBrightAttr - a.HighlightBackground);
     bar_class2 = 0x70;
-    if (screen::screen_state().DisplayKind == 'M') {
+    if (monochrome()) {
       bar_other = 0x78;
     } else {
       bar_other = diff == 7 ? 0x7F : static_cast<uint8_t>(diff | 0x70);
@@ -276,10 +269,9 @@ int pick_item(int s) {
     if (item < 0) return;
     const int row = label_row(item), col = label(item).column;
     const char* text = label_text(item);
-    state().CurrentAttr = attr;
-    put_char(row, col - 1, ' ');
-    put_char(row, col + static_cast<int>(std::strlen(text)), ' ');
-    put_text(row, col, text);
+    put_char(row, col - 1, ' ', attr);
+    put_char(row, col + static_cast<int>(std::strlen(text)), ' ', attr);
+    put_text(row, col, text, attr);
   };
 
   for (;;) {
@@ -322,21 +314,19 @@ int pick_item(int s) {
   }
 }
 
-// The question becomes the text of the dialog's second label through a buffer of our
-// own, so a question longer than the file's text never writes over the string block
+// The question becomes the text of the dialog's second label through the copy the screen
+// holds, so a question longer than the file's text never writes over the string block
 // and the caller's text need not outlive the call. A question of more than 80
 // characters is cut; a dialog screen without a second label asks with what it has.
 int ask_yes_no(const char* question) {
-  ScreenState& s = state();
   const FormEntry& e = form_table_state().entries[0];
   const int index = e.page_first_label[kQuestionScreen] + 1;
   if (index < e.page_first_label[kQuestionScreen + 1] && index < kScreenLabels) {
-    std::strncpy(s.question, question, sizeof s.question - 1);
-    s.question[sizeof s.question - 1] = '\0';
-    const int length = static_cast<int>(std::strlen(s.question));
+    char* held = hold_question(question);
+    const int length = static_cast<int>(std::strlen(held));
     const int column = 40 - length / 2;
     LabelDescriptor& l = definition_state().screen_labels[index];
-    l.text = s.question;
+    l.text = held;
     l.column = static_cast<uint8_t>(column < 1 ? 1 : column);
   }
 
@@ -346,7 +336,7 @@ int ask_yes_no(const char* question) {
   select_form(0);
   draw_page(0, kQuestionScreen, 1);
 
-  s.MenuPosition = 0;
+  set_menu_position(0);
   switch (select_menu_item(kQuestionScreen)) {
     case 'Y':
     case 'y':

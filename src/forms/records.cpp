@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "forms/copies.h"
 #include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records_state.h"
@@ -181,24 +183,12 @@ void reset_return_state() {
   forms::records_state().ReturnSaved = 1;
 }
 
-uint8_t* pa40_record() {
-  return records_state().pa40_record;
-}
-
 uint8_t* form_record_buffer() {
   return records_state().FormRecordBuffer;
 }
 
 uint8_t* form_link_bytes(int form) {
   return records_state().link_bytes[form >= 0 && form < kFormCount ? form : 0];
-}
-
-int current_form() {
-  return records_state().current_form;
-}
-
-uint8_t* current_record() {
-  return records_state().current_record;
 }
 
 int current_field_type(int field) {
@@ -217,7 +207,116 @@ int bound_text_width(int field, int offset) {
 }
 
 void mark_unsaved() {
-  records_state().ReturnSaved = 0;
+  forms::records_state().ReturnSaved = 0;
+}
+
+void mark_saved() {
+  forms::records_state().ReturnSaved = 1;
+}
+
+bool return_saved() {
+  return forms::records_state().ReturnSaved == 1;
+}
+
+int current_form() {
+  return forms::records_state().current_form;
+}
+
+const FieldDescriptor* current_fields() {
+  return forms::records_state().current_fields;
+}
+
+const FieldDescriptor* current_field(int field) {
+  const auto& records = forms::records_state();
+  if (records.current_fields == nullptr || field < 0 ||
+      field >= loaded_field_count(records.current_form))
+    return nullptr;
+  return &records.current_fields[field];
+}
+
+namespace {
+
+// The LinkBytes byte of a field of the current form, or null outside them.
+uint8_t* current_link_byte(int field) {
+  auto& records = forms::records_state();
+  if (records.current_link_bytes == nullptr || field < 0 || field >= 255) return nullptr;
+  return &records.current_link_bytes[field];
+}
+
+}  // namespace
+
+uint8_t current_link(int field) {
+  const uint8_t* link = current_link_byte(field);
+  return link != nullptr ? *link : 0;
+}
+
+bool toggle_override(int field) {
+  uint8_t* link = current_link_byte(field);
+  if (link == nullptr) return false;
+  *link ^= 0x80;
+  return (*link & 0x80) != 0;
+}
+
+void set_current_link(int field, uint8_t link) {
+  if (uint8_t* byte = current_link_byte(field)) *byte = link;
+}
+
+void set_link(int form, int field, uint8_t link) {
+  if (form < 0 || form >= kFormCount || field < 0 || field >= 255) return;
+  forms::records_state().link_bytes[form][field] = link;
+}
+
+void clear_link(int form, int field) {
+  set_link(form, field, 0);
+}
+
+const uint8_t* link_bytes(int form) {
+  return forms::records_state().link_bytes[form >= 0 && form < kFormCount ? form : 0];
+}
+
+uint8_t* form_record(int form) {
+  if (!is_tax_form(form)) return nullptr;
+  make_resident(form);
+  return record_base(form);
+}
+
+uint8_t* current_record() {
+  return forms::records_state().current_record;
+}
+
+uint8_t* pa40_record() {
+  return forms::records_state().pa40_record;
+}
+
+bool is_scratch_storage(const uint8_t* storage) {
+  return storage == forms::records_state().field_scratch;
+}
+
+CurrentFormScope::CurrentFormScope(int form) : form_(form), copy_(-1) {}
+
+CurrentFormScope::CurrentFormScope(int form, int copy) : form_(form), copy_(copy) {}
+
+CurrentFormScope::~CurrentFormScope() {
+  load_definition(form_);
+  if (copy_ >= 0) switch_copy(form_, copy_);
+}
+
+ReturnPlaceScope::ReturnPlaceScope()
+    : shown_form_(current_form()),
+      tax_form_(shown_form_ != kScreens ? shown_form_ : working_form()) {
+  for (int f = 0; f < kFormCount; ++f) current_copies_[f] = form_entry(f).current_copy;
+}
+
+ReturnPlaceScope::~ReturnPlaceScope() {
+  for (int f = kPA40; f <= kStatement; ++f) {
+    if (f == tax_form_ || form_entry(f).current_copy == current_copies_[f]) continue;
+    if (load_definition(f) == 1) switch_copy(f, current_copies_[f]);
+  }
+  if (is_tax_form(tax_form_)) {
+    load_definition(tax_form_);
+    switch_copy(tax_form_, current_copies_[tax_form_]);
+  }
+  if (shown_form_ == kScreens) select_form(kScreens);
 }
 
 }  // namespace forms

@@ -2,12 +2,10 @@
 // Where the form records live, the LinkBytes of every form and the current form.
 #include <cstdint>
 
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/descriptors.h"
+#include "forms/records.h"
 
 namespace forms {
-
-constexpr int kPA40RecordSize = 532;
-constexpr int kRecordBufferSize = 1662;
 
 struct RecordsState {
   uint8_t pa40_record[kPA40RecordSize] = {};

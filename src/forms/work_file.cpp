@@ -1,5 +1,6 @@
 #include "forms/work_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/options.h"
@@ -248,12 +249,97 @@ int load_copy(int copy) {
   return ok ? 1 : 0;
 }
 
+namespace {
+
+// `text` up to its NUL or `length` characters into `to`, blank-padded to `length`
+// and NUL-ended.
+void put_padded(char* to, const char* text, int length) {
+  int n = 0;
+  for (; n < length && text[n] != 0; ++n) to[n] = text[n];
+  for (; n < length; ++n) to[n] = ' ';
+  to[length] = 0;
+}
+
+}  // namespace
+
 const char* return_name() {
-  return work_file_state().ReturnName;
+  return forms::work_file_state().ReturnName;
+}
+
+void set_return_name(const char* name) {
+  put_padded(forms::work_file_state().ReturnName, name, 8);
+}
+
+const char* taxpayer_name() {
+  return forms::work_file_state().TaxpayerName;
+}
+
+void set_taxpayer_name(const char* name) {
+  put_padded(forms::work_file_state().TaxpayerName, name, 25);
 }
 
 void set_taxpayer_name(const char* name, int length) {
-  screen::copy_text(work_file_state().TaxpayerName, name, length);
+  screen::copy_text(forms::work_file_state().TaxpayerName, name, length);
+}
+
+void note_critical_error(int code) {
+  forms::work_file_state().CriticalErrorCode = static_cast<uint8_t>(code & 0x0F);
+}
+
+void clear_critical_error() {
+  forms::work_file_state().CriticalErrorCode = 0xFF;
+}
+
+bool critical_error_pending() {
+  return forms::work_file_state().CriticalErrorCode != 0xFF;
+}
+
+int critical_error_code() {
+  return forms::work_file_state().CriticalErrorCode;
+}
+
+const char* work_file_path() {
+  return forms::work_file_state().WorkFilePath;
+}
+
+void set_work_file_path(const char* path) {
+  auto& frame = forms::work_file_state();
+  std::strncpy(frame.WorkFilePath, path, sizeof frame.WorkFilePath - 1);
+  frame.WorkFilePath[sizeof frame.WorkFilePath - 1] = 0;
+}
+
+int work_file_handle() {
+  return forms::work_file_state().WorkFileHandle;
+}
+
+void close_held_work_file() {
+  auto& frame = forms::work_file_state();
+  if (frame.WorkFileHandle < 0) return;
+  disk().close(frame.WorkFileHandle);
+  frame.WorkFileHandle = -1;
+}
+
+void hold_work_file(int handle) {
+  forms::work_file_state().WorkFileHandle = static_cast<int16_t>(handle);
+}
+
+const char* work_file_made() {
+  return forms::copies_state().work_file_created;
+}
+
+void set_work_file_made(const char* path) {
+  auto& copies = forms::copies_state();
+  const size_t length = std::min(std::strlen(path), sizeof copies.work_file_created - 1);
+  std::memcpy(copies.work_file_created, path, length);
+  copies.work_file_created[length] = '\0';
+}
+
+void forget_work_file_made() {
+  forms::copies_state().work_file_created[0] = '\0';
+}
+
+void drop_work_mirror() {
+  forms::copies_state().work_file_mirror.clear();
 }
 
 }  // namespace forms

@@ -7,6 +7,40 @@
 
 namespace forms {
 
+// Room of a work file's DOS path and its NUL.
+constexpr int kWorkFilePathSize = 80;
+
+// The name of the open return (8 characters, blank-padded, as the ".PA1" file is
+// named) and its taxpayer's name (25 characters, blank-padded). The setters take a
+// text up to its NUL or its last place and pad the rest with blanks.
+const char* return_name();
+void set_return_name(const char* name);
+const char* taxpayer_name();
+void set_taxpayer_name(const char* name);
+
+// The code of the last critical disk error (0-15), noted by the disk's handler;
+// pending until it is cleared.
+void note_critical_error(int code);
+void clear_critical_error();
+bool critical_error_pending();
+int critical_error_code();
+
+// Where the next work file is made (a DOS path; empty until the directories are set).
+const char* work_file_path();
+void set_work_file_path(const char* path);
+// The handle held open in WorkFileMode 2 (-1: none); close_held_work_file closes it and
+// keeps the file, hold_work_file holds a handle from open_work_file.
+int work_file_handle();
+void close_held_work_file();
+void hold_work_file(int handle);
+// The work file this run made (empty when none), after it has been moved to `path`
+// or has gone.
+const char* work_file_made();
+void set_work_file_made(const char* path);
+void forget_work_file_made();
+// Empties the in-memory image of the work file (its bytes may no longer be the file's).
+void drop_work_mirror();
+
 // Creates the work file afresh (see above), open for reading and writing, and keeps
 // it as WorkFileHandle, closing any handle held before. Returns the handle, or a
 // negative DOS error with WorkFileHandle -1. The frame calls this when a return is
@@ -53,9 +87,8 @@ void unlock_temp_folder();
 // first time), and read back into the form's tables. 1 when it worked; else 0 after
 // message 19, the tables as they were.
 int save_copy(int copy);
-// The open return's name (8 characters, blank-padded), and its taxpayer's name set to
-// at most `length` characters of `name` (to its first NUL).
-const char* return_name();
+// The taxpayer's name set to at most `length` characters of `name` (to its first
+// NUL), unpadded, as priming takes it from the federal return.
 void set_taxpayer_name(const char* name, int length);
 int load_copy(int copy);
 

@@ -3,12 +3,14 @@
 // disk error (0xFF: none since it was last cleared).
 #include <cstdint>
 
+#include "forms/work_file.h"
+
 namespace forms {
 
 struct WorkFileState {
   char ReturnName[9] = "        ";
   char TaxpayerName[26] = "                         ";
-  char WorkFilePath[80] = {};
+  char WorkFilePath[kWorkFilePathSize] = {};
   int16_t WorkFileHandle = -1;
   uint8_t CriticalErrorCode = 0xFF;
 };

@@ -9,16 +9,13 @@
 #include "config/options.h"
 #include "editor/editor.h"
 #include "editor/return_forms_list.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "forms/work_file.h"
-#include "forms/work_file_state.h"
 #include "frame/frame_state.h"
 #include "frame/new_return.h"
 #include "pages/screen_pages.h"
@@ -28,7 +25,6 @@
 #include "returns/return_writer.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
 #include "screen/video.h"
@@ -66,17 +62,14 @@ bool same_text_ignoring_case(const char* a, const char* b) {
 }
 
 void clear_whole_screen(uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
-  screen::clear_window(1, 1, 25, 80);
+  screen::clear_window(1, 1, 25, 80, attr);
 }
 
 // An unsaved return in memory goes to the first free name of SAVED01 to SAVED99 in
 // the return folder, never over a file that is there: the new ".PA1" is a second
 // name of the fully written temporary file, and a name that is taken refuses it.
 void keep_unsaved_return() {
-  if (forms::copies_state().CopyTable[0].form != forms::kPA40 ||
-      forms::records_state().ReturnSaved == 1)
-    return;
+  if (forms::copy(0).form != forms::kPA40 || forms::return_saved()) return;
   auto& disk = platform::machine().disk;
   const char* dir = config::options().ReturnDir;
   for (int n = 1; n <= 99; ++n) {
@@ -87,9 +80,9 @@ void keep_unsaved_return() {
     if (disk.attributes(pa1) >= 0) continue;
     const int lock = disk.lock_directory(temp, 2000);
     if (lock < 0) return;
-    std::memcpy(forms::work_file_state().ReturnName, name, sizeof name);
+    forms::set_return_name(name);
     const bool written =
-        returns::write_return_file(temp, {.time_shown = screen::screen_state().last_time}).status ==
+        returns::write_return_file(temp, {.time_shown = screen::shown_time()}).status ==
         returns::SaveStatus::saved;
     const int linked = written ? disk.link(temp, pa1) : -1;
     disk.remove(temp);
@@ -116,15 +109,12 @@ void remove_work_file_at_exit() {
 
 void start_up(const char* program_path) {
   auto& m = platform::machine();
-  auto& fr = forms::work_file_state();
 
   screen::init_video();
-  screen::screen_state().DisplayKind = m.console->monochrome() ? 'M' : 'C';
+  screen::set_monochrome(m.console->monochrome());
 
   // Critical errors never prompt: the code is recorded and the operation fails.
-  m.disk.set_critical_error_handler([](int code) {
-    forms::work_file_state().CriticalErrorCode = static_cast<uint8_t>(code & 0x0F);
-  });
+  m.disk.set_critical_error_handler([](int code) { forms::note_critical_error(code); });
 
   auto drive = static_cast<uint16_t>(m.disk.current_drive());
   std::string dir;
@@ -144,7 +134,7 @@ void start_up(const char* program_path) {
     if (own.size() > 24) {
       // ProgramDir holds 24 characters, and the directories taken from it must fit
       // the options' 25-character fields: a deeper folder cannot be run from.
-      m.console->release(screen::screen_state().cells);
+      screen::release_terminal();
       std::fprintf(stderr,
                    "pa91: the program's folder %s is longer than 24 characters; "
                    "mount a folder nearer to it as a drive (--drive=L:DIR)\n",
@@ -171,21 +161,20 @@ void start_up(const char* program_path) {
 
   forms::read_form_catalogue();
 
-  screen::fill_text(fr.ReturnName, ' ', 8);
-  screen::fill_text(fr.TaxpayerName, ' ', 25);
-  forms::bind_storage(forms::definition_state().screen_fields[0], g_blank_text,
-                      sizeof g_blank_text);
+  forms::set_return_name("");
+  forms::set_taxpayer_name("");
+  forms::bind_screen_field(0, g_blank_text, sizeof g_blank_text);
 
   forms::set_up_far_memory();
 
   // A message of the start so far (a printer driver that cannot be found) stays on
   // row 24 for the main menu, which keeps a pending message until the next key.
   uint8_t message_row[80 * 2];
-  const bool keep_message = screen::screen_state().MessageShown;
+  const bool keep_message = screen::message_shown();
   if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
   clear_whole_screen(attrs().PlainTextAttr);
 
-  std::strcpy(forms::definition_state().ScreenFile, "PASCRN1.S91");
+  forms::set_screen_file("PASCRN1.S91");
   if (!forms::load_definition(0)) {
     config::apply_defaults();
     if (!forms::load_definition(0)) screen::fatal_stop(screen::kMsgProgramDisk);
@@ -193,7 +182,7 @@ void start_up(const char* program_path) {
   if (!forms::screens_complete()) screen::fatal_stop(screen::kMsgProgramDisk);
   if (keep_message) {
     screen::restore_rectangle(24, 1, 24, 80, message_row);
-    screen::screen_state().MessageShown = true;
+    screen::keep_message_until_key();
   }
 
   editor::set_editor_actions(
@@ -202,10 +191,12 @@ void start_up(const char* program_path) {
        .prime = screens::prime_command,
        .files = screens::file_menu,
        .print = [] { return screens::print_current_return(editor::return_forms_choice()); }});
-  screen::join_path(fr.WorkFilePath, config::options().TempDir, "TEMP!", ".S91");
+  char work_path[2 * forms::kWorkFilePathSize];
+  screen::join_path(work_path, config::options().TempDir, "TEMP!", ".S91");
+  forms::set_work_file_path(work_path);
   if (!forms::lock_temp_folder(config::options().TempDir)) {
     // Its work file would be this program's too.
-    m.console->release(screen::screen_state().cells);
+    screen::release_terminal();
     std::fprintf(stderr,
                  "pa91: another copy of the program is using the temporary folder %s; "
                  "end it first, or give this one another folder\n",
@@ -218,7 +209,6 @@ void start_up(const char* program_path) {
 }
 
 void main_menu(char start_key) {
-  auto& s = screen::screen_state();
   // The first round draws the whole screen; a message start-up showed stays with it.
   int menu_position = 0;
   bool redraw = true;
@@ -228,10 +218,10 @@ void main_menu(char start_key) {
       // A message still pending from the menu just left (a failed load's "Error
       // loading tax return") survives the redraw until the next key.
       uint8_t message_row[80 * 2];
-      const bool keep_message = s.MessageShown;
+      const bool keep_message = screen::message_shown();
       if (keep_message) screen::save_rectangle(24, 1, 24, 80, message_row);
       clear_whole_screen(attrs().ClearAttr);
-      s.last_time[0] = '\0';
+      screen::forget_shown_time();
       screen::draw_key_bar();
       forms::select_form(0);
       forms::draw_page(0, pages::kHeaderPage, 1);
@@ -243,9 +233,9 @@ void main_menu(char start_key) {
       key = static_cast<unsigned char>(start_key);
       start_key = ' ';
     } else {
-      s.MenuPosition = menu_position;
+      screen::set_menu_position(menu_position);
       key = forms::select_menu_item(pages::kMainMenuPage);
-      menu_position = s.MenuPosition;
+      menu_position = screen::menu_position();
       redraw = true;
     }
     switch (key) {
@@ -293,7 +283,7 @@ void return_menu() {
     screen::draw_key_bar();
     forms::draw_page(0, pages::kHeaderPage, 1);
     forms::draw_page(0, pages::kReturnMenuPage, 1);
-    screen::screen_state().MenuPosition = 0;
+    screen::set_menu_position(0);
     int key = forms::select_menu_item(pages::kReturnMenuPage);
     switch (key) {
       case screen::kKeyEsc:
@@ -327,8 +317,7 @@ void return_menu() {
         // The help frame covers more than the return menu's panel: put the main menu
         // back under it first.
         forms::show_key_help();
-        screen::screen_state().CurrentAttr = attrs().ClearAttr;
-        screen::clear_window(2, 1, 23, 80);
+        screen::clear_window(2, 1, 23, 80, attrs().ClearAttr);
         forms::draw_page(0, pages::kMainMenuPage, 1);
         break;
       default:
@@ -348,7 +337,7 @@ void shut_down() {
 }
 
 void write_closing_banner() {
-  screen::screen_state().CurrentAttr = attrs().PlainTextAttr;
+  const screen::Pen pen(attrs().PlainTextAttr);
   screen::put_text(10, 27, "THANK YOU for using Quorva");
   screen::put_text(11, 14, "Orlith Software  410 Market St  Harrisburg PA");
   screen::put_text(11, 60, "17101");

@@ -163,6 +163,12 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
         return false;
       }
       out.lpt_timeout_seconds = seconds;
+    } else if (option(arg, "paper", value, has_value)) {
+      if (value != "letter" && value != "a4") {
+        error = "--paper takes letter or a4 (--paper=a4)";
+        return false;
+      }
+      out.paper = value;
     } else if (option(arg, "script", value, has_value)) {
       if (value.empty()) {
         error = "--script needs a file (--script=keys.txt)";
@@ -206,6 +212,8 @@ std::string usage_text() {
          "  --lpt-timeout=S   wait at most S seconds (default 60, 0: no limit) for a\n"
          "                    port's command or the PDF renderer; one that takes longer\n"
          "                    is ended and its job counts as not printed\n"
+         "  --paper=SHEET     the sheet the pdf: targets print on: letter (the default)\n"
+         "                    or a4, the Letter pages scaled to fit and centred\n"
          "  --mono            monochrome display, whatever the terminal can show\n"
          "  --script=FILE     run without a terminal, taking keys from the key script FILE\n"
          "                    and writing the screens it asks for to standard output\n"
@@ -261,6 +269,7 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
     m->printer.set_target(port, program_dir + "/LPT" + std::to_string(port) + ".PRN");
   for (const auto& p : command_line.printers) m->printer.set_target(p.port, p.target);
   m->printer.set_wait_limit(command_line.lpt_timeout_seconds * 1000);
+  m->printer.set_pdf_paper(command_line.paper);
   // The renderer of "pdf:" targets lives beside the program's binary (installed too).
   m->printer.set_pdf_renderer(parent_of(exe) + "/pa91-print");
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line and the machine it sets up:
-//   pa91 [--drive=L:DIR]... [--lpt=N:TARGET]... [--lpt-timeout=S] [--mono] [--script=FILE]
+//   pa91 [--drive=L:DIR]... [--lpt=N:TARGET]... [--lpt-timeout=S] [--paper=letter|a4] [--mono]
+//   [--script=FILE]
 //        [--help] [--version] [startkey]
 // The first argument that is no option is the start-key argument ("--" ends the
 // options, so a start key may begin with "-").
@@ -24,6 +25,8 @@ struct CommandLine {
   std::vector<PrinterOption> printers;  // likewise
   // How long a port's command (or the PDF renderer) may be waited for; 0 no limit.
   int lpt_timeout_seconds = 60;
+  // The sheet the "pdf:" targets print on: "letter" (the pages' own size) or "a4".
+  std::string paper = "letter";
   bool mono = false;
   std::string script;  // --script=FILE: headless run from that key script
   bool help = false;

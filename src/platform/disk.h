@@ -2,7 +2,8 @@
 // The disks the program believes it has: drive letters mounted on host folders, DOS
 // path texts, 8.3 names matched without regard to case, handles, directory search
 // with attributes and packed dates and times, free space. Every file operation of
-// the program goes through here; host paths never leave this class.
+// the program goes through here; host paths never leave this class. Its code stands in
+// disk*.cpp, one topic a file (the list heads disk_impl.h).
 #include <cstdint>
 #include <functional>
 #include <map>

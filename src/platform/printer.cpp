@@ -230,7 +230,8 @@ bool Printer::finish_pdf(Port& p) {
                               : printer_source_      ? printer_source_()
                                                      : std::string();
   if (renderer_.empty() || !pdf_printer_known(printer)) return false;
-  const std::string render = quoted(renderer_) + " --printer=" + quoted(printer) + " --out=";
+  const std::string render = quoted(renderer_) + " --printer=" + quoted(printer) +
+                             " --paper=" + quoted(paper_) + " --out=";
   if (!is_command(p.pdf_destination))
     return run_with_input(render + quoted(p.pdf_destination), p.pending);
   // For a command the PDF is made first, in a file of its own; the command gets it

@@ -73,9 +73,11 @@ class Printer {
   void set_wait_limit(int ms) { rules_.limit_ms = ms; }
   int wait_limit() const { return rules_.limit_ms; }
 
-  // The renderer program: run as `PROGRAM --printer=PRINTER --out=FILE`, it reads a
+  // The renderer program: run as `PROGRAM --printer=PRINTER --paper=SHEET --out=FILE`, it reads a
   // job on its standard input and exits 0 only when FILE holds the whole PDF.
   void set_pdf_renderer(const std::string& program) { renderer_ = program; }
+  // The sheet the renderer prints on ("letter" or "a4"; its --paper option).
+  void set_pdf_paper(const std::string& paper) { paper_ = paper; }
   // The printer a "pdf:" target without one is read as ("1" to "6" or a name).
   void set_pdf_printer_source(std::function<std::string()> source) {
     printer_source_ = std::move(source);
@@ -107,6 +109,7 @@ class Printer {
   WaitRules rules_{.cancelled = nullptr, .limit_ms = kDefaultWaitLimitMs};
   ChildWait last_wait_ = ChildWait::done;
   std::string renderer_;
+  std::string paper_ = "letter";
   std::function<std::string()> printer_source_;
   Port ports_[5];  // [0] is unused: PRN is LPT1
 };

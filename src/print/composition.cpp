@@ -4,13 +4,11 @@
 
 #include "config/options.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "print/control_codes.h"
 #include "print/output.h"
 #include "print/print_state.h"
@@ -189,7 +187,7 @@ void page_start(char page, int form) {
   if (s.notice.page_started != nullptr)
     s.notice.page_started({.page = page,
                            .title = title != nullptr ? title : "",
-                           .return_name = forms::work_file_state().ReturnName,
+                           .return_name = forms::return_name(),
                            .to_file = settings().PrintToFile == 'Y',
                            .pause = pause});
 
@@ -393,7 +391,7 @@ bool page_shows_a_present_form(const char* path, long offset) {
 }
 
 const forms::CopyRecord& copy_record(int copy) {
-  return forms::copies_state().CopyTable[copy >= 0 && copy < kPrintCopies ? copy : 0];
+  return forms::copy(copy >= 0 && copy < kPrintCopies ? copy : 0);
 }
 
 // The combined print file that prints the copy with the schedules sharing its pages
@@ -478,10 +476,10 @@ void clear_line() {
   s.LineBuffer[kLineBufferSize] = '\0';
 }
 
-int print_form_copy(int copy) {
+RunResult print_form_copy(int copy) {
   PrintState& s = state();
-  if (copy < 0 || copy >= kPrintCopies) return 1;
-  const int form = forms::copies_state().CopyTable[copy].form;
+  if (copy < 0 || copy >= kPrintCopies) return RunResult::printed;
+  const int form = forms::copy(copy).form;
   clear_line();
   forms::load_definition(form);
   forms::switch_copy(form, copy);
@@ -501,7 +499,7 @@ int print_form_copy(int copy) {
     tell_print_problem(s.EffectiveMode == '3' ? PrintProblem::laser_print_file_missing
                                               : PrintProblem::print_file_missing,
                        path);
-    return 27;
+    return RunResult::failed;
   }
 
   // Bytes before the file's first section marker belong to no section.
@@ -514,10 +512,10 @@ int print_form_copy(int copy) {
   PrintFileReader in(stream);
   for (;;) {
     if (const uint16_t key = s.notice.key_typed != nullptr ? s.notice.key_typed() : 0; key != 0) {
-      if (key == screen::kKeyEsc) return 27;
+      if (key == screen::kKeyEsc) return RunResult::stopped;
       s.last_key = key;
     }
-    if (print_output_failed()) return 27;
+    if (print_output_failed()) return RunResult::failed;
     bool lone_slash = false;
     const int b = in.material(s.SectionMode, lone_slash);
     if (lone_slash && s.SectionMode == s.SectionKey && !skipping_page) place_char('/');
@@ -548,8 +546,7 @@ int print_form_copy(int copy) {
       place_char(static_cast<char>(b));
     }
   }
-  if (print_output_failed()) return 27;
-  return s.last_key != 0 ? s.last_key : 1;
+  return print_output_failed() ? RunResult::failed : RunResult::printed;
 }
 
 }  // namespace print

@@ -3,12 +3,15 @@
 // attached statements, and the control codes.
 #include <cstdint>
 
+#include "print/run_result.h"
+
 namespace print {
 
 // Runs the print file of CopyTable entry `copy` (FormClass set by form_copy_wanted).
-// Returns 27 when Esc was pressed, the file was not found or the output failed;
-// otherwise the last key read (and dropped) during the run, or 1.
-int print_form_copy(int copy);
+// Stopped when Esc was pressed; failed when the file was not found or the output
+// failed. Another key read during the run is dropped (the last one stays in
+// PrintState::last_key).
+RunResult print_form_copy(int copy);
 
 // The print file's base name for the copy in the current SectionKey ("DOT" before
 // it in Graphic printing): the form's catalogue name, or a combined page's.

@@ -4,15 +4,15 @@
 
 #include "config/options.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/form_table.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
+#include "pages/screen_pages.h"
 #include "print/composition.h"
 #include "print/output.h"
 #include "print/print_state.h"
 #include "print/statements.h"
 #include "print/values.h"
+#include "screen/keyboard.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
 
@@ -42,8 +42,9 @@ bool choose_forms(const ReturnFormsChoice& choice, int& last) {
     return true;
   }
   if (form_choice == '2') {
-    const int key = choice.choose != nullptr ? choice.choose(13) : 27;
-    if (key == 27 || key == 190) return false;
+    const int key =
+        choice.choose != nullptr ? choice.choose(pages::kPrintChoicePage) : screen::kKeyEsc;
+    if (key == screen::kKeyEsc || key == screen::kKeyF10) return false;
   } else if (form_choice == '1') {
     for (int i = 0; i <= last && i < kPrintCopies; ++i) choice.marks[i] = '+';
   }
@@ -83,7 +84,7 @@ config::PrintSettings settings_for_run() {
   return settings;
 }
 
-int print_run(const ReturnFormsChoice& choice, const PrintNotice& notice) {
+RunResult print_run(const ReturnFormsChoice& choice, const PrintNotice& notice) {
   PrintState& s = state();
   const config::Options& o = config::options();
   s.settings = settings_for_run();
@@ -97,8 +98,8 @@ int print_run(const ReturnFormsChoice& choice, const PrintNotice& notice) {
   for (int set = 0; set < set_repetitions; ++set) {
     if (set == 0) {
       if (notice.run_started != nullptr) notice.run_started();
-      if (!choose_forms(choice, last)) return 27;
-      if (open_print_output(s.settings, notice) != 1) return 27;
+      if (!choose_forms(choice, last)) return RunResult::stopped;
+      if (open_print_output(s.settings, notice) != 1) return RunResult::failed;
     }
     std::memset(s.CopyPrinted, ' ', sizeof s.CopyPrinted);
     std::memset(s.CopySelected, ' ', sizeof s.CopySelected);
@@ -117,7 +118,7 @@ int print_run(const ReturnFormsChoice& choice, const PrintNotice& notice) {
         for (int r = 0; r < form_repetitions; ++r) {
           if (r > 0) std::memcpy(s.CopyPrinted, marks_before, sizeof marks_before);
           print_statements();
-          if (print_output_failed()) return 27;
+          if (print_output_failed()) return RunResult::failed;
         }
         continue;
       }
@@ -131,26 +132,28 @@ int print_run(const ReturnFormsChoice& choice, const PrintNotice& notice) {
         std::memcpy(marks_before, s.CopyPrinted, sizeof marks_before);
         for (int attempt = 0; attempt < form_repetitions; ++attempt) {
           if (attempt > 0) std::memcpy(s.CopyPrinted, marks_before, sizeof marks_before);
-          if (form_copy_wanted(form) && print_form_copy(copy) == 27) return 27;
+          if (!form_copy_wanted(form)) continue;
+          if (const RunResult r = print_form_copy(copy); r != RunResult::printed) return r;
         }
         s.CopyPrinted[copy] = 'Y';
       }
     }
   }
-  return 1;
+  return RunResult::printed;
 }
 
-int print_open_return(const ReturnFormsChoice& choice, const PrintNotice& notice) {
-  char* name = forms::work_file_state().ReturnName;
+RunResult print_open_return(const ReturnFormsChoice& choice, const PrintNotice& notice) {
+  const char* name = forms::return_name();
   bool blank = true;
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
-  if (blank) std::memcpy(name, "TAX     ", 8);
+  if (blank) forms::set_return_name("TAX");
   close_print_output();
   config::reset_run_flag4();
   build_setup_bytes();
-  const int result = print_run(choice, notice);
+  const RunResult result = print_run(choice, notice);
   // A run stopped or failed delivers nothing: the .LDT file stays as it was.
-  if (close_print_output(result != 27) != 1 && result != 27) return 27;
+  const bool whole = result == RunResult::printed;
+  if (close_print_output(whole) != 1 && whole) return RunResult::failed;
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "config/options.h"
 #include "print/print_notice.h"
+#include "print/run_result.h"
 
 namespace print {
 
@@ -18,7 +19,7 @@ struct ReturnFormsChoice {
   // blank; returns the last entry's index, -1 when there is none.
   int (*build_list)() = nullptr;
   // Lets the user mark entries under heading page `heading_page` of form 0; returns
-  // the key that ended it (27 Esc, 190 F10 cancel).
+  // the key that ended it (kKeyEnter, or kKeyEsc and kKeyF10 to cancel).
   int (*choose)(int heading_page) = nullptr;
   const uint8_t* entries = nullptr;  // 100 entries
   char* marks = nullptr;             // 100 marks, "+" or blank: ListMarks
@@ -34,17 +35,17 @@ bool form_copy_wanted(int form);
 config::PrintSettings settings_for_run();
 
 // Prints the open return with settings_for_run(), on its own copy of them (Options
-// stay as they are); PrintOutput is opened here
-// and left open for the caller to close (close_print_output). Returns 27 when the
-// user stopped the run (Esc while printing, or the forms choice cancelled) or it
-// could not go on (print file missing, output that cannot be created or written),
-// else 1.
-int print_run(const ReturnFormsChoice& choice, const PrintNotice& notice = {});
+// stay as they are); PrintOutput is opened here and left open for the caller to close
+// (close_print_output). Stopped when the user pressed Esc while printing or cancelled
+// the forms choice; failed when it could not go on (print file missing, output that
+// cannot be created or written).
+RunResult print_run(const ReturnFormsChoice& choice, const PrintNotice& notice = {});
 
 // The part of printing the open return that follows the print menu and the
 // printer-ready test: a return never saved is printed as "TAX" (its .LDT file is
 // TAX.LDT), the run gets fresh set-up bytes and RunFlag4 "N", and its output is
-// closed afterwards. Returns what print_run returned.
-int print_open_return(const ReturnFormsChoice& choice, const PrintNotice& notice = {});
+// closed afterwards. Returns what print_run returned, or failed when a whole printout
+// could not be delivered.
+RunResult print_open_return(const ReturnFormsChoice& choice, const PrintNotice& notice = {});
 
 }  // namespace print

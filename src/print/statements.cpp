@@ -6,12 +6,9 @@
 #include "fields/pa40.h"
 #include "fields/statement.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
 #include "print/composition.h"
 #include "print/output.h"
 #include "print/print_state.h"
@@ -80,9 +77,9 @@ bool description_present(int field) {
 // An amount that is not zero; a field of another type counts when it prints
 // something.
 bool amount_present(int field) {
-  const auto& records = forms::records_state();
-  if (field >= forms::loaded_field_count(records.current_form)) return false;
-  const forms::FieldDescriptor& f = records.current_fields[field];
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return false;
+  const forms::FieldDescriptor& f = *current;
   switch (f.type & 0x0F) {
     case forms::kTypeA:
     case forms::kTypeB:
@@ -107,9 +104,9 @@ int print_statements() {
   if (options().DataFileFlag == 'Y') put_print_byte(12);
   s.LineCounter = kNoStatementPage;
   bool printed = false;
-  const int last = forms::copies_state().last_copy_index;
+  const int last = forms::last_copy_index();
   for (int c = 0; c <= last && c < kPrintCopies; ++c) {
-    if (forms::copies_state().CopyTable[c].form != forms::kStatement) continue;
+    if (forms::copy(c).form != forms::kStatement) continue;
     if (s.CopyPrinted[c] != ' ' || s.CopySelected[c] != '+') continue;
     print_statement(c);
     printed = true;

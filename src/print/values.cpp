@@ -5,14 +5,11 @@
 #include "config/options.h"
 #include "fields/pa40.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
 #include "print/print_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
@@ -51,7 +48,7 @@ void pa40_text(int field, char* out, int capacity) {
   const forms::RecordLayout* layout = forms::record_layout(forms::kPA40);
   if (layout == nullptr || field >= layout->field_count) return;
   const forms::FieldLayout& f = layout->fields[field];
-  const uint8_t* p = forms::records_state().pa40_record + f.offset;
+  const uint8_t* p = forms::pa40_record() + f.offset;
   int n = 0;
   while (n + 1 < f.room && n + 1 < capacity && p[n] != 0) {
     out[n] = printable(static_cast<char>(p[n]));
@@ -189,11 +186,11 @@ void format_field_value(int field) {
   PrintState& s = state();
   s.TextBuffer[0] = '\0';
   s.text_length = 0;
-  const auto& records = forms::records_state();
-  const int form = records.current_form;
-  if (form < forms::kPA40 || form > forms::kStatement || records.current_fields == nullptr) return;
-  if (field < 0 || field >= forms::loaded_field_count(form)) return;
-  const forms::FieldDescriptor& f = records.current_fields[field];
+  const int form = forms::current_form();
+  if (form < forms::kPA40 || form > forms::kStatement) return;
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return;
+  const forms::FieldDescriptor& f = *current;
   const uint8_t* v = f.storage;
   if (v == nullptr) return;
   const int width = f.width;

@@ -34,10 +34,9 @@ int64_t dot_of_density(int dots_per_inch) {
 
 class DotMatrix {
  public:
-  DotMatrix(std::string_view bytes, PrinterKind kind, Document& doc)
-      : in_(bytes),
-        doc_(doc),
-        out_(doc),
+  DotMatrix(ByteStream& in, PrinterKind kind, PageSink& sink)
+      : in_(in),
+        out_(stats_, sink),
         ibm_(kind == PrinterKind::ibm9 || kind == PrinterKind::ibm24),
         pins24_(kind == PrinterKind::epson24 || kind == PrinterKind::ibm24) {
     reset();
@@ -48,12 +47,15 @@ class DotMatrix {
     uint8_t b = 0;
     while (in_.next(b)) {
       if (!byte(b)) {
-        doc_.stats.truncated = true;
+        stats_.truncated = true;
         break;
       }
     }
     out_.finish();
+    stats_.input_cut = in_.cut();
   }
+
+  const Stats& stats() const { return stats_; }
 
  private:
   enum class Pitch { pica, elite, micron };  // 10, 12, 15 characters per inch
@@ -253,9 +255,8 @@ class DotMatrix {
     const int dpi = epson_density(m, bpc);
     if (dpi == 0) {
       // An unknown mode: its data is skipped by the length the mode number implies.
-      ++doc_.stats.unknown_sequences;
-      const uint8_t* skip = nullptr;
-      return in_.take(columns * static_cast<size_t>(m >= 32 ? 3 : 1), skip);
+      ++stats_.unknown_sequences;
+      return in_.skip(columns * static_cast<size_t>(m >= 32 ? 3 : 1));
     }
     return bit_image(columns, bpc, dot_of_density(dpi),
                      bpc == 3 ? kInch / 180 : eight_dot_height());
@@ -303,13 +304,13 @@ class DotMatrix {
       case 19:
       case 24:
       case 127:
-        ++doc_.stats.ignored_controls;
+        ++stats_.ignored_controls;
         return true;
       default:
         break;
     }
     if (b < 32) {
-      ++doc_.stats.ignored_controls;
+      ++stats_.ignored_controls;
       return true;
     }
     // Bytes 128-159 act as the control codes 0-31 after Epson's ESC 7 and in IBM's
@@ -334,10 +335,7 @@ class DotMatrix {
 
   bool arg(uint8_t& v) { return in_.next(v); }
 
-  bool skip_args(size_t n) {
-    const uint8_t* p = nullptr;
-    return in_.take(n, p);
-  }
+  bool skip_args(size_t n) { return in_.skip(n); }
 
   // A list of bytes ended by 0 (or by a byte not above the one before, or by `max`
   // entries): tab stops.
@@ -580,7 +578,7 @@ class DotMatrix {
       case '^': {  // nine-dot graphics: two bytes a column
         uint8_t m = 0;
         if (!arg(m) || !in_.next_u16(v)) return false;
-        if (pins24_) ++doc_.stats.unknown_sequences;
+        if (pins24_) ++stats_.unknown_sequences;
         return skip_args(v * 2);
       }
       case '(':
@@ -631,7 +629,7 @@ class DotMatrix {
       case '#':
         return true;
       default:
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
         return true;
     }
   }
@@ -675,7 +673,7 @@ class DotMatrix {
       case 'B':
         return true;
       default:
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
         return true;
     }
   }
@@ -702,7 +700,7 @@ class DotMatrix {
     uint8_t comp = 0, vd = 0, hd = 0, m = 0;
     size_t width = 0;
     if (!arg(comp) || !arg(vd) || !arg(hd) || !arg(m) || !in_.next_u16(width)) return false;
-    ++doc_.stats.unknown_sequences;
+    ++stats_.unknown_sequences;
     const size_t total = size_t{m} * ((width + 7) / 8);
     if (comp == 0) return skip_args(total);
     size_t done = 0;
@@ -798,7 +796,7 @@ class DotMatrix {
       case '<':
         return true;
       default:
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
         return true;
     }
   }
@@ -839,7 +837,7 @@ class DotMatrix {
           break;
       }
       if (dpi == 0 || !pins24_) {
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
         return skip_args(len - 1);
       }
       const size_t cols = (len - 1) / static_cast<size_t>(bpc);
@@ -862,13 +860,13 @@ class DotMatrix {
       case 'd':
         return true;
       default:
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
         return true;
     }
   }
 
-  ByteStream in_;
-  Document& doc_;
+  ByteStream& in_;
+  Stats stats_;
   PageBuilder out_;
   const bool ibm_;
   const bool pins24_;
@@ -896,10 +894,10 @@ class DotMatrix {
 
 }  // namespace
 
-Document interpret_dot_matrix(std::string_view bytes, PrinterKind kind) {
-  Document doc;
-  DotMatrix(bytes, kind, doc).run();
-  return doc;
+Stats interpret_dot_matrix(ByteStream& in, PrinterKind kind, PageSink& sink) {
+  DotMatrix printer(in, kind, sink);
+  printer.run();
+  return printer.stats();
 }
 
 }  // namespace render

@@ -3,6 +3,7 @@
 // filled rectangles and bit images, in printer-independent units. The interpreters
 // (printer_language.h) build it from a printer's byte stream; the writers
 // (printout_writer.h) draw it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,13 +60,37 @@ struct Stats {
   int unknown_sequences = 0;  // escape sequences it does not know, skipped whole
   int ignored_controls = 0;   // control bytes without meaning for the printer
   bool truncated = false;     // the stream ended inside a sequence
-  int dropped_pages = 0;      // pages beyond the limit the model keeps
+  // What was left out because a printout may only hold so much: pages beyond the
+  // limit, marks (characters, rules, images, text data) beyond what one page holds,
+  // macros too long to keep and macro calls beyond what a printout may run, and the
+  // bytes after the most a printout is read from.
+  int dropped_pages = 0;
+  int64_t dropped_marks = 0;
+  int dropped_macros = 0;
+  bool input_cut = false;
+  bool lost_anything() const {
+    return dropped_pages > 0 || dropped_marks > 0 || dropped_macros > 0 || input_cut;
+  }
 };
 
 struct Document {
   std::vector<Page> pages;
   Stats stats;
 };
+
+// The most the pages of a Document made in memory hold (their footprint()); the pages
+// past it are dropped.
+constexpr size_t kMaxDocumentBytes = size_t{32} * 1024 * 1024;
+
+// Takes the sheets of a printout one by one as the interpreter finishes them.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual void page(Page&& page) = 0;
+};
+
+// What a page costs in memory, about: its marks and what drawing them holds.
+size_t footprint(const Page& page);
 
 // The printer whose language a stream is read in.
 enum class PrinterKind { epson9, epson24, ibm9, ibm24, laserjet, deskjet };

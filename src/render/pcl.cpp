@@ -22,8 +22,17 @@ namespace {
 constexpr int64_t kInch = kUnitsPerInch;
 constexpr int64_t kDecipoint = kInch / 720;
 constexpr int kMacroDepth = 2;
+// What the macros of one printout may hold, each and all together, and how many of
+// their bytes all calls together may run: a macro that calls macros must not make a
+// small stream run for hours.
+constexpr size_t kMaxMacroBytes = size_t{1} << 20;
+constexpr size_t kMaxAllMacroBytes = size_t{4} << 20;
+constexpr size_t kMacroEntryBytes = 64;  // what keeping one macro costs beside its bytes
+constexpr uint64_t kMaxMacroRun = uint64_t{4} << 20;
+// The data a sequence carries beyond this many bytes is skipped (a raster row never
+// uses more than kMaxRasterBytes); of transparent print data, it is dropped.
+constexpr size_t kMaxData = size_t{64} * 1024;
 constexpr size_t kMaxRasterBytes = 1200;  // 9600 dots: 32 inches at 300 dots per inch
-constexpr size_t kMaxRasterRows = 20000;  // 33 inches at 600 dots per inch
 
 struct Value {
   bool present = false;
@@ -51,12 +60,19 @@ struct Font {
 
 class Pcl {
  public:
-  Pcl(std::string_view bytes, Document& doc) : top_(bytes), doc_(doc), out_(doc) { reset(); }
+  Pcl(ByteStream& in, PageSink& sink) : top_(in), out_(stats_, sink) { reset(); }
 
   void run() {
-    if (!interpret(top_, 0)) doc_.stats.truncated = true;
+    if (!interpret(top_, 0)) stats_.truncated = true;
+    if (recording_) {
+      top_.stop_copy();
+      recording_ = false;
+    }
     out_.finish();
+    stats_.input_cut = top_.cut();
   }
+
+  const Stats& stats() const { return stats_; }
 
  private:
   // ---- page geometry ----
@@ -171,37 +187,48 @@ class Pcl {
     raster_x_ = at_cursor ? x_ : 0;
     raster_y_ = y_;
     seed_.clear();
+    // Rows and dots below or right of the sheet are not kept.
+    const int64_t dot = kInch / resolution_;
+    const int64_t top = top_margin_ + raster_y_, left = logical_left_ + raster_x_;
+    raster_max_rows_ = top >= page_h_ ? 0 : static_cast<size_t>((page_h_ - top + dot - 1) / dot);
+    raster_max_bytes_ =
+        left >= page_w_
+            ? 0
+            : std::min<size_t>(kMaxRasterBytes,
+                               static_cast<size_t>((page_w_ - left + 8 * dot - 1) / (8 * dot)));
   }
 
+  // The rows given make one image from the first row with ink to the last; rows
+  // without ink are not kept.
   void end_raster() {
     if (raster_on_ && !raster_rows_.empty()) {
       size_t widest = 0;
-      for (const auto& r : raster_rows_) widest = std::max(widest, r.size());
-      if (widest > 0) {
+      for (const auto& r : raster_rows_) widest = std::max(widest, r.bytes.size());
+      const size_t first = raster_rows_.front().at;
+      const size_t height = raster_rows_.back().at - first + 1;
+      const int64_t dot = kInch / resolution_;
+      if (out_.room_for_image(widest * height)) {
         BitImage img;
         img.x = clamp_position(logical_left_ + raster_x_);
-        img.y = clamp_position(top_margin_ + raster_y_);
-        img.dot_width = img.dot_height = static_cast<int32_t>(kInch / resolution_);
+        img.y = clamp_position(top_margin_ + raster_y_ + static_cast<int64_t>(first) * dot);
+        img.dot_width = img.dot_height = static_cast<int32_t>(dot);
         img.columns = static_cast<int32_t>(widest * 8);
-        img.rows = static_cast<int32_t>(raster_rows_.size());
-        img.bits.assign(widest * raster_rows_.size(), 0);
-        bool any = false;
-        for (size_t r = 0; r < raster_rows_.size(); ++r) {
-          for (size_t i = 0; i < raster_rows_[r].size(); ++i) {
-            img.bits[r * widest + i] = raster_rows_[r][i];
-            any = any || raster_rows_[r][i] != 0;
-          }
-        }
-        if (any) out_.add_image(std::move(img));
+        img.rows = static_cast<int32_t>(height);
+        img.bits.assign(widest * height, 0);
+        for (const auto& r : raster_rows_)
+          std::copy(r.bytes.begin(), r.bytes.end(),
+                    img.bits.begin() + static_cast<std::ptrdiff_t>((r.at - first) * widest));
+        out_.add_image(std::move(img));
       }
     }
     raster_on_ = false;
     raster_rows_.clear();
+    raster_row_count_ = 0;
   }
 
   void raster_row(const uint8_t* p, size_t n) {
     if (!raster_on_) start_raster(false);
-    if (raster_rows_.size() >= kMaxRasterRows) {
+    if (raster_row_count_ >= raster_max_rows_) {
       y_ += kInch / resolution_;
       return;
     }
@@ -250,11 +277,14 @@ class Pcl {
         break;
       }
       default:
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
         break;
     }
     seed_ = row;
-    raster_rows_.push_back(std::move(row));
+    if (row.size() > raster_max_bytes_) row.resize(raster_max_bytes_);
+    while (!row.empty() && row.back() == 0) row.pop_back();  // no ink at its end
+    if (!row.empty()) raster_rows_.push_back({raster_row_count_, std::move(row)});
+    ++raster_row_count_;
     y_ += kInch / resolution_;
   }
 
@@ -303,7 +333,7 @@ class Pcl {
         break;
     }
     if (b < 32) {
-      ++doc_.stats.ignored_controls;
+      ++stats_.ignored_controls;
       return;
     }
     print(b);
@@ -340,7 +370,7 @@ class Pcl {
   }
 
   bool escape(ByteStream& in, int depth) {
-    const size_t start = in.position() - 1;
+    const uint64_t start = in.position() - 1;
     uint8_t c1 = 0;
     if (!in.next(c1)) return false;
     if (!parameterised(c1)) {
@@ -348,7 +378,7 @@ class Pcl {
       if (c1 >= 0x30 && c1 <= 0x7E) {
         two_character(c1);
       } else {
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
       }
       return true;
     }
@@ -366,20 +396,25 @@ class Pcl {
       const bool last = !group_char(p);
       if (!last) p = static_cast<uint8_t>(p - 0x20);
       if (!final_char(p)) {  // not a parameter: the sequence ends here
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
         return true;
       }
       const uint8_t* data = nullptr;
       size_t length = 0;
+      std::string cut;  // of data longer than kMaxData, the first kMaxData bytes
       if (p == 'W' || (c1 == '&' && group == 'p' && p == 'X')) {
-        length = static_cast<size_t>(std::max<int64_t>(0, v.whole()));
+        const uint64_t whole = static_cast<uint64_t>(std::max<int64_t>(0, v.whole()));
+        length = static_cast<size_t>(std::min<uint64_t>(whole, kMaxData));
         if (!in.take(length, data)) return false;
+        if (whole > length) {
+          cut.assign(reinterpret_cast<const char*>(data), length);
+          data = reinterpret_cast<const uint8_t*>(cut.data());
+          if (!in.skip(whole - length)) return false;
+          if (!recording_ && p == 'X') ++stats_.dropped_marks;
+        }
       }
       if (recording_) {
-        if (c1 == '&' && group == 'f' && p == 'X' && v.whole() == 1) {
-          macros_[macro_id_] = std::string(in.slice(macro_start_, start));
-          recording_ = false;
-        }
+        if (c1 == '&' && group == 'f' && p == 'X' && v.whole() == 1) end_macro(start);
       } else if (c1 == '%' && p == 'B') {
         skip_hpgl(in);
       } else if (c1 == '&' && group == 'f' && p == 'X' && v.whole() == 0) {
@@ -387,6 +422,8 @@ class Pcl {
         if (depth == 0) {
           recording_ = true;
           macro_start_ = in.position();
+          recorded_.clear();
+          in.start_copy(recorded_, kMaxMacroBytes + 64);  // and the sequence that ends it
         }
       } else {
         command(c1, group, p, v, data, length, depth);
@@ -397,7 +434,7 @@ class Pcl {
 
   // HP-GL/2 up to the ESC % # A that returns to PCL.
   void skip_hpgl(ByteStream& in) {
-    ++doc_.stats.unknown_sequences;
+    ++stats_.unknown_sequences;
     uint8_t b = 0;
     while (in.next(b)) {
       if (b != 27) continue;
@@ -427,12 +464,12 @@ class Pcl {
       case 'z':
         return;
       default:
-        ++doc_.stats.unknown_sequences;
+        ++stats_.unknown_sequences;
         return;
     }
   }
 
-  void unknown() { ++doc_.stats.unknown_sequences; }
+  void unknown() { ++stats_.unknown_sequences; }
 
   void command(uint8_t c1, uint8_t group, uint8_t p, const Value& v, const uint8_t* data,
                size_t length, int depth) {
@@ -527,8 +564,8 @@ class Pcl {
           else if (p == 'Y') {
             const int64_t rows = std::clamp<int64_t>(n, 0, 32767);
             if (!raster_on_) start_raster(false);
-            for (int64_t i = 0; i < rows && raster_rows_.size() < kMaxRasterRows; ++i)
-              raster_rows_.emplace_back();
+            raster_row_count_ =
+                std::min(raster_row_count_ + static_cast<size_t>(rows), raster_max_rows_);
             y_ += rows * (kInch / resolution_);
             seed_.clear();
           } else if (p != 'V')
@@ -753,31 +790,65 @@ class Pcl {
     }
   }
 
+  // The end of a macro's definition at the sequence that begins at `end`: its bytes
+  // are kept when they and all macros fit in what a printout may hold.
+  void end_macro(uint64_t end) {
+    top_.stop_copy();
+    recording_ = false;
+    const size_t length = static_cast<size_t>(end - macro_start_);
+    forget_macro(macro_id_);
+    if (top_.overflowed() || length > recorded_.size() || length > kMaxMacroBytes ||
+        macro_bytes_ + length + kMacroEntryBytes > kMaxAllMacroBytes) {
+      ++stats_.dropped_macros;
+      recorded_.clear();
+      return;
+    }
+    recorded_.resize(length);
+    macro_bytes_ += length + kMacroEntryBytes;
+    macros_[macro_id_] = std::move(recorded_);
+    recorded_.clear();
+  }
+
+  void forget_macro(int64_t id) {
+    const auto it = macros_.find(id);
+    if (it == macros_.end()) return;
+    macro_bytes_ -= it->second.size() + kMacroEntryBytes;
+    macros_.erase(it);
+  }
+
   void macro_command(int64_t n, int depth) {
     switch (n) {
       case 2:
       case 3: {
         const auto it = macros_.find(macro_id_);
-        if (it == macros_.end() || depth >= kMacroDepth) return;
+        if (it == macros_.end() || depth >= kMacroDepth) return;  // as deep as the printer goes
+        // Every call costs, so that calls of empty macros are bounded too.
+        const uint64_t cost = it->second.size() + kMacroEntryBytes;
+        if (macro_run_ + cost > kMaxMacroRun) {
+          ++stats_.dropped_macros;
+          return;
+        }
+        macro_run_ += cost;
         const std::string body = it->second;
         ByteStream in(body);
-        if (!interpret(in, depth + 1)) ++doc_.stats.unknown_sequences;
+        if (!interpret(in, depth + 1)) ++stats_.unknown_sequences;
         return;
       }
       case 6:
       case 7:
         macros_.clear();
+        macro_bytes_ = 0;
         return;
       case 8:
-        macros_.erase(macro_id_);
+        forget_macro(macro_id_);
         return;
       default:
         return;
     }
   }
 
-  ByteStream top_;
-  Document& doc_;
+  ByteStream& top_;
+  Stats stats_;
   PageBuilder out_;
 
   int page_size_ = 2, orientation_ = 0;
@@ -799,21 +870,30 @@ class Pcl {
   int compression_ = 0;
   bool raster_on_ = false;
   int64_t raster_x_ = 0, raster_y_ = 0;
-  std::vector<std::vector<uint8_t>> raster_rows_;
+  struct RasterRow {
+    size_t at;  // the row's number in the raster
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<RasterRow> raster_rows_;  // the rows with ink
+  size_t raster_row_count_ = 0;         // the rows given, blank ones too
   std::vector<uint8_t> seed_;
   std::vector<std::pair<int64_t, int64_t>> stack_;
   std::map<int64_t, std::string> macros_;
   int64_t macro_id_ = 0;
   bool recording_ = false;
-  size_t macro_start_ = 0;
+  uint64_t macro_start_ = 0;
+  std::string recorded_;    // the bytes of the macro being defined
+  size_t macro_bytes_ = 0;  // what the kept macros hold
+  uint64_t macro_run_ = 0;  // the bytes of macros run so far
+  size_t raster_max_rows_ = 0, raster_max_bytes_ = 0;
 };
 
 }  // namespace
 
-Document interpret_pcl(std::string_view bytes, PrinterKind) {
-  Document doc;
-  Pcl(bytes, doc).run();
-  return doc;
+Stats interpret_pcl(ByteStream& in, PrinterKind, PageSink& sink) {
+  Pcl printer(in, sink);
+  printer.run();
+  return printer.stats();
 }
 
 }  // namespace render

@@ -1,5 +1,6 @@
 #include <cctype>
 
+#include "render/page_builder.h"
 #include "render/page_model.h"
 #include "render/printer_language.h"
 
@@ -65,10 +66,19 @@ const char* printer_name(PrinterKind kind) {
   return "deskjet";
 }
 
-Document interpret(std::string_view bytes, PrinterKind kind) {
+Stats interpret(ByteStream& in, PrinterKind kind, PageSink& sink) {
   if (kind == PrinterKind::laserjet || kind == PrinterKind::deskjet)
-    return interpret_pcl(bytes, kind);
-  return interpret_dot_matrix(bytes, kind);
+    return interpret_pcl(in, kind, sink);
+  return interpret_dot_matrix(in, kind, sink);
+}
+
+Document interpret(std::string_view bytes, PrinterKind kind) {
+  Document doc;
+  DocumentSink sink(doc);
+  ByteStream in(bytes);
+  doc.stats = interpret(in, kind, sink);
+  doc.stats.dropped_pages += sink.dropped();
+  return doc;
 }
 
 }  // namespace render

@@ -6,13 +6,10 @@
 #include "compute/results_table.h"
 #include "config/options.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
 #include "forms/work_file.h"
-#include "forms/work_file_state.h"
 #include "platform/machine.h"
 #include "returns/return_writer.h"
 #include "screen/messages.h"
@@ -94,8 +91,9 @@ struct Loading {
 int read_header(const uint8_t* record, int length, Loading& load) {
   if (length < kHeaderLength - 2) return screen::kMsgLoadError;
   if (equal_ignoring_case(record + 1, "TAX", 3)) load.recalculate = true;
-  screen::copy_text(forms::work_file_state().TaxpayerName,
-                    reinterpret_cast<const char*>(record + 14), 25);
+  char name[26];
+  screen::copy_text(name, reinterpret_cast<const char*>(record + 14), 25);
+  forms::set_taxpayer_name(name);
   return 0;
 }
 
@@ -113,9 +111,7 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
   copy.work_position = -1;
 
   const int n = load.next;
-  auto& copies = forms::copies_state();
-  copies.CopyTable[n] = copy;
-  copies.last_copy_index = static_cast<uint8_t>(n);
+  forms::store_copy(n, copy);
   load.next = n + 1;
   load.form = 0;
   if (forms::load_definition(form) != 1) return screen::kMsgLoadError;
@@ -133,12 +129,11 @@ int read_copy(const uint8_t* record, int length, Loading& load) {
 }
 
 int read_field(const uint8_t* record, int length, Loading& load) {
-  auto& records = forms::records_state();
-  if (load.form == 0 || length < 5 || records.current_form != load.form)
+  if (load.form == 0 || length < 5 || forms::current_form() != load.form)
     return screen::kMsgLoadError;
   const int field = record[1] | record[2] << 8;
   if (field >= forms::loaded_field_count(load.form)) return screen::kMsgLoadError;
-  const forms::FieldDescriptor& descriptor = records.current_fields[field];
+  const forms::FieldDescriptor& descriptor = forms::current_fields()[field];
   const uint8_t saved = record[3] & 0x0F;
   const uint8_t type = descriptor.type & 0x0F;
   if (compared_type(saved) && saved != type) return screen::kMsgLoadError;
@@ -148,12 +143,12 @@ int read_field(const uint8_t* record, int length, Loading& load) {
   const bool one_byte = type == forms::kTypeY || type == forms::kTypeB;
   if (one_byte ? size != 1 : size > value_room(descriptor)) return screen::kMsgLoadError;
 
-  records.current_link_bytes[field] = link;
+  forms::set_current_link(field, link);
   if ((link & 0x7F) > load.highest_link) load.highest_link = link & 0x7F;
   // A field the binding keeps off the record (it does not fit its room) has no
   // value to take.
   uint8_t* storage = descriptor.storage;
-  if (storage == nullptr || storage == records.field_scratch || size == 0) return 0;
+  if (storage == nullptr || forms::is_scratch_storage(storage) || size == 0) return 0;
   const int room = value_room(descriptor);
   if (forms::room_for(descriptor, room) < room) return 0;
   std::memcpy(storage, value, static_cast<size_t>(size));
@@ -184,9 +179,8 @@ int skip_block(ReturnBytes& in) {
 int check_links(const Loading& load) {
   const int last = load.next - 1;
   if (load.highest_link > last && load.highest_link != 0) return screen::kMsgLoadError;
-  const auto& copies = forms::copies_state();
   for (int i = 0; i <= last; ++i)
-    if (copies.CopyTable[i].next_copy > last) return screen::kMsgLoadError;
+    if (forms::copy(i).next_copy > last) return screen::kMsgLoadError;
   return 0;
 }
 
@@ -200,9 +194,7 @@ void start_loading() {
     entry.last_copy = 0;
     entry.current_copy = 0;
   }
-  auto& copies = forms::copies_state();
-  copies.last_copy_index = 0;
-  copies.CopyTable[0] = forms::CopyRecord{};
+  forms::clear_copies();
 }
 
 int read_return_records(ReturnBytes& in, bool& recalculate) {
@@ -245,14 +237,12 @@ int read_return_records(ReturnBytes& in, bool& recalculate) {
 
 void discard_return() {
   forms::reset_return_state();
-  auto& copies = forms::copies_state();
-  copies.last_copy_index = 0;
-  copies.CopyTable[0] = forms::CopyRecord{};
+  forms::clear_copies();
 }
 
 LoadStatus load_return(const compute::RecalculationNotice& notice) {
   char path[96];
-  screen::join_path(path, config::options().ReturnDir, forms::work_file_state().ReturnName, ".PA1");
+  screen::join_path(path, config::options().ReturnDir, forms::return_name(), ".PA1");
   start_loading();
 
   int error = screen::kMsgDiskError;

@@ -5,13 +5,10 @@
 
 #include "compute/results_table.h"
 #include "forms/copies.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "platform/machine.h"
 #include "screen/messages.h"
 #include "screen/text.h"
@@ -28,10 +25,6 @@ platform::Disk& disk() {
   return platform::machine().disk;
 }
 
-uint8_t& critical_code() {
-  return forms::work_file_state().CriticalErrorCode;
-}
-
 int append(ReturnOutput& out, const uint8_t* bytes, int count) {
   if (out.failed) return screen::kMsgDiskFull;
   if (out.used + count > static_cast<int>(sizeof out.buffer) && flush_output(out) != kOk)
@@ -44,13 +37,13 @@ int append(ReturnOutput& out, const uint8_t* bytes, int count) {
 // A field's value is written only from its place in the record: a field the binding
 // left on the scratch area (it does not fit its room) has no value in the return.
 bool has_record_storage(const forms::FieldDescriptor& field) {
-  return field.storage != nullptr && field.storage != forms::records_state().field_scratch;
+  return field.storage != nullptr && !forms::is_scratch_storage(field.storage);
 }
 
 // The message after a failed rename, link or removal: a critical error is a disk
 // error; anything else means the file could not be put in place.
 int placing_message() {
-  return critical_code() != 0xFF ? screen::kMsgDiskError : screen::kMsgCannotWrite;
+  return forms::critical_error_pending() ? screen::kMsgDiskError : screen::kMsgCannotWrite;
 }
 
 }  // namespace
@@ -122,13 +115,13 @@ int write_header_record(ReturnOutput& out, const char* time_shown) {
     platform::machine().clock.time_text(time);
   std::memcpy(record + 3, date, 8);
   std::memcpy(record + 11, time, 5);
-  std::memcpy(record + 16, forms::work_file_state().TaxpayerName, 25);
+  std::memcpy(record + 16, forms::taxpayer_name(), 25);
   return append(out, record, kHeaderLength);
 }
 
 int write_copy_record(ReturnOutput& out, int copy) {
   if (copy < 0 || copy >= forms::kMaxCopies) return screen::kMsgCannotWrite;
-  const forms::CopyRecord& entry = forms::copies_state().CopyTable[copy];
+  const forms::CopyRecord& entry = forms::copy(copy);
   uint8_t record[kCopyLength];
   forms::put_i16(record, kCopyLength);
   record[2] = 'F';
@@ -142,12 +135,10 @@ int write_copy_record(ReturnOutput& out, int copy) {
 }
 
 int write_field_record(ReturnOutput& out, int field) {
-  auto& records = forms::records_state();
-  const int form = records.current_form;
-  if (field < 0 || field >= forms::loaded_field_count(form) || records.current_fields == nullptr)
-    return kOk;
-  const forms::FieldDescriptor& descriptor = records.current_fields[field];
-  const uint8_t link = records.current_link_bytes ? records.current_link_bytes[field] : 0;
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return kOk;
+  const forms::FieldDescriptor& descriptor = *current;
+  const uint8_t link = forms::current_link(field);
   const uint8_t* value = descriptor.storage;
   int size = 0;
   bool empty = true;
@@ -207,19 +198,19 @@ int write_end_record(ReturnOutput& out) {
 }
 
 SaveResult write_return_file(const char* temp_path, const SaveNotice& notice) {
-  critical_code() = 0xFF;
+  forms::clear_critical_error();
   ReturnOutput out;
   out.handle = disk().create_private(temp_path);
   if (out.handle < 0)
     return {SaveStatus::failed,
-            critical_code() != 0xFF ? screen::kMsgDiskError : screen::kMsgInvalidFilename};
+            forms::critical_error_pending() ? screen::kMsgDiskError : screen::kMsgInvalidFilename};
   if (notice.writing != nullptr) notice.writing();
 
   int result = write_header_record(out, notice.time_shown);
-  const int last = forms::copies_state().last_copy_index;
+  const int last = forms::last_copy_index();
   for (int copy = 0; result == kOk && copy <= last && copy < forms::kMaxCopies; ++copy) {
     result = write_copy_record(out, copy);
-    const int fields = forms::loaded_field_count(forms::records_state().current_form);
+    const int fields = forms::loaded_field_count(forms::current_form());
     for (int field = 0; result == kOk && field < fields; ++field)
       result = write_field_record(out, field);
   }
@@ -233,26 +224,17 @@ SaveResult write_return_file(const char* temp_path, const SaveNotice& notice) {
 }
 
 SaveResult save_return(const char* dir, ReplaceAnswer answer, const SaveNotice& notice) {
-  auto& frame = forms::work_file_state();
   char pa1[96], temp[96], backup[96];
-  screen::join_path(pa1, dir, frame.ReturnName, ".PA1");
-  screen::join_path(temp, dir, frame.ReturnName, ".$$$");
-  screen::join_path(backup, dir, frame.ReturnName, ".BKI");
+  screen::join_path(pa1, dir, forms::return_name(), ".PA1");
+  screen::join_path(temp, dir, forms::return_name(), ".$$$");
+  screen::join_path(backup, dir, forms::return_name(), ".BKI");
 
-  // The dialog runs on form 0; the form the editor had is the one in the tax tables.
-  const int shown_form = forms::records_state().current_form;
-  const int tax_form = shown_form != 0 ? shown_form : forms::definition_state().WorkingForm;
-  // Writing makes every copy current in turn; afterwards each form has the copy it
-  // had in its record again, the editor's form last.
-  uint8_t current_copies[forms::kFormCount];
-  for (int f = 0; f < forms::kFormCount; ++f) current_copies[f] = forms::form_entry(f).current_copy;
-
-  critical_code() = 0xFF;
+  forms::clear_critical_error();
   const int probe = disk().open(pa1, platform::OpenMode::read_write);
   if (probe >= 0) {
     disk().close(probe);
     if (answer == ReplaceAnswer::not_asked) return {SaveStatus::file_exists};
-  } else if (critical_code() != 0xFF ||
+  } else if (forms::critical_error_pending() ||
              (probe != -platform::kErrFileNotFound && probe != -platform::kErrPathNotFound &&
               probe != -platform::kErrInvalidDrive)) {
     // A file that is there but cannot be replaced (read-only, a directory, a disk
@@ -260,6 +242,10 @@ SaveResult save_return(const char* dir, ReplaceAnswer answer, const SaveNotice& 
     return {SaveStatus::failed, screen::kMsgDiskError};
   }
 
+  // Writing makes every copy current in turn; afterwards each form has the copy it
+  // had in its record again, the editor's form last (the dialog runs on form 0; the
+  // form the editor had is the one in the tax tables).
+  const forms::ReturnPlaceScope keep;
   SaveResult result{SaveStatus::not_saved};
   // Another program saving in this folder waits, so that two saves of one name never
   // share the temporary file: the file in place is the one whose save said so.
@@ -272,7 +258,7 @@ SaveResult save_return(const char* dir, ReplaceAnswer answer, const SaveNotice& 
     result = write_return_file(temp, notice);
     if (result.status == SaveStatus::saved) {
       int failed = 0;
-      critical_code() = 0xFF;
+      forms::clear_critical_error();
       if (answer == ReplaceAnswer::keep_backup) {
         // The backup is a second name for the old file: the ".PA1" itself is never
         // removed, so a crash at any moment leaves it whole.
@@ -294,15 +280,6 @@ SaveResult save_return(const char* dir, ReplaceAnswer answer, const SaveNotice& 
 
   if (saving && !busy) disk().remove(temp);
   disk().release(lock);
-  for (int f = 1; f <= 11; ++f) {
-    if (f == tax_form || forms::form_entry(f).current_copy == current_copies[f]) continue;
-    if (forms::load_definition(f) == 1) forms::switch_copy(f, current_copies[f]);
-  }
-  if (tax_form >= 1 && tax_form <= 11) {
-    forms::load_definition(tax_form);
-    forms::switch_copy(tax_form, current_copies[tax_form]);
-  }
-  if (shown_form == 0) forms::select_form(0);
   return result;
 }
 

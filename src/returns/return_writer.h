@@ -3,7 +3,7 @@
 // results) and the safe save that puts it in place of the old one.
 #include <cstdint>
 
-#include "forms/copies_state.h"
+#include "forms/copies.h"
 
 namespace returns {
 

@@ -159,6 +159,29 @@ void update_clock() {
   });
 }
 
+const char* shown_time() {
+  return state().last_time;
+}
+
+void forget_shown_time() {
+  state().last_time[0] = '\0';
+}
+
+int menu_position() {
+  return state().MenuPosition;
+}
+
+void set_menu_position(int item) {
+  state().MenuPosition = item;
+}
+
+char* hold_question(const char* question) {
+  char* held = state().question;
+  std::strncpy(held, question, sizeof state().question - 1);
+  held[sizeof state().question - 1] = '\0';
+  return held;
+}
+
 int show_insert_mode(bool insert_off) {
   if (!insert_off) {
     state().CurrentAttr = attrs().TitleAttr;

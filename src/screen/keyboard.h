@@ -4,9 +4,17 @@
 #include <cstdint>
 
 #include "platform/key_decoder.h"
-#include "screen/screen_state.h"
-
 namespace screen {
+
+// What the active screen offers: the labels of F1..F10, the keys that end an entry or
+// a menu, and how the line editor ends an entry. Set whole by set_key_context.
+struct KeyContext {
+  uint8_t FunctionKeyBar[10] = {};  // KeyLabels number on F1..F10; 0: not offered
+  uint16_t ExitKeyList[20] = {};
+  bool page_keys = false;   // PgUp/PgDn end input (the form editor's pages)
+  uint16_t finish_key = 0;  // returned when the last field of a dialog is left forward
+};
+
 
 // KeyCodes the program uses.
 enum KeyCode : uint16_t {
@@ -127,6 +135,17 @@ void draw_key_bar();
 int key_bar_label(int key_index);
 void update_lock_indicators(bool force);
 void update_clock();
+// The time "HH:MM" the clock last showed on row 1; empty before it was first drawn.
+const char* shown_time();
+// The next look for a key draws the clock again (the screen under it was cleared).
+void forget_shown_time();
+// The item a menu picker opens on (0: its first item); a picker leaves it on the
+// item last chosen.
+int menu_position();
+void set_menu_position(int item);
+// Keeps a copy of a question (cut to 80 characters) for the label that asks it, which
+// may be shorter in the screen file; the copy lasts until the next question.
+char* hold_question(const char* question);
 // Returns 1 when insert mode is on (insert_off false).
 int show_insert_mode(bool insert_off);
 // Not a digit, letter or blank, and on the ExitKeyList or an offered F1..F10.

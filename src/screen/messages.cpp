@@ -104,6 +104,14 @@ bool message_shown() {
   return state().MessageShown;
 }
 
+void forget_message() {
+  state().MessageShown = false;
+}
+
+void keep_message_until_key() {
+  state().MessageShown = true;
+}
+
 void show_progress(const char* text) {
   state().CurrentAttr = static_cast<uint8_t>(attrs().MessageAttr ^ 0x80);
   put_text(24, 3, text);

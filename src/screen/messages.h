@@ -60,6 +60,12 @@ void show_progress(const char* text);
 void show_note(const char* text);
 // Whether a message or note stands on row 24 until the next key.
 bool message_shown();
+// Row 24 is no message's any more (the screen is drawn anew over it): the next key
+// leaves it as it is.
+void forget_message();
+// What stands on row 24 (a message put back after a redraw) is a message again: the
+// next key clears it.
+void keep_message_until_key();
 void clear_message_line();
 // "Re-calculating..." over columns 1 to 54 of row 24 in the message colour made
 // bright, while the whole return is computed; clear_recalculating blanks those

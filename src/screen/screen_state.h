@@ -3,34 +3,10 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "screen/keyboard.h"
+#include "screen/video.h"
 
 namespace screen {
-
-// The attribute bytes the screen writes with, computed from the colour scheme.
-struct ScreenAttributes {
-  uint8_t PanelBackground = 0x10;
-  uint8_t PlainTextAttr = 0x17;
-  uint8_t BrightTextAttr = 0x1F;
-  uint8_t FieldAttr = 0x17;
-  uint8_t MessageAttr = 0x1B;
-  uint8_t TitleAttr = 0x1B;
-  uint8_t ClearAttr = 0x17;
-  uint8_t HighlightBackground = 0x40;
-  uint8_t HighlightTextAttr = 0x47;
-  uint8_t HighlightBrightAttr = 0x4F;
-  uint8_t HighlightAccentAttr = 0x4F;
-  uint8_t EditFieldAttr = 0x71;
-  uint8_t SelectionBarAttr = 0x70;
-};
-
-// What the active screen offers: the labels of F1..F10, the keys that end an entry or
-// a menu, and how the line editor ends an entry. Set whole by set_key_context.
-struct KeyContext {
-  uint8_t FunctionKeyBar[10] = {};  // KeyLabels number on F1..F10; 0: not offered
-  uint16_t ExitKeyList[20] = {};
-  bool page_keys = false;   // PgUp/PgDn end input (the form editor's pages)
-  uint16_t finish_key = 0;  // returned when the last field of a dialog is left forward
-};
 
 struct ScreenState {
   // The text buffer: character then attribute per cell, row by row (as at B800h).

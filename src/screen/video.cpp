@@ -56,7 +56,15 @@ void put_char(int row, int col, uint8_t ch) {
   put_repeated(row, col, ch, 1);
 }
 
+void put_char(int row, int col, uint8_t ch, uint8_t attr) {
+  put_repeated(row, col, ch, 1, attr);
+}
+
 void put_repeated(int row, int col, uint8_t ch, int count) {
+  put_repeated(row, col, ch, count, state().CurrentAttr);
+}
+
+void put_repeated(int row, int col, uint8_t ch, int count, uint8_t attr) {
   move_cursor(row, col);
   if (row < 1 || row > kRows) return;
   const long long first = col < 1 ? 1 : col;
@@ -64,13 +72,26 @@ void put_repeated(int row, int col, uint8_t ch, int count) {
   for (long long c = first; c <= last && c <= kCols; ++c) {
     uint8_t* p = cell(row, static_cast<int>(c));
     p[0] = ch;
-    p[1] = state().CurrentAttr;
+    p[1] = attr;
   }
 }
 
 void put_text(int row, int col, const char* text) {
+  put_text(row, col, text, state().CurrentAttr);
+}
+
+void put_text(int row, int col, const char* text, uint8_t attr) {
   if (text == nullptr) return;
-  for (const char* p = text; *p != '\0'; ++p, ++col) put_char(row, col, static_cast<uint8_t>(*p));
+  for (const char* p = text; *p != '\0'; ++p, ++col)
+    put_char(row, col, static_cast<uint8_t>(*p), attr);
+}
+
+Pen::Pen(uint8_t attr) : saved_(state().CurrentAttr) {
+  state().CurrentAttr = attr;
+}
+
+Pen::~Pen() {
+  state().CurrentAttr = saved_;
 }
 
 uint8_t read_char(int row, int col) {
@@ -83,6 +104,10 @@ uint8_t read_attr(int row, int col) {
 }
 
 void clear_window(int top, int left, int bottom, int right) {
+  clear_window(top, left, bottom, right, state().CurrentAttr);
+}
+
+void clear_window(int top, int left, int bottom, int right, uint8_t attr) {
   top = clamp(top, 1, kRows + 1);
   bottom = clamp(bottom, 0, kRows);
   left = clamp(left, 1, kCols + 1);
@@ -91,7 +116,7 @@ void clear_window(int top, int left, int bottom, int right) {
     for (int c = left; c <= right; ++c) {
       uint8_t* p = cell(r, c);
       p[0] = ' ';
-      p[1] = state().CurrentAttr;
+      p[1] = attr;
     }
   }
 }
@@ -148,14 +173,26 @@ void present() {
                                        s.cursor_start != kHiddenStartLine);
 }
 
+void release_terminal() {
+  platform::machine().console->release(state().cells);
+}
+
 void give_back_terminal() {
   present();
-  platform::machine().console->release(state().cells);
+  release_terminal();
 }
 
 void end_program(int status) {
   give_back_terminal();
   std::exit(status);
+}
+
+bool monochrome() {
+  return state().DisplayKind == 'M';
+}
+
+void set_monochrome(bool monochrome) {
+  state().DisplayKind = monochrome ? 'M' : 'C';
 }
 
 const ScreenAttributes& attrs() {

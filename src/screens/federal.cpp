@@ -10,11 +10,11 @@
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/exec.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/setup.h"
@@ -23,7 +23,7 @@ namespace screens {
 
 namespace {
 
-constexpr int kFederalPage = 7;
+constexpr int kFederalPage = pages::kFederalProgramPage;
 
 // Why the federal program cannot be started, as far as the disk can tell before the
 // terminal is given away: a missing file or a directory cannot be run.
@@ -82,11 +82,9 @@ void run_federal_program() {
     // It starts on a clear screen, not over our panels; they come back if it fails.
     uint8_t panels[25 * 80 * 2];
     screen::save_rectangle(1, 1, 25, 80, panels);
-    screen::screen_state().CurrentAttr = screen::attrs().PlainTextAttr;
-    screen::clear_window(1, 1, 25, 80);
+    screen::clear_window(1, 1, 25, 80, screen::attrs().PlainTextAttr);
     screen::move_cursor(1, 1);
-    screen::present();
-    platform::machine().console->release(screen::screen_state().cells);
+    screen::give_back_terminal();
     std::fflush(nullptr);
     error = platform::exec_program(host.c_str(), host.c_str());
     screen::restore_rectangle(1, 1, 25, 80, panels);

@@ -7,15 +7,15 @@
 #include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list.h"
@@ -27,9 +27,9 @@ namespace {
 
 using namespace screen;
 
-constexpr int kHeaderScreen = 1;
-constexpr int kFileMenuScreen = 14;
-constexpr int kCopyScreen = 15;
+constexpr int kHeaderScreen = pages::kHeaderPage;
+constexpr int kFileMenuScreen = pages::kFileMenuPage;
+constexpr int kCopyScreen = pages::kCopyDialogPage;
 constexpr int kDestinationLength = 25;
 constexpr int kPathSize = 160;
 constexpr int kCopyChunk = 512;
@@ -43,10 +43,6 @@ const char* return_dir() {
 }
 platform::Disk& disk() {
   return platform::machine().disk;
-}
-
-void set_attr(uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
 }
 
 bool same_text_ignoring_case(const char* a, const char* b) {
@@ -82,15 +78,13 @@ int ask_destination(char* destination) {
   const forms::FormEntry& screens = forms::form_entry(0);
   const int field = screens.page_first_field[kCopyScreen];
   if (field < screens.page_first_field[kCopyScreen + 1] && field < forms::loaded_field_count(0))
-    forms::bind_storage(forms::definition_state().screen_fields[field], destination,
-                        kDestinationLength + 1);
-  set_attr(attrs().HighlightTextAttr);
+    forms::bind_screen_field(field, destination, kDestinationLength + 1);
   forms::draw_page(0, kCopyScreen, 1);
   return entry::run_entry_screen(0, kCopyScreen);
 }
 
 void show_copy_progress(const char* source, const char* destination) {
-  set_attr(attrs().HighlightTextAttr);
+  const screen::Pen pen(attrs().HighlightTextAttr);
   clear_window(12, 29, 13, 60);
   put_text(12, 19, "Copying...");
   put_text(12, 29, source);
@@ -160,14 +154,12 @@ void file_menu() {
     install_menu_keys();
     save_rectangle(2, 1, 22, 80, saved);
     draw_key_bar();
-    set_attr(attrs().PlainTextAttr);
     forms::draw_page(0, kHeaderScreen, 1);
-    set_attr(attrs().HighlightTextAttr);
     forms::draw_page(0, kFileMenuScreen, 1);
 
-    screen::screen_state().MenuPosition = menu_position;
+    screen::set_menu_position(menu_position);
     const int key = forms::select_menu_item(kFileMenuScreen);
-    menu_position = screen::screen_state().MenuPosition;
+    menu_position = screen::menu_position();
     switch (key) {
       case '1':
       case '2':

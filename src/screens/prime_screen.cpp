@@ -7,7 +7,7 @@
 #include "config/options.h"
 #include "forms/copies.h"
 #include "forms/form_table.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/text.h"
@@ -81,12 +81,11 @@ void show_prime_result(const compute::PrimeResult& result) {
 
 int prime_command() {
   auto& list = screens::return_list_state();
-  auto& frame = forms::work_file_state();
   list.ReturnListStale = true;
-  char previous_name[sizeof frame.ReturnName];
-  std::memcpy(previous_name, frame.ReturnName, sizeof previous_name);
+  char previous_name[9];
+  std::memcpy(previous_name, forms::return_name(), sizeof previous_name);
 
-  int result = 27;
+  int result = screen::kKeyEsc;
   if (screens::choose_returns(config::options().FederalDataDir, ".R91", 'M', list.Marks) == 1) {
     int entry = -1;
     for (int i = 0; i < list.ReturnListCount && i < screens::kMaxListed; ++i) {
@@ -96,10 +95,7 @@ int prime_command() {
       }
     }
     if (entry >= 0) {
-      screen::copy_text(frame.ReturnName, list.ReturnList[entry].name, 8);
-      for (int n = static_cast<int>(std::strlen(frame.ReturnName)); n < 8; ++n)
-        frame.ReturnName[n] = ' ';
-      frame.ReturnName[8] = 0;
+      forms::set_return_name(list.ReturnList[entry].name);
       const compute::PrimeResult primed =
           compute::prime_from_federal({screen::show_recalculating, screen::clear_recalculating});
       show_prime_result(primed);
@@ -109,8 +105,7 @@ int prime_command() {
         if (!screen::message_shown()) show_primed_file(list.ReturnList[entry].name);
       }
       // A refused file changed nothing, so the return keeps its own name too.
-      if (result != 1 && !primed.changed)
-        std::memcpy(frame.ReturnName, previous_name, sizeof previous_name);
+      if (result != 1 && !primed.changed) forms::set_return_name(previous_name);
     }
   }
   redraw_editor_key_bar();

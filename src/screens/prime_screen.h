@@ -14,7 +14,7 @@ void show_prime_result(const compute::PrimeResult& result);
 
 // The form editor's F3 and its menu's "P": the list of ".R91" files of FederalDataDir
 // (mode "M"), then priming from the first marked one; the editor's key bar is drawn
-// again before returning. 1 when the return was primed; 27 when the list was left or
+// again before returning. 1 when the return was primed; kKeyEsc when the list was left or
 // empty, or priming failed (its message stays on row 24). A refused file leaves the
 // return as it was, ReturnName included. The caller redraws its page; the form and
 // copy that were current before are current again.

@@ -15,7 +15,6 @@
 #include "returns/return_reader.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/print_menu.h"
@@ -26,8 +25,6 @@ namespace screens {
 
 namespace {
 
-constexpr int kPrintMenuCancelled = 190;
-constexpr int kStopped = 27;
 // The message line's room: row 24, columns 3 to 53.
 constexpr int kMessageFirstColumn = 3;
 constexpr int kMessageRoom = 53 - kMessageFirstColumn + 1;
@@ -48,8 +45,7 @@ class LeftOut {
     if (static_cast<int>(line.size()) > kMessageRoom)
       line = line.substr(0, kMessageRoom - 3) + "...";
     screen::show_message(screen::kMsgLoadError);
-    screen::screen_state().CurrentAttr = screen::attrs().MessageAttr;
-    screen::put_text(24, kMessageFirstColumn, line.c_str());
+    screen::put_text(24, kMessageFirstColumn, line.c_str(), screen::attrs().MessageAttr);
   }
 
  private:
@@ -90,7 +86,7 @@ void say_port_job_not_printed() {
   if (how != platform::ChildWait::cancelled) {
     if (print::print_output_failed())
       why = how == platform::ChildWait::timed_out ? "Timed out: " : "Not printed: ";
-    else if (screen::screen_state().MessageShown)
+    else if (screen::message_shown())
       return;
   }
   say_with_destination(why, " not finished", "printout to " + print::print_destination(false),
@@ -98,48 +94,40 @@ void say_port_job_not_printed() {
 }
 
 void clear_message_room() {
-  screen::screen_state().CurrentAttr = screen::attrs().ClearAttr;
-  screen::clear_window(24, 1, 24, 51);
+  screen::clear_window(24, 1, 24, 51, screen::attrs().ClearAttr);
 }
 
 void show_page_start(const print::PrintPageStart& start) {
   const auto& attrs = screen::attrs();
-  auto& pen = screen::screen_state().CurrentAttr;
-  pen = attrs.ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
-  pen = attrs.MessageAttr;
+  const uint8_t message = attrs.MessageAttr;
+  screen::clear_window(3, 1, 22, 80, attrs.ClearAttr);
   if (start.pause) {
-    screen::put_text(11, 26, "Ready to print PAGE ");
-    screen::put_char(11, 46, static_cast<uint8_t>(start.page));
-    screen::put_text(11, 48, "of ");
-    screen::put_text(11, 51, start.title);
-    screen::put_text(13, 26, "Strike any when when ready...");
+    screen::put_text(11, 26, "Ready to print PAGE ", message);
+    screen::put_char(11, 46, static_cast<uint8_t>(start.page), message);
+    screen::put_text(11, 48, "of ", message);
+    screen::put_text(11, 51, start.title, message);
+    screen::put_text(13, 26, "Strike any when when ready...", message);
     screen::read_key();
-    pen = attrs.ClearAttr;
-    screen::clear_window(11, 1, 13, 80);
-    pen = attrs.MessageAttr;
+    screen::clear_window(11, 1, 13, 80, attrs.ClearAttr);
   }
-  screen::put_text(9, 26, "Working on file:");
-  screen::put_text(9, 44, start.return_name);
-  screen::put_text(11, 26, start.to_file ? "Building page " : "Printing page ");
-  screen::put_char(11, 40, static_cast<uint8_t>(start.page));
-  screen::put_text(11, 42, "of ");
-  screen::put_text(11, 45, start.title);
+  screen::put_text(9, 26, "Working on file:", message);
+  screen::put_text(9, 44, start.return_name, message);
+  screen::put_text(11, 26, start.to_file ? "Building page " : "Printing page ", message);
+  screen::put_char(11, 40, static_cast<uint8_t>(start.page), message);
+  screen::put_text(11, 42, "of ", message);
+  screen::put_text(11, 45, start.title, message);
 }
 
 void show_statements_start() {
   const auto& attrs = screen::attrs();
-  screen::screen_state().CurrentAttr = attrs.ClearAttr;
-  screen::clear_window(11, 1, 11, 79);
-  screen::screen_state().CurrentAttr = attrs.MessageAttr;
-  screen::put_text(11, 26, "Printing Attaching Statements");
+  screen::clear_window(11, 1, 11, 79, attrs.ClearAttr);
+  screen::put_text(11, 26, "Printing Attaching Statements", attrs.MessageAttr);
 }
 
 // "Error with    C:\FED91\PA40.P91" on row 13 and the message below it.
 void show_file_problem(const char* path, int message) {
-  screen::screen_state().CurrentAttr = screen::attrs().MessageAttr;
-  screen::put_text(13, 26, "Error with    ");
-  screen::put_text(13, 40, path);
+  screen::put_text(13, 26, "Error with    ", screen::attrs().MessageAttr);
+  screen::put_text(13, 40, path, screen::attrs().MessageAttr);
   screen::show_message(message);
 }
 
@@ -207,15 +195,15 @@ const print::PrintNotice& print_run_notice() {
 }
 
 int print_current_return(const print::ReturnFormsChoice& forms) {
-  if (screens::print_menu() == kPrintMenuCancelled) return kPrintMenuCancelled;
+  if (screens::print_menu() == PrintMenuResult::left) return screen::kKeyF10;
   if (screens::printer_ready() == 0) return 0;
   // The run makes each copy it prints current. The editors open on the return (the
   // one that printed and those it was opened from) each edit their own copy: every
   // form gets back the current copy it had.
   uint8_t current[forms::kFormCount] = {};
   for (int f = 1; f < forms::kFormCount; ++f) current[f] = forms::form_entry(f).current_copy;
-  const int result = print::print_open_return(forms, print_run_notice());
-  if (result == 1)
+  const print::RunResult result = print::print_open_return(forms, print_run_notice());
+  if (result == print::RunResult::printed)
     say_printed(return_name(), print::printed_pages(), print::print_destination(false),
                 print::print_destination(true));
   else
@@ -225,7 +213,7 @@ int print_current_return(const print::ReturnFormsChoice& forms) {
     forms::load_definition(f);
     forms::switch_copy(f, current[f]);
   }
-  return result;
+  return result == print::RunResult::printed ? 1 : screen::kKeyEsc;
 }
 
 int print_returns(const PrintJob& job) {
@@ -241,7 +229,7 @@ int print_returns(const PrintJob& job) {
   for (int i = 0; i < list.ReturnListCount && first < 0; ++i)
     if (list.Marks[i] == '+') first = i;
   o.RunFlag4 = 'N';
-  if (first >= 0 && screens::print_menu() == kPrintMenuCancelled) return 1;
+  if (first >= 0 && screens::print_menu() == PrintMenuResult::left) return 1;
   if (screens::printer_ready() == 0) return 1;
 
   LeftOut left;
@@ -267,8 +255,7 @@ int print_returns(const PrintJob& job) {
       continue;
     }
     screen::clear_message_line();
-    const int result = print::print_run(job.forms, print_run_notice());
-    const bool whole = result != kStopped;
+    const bool whole = print::print_run(job.forms, print_run_notice()) == print::RunResult::printed;
     if (print::close_print_output(whole) != 1) {
       delivered = false;
       break;

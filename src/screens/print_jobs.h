@@ -9,10 +9,11 @@ namespace screens {
 // The editor's F7 and its menu's "4": the print menu (leaving it ends the command),
 // the printer-ready test (Esc there ends it), then the open return printed (a return
 // never saved is printed as "TAX"). `forms` is the editor's list of the return's
-// forms and its marks, which the run chooses from. Returns what the run returned
-// (1, or 27 when it was stopped or failed), 190 when the print menu was left and 0
-// when the printer was not ready. A data file's forced settings hold for the run
-// alone. The caller loads its form and copy again and redraws.
+// forms and its marks, which the run chooses from. Returns as the editor's commands
+// do: 1 when the return was printed, kKeyEsc when the run was stopped or failed,
+// kKeyF10 when the print menu was left and 0 when the printer was not ready. A data
+// file's forced settings hold for the run alone. The caller loads its form and copy
+// again and redraws.
 int print_current_return(const print::ReturnFormsChoice& forms);
 
 // How a print run is shown: the page being printed or built (and the wait for paper

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "config/options.h"
 #include "entry/entry_screen.h"
@@ -10,11 +11,11 @@
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "print/output.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screens/printer_setup.h"
 #include "screens/setup.h"
@@ -23,8 +24,8 @@ namespace screens {
 
 namespace {
 
-constexpr int kMenuPage = 2;
-constexpr int kOptionsPage = 8;
+constexpr int kMenuPage = pages::kPrintMenuPage;
+constexpr int kOptionsPage = pages::kPrintOptionsPage;
 
 // The part of the screen the print menu keeps while a sub-screen is shown.
 constexpr int kKeptTop = 3, kKeptLeft = 13, kKeptBottom = 22, kKeptRight = 78;
@@ -47,7 +48,6 @@ void set_menu_keys() {
 // Draws the menu page with its two display fields as the settings are now, and keeps
 // the screen under it.
 void draw_menu(uint8_t* kept) {
-  auto& s = screen::screen_state();
   const config::Options& o = options();
   char name[16], mode[32];
   std::snprintf(name, sizeof name, "%s", printer_name(o.PrinterType));
@@ -58,9 +58,7 @@ void draw_menu(uint8_t* kept) {
   screen::draw_key_bar();
   forms::select_form(forms::kScreens);
   // What a sub-screen drew beside the menu goes too.
-  s.CurrentAttr = attrs().ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
-  s.CurrentAttr = attrs().HighlightTextAttr;
+  screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   forms::draw_page(forms::kScreens, kMenuPage, 1);
   screen::save_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
 }
@@ -121,23 +119,22 @@ void print_mode_text(char print_mode, char substitute_mode, char* out) {
   std::strcat(out, substitute);
 }
 
-int print_menu() {
-  auto& s = screen::screen_state();
+PrintMenuResult print_menu() {
   if (!load_screen_file("PASCRN2.S91")) {
     load_screen_file("PASCRN1.S91");
     screen::show_message(screen::kMsgProgramDisk);
     screen::read_key();
-    return screen::kKeyF10;
+    return PrintMenuResult::left;
   }
   uint8_t kept[kKeptBytes];
   draw_menu(kept);
   int position = 0;
-  int result = 0;
-  while (result == 0) {
+  std::optional<PrintMenuResult> result;
+  while (!result) {
     forms::select_form(forms::kScreens);
-    s.MenuPosition = position;
+    screen::set_menu_position(position);
     const int key = forms::select_menu_item(kMenuPage);
-    position = s.MenuPosition;
+    position = screen::menu_position();
     switch (key) {
       case '1':
         // Each change shows the menu with the new settings and printer setup again.
@@ -155,13 +152,13 @@ int print_menu() {
       case '4':
         if (laser_refused()) break;
         config::set_form_choice(key == '3' ? '1' : '2');
-        result = screen::kKeyF2;
+        result = PrintMenuResult::print;
         break;
       case screen::kKeyEsc:
       case 'Q':
       case 'q':
       case screen::kKeyF10:
-        result = screen::kKeyF10;
+        result = PrintMenuResult::left;
         break;
       case screen::kKeyF1:
         forms::show_key_help();
@@ -174,11 +171,10 @@ int print_menu() {
   }
   load_screen_file("PASCRN1.S91");
   screen::set_key_context({});
-  return result;
+  return *result;
 }
 
 void print_options_page() {
-  auto& s = screen::screen_state();
   const OptionSlot slots[] = {
       setting_slot(Setting::PrintMode),      setting_slot(Setting::SubstituteMode),
       setting_slot(Setting::UnderlineFlag),  setting_slot(Setting::CopyCount),
@@ -190,9 +186,7 @@ void print_options_page() {
       {.ExitKeyList = {screen::kKeyF2, screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10}});
   for (;;) {
     forms::select_form(forms::kScreens);
-    s.CurrentAttr = attrs().ClearAttr;
-    screen::clear_window(3, 1, 22, 80);
-    s.CurrentAttr = attrs().HighlightTextAttr;
+    screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
     forms::draw_page(forms::kScreens, kOptionsPage, 1);
     const int key = entry::run_entry_screen(forms::kScreens, kOptionsPage);
     if (key == screen::kKeyEsc || key == screen::kKeyF2 || key == screen::kKeyF10) break;

@@ -3,12 +3,16 @@
 // printer-ready test that comes before a print run.
 namespace screens {
 
+// How the print menu was left.
+enum class PrintMenuResult {
+  print,  // FormChoice is "1" (every form) or "2" (the user chooses the forms)
+  left,   // Esc, "Q" or F10, or the screen file could not be loaded
+};
+
 // Shows the print menu (PASCRN2.S91 loaded as form 0 for its duration; afterwards
-// PASCRN1.S91 is the screen file again and form 0 is reloaded). Returns 182 (F2) to
-// print: FormChoice is then "1" (every form) or "2" (the user chooses the forms);
-// 190 (F10) when the user left it. F1 shows the key help. Leaves the exit keys reset:
-// the caller redraws.
-int print_menu();
+// PASCRN1.S91 is the screen file again and form 0 is reloaded). F1 shows the key
+// help. Leaves the exit keys reset: the caller redraws.
+PrintMenuResult print_menu();
 // Edits the ten print settings on page 8 until the page is left with Esc, F2 or F10;
 // the integer column and line offsets are then taken again from their texts.
 void print_options_page();

@@ -7,16 +7,16 @@
 
 #include "config/options.h"
 #include "entry/entry_screen.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "print/driver.h"
 #include "print/output.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 #include "screens/print_menu.h"
 #include "screens/print_menu_state.h"
@@ -26,11 +26,11 @@ namespace screens {
 
 namespace {
 
-constexpr int kSetupPage = 3;
-constexpr int kTypePage = 4;
-constexpr int kCodesPage = 5;
-constexpr int kSetupStringPage = 7;
-constexpr int kPortPage = 9;
+constexpr int kSetupPage = pages::kPrinterSetupPage;
+constexpr int kTypePage = pages::kPrinterTypePage;
+constexpr int kCodesPage = pages::kControlCodesPage;
+constexpr int kSetupStringPage = pages::kSetupStringPage;
+constexpr int kPortPage = pages::kPrinterPortPage;
 
 constexpr int kCodeFields = config::kManualCodeCount * config::kManualCodeBytes;
 
@@ -51,11 +51,9 @@ void set_exit_keys(std::initializer_list<uint16_t> keys) {
 // A menu page of items: draws it with its first item highlighted and returns the
 // first key that is an item's hot key, Esc, "Q" or F10; any other key gives message 2.
 int pick_from_page(int page, const char* hot_keys) {
-  auto& s = screen::screen_state();
   forms::select_form(forms::kScreens);
-  s.CurrentAttr = attrs().HighlightTextAttr;
   forms::draw_page(forms::kScreens, page, 1);
-  s.MenuPosition = 0;
+  screen::set_menu_position(0);
   for (;;) {
     const int key = forms::select_menu_item(page);
     if (is_leave_key(key)) return key;
@@ -87,21 +85,18 @@ class CodeFieldsBinding {
     count_ = end - first_;
     if (count_ < 0) count_ = 0;
     if (count_ > kCodeFields) count_ = kCodeFields;
-    forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
     const config::Options& o = options();
     for (int k = 0; k < count_; ++k) {
-      if ((fields[first_ + k].type & 0x0F) == forms::kTypeI)
+      if ((forms::screen_field(first_ + k).type & 0x0F) == forms::kTypeI)
         forms::put_i16(values_[k],
                        o.ManualCodes[k / config::kManualCodeBytes][k % config::kManualCodeBytes]);
       // Each field gets its own room; whatever binding a screen before left on it
       // (another page of form 0 shares these fields) goes with the storage.
-      previous_[k] = forms::binding_of(fields[first_ + k]);
-      forms::bind_storage(fields[first_ + k], values_[k], sizeof values_[k]);
+      previous_[k] = forms::bind_screen_field(first_ + k, values_[k], sizeof values_[k]);
     }
   }
   ~CodeFieldsBinding() {
-    forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
-    for (int k = 0; k < count_; ++k) forms::rebind(fields[first_ + k], previous_[k]);
+    for (int k = 0; k < count_; ++k) forms::rebind_screen_field(first_ + k, previous_[k]);
   }
   CodeFieldsBinding(const CodeFieldsBinding&) = delete;
   CodeFieldsBinding& operator=(const CodeFieldsBinding&) = delete;
@@ -109,9 +104,8 @@ class CodeFieldsBinding {
   // The page's checks hold each number to 0..255; a number outside is never stored,
   // nor is a field that is not a number field.
   void store() const {
-    const forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
     for (int k = 0; k < count_; ++k) {
-      if ((fields[first_ + k].type & 0x0F) != forms::kTypeI) continue;
+      if ((forms::screen_field(first_ + k).type & 0x0F) != forms::kTypeI) continue;
       const int16_t v = forms::get_i16(values_[k]);
       if (v < 0 || v > 255) continue;
       config::set_manual_code_byte(k / config::kManualCodeBytes, k % config::kManualCodeBytes,
@@ -129,18 +123,14 @@ class CodeFieldsBinding {
 
 // Clears the working rows and draws a page of fields over them.
 void draw_edit_page(int page) {
-  auto& s = screen::screen_state();
   forms::select_form(forms::kScreens);
-  s.CurrentAttr = attrs().ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
-  s.CurrentAttr = attrs().HighlightTextAttr;
+  screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   forms::draw_page(forms::kScreens, page, 1);
 }
 
 }  // namespace
 
 char printer_setup() {
-  auto& s = screen::screen_state();
   const config::Options& o = options();
   set_exit_keys({screen::kKeyEsc, screen::kKeyF1, screen::kKeyF10});
   forms::select_form(forms::kScreens);
@@ -153,14 +143,13 @@ char printer_setup() {
   const OptionSlot slots[] = {
       {name, sizeof name}, {codes, sizeof codes}, {port, sizeof port}, {setup, sizeof setup}};
   PageBinding binding(kSetupPage, slots, static_cast<int>(std::size(slots)));
-  s.CurrentAttr = attrs().HighlightTextAttr;
   forms::draw_page(forms::kScreens, kSetupPage, 1);
 
   auto& remembered = print_menu_state().printer_setup_position;
   for (;;) {
-    s.MenuPosition = remembered;
+    screen::set_menu_position(remembered);
     const int key = forms::select_menu_item(kSetupPage);
-    remembered = s.MenuPosition;
+    remembered = screen::menu_position();
     if (is_leave_key(key)) return ' ';
     switch (key) {
       case '1':

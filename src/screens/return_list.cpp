@@ -7,19 +7,17 @@
 
 #include "config/options.h"
 #include "entry/entry_screen.h"
-#include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "returns/return_reader.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list_state.h"
@@ -38,7 +36,6 @@ constexpr int kTaxpayerLength = 25;
 constexpr int kHeaderLength = 41;  // an "H" record with its length word
 constexpr int kHeaderNameOffset = 16;
 constexpr int kPathSize = 160;
-constexpr uint8_t kNoCriticalError = 0xFF;
 
 ReturnListState& list() {
   return screens::return_list_state();
@@ -50,7 +47,7 @@ platform::Disk& disk() {
 }
 
 bool critical_error_recorded() {
-  return forms::work_file_state().CriticalErrorCode != kNoCriticalError;
+  return forms::critical_error_pending();
 }
 
 // The title screen drawn over the list for each mode; -1 for a mode without one.
@@ -122,22 +119,23 @@ ScreenFields list_fields() {
   return f;
 }
 
-forms::FieldDescriptor* list_field(int row, int column) {
+int list_field_index(int row, int column) {
   const ScreenFields f = list_fields();
   const int k = f.first + row * kFieldsPerRow + column;
-  if (row < 0 || row >= kListRows || k >= f.end) return nullptr;
-  return &forms::definition_state().screen_fields[k];
+  if (row < 0 || row >= kListRows || k >= f.end) return -1;
+  return k;
+}
+
+const forms::FieldDescriptor* list_field(int row, int column) {
+  const int k = list_field_index(row, column);
+  return k >= 0 ? &forms::screen_field(k) : nullptr;
 }
 
 void bind(int row, int column, char* storage, int room, bool enterable) {
-  forms::FieldDescriptor* field = list_field(row, column);
-  if (field == nullptr) return;
-  forms::bind_storage(*field, storage, room);
-  if (enterable) {
-    field->type = static_cast<uint8_t>(field->type & ~forms::kFieldProtected);
-  } else {
-    field->type = static_cast<uint8_t>(field->type | forms::kFieldProtected);
-  }
+  const int k = list_field_index(row, column);
+  if (k < 0) return;
+  forms::bind_screen_field(k, storage, room);
+  forms::set_screen_field_protected(k, !enterable);
 }
 
 void bind_rows(int top, int last, char mode, char* marks) {
@@ -171,11 +169,9 @@ void bind_rows(int top, int last, char mode, char* marks) {
 // standing. Line 2 is cleared too: the federal list is opened over the form editor,
 // whose page heading stands there.
 void draw_list_page(int top, int last, char mode, char* marks) {
-  ScreenState& s = screen::screen_state();
   // F1 " Help ", F2 "  Go  ", F3 "NewDir", F10 "Return".
   set_key_context({.FunctionKeyBar = {1, 2, 3, 0, 0, 0, 0, 0, 0, 4}});
-  s.CurrentAttr = attrs().ClearAttr;
-  clear_window(2, 1, 22, 80);
+  clear_window(2, 1, 22, 80, attrs().ClearAttr);
   bind_rows(top, last, mode, marks);
   forms::select_form(0);
   draw_key_bar();
@@ -188,23 +184,21 @@ void draw_list_page(int top, int last, char mode, char* marks) {
 void show_name(int k, uint8_t attr) {
   const forms::FieldDescriptor* field = list_field(k, 1);
   if (field == nullptr || field->storage == nullptr) return;
-  screen::screen_state().CurrentAttr = attr;
   const int width = field->width < kNameLength ? field->width : kNameLength;
   const char* name = reinterpret_cast<const char*>(field->storage);
-  put_char(field->row, field->column - 1, ' ');
+  put_char(field->row, field->column - 1, ' ', attr);
   bool ended = false;
   for (int c = 0; c < width; ++c) {
     ended = ended || name[c] == '\0';
-    put_char(field->row, field->column + c, ended ? ' ' : static_cast<uint8_t>(name[c]));
+    put_char(field->row, field->column + c, ended ? ' ' : static_cast<uint8_t>(name[c]), attr);
   }
-  put_char(field->row, field->column + width, ' ');
+  put_char(field->row, field->column + width, ' ', attr);
 }
 
 void show_mark(int k, char mark) {
   const forms::FieldDescriptor* field = list_field(k, 0);
   if (field == nullptr) return;
-  screen::screen_state().CurrentAttr = attrs().HighlightBrightAttr;
-  put_char(field->row, field->column, static_cast<uint8_t>(mark));
+  put_char(field->row, field->column, static_cast<uint8_t>(mark), attrs().HighlightBrightAttr);
 }
 
 // The entry the cursor jumps to for a typed letter or digit, or -1: the next entry
@@ -267,7 +261,7 @@ void read_list_name(int index, int row, char mode) {
   fill_text(taxpayer, ' ', kTaxpayerLength);
   if (index < 0 || index >= s.ReturnListCount || index >= kMaxListed) return;
 
-  forms::work_file_state().CriticalErrorCode = kNoCriticalError;
+  forms::clear_critical_error();
   // The backup list shows the name its backup holds, which its return may no longer.
   const bool federal = mode == 'M';
   const char* ext = federal ? ".R91" : mode == 'R' ? ".BKI" : ".PA1";
@@ -312,7 +306,7 @@ int read_return_list(const char* dir, const char* ext) {
       disk().attributes(path) >= 0)
     return s.ReturnListCount;
 
-  forms::work_file_state().CriticalErrorCode = kNoCriticalError;
+  forms::clear_critical_error();
   show_progress("Reading directory...");
   s.ReturnListCount = 0;
   // A text too long for its room is remembered cut short, so it never matches again.
@@ -373,9 +367,8 @@ int return_list_screen(int count, char mode, char* marks) {
     }
     const int k = cursor - top;
     show_name(k, attrs().SelectionBarAttr);
-    screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
-    if (top > 0) put_text(22, 11, "PGUP");
-    if (last >= top + kListRows) put_text(22, 17, "PGDN");
+    if (top > 0) put_text(22, 11, "PGUP", attrs().HighlightTextAttr);
+    if (last >= top + kListRows) put_text(22, 17, "PGDN", attrs().HighlightTextAttr);
 
     uint16_t key = read_key();
     if (key != kKeyEnter) show_name(k, attrs().HighlightBrightAttr);
@@ -492,11 +485,8 @@ bool ask_list_directory(char* dir, int room) {
   if (field >= screens.page_first_field[pages::kDirectoryDialogPage + 1] ||
       field >= forms::loaded_field_count(0))
     return false;
-  forms::FieldDescriptor& f = forms::definition_state().screen_fields[field];
-  const forms::Binding previous = forms::binding_of(f);
-  forms::bind_storage(f, text, sizeof text);
+  const forms::Binding previous = forms::bind_screen_field(field, text, sizeof text);
   for (;;) {
-    screen::screen_state().CurrentAttr = attrs().HighlightTextAttr;
     forms::draw_page(0, pages::kDirectoryDialogPage, 1);
     const int key = entry::run_entry_screen(0, pages::kDirectoryDialogPage);
     if (key == kKeyEsc || key == kKeyF10) break;
@@ -507,10 +497,10 @@ bool ask_list_directory(char* dir, int room) {
       continue;
     }
     copy_text(dir, text, room - 1);
-    forms::rebind(f, previous);
+    forms::rebind_screen_field(field, previous);
     return true;
   }
-  forms::rebind(f, previous);
+  forms::rebind_screen_field(field, previous);
   return false;
 }
 
@@ -542,7 +532,7 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
 }
 
 int load_named_return() {
-  screen::screen_state().MessageShown = false;
+  screen::forget_message();
   const returns::LoadStatus status =
       returns::load_return({screen::show_recalculating, screen::clear_recalculating});
   switch (status) {
@@ -565,7 +555,7 @@ int load_return_command() {
   auto& list = screens::return_list_state();
   const int chosen = choose_returns(options().ReturnDir, ".PA1", 'C', list.Marks);
   if (chosen != 1) {
-    if (chosen == 27) screen::clear_message_line();
+    if (chosen == kKeyEsc) screen::clear_message_line();
     return chosen;
   }
   int entry = -1;
@@ -577,16 +567,12 @@ int load_return_command() {
   }
   if (entry < 0) {
     screen::clear_message_line();
-    return 27;
+    return kKeyEsc;
   }
-  auto& frame = forms::work_file_state();
-  screen::copy_text(frame.ReturnName, list.ReturnList[entry].name, 8);
-  for (int n = static_cast<int>(std::strlen(frame.ReturnName)); n < 8; ++n)
-    frame.ReturnName[n] = ' ';
-  frame.ReturnName[8] = 0;
+  forms::set_return_name(list.ReturnList[entry].name);
 
   screen::show_progress("Loading tax return...");
-  if (load_named_return() != 1) return 27;  // its message stays on row 24
+  if (load_named_return() != 1) return kKeyEsc;  // its message stays on row 24
   screen::clear_message_line();
   return 1;
 }

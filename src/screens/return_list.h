@@ -10,7 +10,7 @@ namespace screens {
 // `marks` holds kMaxListed + 1 bytes: the list fills it with blanks and a "+" for
 // every chosen entry of ReturnList (screens::return_list_state().Marks serves every caller).
 
-// 1: confirmed with Enter (at least one entry marked); 27: Esc or F10; 0: no such file
+// 1: confirmed with Enter (at least one entry marked); kKeyEsc: Esc or F10; 0: no such file
 // (message 13, or 10 after a disk error, has been shown). F3 on the list asks for
 // another directory and lists it; it becomes the options' return directory (mode
 // "M": federal directory) for the rest of the run.
@@ -52,7 +52,7 @@ int load_named_return();
 
 // The return menu's "2": the list of ".PA1" files of ReturnDir, then load_return on
 // the first marked one. 1: loaded (the caller opens the editor on CopyTable entry 0);
-// 27: the user left the list, or loading failed (its message stays on row 24); 0: the
+// kKeyEsc: the user left the list, or loading failed (its message stays on row 24); 0: the
 // list had no returns (the list said so).
 int load_return_command();
 

@@ -6,17 +6,17 @@
 #include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "returns/return_writer.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list.h"
@@ -26,8 +26,8 @@ namespace screens {
 
 namespace {
 
-constexpr int kSaveScreen = 4;
-constexpr int kHeaderScreen = 1;
+constexpr int kSaveScreen = pages::kSaveDialogPage;
+constexpr int kHeaderScreen = pages::kHeaderPage;
 
 using screen::bell;
 
@@ -53,14 +53,6 @@ void fill_field_text(DialogText& buffer, const char* source, int width) {
   buffer.text[width] = '\0';
 }
 
-// Back into a blank-padded text of `room` characters and its terminator.
-void take_field_text(char* dest, const DialogText& buffer, int room) {
-  screen::copy_text(dest, buffer.text, room);
-  int n = static_cast<int>(std::strlen(dest));
-  while (n < room) dest[n++] = ' ';
-  dest[room] = '\0';
-}
-
 // A drive letter becomes a drive root, "B:" gets its backslash; empty stays empty.
 void complete_directory(char* dir) {
   screen::trim_trailing_blanks(dir);
@@ -70,13 +62,11 @@ void complete_directory(char* dir) {
 }
 
 void draw_save_screen() {
-  auto& s = screen::screen_state();
   // F1 " Help ", F2 "  Go  ", F10 "Return"; "+" (and F2) leave the last field.
   screen::set_key_context({.FunctionKeyBar = {1, 2, 0, 0, 0, 0, 0, 0, 0, 4},
                            .ExitKeyList = {screen::kKeyEsc, screen::kKeyPlus},
                            .finish_key = screen::kKeyPlus});
   screen::draw_key_bar();
-  s.CurrentAttr = screen::screen_state().attrs.PlainTextAttr;
   forms::select_form(0);
   forms::draw_page(0, kHeaderScreen, 1);
   forms::draw_page(0, kSaveScreen, 1);
@@ -85,18 +75,17 @@ void draw_save_screen() {
 // Row 24 names the file the return went to until the next key.
 void show_saved_file(const char* dir) {
   char name[9];
-  screen::copy_text(name, forms::work_file_state().ReturnName, 8);
+  screen::copy_text(name, forms::return_name(), 8);
   screen::trim_trailing_blanks(name);
   char path[160];
   list_file_path(path, sizeof path, dir, name, ".PA1");
   screen::show_note((std::string("Saved ") + path).c_str());
 }
 
-constexpr int kReplaceScreen = 5;
+constexpr int kReplaceScreen = pages::kReplaceQuestionPage;
 
 void show_saving() {
-  screen::screen_state().CurrentAttr = screen::screen_state().attrs.MessageAttr;
-  screen::put_text(24, 3, "Saving tax return...");
+  screen::put_text(24, 3, "Saving tax return...", screen::attrs().MessageAttr);
 }
 
 returns::ReplaceAnswer replace_answer_of(int key) {
@@ -115,16 +104,14 @@ returns::ReplaceAnswer replace_answer_of(int key) {
 }  // namespace
 
 int ask_replace() {
-  auto& s = screen::screen_state();
-  const int menu_position = s.MenuPosition;
+  const int menu_position = screen::menu_position();
   int answer = 0;
   while (answer == 0) {
     screen::set_key_context({.ExitKeyList = {screen::kKeyEsc, screen::kKeyEnter}});
     screen::draw_key_bar();
-    s.CurrentAttr = screen::screen_state().attrs.PlainTextAttr;
     forms::select_form(0);
     forms::draw_page(0, kReplaceScreen, 1);
-    s.MenuPosition = 0;  // the question opens on its first answer
+    screen::set_menu_position(0);  // the question opens on its first answer
     const int key = forms::select_menu_item(kReplaceScreen);
     switch (key) {
       case '1':
@@ -141,14 +128,12 @@ int ask_replace() {
         break;
     }
   }
-  s.MenuPosition = menu_position;
-  s.CurrentAttr = screen::screen_state().attrs.ClearAttr;
+  screen::set_menu_position(menu_position);
   return answer;
 }
 
 int save_return_file(const char* dir) {
-  const returns::SaveNotice kNotice{.writing = show_saving,
-                                    .time_shown = screen::screen_state().last_time};
+  const returns::SaveNotice kNotice{.writing = show_saving, .time_shown = screen::shown_time()};
   returns::SaveResult result =
       returns::save_return(dir, returns::ReplaceAnswer::not_asked, kNotice);
   if (result.status == returns::SaveStatus::file_exists) {
@@ -163,26 +148,25 @@ int save_return_file(const char* dir) {
 }
 
 int save_return_dialog() {
-  auto& frame = forms::work_file_state();
   char remembered_name[9];
-  std::memcpy(remembered_name, frame.ReturnName, sizeof remembered_name);
+  std::memcpy(remembered_name, forms::return_name(), sizeof remembered_name);
 
   const int first = forms::form_entry(0).page_first_field[kSaveScreen];
   const int fields_on_screen = forms::form_entry(0).page_first_field[kSaveScreen + 1] - first;
-  forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
   const bool bound = fields_on_screen >= 3 && first + 2 < forms::kScreenFields;
 
   DialogText texts[3];
   forms::Binding previous[3];
   static constexpr int kRooms[3] = {25, 8, 25};
-  const auto width = [&](int k) { return bound ? fields[first + k].width : kRooms[k]; };
+  const auto width = [&](int k) {
+    return bound ? forms::screen_field(first + k).width : kRooms[k];
+  };
   fill_field_text(texts[0], config::options().ReturnDir, width(0));
-  fill_field_text(texts[1], frame.ReturnName, width(1));
-  fill_field_text(texts[2], frame.TaxpayerName, width(2));
+  fill_field_text(texts[1], forms::return_name(), width(1));
+  fill_field_text(texts[2], forms::taxpayer_name(), width(2));
   if (bound) {
     for (int k = 0; k < 3; ++k) {
-      previous[k] = forms::binding_of(fields[first + k]);
-      forms::bind_storage(fields[first + k], texts[k].text, sizeof texts[k].text);
+      previous[k] = forms::bind_screen_field(first + k, texts[k].text, sizeof texts[k].text);
     }
   }
 
@@ -193,8 +177,8 @@ int save_return_dialog() {
     draw = true;
     const int key = entry::run_entry_screen(0, kSaveScreen);
     if (bound) {
-      take_field_text(frame.ReturnName, texts[1], 8);
-      take_field_text(frame.TaxpayerName, texts[2], 25);
+      forms::set_return_name(texts[1].text);
+      forms::set_taxpayer_name(texts[2].text);
     }
     if (key == screen::kKeyEsc || key == screen::kKeyF10) {
       redraw_editor_key_bar();
@@ -213,7 +197,7 @@ int save_return_dialog() {
     if (save_return_file(texts[0].text) == 1) {
       redraw_editor_key_bar();
       show_saved_file(texts[0].text);
-      if (std::memcmp(remembered_name, frame.ReturnName, 8) != 0)
+      if (std::memcmp(remembered_name, forms::return_name(), 8) != 0)
         screens::return_list_state().ReturnListStale = true;
       result = 1;
       break;
@@ -222,7 +206,7 @@ int save_return_dialog() {
 
   // The screen's fields never keep pointing at the dialog's buffers.
   if (bound)
-    for (int k = 0; k < 3; ++k) forms::rebind(fields[first + k], previous[k]);
+    for (int k = 0; k < 3; ++k) forms::rebind_screen_field(first + k, previous[k]);
   return result;
 }
 

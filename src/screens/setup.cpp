@@ -8,19 +8,18 @@
 #include "config/options.h"
 #include "entry/entry_screen.h"
 #include "entry/line_editor.h"
-#include "forms/copies_state.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
 #include "screen/video.h"
 #include "screens/return_list_state.h"
@@ -29,10 +28,10 @@ namespace screens {
 
 namespace {
 
-constexpr int kMenuPage = 2;
-constexpr int kDirectoriesPage = 3;
-constexpr int kColoursPage = 4;
-constexpr int kTextsPage = 5;
+constexpr int kMenuPage = pages::kSetupMenuPage;
+constexpr int kDirectoriesPage = pages::kDirectoriesPage;
+constexpr int kColoursPage = pages::kColoursPage;
+constexpr int kTextsPage = pages::kFreeTextsPage;
 
 // The part of the screen the setup menu keeps while a page is shown: all that a page
 // clears, so that the form editor's screen around the menu comes back whole when the
@@ -67,22 +66,17 @@ bool same_ignoring_case(const char* a, const char* b) {
 // Edits one setup page until the user leaves it with Esc (or F10, where a screen
 // offers it); any other key that ends the entry shows the key help first.
 void edit_page(int page) {
-  auto& s = screen::screen_state();
-  s.CurrentAttr = attrs().ClearAttr;
-  screen::clear_window(3, 1, 22, 80);
+  screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   screen::set_key_context({.ExitKeyList = {screen::kKeyEsc}});
   for (;;) {
     forms::select_form(forms::kScreens);
-    s.CurrentAttr = attrs().PlainTextAttr;
-    forms::draw_page(forms::kScreens, 1, 1);
-    s.CurrentAttr = attrs().HighlightTextAttr;
+    forms::draw_page(forms::kScreens, pages::kHeaderPage, 1);
     forms::draw_page(forms::kScreens, page, 1);
     const int key = entry::run_entry_screen(forms::kScreens, page);
     if (key == screen::kKeyEsc || key == screen::kKeyF10) return;
     forms::show_key_help();
     // The help frame is not part of the page: it goes before the page is drawn again.
-    s.CurrentAttr = attrs().ClearAttr;
-    screen::clear_window(3, 1, 22, 80);
+    screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   }
 }
 
@@ -106,27 +100,17 @@ bool copy_file_bytes(int from, int to) {
   }
 }
 
-void set_work_file_created(const char* path) {
-  char* created = forms::copies_state().work_file_created;
-  const size_t room = sizeof forms::copies_state().work_file_created;
-  const size_t length = std::min(std::strlen(path), room - 1);
-  std::memcpy(created, path, length);
-  created[length] = '\0';
-}
-
 // After the directories page: the held work file is closed and, when it is to stay
 // open, opened again (made afresh when it went missing).
 void reopen_work_file() {
-  auto& frame = forms::work_file_state();
-  bool exists = forms::copies_state().work_file_created[0] != '\0';
-  if (frame.WorkFileHandle >= 0) {
-    disk().close(frame.WorkFileHandle);
-    frame.WorkFileHandle = -1;
+  bool exists = forms::work_file_made()[0] != '\0';
+  if (forms::work_file_handle() >= 0) {
+    forms::close_held_work_file();
     exists = true;
   }
   if (!exists || !config::work_file_stays_open()) return;
   const int handle = forms::open_work_file();
-  if (handle >= 0) frame.WorkFileHandle = static_cast<int16_t>(handle);
+  if (handle >= 0) forms::hold_work_file(handle);
 }
 
 // The menu as it was before a page: what the page drew outside the kept part (its
@@ -147,7 +131,6 @@ PageBinding::PageBinding(int page, const OptionSlot* slots, int count) {
   if (end <= first) return;
   bound_.reserve(static_cast<size_t>(end - first));
   copies_.resize(static_cast<size_t>(end - first));
-  forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
   for (int i = first; i < end; ++i) {
     const int k = i - first;
     auto& copy = copies_[static_cast<size_t>(k)];
@@ -162,14 +145,13 @@ PageBinding::PageBinding(int page, const OptionSlot* slots, int count) {
         std::memcpy(copy.data(), slot.target, n);
       }
     }
-    bound_.push_back({i, forms::binding_of(fields[i]), slot});
-    forms::bind_storage(fields[i], copy.data(), static_cast<int>(copy.size()));
+    bound_.push_back(
+        {i, forms::bind_screen_field(i, copy.data(), static_cast<int>(copy.size())), slot});
   }
 }
 
 PageBinding::~PageBinding() {
-  forms::FieldDescriptor* fields = forms::definition_state().screen_fields;
-  for (const Bound& b : bound_) forms::rebind(fields[b.field], b.previous);
+  for (const Bound& b : bound_) forms::rebind_screen_field(b.field, b.previous);
 }
 
 void PageBinding::store() const {
@@ -189,9 +171,7 @@ void PageBinding::store() const {
 }
 
 int load_screen_file(const char* name) {
-  auto& defs = forms::definition_state();
-  std::strncpy(defs.ScreenFile, name, sizeof defs.ScreenFile - 1);
-  defs.ScreenFile[sizeof defs.ScreenFile - 1] = '\0';
+  forms::set_screen_file(name);
   forms::form_entry(forms::kScreens).copy_count = 0;
   const int loaded = forms::load_definition(forms::kScreens);
   // A screen file that is there but lacks screens the code needs is no program disk.
@@ -205,7 +185,6 @@ int load_screen_file(const char* name) {
 }
 
 void setup_menu() {
-  auto& s = screen::screen_state();
   screen::set_key_context({.ExitKeyList = {screen::kKeyEsc}});
   // The bar shows what this menu offers (no function keys), not the caller's keys.
   screen::draw_key_bar();
@@ -223,9 +202,9 @@ void setup_menu() {
     forms::select_form(forms::kScreens);
     forms::draw_page(forms::kScreens, kMenuPage, 1);
     screen::save_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
-    s.MenuPosition = position;
+    screen::set_menu_position(position);
     const int key = forms::select_menu_item(kMenuPage);
-    position = s.MenuPosition;
+    position = screen::menu_position();
     switch (key) {
       case '1':
         setup_directories();
@@ -246,7 +225,7 @@ void setup_menu() {
       case 'q':
       case screen::kKeyF10:
         load_screen_file("PASCRN1.S91");
-        s.MenuPosition = 0;
+        screen::set_menu_position(0);
         return;
       default:
         screen::show_message(screen::kMsgInvalidValue);
@@ -288,7 +267,7 @@ void work_file_follows_directories() {
   config::derive_work_file_mode();
   // The in-memory image of the work file is kept up only in mode 2: after a spell in
   // mode 1 it may hold bytes the file no longer has.
-  if (config::work_file_stays_open() != was_open) forms::copies_state().work_file_mirror.clear();
+  if (config::work_file_stays_open() != was_open) forms::drop_work_mirror();
   reopen_work_file();
 }
 
@@ -322,36 +301,36 @@ void setup_texts() {
 }
 
 int move_work_file() {
-  auto& frame = forms::work_file_state();
-  char new_path[sizeof frame.WorkFilePath];
+  char new_path[forms::kWorkFilePathSize];
   screen::join_path(new_path, options().TempDir, "TEMP!", ".S91");
 
-  const char* created = forms::copies_state().work_file_created;
-  const bool held = frame.WorkFileHandle >= 0;
+  const char* created = forms::work_file_made();
+  const bool held = forms::work_file_handle() >= 0;
   if (!held && created[0] == '\0') {
     // No work file yet: the next one is made at the new place.
-    std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
+    forms::set_work_file_path(new_path);
     return 1;
   }
-  char old_path[sizeof frame.WorkFilePath];
-  std::strncpy(old_path, created[0] != '\0' ? created : frame.WorkFilePath, sizeof old_path - 1);
+  char old_path[forms::kWorkFilePathSize];
+  std::strncpy(old_path, created[0] != '\0' ? created : forms::work_file_path(),
+               sizeof old_path - 1);
   old_path[sizeof old_path - 1] = '\0';
 
   if (same_file(old_path, new_path)) {
     // The same directory written another way: making the "new" file would empty the
     // one that holds the copies.
-    std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
-    if (created[0] != '\0') set_work_file_created(new_path);
+    forms::set_work_file_path(new_path);
+    if (created[0] != '\0') forms::set_work_file_made(new_path);
     return 1;
   }
 
-  int old_handle = frame.WorkFileHandle;
+  int old_handle = forms::work_file_handle();
   if (!held) {
     old_handle = disk().open(old_path, platform::OpenMode::read);
     if (old_handle < 0) {
       // The old file is gone: there is nothing to carry over.
-      forms::copies_state().work_file_created[0] = '\0';
-      std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
+      forms::forget_work_file_made();
+      forms::set_work_file_path(new_path);
       return 1;
     }
   }
@@ -370,9 +349,9 @@ int move_work_file() {
   }
   disk().close(old_handle);
   disk().remove(old_path);
-  frame.WorkFileHandle = static_cast<int16_t>(new_handle);
-  std::memcpy(frame.WorkFilePath, new_path, sizeof new_path);
-  set_work_file_created(new_path);
+  forms::hold_work_file(new_handle);
+  forms::set_work_file_path(new_path);
+  forms::set_work_file_made(new_path);
   forms::keep_work_file(new_handle);
   return 1;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/options.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/descriptors.h"
 
 namespace screens {
 

@@ -71,6 +71,20 @@ TEST_F(EditorE2E, NewReturnTypedLinesAndTheResultLine) {
   EXPECT_NE(screens.back().find("THANK YOU for using Quorva"), std::string::npos);
 }
 
+// The page counter on row 24 stands in the key bar's title colour as a whole: the
+// page numbers are drawn in it as well as the words around them.
+TEST_F(EditorE2E, PageCounterIsDrawnInOneColour) {
+  auto r = image_.run("type 1\ntype 1\nscreen\nattrs\nkey PgDn\nattrs\n");
+  ASSERT_EQ(r.exit_code, 3) << r.err;
+  const auto list = screens_of(r.out);
+  ASSERT_GE(list.size(), 3u);
+  ASSERT_EQ(cols(list[0], 24, 69, 11), "PG  1 of  3");
+  for (const std::string& dump : {list[1], list[2]}) {
+    const int title = e2e::attr_at(dump, 25, 1);  // the "F" of "F1"
+    for (int col = 69; col <= 79; ++col) EXPECT_EQ(e2e::attr_at(dump, 24, col), title) << col;
+  }
+}
+
 TEST_F(EditorE2E, LossesAndNegativeLinesNeverLowerOrRaiseLine9) {
   Script s;
   s.new_return().key("PgDn").type("20000").key("Tab", 6);  // line 4

@@ -58,6 +58,15 @@ int page_count(const std::string& pdf) {
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+// The "Page size:" line of pdfinfo, e.g. "612 x 792 pts (letter)".
+std::string page_size(const std::string& pdf) {
+  const std::string info = run("pdfinfo '" + pdf + "'").out;
+  const size_t at = info.find("Page size:");
+  if (at == std::string::npos) return "";
+  const size_t from = info.find_first_not_of(' ', at + 10);
+  return info.substr(from, info.find('\n', from) - from);
+}
+
 // The left edge, in points, of the first word `word` in the PDF.
 double left_of(const std::string& pdf, const std::string& word, int& page) {
   std::istringstream in(run("pdftotext -tsv '" + pdf + "' -").out);
@@ -291,6 +300,16 @@ TEST(PrintPdf, APortWithAPdfTargetRunsTheRendererWhenTheJobEnds) {
   for (char c : job) ASSERT_TRUE(printer.put_byte(3, static_cast<uint8_t>(c)));
   ASSERT_TRUE(printer.close_port(3));
   EXPECT_EQ(read_file(piped), read_file(pdf));
+  // The sheet: Letter unless A4 is asked for, then the pages are fitted to A4.
+  EXPECT_EQ(page_size(pdf).substr(0, 9), "612 x 792") << page_size(pdf);
+  printer.set_pdf_paper("a4");
+  const std::string a4 = tmp.file("A4.PDF");
+  printer.set_target(3, "pdf:" + a4);
+  for (char c : job) ASSERT_TRUE(printer.put_byte(3, static_cast<uint8_t>(c)));
+  ASSERT_TRUE(printer.close_port(3));
+  EXPECT_EQ(page_size(a4).substr(0, 15), "595.276 x 841.8") << page_size(a4);
+  EXPECT_NE(page_text(a4, 1).find("Laser value"), std::string::npos);
+  printer.set_pdf_paper("letter");
   // A folder that is gone by the time the job ends: not printed, nothing written.
   const std::string gone = tmp.file("gone/x.pdf");
   printer.set_target(4, "pdf:" + gone);
@@ -315,6 +334,9 @@ TEST(PrintPdf, ProgramTakesPdfTargetsForItsPorts) {
   r = image.run("type Q\n", "--lpt=3:pdf:");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("needs a file"), std::string::npos) << r.err;
+  r = image.run("type Q\n", "--paper=a5 --lpt=1:pdf:" + pdf);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("--paper takes letter or a4"), std::string::npos) << r.err;
 }
 
 }  // namespace

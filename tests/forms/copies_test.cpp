@@ -196,14 +196,14 @@ INSTANTIATE_TEST_SUITE_P(WorkFileModes, CopiesTest, testing::Values(1, 2),
 
 // A description is taken as 20 bytes as they stand, blanks and zero bytes included,
 // and always ends at its 21st; an index outside the table changes nothing.
-TEST_P(CopiesTest, CopyDescriptionAndEntries) {
+TEST_P(CopiesTest, CopyDescriptionBytesAndEntries) {
   const char text[21] = "ANN\0BLANK AFTER ZERO";
-  set_copy_description(3, text);
+  set_copy_description_bytes(3, text);
   const CopyRecord& entry = copy_entry(3);
   EXPECT_EQ(std::string(entry.description, 20), std::string(text, 20));
   EXPECT_EQ(entry.description[20], '\0');
-  set_copy_description(kMaxCopies, text);
-  set_copy_description(-1, text);
+  set_copy_description_bytes(kMaxCopies, text);
+  set_copy_description_bytes(-1, text);
   EXPECT_EQ(&copy_entry(kMaxCopies), &copy_entry(0));
   EXPECT_EQ(&copy_entry(3), &copies_state().CopyTable[3]);
   copies_state().last_copy_index = 7;
@@ -335,6 +335,55 @@ TEST_P(CopiesTest, SwitchingCopiesRestoresValuesAndLinkBytes) {
   edit(5, a);
   EXPECT_EQ(g_state(), first);
   EXPECT_EQ(form_entry(5).current_copy, a);
+}
+
+// A scope comes back to the form and copy it names, however the work in between
+// moved the current form and copy.
+TEST_P(CopiesTest, CurrentFormScopeComesBackToItsFormAndCopy) {
+  const int a = add_form(5), b = add_form(5);
+  edit(5, a);
+  fill_schedule_g('1', "FIRST COPY", 1000, 10);
+  const std::vector<uint8_t> first = g_state();
+  {
+    const CurrentFormScope keep(5, a);
+    edit(5, b);
+    fill_schedule_g('2', "SECOND", 77, 40);
+    edit(1, 0);
+    select_form(kScreens);
+  }
+  EXPECT_EQ(current_form(), 5);
+  EXPECT_EQ(working_form(), 5);
+  EXPECT_EQ(form_entry(5).current_copy, a);
+  EXPECT_EQ(g_state(), first);
+  {
+    const CurrentFormScope keep(1);  // the form only: Schedule G keeps its copy
+    edit(5, b);
+  }
+  EXPECT_EQ(current_form(), 1);
+  EXPECT_EQ(form_entry(5).current_copy, b);
+}
+
+// Visiting every copy of the return (as writing it does) leaves each form with the copy
+// it had, the tax form's definition loaded and form 0 current again.
+TEST_P(CopiesTest, ReturnPlaceScopePutsEveryCopyBack) {
+  const int a = add_form(5), b = add_form(5);
+  ASSERT_GE(add_form(2), 1);
+  edit(5, b);
+  fill_schedule_g('2', "SECOND", 77, 40);
+  edit(5, a);
+  fill_schedule_g('1', "FIRST COPY", 1000, 10);
+  const std::vector<uint8_t> first = g_state();
+  select_form(kScreens);  // a dialog over the editor's Schedule G
+  {
+    const ReturnPlaceScope keep;
+    for (int c = 0; c <= last_copy_index(); ++c) edit(forms::copy(c).form, c);
+    edit(5, b);
+  }
+  EXPECT_EQ(current_form(), kScreens);
+  EXPECT_EQ(working_form(), 5);
+  EXPECT_EQ(form_entry(5).current_copy, a);
+  select_form(5);
+  EXPECT_EQ(g_state(), first);
 }
 
 TEST_P(CopiesTest, NeverWrittenCopyComesUpEmpty) {

@@ -133,6 +133,44 @@ TEST_F(DefinitionsTest, LoadingTheCurrentFormDoesNotReadAgain) {
   EXPECT_EQ(defs().WorkingForm, 2);
 }
 
+// Screen fields and labels are changed only inside form 0's tables: a number outside
+// gives a blank field, binds nothing and returns no binding.
+TEST_F(DefinitionsTest, ScreenFieldsAndLabelsStayInsideTheirTables) {
+  char a[4] = {}, b[8] = {};
+  const Binding none = bind_screen_field(3, a, sizeof a);
+  EXPECT_EQ(none.storage, nullptr);
+  EXPECT_EQ(screen_field(3).storage, reinterpret_cast<uint8_t*>(a));
+  const Binding was_a = bind_screen_field(3, b, sizeof b);
+  EXPECT_EQ(was_a.storage, reinterpret_cast<uint8_t*>(a));
+  EXPECT_EQ(was_a.room, sizeof a);
+  rebind_screen_field(3, was_a);
+  EXPECT_EQ(screen_field(3).storage, reinterpret_cast<uint8_t*>(a));
+
+  defs().screen_fields[3].type = kTypeMoney;
+  set_screen_field_protected(3, true);
+  EXPECT_EQ(screen_field(3).type, kTypeMoney | kFieldProtected);
+  set_screen_field_protected(3, false);
+  EXPECT_EQ(screen_field(3).type, kTypeMoney);
+
+  defs().screen_labels[4].position = 0x07 | 0xC0;  // row 7, colour class 3
+  set_screen_label_look(4, true, 2);
+  EXPECT_EQ(defs().screen_labels[4].position, 0x07 | kLabelSelectable | 0x80);
+  char text[] = "Schedule";
+  set_screen_label_text(4, text);
+  EXPECT_EQ(defs().screen_labels[4].text, text);
+
+  for (int outside : {-1, kScreenFields}) {
+    EXPECT_EQ(screen_field(outside).storage, nullptr) << outside;
+    EXPECT_EQ(screen_field(outside).width, 0) << outside;
+    EXPECT_EQ(bind_screen_field(outside, b, sizeof b).storage, nullptr) << outside;
+    rebind_screen_field(outside, was_a);
+    set_screen_field_protected(outside, true);
+    set_screen_label_look(outside, true, 3);
+    set_screen_label_text(outside, text);
+    EXPECT_EQ(screen_field(outside).storage, nullptr) << outside;
+  }
+}
+
 class CacheTest : public DefinitionsTest {
  protected:
   void SetUp() override {

@@ -340,6 +340,65 @@ TEST_F(RecordsTest, MarkUnsavedAndTheRecordsOfTheReturn) {
   EXPECT_EQ(form_link_bytes(-1), forms::records_state().link_bytes[0]);
 }
 
+// The current form's field and LinkBytes are reached only inside its loaded definition
+// and its 255 LinkBytes; anything outside reads as nothing and changes nothing.
+TEST_F(RecordsTest, CurrentFieldsAndLinksStayInsideTheirTables) {
+  EXPECT_EQ(current_field(0), nullptr);  // no form selected yet
+  EXPECT_EQ(current_link(0), 0);
+  EXPECT_FALSE(toggle_override(0));
+
+  define(5);
+  select_form(5);
+  const int count = loaded_field_count(5);
+  ASSERT_GT(count, 2);
+  struct Case {
+    int field;
+    bool inside;
+  };
+  for (const Case& c : {Case{0, true}, Case{count - 1, true}, Case{count, false}, Case{-1, false},
+                        Case{255, false}}) {
+    const FieldDescriptor* f = current_field(c.field);
+    EXPECT_EQ(f, c.inside ? &forms::definition_state().form_fields[c.field] : nullptr) << c.field;
+  }
+
+  uint8_t* links = forms::records_state().link_bytes[5];
+  links[2] = 0x05;
+  EXPECT_TRUE(toggle_override(2));
+  EXPECT_EQ(links[2], 0x85);
+  EXPECT_EQ(current_link(2), 0x85);
+  EXPECT_FALSE(toggle_override(2));
+  EXPECT_EQ(links[2], 0x05);
+
+  const std::vector<uint8_t> before(&forms::records_state().link_bytes[0][0],
+                                    &forms::records_state().link_bytes[11][254] + 1);
+  for (int field : {-1, 255}) {
+    EXPECT_FALSE(toggle_override(field));
+    set_current_link(field, 9);
+    set_link(5, field, 9);
+  }
+  for (int form : {-1, 12}) set_link(form, 0, 9);
+  EXPECT_EQ(std::vector<uint8_t>(&forms::records_state().link_bytes[0][0],
+                                 &forms::records_state().link_bytes[11][254] + 1),
+            before);
+
+  set_link(5, 3, 7);
+  EXPECT_EQ(link_bytes(5)[3], 7);
+  clear_link(5, 3);
+  EXPECT_EQ(link_bytes(5)[3], 0);
+}
+
+// Only the marks say whether the return is saved; a reset counts it saved.
+TEST_F(RecordsTest, ReturnSavedFollowsTheMarks) {
+  EXPECT_TRUE(return_saved());
+  mark_unsaved();
+  EXPECT_FALSE(return_saved());
+  mark_saved();
+  EXPECT_TRUE(return_saved());
+  mark_unsaved();
+  reset_return_state();
+  EXPECT_TRUE(return_saved());
+}
+
 TEST(RecordBytes, LittleEndianHelpers) {
   uint8_t b[4];
   put_i32(b, -2);

@@ -47,6 +47,31 @@ class WorkFileTest : public testing::Test {
   TempDir tmp_;
 };
 
+// The names are blank-padded to their length: a shorter text leaves blanks, never
+// what a name before had there, and a longer one is cut.
+TEST(ReturnNames, SettersPadWithBlanksAndCut) {
+  reset_program_data();
+  struct Case {
+    const char* given;
+    const char* name;
+    const char* taxpayer;
+  };
+  const Case cases[] = {
+      {"", "        ", "                         "},
+      {"AB", "AB      ", "AB                       "},
+      {"SMITHSONIANS", "SMITHSON", "SMITHSONIANS             "},
+      {"A VERY LONG TAXPAYER NAME TO CUT", "A VERY L", "A VERY LONG TAXPAYER NAME"},
+  };
+  for (const Case& c : cases) {
+    set_return_name("ZZZZZZZZ");
+    set_taxpayer_name("ZZZZZZZZZZZZZZZZZZZZZZZZZ");
+    set_return_name(c.given);
+    set_taxpayer_name(c.given);
+    EXPECT_EQ(std::string(return_name(), 9), std::string(c.name) + '\0') << c.given;
+    EXPECT_EQ(std::string(taxpayer_name(), 26), std::string(c.taxpayer) + '\0') << c.given;
+  }
+}
+
 TEST_F(WorkFileTest, CreatedPrivateAndHeld) {
   const int handle = create_work_file();
   ASSERT_GE(handle, 0);

@@ -727,6 +727,91 @@ TEST_F(DiskTest, FlushDirectoryOfAnEntry) {
   EXPECT_EQ(disk.flush_directory("C:\\NOPE\\X"), -platform::kErrPathNotFound);
 }
 
+// A second Disk on the same folders stands for another program on the host.
+TEST_F(DiskTest, AFolderLockShutsOutEveryOtherHolderUntilReleased) {
+  Disk other;
+  other.mount('C', c);
+  const int held = disk.lock_directory("C:\\PA91\\SMITH.PA1", 0);
+  ASSERT_GE(held, 0);
+  // Any entry of the folder, by any spelling, names the one folder, held.
+  ASSERT_EQ(other.change_directory("C:\\PA91"), 0);
+  for (const char* path : {"C:\\PA91\\OTHER.PA1", "c:\\pa91\\smith.pa1", "OTHER.PA1"})
+    EXPECT_EQ(other.lock_directory(path, 0), -platform::kErrSharingViolation) << path;
+  EXPECT_EQ(other.lock_directory("C:\\PA91\\X", 30), -platform::kErrSharingViolation);
+  const int beside = other.lock_directory("C:\\FED91\\X", 0);  // another folder is free
+  EXPECT_GE(beside, 0);
+  other.release(beside);
+  EXPECT_EQ(other.lock_directory("C:\\NOPE\\X", 0), -platform::kErrPathNotFound);
+
+  disk.release(held);
+  const int taken = other.lock_directory("C:\\PA91\\X", 0);
+  EXPECT_GE(taken, 0);
+  EXPECT_EQ(disk.lock_directory("C:\\PA91\\X", 0), -platform::kErrSharingViolation);
+  other.release(taken);
+  disk.release(-1);  // a failed lock's token is ignored
+}
+
+TEST_F(DiskTest, ALockFileIsPrivateExclusiveAndGoesWithItsRemoval) {
+  Disk other;
+  other.mount('C', c);
+  const int held = disk.lock_file("C:\\PA91\\TEMP!.LCK");
+  ASSERT_GE(held, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((c + "/PA91/TEMP!.LCK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The same file by another spelling; the holder itself is refused a second time.
+  EXPECT_EQ(other.lock_file("c:\\pa91\\temp!.lck"), -platform::kErrSharingViolation);
+  EXPECT_EQ(disk.lock_file("C:\\PA91\\TEMP!.LCK"), -platform::kErrSharingViolation);
+  EXPECT_EQ(other.lock_file("C:\\"), -platform::kErrAccessDenied);
+  EXPECT_EQ(other.lock_file("C:\\NOPE\\TEMP!.LCK"), -platform::kErrPathNotFound);
+
+  disk.remove_lock_file("C:\\PA91\\TEMP!.LCK", held);
+  EXPECT_FALSE(file_exists(c + "/PA91/TEMP!.LCK"));
+  const int taken = other.lock_file("C:\\PA91\\TEMP!.LCK");
+  EXPECT_GE(taken, 0);
+  EXPECT_TRUE(file_exists(c + "/PA91/TEMP!.LCK"));
+  other.release(taken);  // released, not removed: the next holder reuses the file
+  EXPECT_TRUE(file_exists(c + "/PA91/TEMP!.LCK"));
+  const int again = disk.lock_file("C:\\PA91\\TEMP!.LCK");
+  EXPECT_GE(again, 0);
+  disk.remove_lock_file("C:\\PA91\\TEMP!.LCK", again);
+  disk.remove_lock_file("C:\\PA91\\DE91.OPT", -1);  // no token: nothing is removed
+  EXPECT_TRUE(file_exists(c + "/PA91/de91.opt"));
+
+  // A link planted at the name is never followed to lock (or create) its target.
+  fs::create_symlink(c + "/FED91/FED91.OPT", c + "/PA91/TEMP!.LCK");
+  EXPECT_EQ(disk.lock_file("C:\\PA91\\TEMP!.LCK"), -platform::kErrAccessDenied);
+  fs::create_symlink(c + "/FED91/NEW.LCK", c + "/PA91/NEW.LCK");
+  EXPECT_EQ(disk.lock_file("C:\\PA91\\NEW.LCK"), -platform::kErrAccessDenied);
+  EXPECT_FALSE(file_exists(c + "/FED91/NEW.LCK"));
+}
+
+TEST_F(DiskTest, AKeptOpenFileIsKnownByItsIdentity) {
+  write_file(c + "/PA91/WORK.TMP", "work");
+  write_file(c + "/PA91/OTHER.TMP", "other");
+  int h = disk.open("C:\\PA91\\WORK.TMP", OpenMode::read);
+  ASSERT_GE(h, 0);
+  const int kept = disk.keep_open(h);
+  ASSERT_GE(kept, 0);
+  EXPECT_TRUE(disk.same_file(h, kept));
+  EXPECT_EQ(disk.close(h), 0);
+  EXPECT_FALSE(disk.same_file(h, kept)) << "a closed handle names no file";
+
+  // The kept file holds its identity: a file put at its name later is another one.
+  ASSERT_EQ(disk.rename("C:\\PA91\\OTHER.TMP", "C:\\PA91\\WORK.TMP"), 0);
+  h = disk.open("C:\\PA91\\WORK.TMP", OpenMode::read);
+  ASSERT_GE(h, 0);
+  EXPECT_FALSE(disk.same_file(h, kept));
+  EXPECT_FALSE(disk.same_file(h, -1));
+  const int second = disk.keep_open(h);
+  EXPECT_TRUE(disk.same_file(h, second));
+  EXPECT_EQ(disk.close(h), 0);
+  disk.release(second);
+  disk.release(kept);
+  EXPECT_EQ(disk.keep_open(h), -platform::kErrInvalidHandle);
+  EXPECT_EQ(disk.keep_open(99), -platform::kErrInvalidHandle);
+}
+
 }  // namespace
 
 namespace {

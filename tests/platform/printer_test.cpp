@@ -4,9 +4,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/test_support.h"
 
@@ -107,6 +109,9 @@ TEST(Printer, CommandWaitsEndOnEscAndOnTheTimeLimit) {
     EXPECT_EQ(printer.close_port(1), c.ended == platform::ChildWait::done);
     EXPECT_EQ(printer.last_wait(), c.ended);
     if (c.target == endless) {
+      // The group is signalled, not waited for: a grandchild may take a moment to die.
+      for (int tries = 0; tries < 500 && still_running() != 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       EXPECT_EQ(still_running(), 0);
     }
   }

@@ -258,10 +258,10 @@ TEST_P(ComposeTest, PrintsTheExpectedBytes) {
   options().PrintMode = c.mode;
   c.set_up();
   put_print_file(c.mode == '4' ? "DOTPA40" : "PA40", c.file);
-  int result = 0;
+  print::RunResult result{};
   const std::string out = print_copy(0, &result);
   EXPECT_EQ(out, c.expected);
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, print::RunResult::printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, ComposeTest, ::testing::ValuesIn(kComposeCases),
@@ -334,9 +334,9 @@ TEST_F(PrintTest, MissingPrintFileEndsTheRunWithItsMessage) {
     std::filesystem::remove(root() + "/PA91/PA40.P91");
     std::filesystem::remove(root() + "/PA91/DOTPA40.P91");
     options().PrintMode = c.mode;
-    int result = 0;
+    print::RunResult result{};
     EXPECT_EQ(print_copy(0, &result), "");
-    EXPECT_EQ(result, 27);
+    EXPECT_EQ(result, print::RunResult::failed);
     EXPECT_EQ(message_row(), message(c.message));
     EXPECT_EQ(screen_test::row_text(13, 26, 39), "Error with    ");
     EXPECT_EQ(screen_test::row_text(13, 40, 39 + std::strlen(c.path)), c.path);
@@ -359,9 +359,9 @@ TEST_F(PrintTest, MissingLaserImageShowsItsMessageAndGoesOn) {
   options().PrintMode = '3';
   std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
   put_print_file("PA40", PrintFile().section('2').image("NOSUCH").text("v").line_end());
-  int result = 0;
+  print::RunResult result{};
   EXPECT_EQ(print_copy(0, &result), line("v"));
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, print::RunResult::printed);
   EXPECT_EQ(message_row(), message(41));
 }
 
@@ -379,23 +379,24 @@ TEST_F(PrintTest, EscWhilePrintingStopsAtOnceOtherKeysAreDropped) {
   put_print_file("PA40", f);
   // Another key is read and dropped; the run goes on and reports it.
   console->busy_keys.push_back(screen_test::ch('x'));
-  int result = 0;
+  print::RunResult result{};
   std::string out = print_copy(0, &result);
   EXPECT_EQ(out.size(), 50u * 82);
-  EXPECT_EQ(result, 'x');
+  EXPECT_EQ(result, print::RunResult::printed);
+  EXPECT_EQ(state().last_key, 'x');
   // Esc: nothing after it is printed.
   console->busy_keys.push_back(screen_test::kBiosEsc);
   out = print_copy(0, &result);
-  EXPECT_EQ(result, 27);
+  EXPECT_EQ(result, print::RunResult::stopped);
   EXPECT_EQ(out, "");
 }
 
 TEST_F(PrintTest, KeysTypedForLaterAreNotTakenByPrinting) {
   put_print_file("PA40", PrintFile().section('1').text("a").line_end());
   console->keys.push_back(screen_test::kBiosEsc);
-  int result = 0;
+  print::RunResult result{};
   EXPECT_EQ(print_copy(0, &result), line("a"));
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, print::RunResult::printed);
   EXPECT_EQ(console->keys.size(), 1u);
   console->keys.clear();
 }
@@ -480,7 +481,7 @@ TEST_F(PrintTest, PortThatFailsStopsTheRunAfterItsMessage) {
   console->keys.push_back(screen_test::ch(' '));
   print::form_copy_wanted(forms::kPA40);
   ASSERT_EQ(print::open_print_output(config::print_settings(), screen_notice()), 1);
-  EXPECT_EQ(print::print_form_copy(0), 27);
+  EXPECT_EQ(print::print_form_copy(0), print::RunResult::failed);
   EXPECT_EQ(shown(24, 3, 2 + message(14).size()), message(14));
   EXPECT_TRUE(console->keys.empty());
   EXPECT_EQ(print::close_print_output(), 0);
@@ -527,7 +528,7 @@ TEST_F(PrintTest, PausedPageFindsThePagesBeforeItPrinted) {
     at_second_pause = test_support::file_exists(port) ? test_support::read_file(port) : "";
     console->keys.push_back(screen_test::ch(' '));
   });
-  EXPECT_EQ(print::print_form_copy(0), 1);
+  EXPECT_EQ(print::print_form_copy(0), print::RunResult::printed);
   print::close_print_output();
   EXPECT_EQ(at_second_pause, line("one") + "\f");
   EXPECT_EQ(test_support::read_file(port), line("one") + "\f" + line("two") + "\f");

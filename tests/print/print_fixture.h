@@ -146,11 +146,11 @@ class PrintTest : public returns_test::ReturnFilesTest {
 
   // Prints one copy into TEST.LDT and returns the bytes; `result` gets what
   // print_form_copy returned.
-  std::string print_copy(int copy, int* result = nullptr) {
+  std::string print_copy(int copy, print::RunResult* result = nullptr) {
     print::build_setup_bytes();
     print::form_copy_wanted(forms::copies_state().CopyTable[copy].form);
     EXPECT_EQ(print::open_print_output(config::print_settings(), screen_notice()), 1);
-    const int r = print::print_form_copy(copy);
+    const print::RunResult r = print::print_form_copy(copy);
     if (result != nullptr) *result = r;
     print::close_print_output();
     return ldt();

@@ -90,15 +90,18 @@ TEST_F(PrintNoticeTest, TheRunTellsWhatHappenedAndStopsWhereItMust) {
   struct Case {
     const char* what;
     void (*set_up)(PrintNoticeTest& t);
-    int result;  // of print_form_copy; 0: the output could not be opened
+    bool opens;               // false: the output could not be opened
+    print::RunResult result;  // of print_form_copy
     std::vector<std::string> lines;
+    uint16_t last_key = 0;  // the key the copy read and dropped
   };
   const Case cases[] = {
       {"a page built into the .LDT file",
        [](PrintNoticeTest& t) {
          t.put_print_file("PA40", PrintFile().section('1').page('2').text("x").line_end());
        },
-       1,
+       true,
+       print::RunResult::printed,
        {"page 2 TEST     file " + title}},
       {"a page printed after the pause",
        [](PrintNoticeTest& t) {
@@ -107,18 +110,21 @@ TEST_F(PrintNoticeTest, TheRunTellsWhatHappenedAndStopsWhereItMust) {
          platform::machine().printer.set_target(1, t.root() + "/lpt1.out");
          t.put_print_file("PA40", PrintFile().section('1').page('2').text("x").line_end());
        },
-       1,
+       true,
+       print::RunResult::printed,
        {"page 2 TEST     port pause " + title}},
       {"the print file in neither folder",
        [](PrintNoticeTest& t) { std::filesystem::remove(t.root() + "/PA91/PA40.P91"); },
-       27,
+       true,
+       print::RunResult::failed,
        {"problem print_file_missing C:\\FED91\\PA40.P91"}},
       {"the laser print file in neither folder",
        [](PrintNoticeTest& t) {
          options().PrintMode = '3';
          std::filesystem::remove(t.root() + "/PA91/PA40.P91");
        },
-       27,
+       true,
+       print::RunResult::failed,
        {"problem laser_print_file_missing C:\\FED91\\PA40.P91"}},
       {"a laser form image missing: the copy goes on",
        [](PrintNoticeTest& t) {
@@ -126,11 +132,13 @@ TEST_F(PrintNoticeTest, TheRunTellsWhatHappenedAndStopsWhereItMust) {
          std::strcpy(config::options_state().LaserFormsDir, "C:\\PA91");
          t.put_print_file("PA40", PrintFile().section('2').image("NOSUCH").text("v").line_end());
        },
-       1,
+       true,
+       print::RunResult::printed,
        {"problem laser_image_missing"}},
       {"a .LDT file whose folder is missing",
        [](PrintNoticeTest&) { std::strcpy(options().ReturnDir, "C:\\NOWHERE"); },
-       0,
+       false,
+       print::RunResult::failed,
        {"problem output_not_creatable C:\\NOWHERE\\TEST.LDT"}},
       {"a port that takes no byte",
        [](PrintNoticeTest& t) {
@@ -138,22 +146,26 @@ TEST_F(PrintNoticeTest, TheRunTellsWhatHappenedAndStopsWhereItMust) {
          platform::machine().printer.set_target(1, t.root() + "/no/such/folder/lpt1");
          t.put_print_file("PA40", PrintFile().section('1').text("x").line_end());
        },
-       27,
+       true,
+       print::RunResult::failed,
        {"problem printer_not_ready"}},
       {"Esc while printing: the stop is noted, the .LDT file not written",
        [](PrintNoticeTest& t) {
          told().keys = {screen::kKeyEsc};
          t.put_print_file("PA40", PrintFile().section('1').text("x").line_end());
        },
-       27,
+       true,
+       print::RunResult::stopped,
        {"kept Stopped: C:\\RETURNS\\TEST.LDT not written"}},
       {"another key is dropped, and what the copy returns",
        [](PrintNoticeTest& t) {
          told().keys = {'x'};
          t.put_print_file("PA40", PrintFile().section('1').text("x").line_end());
        },
-       'x',
-       {}},
+       true,
+       print::RunResult::printed,
+       {},
+       'x'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,11 +177,12 @@ TEST_F(PrintNoticeTest, TheRunTellsWhatHappenedAndStopsWhereItMust) {
     print::form_copy_wanted(forms::kPA40);
     const config::PrintSettings settings = config::print_settings();
     const int opened = print::open_print_output(settings, recording_notice());
-    EXPECT_EQ(opened, c.result == 0 ? 0 : 1);
+    EXPECT_EQ(opened, c.opens ? 1 : 0);
     if (opened == 1) {
       EXPECT_EQ(print::print_form_copy(0), c.result);
+      EXPECT_EQ(print::print_state().last_key, c.last_key);
     }
-    print::close_print_output(c.result != 27 && c.result != 0);
+    print::close_print_output(c.opens && c.result == print::RunResult::printed);
     EXPECT_EQ(told().lines, c.lines);
   }
 }
@@ -185,7 +198,7 @@ TEST_F(PrintNoticeTest, WithoutANoticeNothingIsShownAndNoKeyTaken) {
   console->keys.push_back(screen_test::kBiosEsc);
   print::form_copy_wanted(forms::kPA40);
   ASSERT_EQ(print::open_print_output(), 1);
-  EXPECT_EQ(print::print_form_copy(0), 1);
+  EXPECT_EQ(print::print_form_copy(0), print::RunResult::printed);
   EXPECT_EQ(print::close_print_output(), 1);
   EXPECT_EQ(console->busy_keys.size(), 1u);
   EXPECT_EQ(console->keys.size(), 1u);

@@ -88,7 +88,7 @@ class PrintRunTest : public PrintTest {
     first_g_text = "#ABDG S" + std::to_string(forms::nth_copy(forms::kScheduleG, 1) + 1) + "F1 x";
   }
 
-  std::string run(int expected_result = 1) {
+  std::string run(print::RunResult expected_result = print::RunResult::printed) {
     EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), expected_result);
     print::close_print_output();
     return exists("TEST.LDT") ? ldt() : std::string("(no file)");
@@ -183,7 +183,7 @@ TEST_F(PrintRunTest, CancelledChoiceEndsTheRunWithoutOutput) {
   options().FormChoice = '2';
   for (uint16_t key : {screen_test::kBiosEsc, screen_test::kBiosF10}) {
     console->keys = {key};
-    EXPECT_EQ(run(27), "(no file)");
+    EXPECT_EQ(run(print::RunResult::stopped), "(no file)");
   }
 }
 
@@ -206,7 +206,7 @@ TEST_F(PrintRunTest, LdtThatCannotBeCreatedWritesNothingAnywhere) {
   const std::string port = root() + "/lpt1.out";
   platform::machine().printer.set_target(1, port);
   std::strcpy(options().ReturnDir, "C:\\NOWHERE");
-  EXPECT_EQ(run(27), "(no file)");
+  EXPECT_EQ(run(print::RunResult::failed), "(no file)");
   EXPECT_EQ(message_row(), message(10));
   EXPECT_EQ(screen_test::row_text(13, 26, 39 + 19), "Error with    C:\\NOWHERE\\TEST.LDT");
   EXPECT_FALSE(test_support::file_exists(port));
@@ -215,14 +215,14 @@ TEST_F(PrintRunTest, LdtThatCannotBeCreatedWritesNothingAnywhere) {
 
 TEST_F(PrintRunTest, MissingPrintFileEndsTheRun) {
   std::filesystem::remove(root() + "/PA91/PAG.P91");
-  const std::string out = run(27);
+  const std::string out = run(print::RunResult::failed);
   EXPECT_EQ(markers(out), (std::vector<std::string>{"#40", "#UE2SP", "#U2", first_g_text}));
   EXPECT_EQ(message_row(), message(40));
 }
 
 TEST_F(PrintRunTest, EscStopsTheRun) {
   console->busy_keys.push_back(screen_test::kBiosEsc);
-  EXPECT_EQ(markers(run(27)), std::vector<std::string>{});
+  EXPECT_EQ(markers(run(print::RunResult::stopped)), std::vector<std::string>{});
 }
 
 // The printout goes into its .LDT file as a return is saved: whatever fails on the way
@@ -250,7 +250,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
     });
     options().CopyCount = '9';
     options().CollateCopies = 'N';
-    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
+    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
     EXPECT_EQ(print::close_print_output(), 0);
     disk().set_fault_hook(nullptr);
     EXPECT_EQ(bytes_of("TEST.LDT"), "the printout before");
@@ -262,7 +262,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
   disk().set_fault_hook([](platform::DiskOp op, const std::string& path) {
     return op == platform::DiskOp::flush && path == "C:\\RETURNS\\TEST.LDT" ? EIO : 0;
   });
-  EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
+  EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
   EXPECT_EQ(print::close_print_output(), 0);
   EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
   // No .LDT file before: it says none was written.
@@ -270,7 +270,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
     return op == platform::DiskOp::write ? ENOSPC : 0;
   });
   std::filesystem::remove(host("TEST.LDT"));
-  EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
+  EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
   EXPECT_EQ(print::close_print_output(), 0);
   EXPECT_EQ(listing(), std::vector<std::string>{});
   EXPECT_EQ(message_row(), "Disk full: C:\\RETURNS\\TEST.LDT not written");
@@ -295,7 +295,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
   put("OTHER", "someone else's file");
   fs::permissions(host("OTHER"), static_cast<fs::perms>(0666));
   fs::create_hard_link(host("OTHER"), host("TEST.LDT"));
-  ASSERT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
+  ASSERT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
   ASSERT_EQ(print::close_print_output(), 1);
   EXPECT_EQ(bytes_of("OTHER"), "someone else's file");
   EXPECT_EQ(markers(ldt()), one_set());
@@ -322,7 +322,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
     fs::remove(host("TEST.LDT"));
     r.plant();
     const fs::file_status before = fs::symlink_status(host("TEST.LDT"));
-    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 27);
+    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::failed);
     print::close_print_output();
     EXPECT_EQ(message_row(), message(10));
     EXPECT_EQ(test_support::read_file(outside), "outside");
@@ -339,7 +339,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
 TEST_F(PrintRunTest, EscKeepsTheEarlierLdt) {
   put("TEST.LDT", "the printout before");
   console->busy_keys.push_back(screen_test::kBiosEsc);
-  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), 27);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), print::RunResult::stopped);
   EXPECT_EQ(bytes_of("TEST.LDT"), "the printout before");
   EXPECT_EQ(message_row(), "Stopped: C:\\RETURNS\\TEST.LDT not replaced");
   EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
@@ -406,7 +406,7 @@ namespace {
 TEST_F(PrintTest, NeverSavedReturnPrintsAsTax) {
   set_name("");
   put_print_file("PA40", PrintFile().section('1').text("#40").line_end());
-  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), 1);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), print::RunResult::printed);
   EXPECT_TRUE(exists("TAX.LDT"));
   EXPECT_EQ(bytes_of("TAX.LDT"), line("#40"));
   EXPECT_EQ(state().output, print::OutputKind::none);
@@ -435,7 +435,7 @@ TEST_F(PrintTest, ADataFileRunKeepsThePrintSettingsOfTheOptions) {
   options().ColumnOffset = 4;
   options().DataFileFlag = 'Y';
   put_print_file("PA40", PrintFile().section('2').text("@40").line_end());
-  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), 1);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), print::RunResult::printed);
   // The run printed with the data file's settings: Data Only, into the .LDT file.
   EXPECT_NE(bytes_of("TEST.LDT").find("@40"), std::string::npos);
   EXPECT_EQ(state().settings.PrintToFile, 'Y');
@@ -480,7 +480,8 @@ TEST_F(ShippedPrintFilesTest, EveryFormPrintsInEveryMode) {
       options().PrintMode = mode;
       options().SubstituteMode = mode == '4' ? '1' : mode;
       screen::clear_message_line();
-      EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1) << type << mode;
+      EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed)
+          << type << mode;
       EXPECT_EQ(print::close_print_output(), 1);
       EXPECT_EQ(message_row(), "") << type << mode;
       const std::string out = ldt();
@@ -533,7 +534,7 @@ TEST_F(ShippedPrintFilesTest, CombinedPagesOfAbsentSchedulesAreNotPrinted) {
       options().PrintMode = mode;
       options().SubstituteMode = mode == '4' ? '1' : mode;
       print::build_setup_bytes();
-      EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), 1);
+      EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
       EXPECT_EQ(print::close_print_output(), 1);
       const std::string out = ldt();
       // The PA-40's two pages and the one combined page.

@@ -219,6 +219,8 @@ TEST(PrintoutWriter, TheSamePrintoutGivesTheSameBytes) {
   };
   EXPECT_EQ(be32(16), 850u);   // 8.5 inches at 100 dots per inch
   EXPECT_EQ(be32(20), 1100u);  // 11 inches
+  EXPECT_EQ(p1[24], 8);        // 8 bits a pixel
+  EXPECT_EQ(p1[25], 0);        // grey
 }
 
 TEST(PrintoutWriter, ADocumentWithoutPagesIsOneBlankPage) {
@@ -248,6 +250,56 @@ TEST(PrintoutWriter, DraftPagesAreSmallAndShareOneFont) {
   EXPECT_LT(ten_pdf.size(), 10u * 20 * 1024);
   // Nine more pages of text cost far less than nine more copies of the font.
   EXPECT_LT(ten_pdf.size(), one_pdf.size() * 4);
+}
+
+TEST(PrintoutWriter, OnA4PaperALetterPageIsScaledToFitAndCentred) {
+  TempDir tmp;
+  // A word at column 1 and one ending at column 80, the Letter page's right edge.
+  const std::string stream = "First" + std::string(70, ' ') + "Edge!\r\n";
+  const auto doc = render::interpret(stream, PrinterKind::epson9);
+  struct Case {
+    const char* what;
+    render::Paper paper;
+    const char* size;  // as pdfinfo says it
+    double scale, dx, dy;
+  } cases[] = {
+      // Letter first: the A4 case is compared with it
+      {"Letter keeps the page", render::Paper::letter, "612 x 792 pts (letter)", 1, 0, 0},
+      // A4 is 595.276 points wide: the page shrinks by 595.276/612 and is centred
+      // down the sheet's 841.89 points.
+      {"A4 scales it to the sheet's width", render::Paper::a4, "595.276 x 841.89 pts (A4)",
+       595.276 / 612, 0, (841.89 - 792 * 595.276 / 612) / 2},
+  };
+  double letter_top = 0;
+  for (const auto& c : cases) {
+    std::string pdf, error;
+    ASSERT_TRUE(render::write_pdf(doc, pdf, error, c.paper)) << error;
+    const std::string path = tmp.file("paper.pdf");
+    test_support::write_file(path, pdf);
+    EXPECT_NE(run("pdfinfo '" + path + "'").find(c.size), std::string::npos) << c.what;
+    const auto words = words_of(path);
+    const Word* first = find(words, "First");
+    const Word* edge = find(words, "Edge!");
+    ASSERT_NE(first, nullptr) << c.what;
+    ASSERT_NE(edge, nullptr) << c.what;
+    EXPECT_NEAR(first->left, c.dx + 18 * c.scale, 0.05) << c.what;
+    // Column 80 ends at 18 + 80 * 7.2 = 594 points: inside the sheet either way.
+    EXPECT_NEAR(edge->left + edge->width, c.dx + 594 * c.scale, 0.1) << c.what;
+    if (c.paper == render::Paper::letter)
+      letter_top = first->top;
+    else  // the line moves down with the page, by the scale
+      EXPECT_NEAR(first->top, c.dy + letter_top * c.scale, 0.1) << c.what;
+    std::string png;
+    ASSERT_TRUE(render::write_png(doc.pages[0], 100, png, error, c.paper)) << error;
+    auto be32 = [&](size_t at) {
+      return (static_cast<unsigned char>(png[at]) << 24) |
+             (static_cast<unsigned char>(png[at + 1]) << 16) |
+             (static_cast<unsigned char>(png[at + 2]) << 8) |
+             static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), c.paper == render::Paper::a4 ? 827u : 850u) << c.what;
+    EXPECT_EQ(be32(20), c.paper == render::Paper::a4 ? 1169u : 1100u) << c.what;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 namespace returns {
 namespace {
 
+using forms::compact_copy_table;
 using forms::CopyRecord;
 using forms::form_entry;
 using screen_test::ch;
@@ -364,13 +365,13 @@ TEST_F(DeleteFormsTest, CommandRunsTheListAndReportsWhatHappened) {
   using namespace screen_test;
   forms::add_form(forms::kScheduleD);
   console->keys.push_back(kBiosEsc);
-  EXPECT_EQ(editor::delete_forms_command(), -2);
+  EXPECT_EQ(editor::delete_forms_command(), editor::DeleteResult::left);
   // Down to Schedule D, Enter marks it, Yes.
   console->keys.insert(console->keys.end(), {kBiosDown, kBiosEnter, ch('N')});
-  EXPECT_EQ(editor::delete_forms_command(), 0);
+  EXPECT_EQ(editor::delete_forms_command(), editor::DeleteResult::nothing_deleted);
   EXPECT_EQ(last(), 1);
   console->keys.insert(console->keys.end(), {kBiosDown, kBiosEnter, ch('Y')});
-  EXPECT_EQ(editor::delete_forms_command(), -1);
+  EXPECT_EQ(editor::delete_forms_command(), editor::DeleteResult::deleted);
   EXPECT_EQ(last(), 0);
 }
 

@@ -99,6 +99,18 @@ TEST_F(ReturnReaderTest, ValuesOfEveryTypeGoToTheirFields) {
   EXPECT_STREQ(forms::work_file_state().ReturnName, "CASE    ");
 }
 
+// A name cut short by a NUL in the file ends there: the rest is blank, never what the
+// return loaded before had in its place (it would be saved into this return's file).
+TEST_F(ReturnReaderTest, TaxpayerNameEndingEarlyKeepsNothingOfTheReturnBefore) {
+  ASSERT_EQ(load(header_record("03/15/92", "MILLER ALEXANDRA JOSEPHIN") + pa40()), 1)
+      << message_row();
+  ASSERT_STREQ(forms::taxpayer_name(), "MILLER ALEXANDRA JOSEPHIN");
+  ASSERT_EQ(load(header_record("03/15/92", std::string("DOE JANE\0XY", 11)) + pa40()), 1)
+      << message_row();
+  EXPECT_EQ(std::string(forms::taxpayer_name(), 26),
+            std::string("DOE JANE") + std::string(17, ' ') + '\0');
+}
+
 TEST_F(ReturnReaderTest, CopyRecordsComeBackAsSavedButTheirWorkPosition) {
   CopyBytes g = schedule_g(1, 1);
   g.description = "FIRST COPY          ";

@@ -157,6 +157,44 @@ TEST_F(ScreenVideo, SaveAndRestoreRectangleGiveBackCharactersAndAttributes) {
   EXPECT_EQ(std::memcmp(before.data(), cells(), before.size()), 0);
 }
 
+// Each call with an attribute draws in it and leaves the pen as it found it; a
+// Pen draws the calls without one in its attribute and gives the pen back when it ends,
+// also when Pens nest.
+TEST_F(ScreenVideo, DrawingWithAnAttributeAndPensLeaveThePenAsFound) {
+  screen::screen_state().CurrentAttr = 0x17;
+  const struct {
+    const char* what;
+    void (*draw)();
+    int row, col;
+  } cases[] = {
+      {"put_char", [] { put_char(2, 3, 'c', 0x4E); }, 2, 3},
+      {"put_repeated", [] { put_repeated(3, 3, 'r', 4, 0x4E); }, 3, 6},
+      {"put_text", [] { put_text(4, 3, "text", 0x4E); }, 4, 6},
+      {"clear_window", [] { clear_window(5, 3, 6, 8, 0x4E); }, 6, 8},
+  };
+  for (const auto& c : cases) {
+    c.draw();
+    EXPECT_EQ(read_attr(c.row, c.col), 0x4E) << c.what;
+    put_char(20, 1, 'p');
+    EXPECT_EQ(read_attr(20, 1), 0x17) << c.what << " changed the pen";
+  }
+
+  {
+    const Pen outer(0x30);
+    put_char(21, 1, 'o');
+    {
+      const Pen inner(0x5A);
+      put_char(21, 2, 'i');
+    }
+    put_char(21, 3, 'o');
+  }
+  put_char(21, 4, 'p');
+  EXPECT_EQ(read_attr(21, 1), 0x30);
+  EXPECT_EQ(read_attr(21, 2), 0x5A);
+  EXPECT_EQ(read_attr(21, 3), 0x30);
+  EXPECT_EQ(read_attr(21, 4), 0x17);
+}
+
 TEST_F(ScreenVideo, RectangleReachingOffTheScreenKeepsItsBufferLayout) {
   put_char(25, 80, 'Q');
   std::vector<uint8_t> saved(2 * 2 * 2);

@@ -10,6 +10,7 @@
 #include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
 #include "print/print_run.h"
+#include "screen/keyboard.h"
 #include "support/return_files_fixture.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(PrintJobsTest, LeavingThePrintMenuPrintsNothing) {
   set_name("NONE");
   config::options_state().options.PrintToFile = 'Y';
   console->keys = {screen_test::kBiosEsc};
-  EXPECT_EQ(screens::print_current_return(forms_choice()), 190);
+  EXPECT_EQ(screens::print_current_return(forms_choice()), screen::kKeyF10);
   EXPECT_FALSE(exists("NONE.LDT"));
 }
 

@@ -111,8 +111,8 @@ class PrintScreens : public testing::Test {
     return screen.find(text) != std::string::npos;
   }
   // Runs the print menu over the queued keys; every key must have been used.
-  int run_menu() {
-    const int result = print_menu();
+  PrintMenuResult run_menu() {
+    const PrintMenuResult result = print_menu();
     EXPECT_TRUE(console_->keys.empty()) << console_->keys.size() << " keys left";
     EXPECT_FALSE(console_->ran_dry);
     EXPECT_STREQ(forms::definition_state().ScreenFile, "PASCRN1.S91");
@@ -126,11 +126,13 @@ class PrintScreens : public testing::Test {
 TEST_F(PrintScreens, MenuShowsThePrinterAndTheModeAndGivesTheChoice) {
   struct Case {
     uint16_t key;
-    int result;
+    PrintMenuResult result;
     char form_choice;
   };
-  for (const Case& c : {Case{kBiosEsc, 190, '1'}, Case{ch('q'), 190, '1'}, Case{kBiosF10, 190, '1'},
-                        Case{ch('3'), 182, '1'}, Case{ch('4'), 182, '2'}}) {
+  const auto left = PrintMenuResult::left, print = PrintMenuResult::print;
+  for (const Case& c :
+       {Case{kBiosEsc, left, '1'}, Case{ch('q'), left, '1'}, Case{kBiosF10, left, '1'},
+        Case{ch('3'), print, '1'}, Case{ch('4'), print, '2'}}) {
     SCOPED_TRACE(c.key);
     opts().FormChoice = '1';
     console_->screens.clear();
@@ -144,7 +146,7 @@ TEST_F(PrintScreens, MenuShowsThePrinterAndTheModeAndGivesTheChoice) {
 
 TEST_F(PrintScreens, KeysThatAreNoItemAreIgnoredAndF1ShowsTheKeyHelp) {
   keys({ch('7'), kBiosF1, kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_TRUE(shows(screen_at(2), "Function Key Help")) << screen_at(2);
   EXPECT_TRUE(shows(screen_at(3), "PRINT MENU")) << "the menu after the help";
   EXPECT_EQ(opts().FormChoice, '1');
@@ -152,7 +154,7 @@ TEST_F(PrintScreens, KeysThatAreNoItemAreIgnoredAndF1ShowsTheKeyHelp) {
   // In printer setup too; setup shows again after it.
   console_->screens.clear();
   keys({ch('1'), kBiosF1, kBiosEsc, kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_TRUE(shows(screen_at(2), "Function Key Help")) << screen_at(2);
   EXPECT_TRUE(shows(screen_at(3), "Printer Setup")) << screen_at(3);
 }
@@ -178,7 +180,7 @@ TEST_F(PrintScreens, ChoosingAPrinterTypeLoadsItsDriverAndShowsIt) {
     console_->screens.clear();
     // Printer setup, printer type, the type; setup shows again; leave it and the menu.
     keys({ch('1'), ch('1'), static_cast<uint16_t>(c.type), kBiosEsc, kBiosEsc});
-    EXPECT_EQ(run_menu(), 190);
+    EXPECT_EQ(run_menu(), PrintMenuResult::left);
     EXPECT_EQ(opts().PrinterType, c.type);
     EXPECT_EQ(code(0), c.code_a);
     const std::string setup_again = screen_at(3);
@@ -190,7 +192,7 @@ TEST_F(PrintScreens, ChoosingAPrinterTypeLoadsItsDriverAndShowsIt) {
 
 TEST_F(PrintScreens, EscOnThePrinterTypePageKeepsTheType) {
   keys({ch('1'), ch('1'), ch('x'), kBiosEsc, kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_EQ(opts().PrinterType, '1');
 }
 
@@ -198,7 +200,7 @@ TEST_F(PrintScreens, HandSetCodesOnALaserPrinterGiveMessage18) {
   opts().PrinterType = '5';
   print::load_driver();
   keys({ch('1'), ch('2'), kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_TRUE(console_->showed("Can't change control codes on HP printer"));
   EXPECT_EQ(opts().CodeMode, 'D');
   EXPECT_TRUE(shows(screen_at(1), "N/A")) << screen_at(1);
@@ -211,7 +213,7 @@ TEST_F(PrintScreens, ConfirmedHandSetCodesReplaceCodesAToK) {
   keys({kBiosTab, kBiosCtrlEnd});
   type("69");
   keys({kBiosTab, kBiosCtrlEnd, kBiosEsc, ch('Y'), kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_EQ(opts().CodeMode, 'M');
   EXPECT_EQ(code(0),
             "\x1b"
@@ -225,7 +227,7 @@ TEST_F(PrintScreens, UnconfirmedHandSetCodesAreDiscardedInDriverMode) {
   keys({ch('1'), ch('2'), kBiosCtrlEnd});
   type("99");
   keys({kBiosEsc, ch('N'), kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_EQ(opts().CodeMode, 'D');
   EXPECT_EQ(opts().ManualCodes[0][0], 27);
   EXPECT_EQ(code(0), "\x1bP");
@@ -238,7 +240,7 @@ TEST_F(PrintScreens, ACodeNumberAbove255IsRefused) {
   keys({kBiosEsc, kBiosCtrlEnd});
   type("7");
   keys({kBiosEsc, ch('Y'), kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_TRUE(console_->showed("Invalid value"));
   EXPECT_EQ(opts().ManualCodes[0][0], 7);
   EXPECT_EQ(code(0), "\x07P");
@@ -264,7 +266,7 @@ TEST_F(PrintScreens, NewTypeWithHandSetCodes) {
     opts().ManualCodes[0][1] = 'E';
     print::load_driver();
     keys({ch('1'), ch('1'), ch('2'), c.answer, kBiosEsc, kBiosEsc});
-    EXPECT_EQ(run_menu(), 190);
+    EXPECT_EQ(run_menu(), PrintMenuResult::left);
     EXPECT_EQ(opts().PrinterType, '2');
     EXPECT_EQ(opts().CodeMode, c.mode);
     EXPECT_EQ(code(0), c.code_a);
@@ -275,7 +277,7 @@ TEST_F(PrintScreens, NewTypeWithHandSetCodes) {
 TEST_F(PrintScreens, MissingDriverGivesMessage32AndKeepsTheCodes) {
   fs::remove(root_.file("PA91/IBM9.DRV"));
   keys({ch('1'), ch('1'), ch('3'), kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_TRUE(console_->showed("Can't find print driver (.DRV)"));
   EXPECT_EQ(opts().PrinterType, '3');
   EXPECT_EQ(code(0), "\x1bP") << "the Epson codes stay";
@@ -292,7 +294,7 @@ TEST_F(PrintScreens, PortAndSetUpString) {
   keys({ch('1'), ch('3'), ch('3'), ch('4'), kBiosCtrlEnd});
   type("\\27E\\15 and a long tail");
   keys({kBiosEnter, kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_EQ(opts().PrinterPort, '3');
   EXPECT_EQ(std::string(opts().PrinterSetupString).substr(0, 22), "\\27E\\15 and a long tai");
   const std::string setup = screen_at(-2);
@@ -321,7 +323,7 @@ TEST_F(PrintScreens, PrintOptionsPage) {
   keys({kBiosTab, kBiosCtrlEnd});
   type("3");
   keys({kBiosF2, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_EQ(opts().PrintMode, '3');
   EXPECT_EQ(opts().SubstituteMode, '2');
   EXPECT_EQ(opts().ColumnOffset, -2);
@@ -335,7 +337,7 @@ TEST_F(PrintScreens, PrintOptionsRefuseModesAndCopiesOutsideTheirDigits) {
   keys({kBiosEsc});
   type("4");
   keys({kBiosEsc, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   EXPECT_TRUE(console_->showed("Invalid value"));
   EXPECT_EQ(opts().PrintMode, '4');
 }
@@ -466,7 +468,7 @@ TEST_F(PrintScreens, LaserNeedsAnHPPrinter) {
       console_->messages.clear();
       keys({item});
       if (c.refused) keys({kBiosEsc});
-      EXPECT_EQ(run_menu(), c.refused ? 190 : 182);
+      EXPECT_EQ(run_menu(), c.refused ? PrintMenuResult::left : PrintMenuResult::print);
       EXPECT_EQ(console_->showed("Laser mode needs an HP printer"), c.refused);
       EXPECT_EQ(opts().FormChoice, c.refused ? '0' : (item == ch('3') ? '1' : '2'));
       EXPECT_EQ(opts().PrintMode, c.mode);
@@ -478,7 +480,7 @@ TEST_F(PrintScreens, LaserNeedsAnHPPrinter) {
 // The options page says what F2 does: it leaves the page as Esc does.
 TEST_F(PrintScreens, OptionsPageSaysF2LeavesIt) {
   keys({ch('2'), kBiosF2, kBiosEsc});
-  EXPECT_EQ(run_menu(), 190);
+  EXPECT_EQ(run_menu(), PrintMenuResult::left);
   const std::string page = screen_at(1);
   EXPECT_TRUE(shows(page, "F2 or Esc = done: the options are kept")) << page;
   EXPECT_FALSE(shows(page, "check the page")) << page;

@@ -7,6 +7,7 @@
 #include "forms/form_table.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
+#include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/messages.h"
 #include "screen/text.h"
@@ -211,20 +212,34 @@ struct NeededScreen {
 };
 
 constexpr NeededScreen kNeededScreens[] = {
-    {nullptr, 0, "", -1, 0},           {nullptr, 1, "", -1, 0},
-    {nullptr, 6, "YN", -1, 2},         {"PASCRN1.S91", 2, "12456", -1, 0},
-    {"PASCRN1.S91", 3, "123", -1, 0},  {"PASCRN1.S91", 4, "", 3, 0},
-    {"PASCRN1.S91", 5, "123", -1, 0},  {"PASCRN1.S91", 7, "", 4, 0},
-    {"PASCRN1.S91", 8, "", 80, 0},     {"PASCRN1.S91", 10, "", 71, 0},
-    {"PASCRN1.S91", 12, "", 14, 0},    {"PASCRN1.S91", 14, "123", -1, 0},
-    {"PASCRN1.S91", 15, "", 1, 0},     {"PASCRN1.S91", 16, "123456789P", -1, 0},
-    {"PASCRN1.S91", 17, "", -1, 14},   {"PASCRN2.S91", 2, "1234", 2, 0},
-    {"PASCRN2.S91", 3, "1234", 4, 0},  {"PASCRN2.S91", 4, "123456", -1, 0},
-    {"PASCRN2.S91", 5, "", 55, 0},     {"PASCRN2.S91", 7, "", 1, 0},
-    {"PASCRN2.S91", 8, "", 10, 0},     {"PASCRN2.S91", 9, "1234", -1, 0},
-    {"PASCRN3.S91", 2, "1234", -1, 0}, {"PASCRN3.S91", 3, "", 7, 0},
-    {"PASCRN3.S91", 4, "", 10, 0},     {"PASCRN3.S91", 5, "", 11, 0},
-    {"PASCRN3.S91", 7, "", 1, 0},      {"PASCRN3.S91", 9, "", 8, 0},
+    {nullptr, pages::kKeyHelpPage, "", -1, 0},
+    {nullptr, pages::kHeaderPage, "", -1, 0},
+    {nullptr, pages::kYesNoQuestionPage, "YN", -1, 2},
+    {"PASCRN1.S91", pages::kMainMenuPage, "12456", -1, 0},
+    {"PASCRN1.S91", pages::kReturnMenuPage, "123", -1, 0},
+    {"PASCRN1.S91", pages::kSaveDialogPage, "", 3, 0},
+    {"PASCRN1.S91", pages::kReplaceQuestionPage, "123", -1, 0},
+    {"PASCRN1.S91", pages::kCalculatorPage, "", 4, 0},
+    {"PASCRN1.S91", pages::kReturnListPage, "", 80, 0},
+    {"PASCRN1.S91", pages::kReturnFormsPage, "", 71, 0},
+    {"PASCRN1.S91", pages::kCopiesPage, "", 14, 0},
+    {"PASCRN1.S91", pages::kFileMenuPage, "123", -1, 0},
+    {"PASCRN1.S91", pages::kCopyDialogPage, "", 1, 0},
+    {"PASCRN1.S91", pages::kEditorMenuPage, "123456789P", -1, 0},
+    {"PASCRN1.S91", pages::kFormsMenuPage, "", -1, 14},
+    {"PASCRN2.S91", pages::kPrintMenuPage, "1234", 2, 0},
+    {"PASCRN2.S91", pages::kPrinterSetupPage, "1234", 4, 0},
+    {"PASCRN2.S91", pages::kPrinterTypePage, "123456", -1, 0},
+    {"PASCRN2.S91", pages::kControlCodesPage, "", 55, 0},
+    {"PASCRN2.S91", pages::kSetupStringPage, "", 1, 0},
+    {"PASCRN2.S91", pages::kPrintOptionsPage, "", 10, 0},
+    {"PASCRN2.S91", pages::kPrinterPortPage, "1234", -1, 0},
+    {"PASCRN3.S91", pages::kSetupMenuPage, "1234", -1, 0},
+    {"PASCRN3.S91", pages::kDirectoriesPage, "", 7, 0},
+    {"PASCRN3.S91", pages::kColoursPage, "", 10, 0},
+    {"PASCRN3.S91", pages::kFreeTextsPage, "", 11, 0},
+    {"PASCRN3.S91", pages::kFederalProgramPage, "", 1, 0},
+    {"PASCRN3.S91", pages::kReturnInformationPage, "", 8, 0},
 };
 
 bool same_name(const char* a, const char* b) {
@@ -496,8 +511,86 @@ void set_up_far_memory() {
   defs.cache_free_units = request - home_units;
 }
 
+const char* screen_file() {
+  return forms::definition_state().ScreenFile;
+}
+
+void set_screen_file(const char* name) {
+  auto& defs = forms::definition_state();
+  std::strncpy(defs.ScreenFile, name, sizeof defs.ScreenFile - 1);
+  defs.ScreenFile[sizeof defs.ScreenFile - 1] = '\0';
+}
+
+bool is_screen_file(const char* name) {
+  return std::strcmp(forms::definition_state().ScreenFile, name) == 0;
+}
+
 int working_form() {
-  return definition_state().WorkingForm;
+  return forms::definition_state().WorkingForm;
+}
+
+const FieldDescriptor* field_table(int form) {
+  auto& defs = forms::definition_state();
+  return is_tax_form(form) ? defs.form_fields : defs.screen_fields;
+}
+
+const LabelDescriptor* label_table(int form) {
+  auto& defs = forms::definition_state();
+  return is_tax_form(form) ? defs.form_labels : defs.screen_labels;
+}
+
+namespace {
+
+FieldDescriptor* screen_field_slot(int field) {
+  if (field < 0 || field >= kScreenFields) return nullptr;
+  return &forms::definition_state().screen_fields[field];
+}
+
+}  // namespace
+
+const FieldDescriptor& screen_field(int field) {
+  static const FieldDescriptor kNone;
+  const FieldDescriptor* slot = screen_field_slot(field);
+  return slot != nullptr ? *slot : kNone;
+}
+
+Binding bind_screen_field(int field, void* storage, int room) {
+  FieldDescriptor* slot = screen_field_slot(field);
+  if (slot == nullptr) return {};
+  const Binding previous = binding_of(*slot);
+  bind_storage(*slot, storage, room);
+  return previous;
+}
+
+void rebind_screen_field(int field, const Binding& binding) {
+  if (FieldDescriptor* slot = screen_field_slot(field)) rebind(*slot, binding);
+}
+
+namespace {
+
+LabelDescriptor* screen_label_slot(int label) {
+  if (label < 0 || label >= kScreenLabels) return nullptr;
+  return &forms::definition_state().screen_labels[label];
+}
+
+}  // namespace
+
+void set_screen_label_text(int label, char* text) {
+  if (LabelDescriptor* slot = screen_label_slot(label)) slot->text = text;
+}
+
+void set_screen_label_look(int label, bool selectable, int colour_class) {
+  LabelDescriptor* slot = screen_label_slot(label);
+  if (slot == nullptr) return;
+  slot->position = static_cast<uint8_t>((slot->position & kLabelRowBits) |
+                                        (selectable ? kLabelSelectable : 0) | colour_class << 6);
+}
+
+void set_screen_field_protected(int field, bool is_protected) {
+  FieldDescriptor* slot = screen_field_slot(field);
+  if (slot == nullptr) return;
+  slot->type = static_cast<uint8_t>(is_protected ? slot->type | kFieldProtected
+                                                 : slot->type & ~kFieldProtected);
 }
 
 }  // namespace forms

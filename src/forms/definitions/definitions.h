@@ -1,7 +1,40 @@
 #pragma once
 // Reading .S91 definitions into the working tables, the definition cache, the path
 // rule and the far memory block.
+#include "forms/definitions/descriptors.h"
+
 namespace forms {
+
+// The screen file form 0 is read from (PASCRN1.S91 and the like); set_screen_file
+// names the one load_definition(0) reads next (cut to 12 characters).
+const char* screen_file();
+void set_screen_file(const char* name);
+// Whether `name` is the screen file named now.
+bool is_screen_file(const char* name);
+
+// The tax form whose definition is in the tax-form tables (0: none).
+int working_form();
+
+// The fields and labels of the working tables of form 0..11 (form 0's own, the shared
+// tax-form tables for 1..11), for reading; form 0's for any other number.
+const FieldDescriptor* field_table(int form);
+const LabelDescriptor* label_table(int form);
+
+// Field `field` of form 0 (the program's screens); a blank unbound field for a number
+// outside its table.
+const FieldDescriptor& screen_field(int field);
+// Binds screen field `field` to `room` bytes at `storage` (nullptr: unbound) and
+// returns the binding it had; rebind_screen_field puts one back. A number outside the
+// table binds nothing.
+Binding bind_screen_field(int field, void* storage, int room);
+void rebind_screen_field(int field, const Binding& binding);
+// Label `label` of form 0: the text it shows (kept by the caller while the page is
+// shown), and whether it is selectable and its colour class 0..3. A number outside
+// the table changes nothing.
+void set_screen_label_text(int label, char* text);
+void set_screen_label_look(int label, bool selectable, int colour_class);
+// Makes screen field `field` enterable (protected false) or shown only.
+void set_screen_field_protected(int field, bool is_protected);
 
 // Makes form 0..11 current (select_form) and its definition loaded: form 0 from
 // ScreenFile (current directory, then C:\FED91), tax forms from the cache or from

@@ -7,7 +7,6 @@
 #include "forms/records.h"
 #include "forms/records_state.h"
 #include "pages/screen_pages.h"
-#include "screen/screen_state.h"
 #include "screen/video.h"
 
 namespace forms {
@@ -17,9 +16,6 @@ namespace {
 constexpr int kPageLimit = 25;  // pages 0..25; element p + 1 of the page index is read
 
 using screen::attrs;
-void set_attr(uint8_t attr) {
-  screen::screen_state().CurrentAttr = attr;
-}
 
 int table_count(uint8_t last, int capacity) {
   const int count = static_cast<uint8_t>(last + 1);
@@ -183,13 +179,14 @@ namespace {
 
 // Draws on the screen what the label layout below asks for.
 struct ScreenPainter {
-  void attr(uint8_t a) { set_attr(a); }
+  uint8_t current = 0;
+  void attr(uint8_t a) { current = a; }
   void put(int row, int col, uint8_t byte, int count) {
-    screen::put_repeated(row, col, byte, count);
+    screen::put_repeated(row, col, byte, count, current);
   }
-  void text(int row, int col, const char* text) { screen::put_text(row, col, text); }
+  void text(int row, int col, const char* text) { screen::put_text(row, col, text, current); }
   void clear(int top, int left, int bottom, int right) {
-    screen::clear_window(top, left, bottom, right);
+    screen::clear_window(top, left, bottom, right, current);
   }
 };
 
@@ -333,17 +330,18 @@ void draw_page(int form, int page, int with_labels) {
 
   for (int i = first; i < end; ++i) {
     const FieldDescriptor& field = fields[i];
-    if (links != nullptr && links[i] != 0) {
-      set_attr(attrs().BrightTextAttr);
-      screen::put_char(field.row, field.column - 3, links[i] < 0x80 ? '*' : 'O');
-    }
-    set_attr((field.type & kFieldAlternate) ? attrs().HighlightBrightAttr : attrs().FieldAttr);
+    if (links != nullptr && links[i] != 0)
+      screen::put_char(field.row, field.column - 3, links[i] < 0x80 ? '*' : 'O',
+                       attrs().BrightTextAttr);
+    const uint8_t attr =
+        (field.type & kFieldAlternate) ? attrs().HighlightBrightAttr : attrs().FieldAttr;
     if (field.storage == nullptr) continue;
     const int type = field.type & 0x0F;
     if (type == kTypeB || type == kTypeY) {
-      screen::put_char(field.row, field.column, field.storage[0]);
+      screen::put_char(field.row, field.column, field.storage[0], attr);
     } else {
-      screen::put_text(field.row, field.column, format_descriptor(field, keep_blanks, buffer));
+      screen::put_text(field.row, field.column, format_descriptor(field, keep_blanks, buffer),
+                       attr);
     }
   }
 }
