@@ -12,6 +12,8 @@
 #include "return_fixture.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
+#include "screens/return_list.h"
+#include "screens/save_dialog.h"
 
 namespace {
 
@@ -30,12 +32,12 @@ struct Setup : bench::HundredCopyReturn {
 // Replacing the saved return: argument 1 keeps a backup, 2 does not.
 void BM_SaveReturn(benchmark::State& state) {
   Setup setup(static_cast<uint16_t>('0' + state.range(0)));
-  if (!setup.full() || returns::save_return("C:\\RETURNS") != 1) {
+  if (!setup.full() || screens::save_return_file("C:\\RETURNS") != 1) {
     state.SkipWithError("the return could not be built or saved");
     return;
   }
   for (auto _ : state) {
-    if (returns::save_return("C:\\RETURNS") != 1) {
+    if (screens::save_return_file("C:\\RETURNS") != 1) {
       state.SkipWithError("save failed");
       break;
     }
@@ -53,7 +55,7 @@ BENCHMARK(BM_SaveReturn)
 
 void BM_LoadReturn(benchmark::State& state) {
   Setup setup('2');
-  if (!setup.full() || returns::save_return("C:\\RETURNS") != 1) {
+  if (!setup.full() || screens::save_return_file("C:\\RETURNS") != 1) {
     state.SkipWithError("the return could not be built or saved");
     return;
   }
@@ -62,7 +64,7 @@ void BM_LoadReturn(benchmark::State& state) {
     state.PauseTiming();
     create_work_file();
     state.ResumeTiming();
-    if (returns::load_return() != 1) {
+    if (screens::load_named_return() != 1) {
       state.SkipWithError("load failed");
       break;
     }

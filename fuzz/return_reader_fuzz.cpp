@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   start_program();
   drive.put("C:\\PA91\\FUZZ.PA1", bytes, size);
   std::memcpy(forms::work_file_state().ReturnName, "FUZZ    ", 9);
-  if (returns::load_return() == 1) {
+  if (returns::load_return() == returns::LoadStatus::loaded) {
     check_consistent();
   } else {
     // A refused file leaves no return open.

@@ -637,25 +637,6 @@ PrintSettings print_settings() {
           o.PrintToFile, o.LineOffset, o.ColumnOffset};
 }
 
-void put_back_print_settings(const PrintSettings& kept) {
-  Options& o = record();
-  o.FormChoice = kept.FormChoice;
-  o.PrintMode = kept.PrintMode;
-  o.SubstituteMode = kept.SubstituteMode;
-  o.UnderlineFlag = kept.UnderlineFlag;
-  o.PrintToFile = kept.PrintToFile;
-  o.LineOffset = kept.LineOffset;
-  o.ColumnOffset = kept.ColumnOffset;
-}
-
-void use_data_file_print_settings() {
-  Options& o = record();
-  o.PrintToFile = 'Y';
-  o.PrintMode = '2';
-  o.SubstituteMode = '2';
-  o.UnderlineFlag = 'N';
-}
-
 void reset_run_flag4() {
   record().RunFlag4 = 'N';
 }

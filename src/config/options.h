@@ -161,16 +161,12 @@ void set_manual_code_byte(int code, int byte, uint8_t value);
 // The print menu: "1" prints every form of the return, "2" the forms the user marks.
 void set_form_choice(char choice);
 
-// The print settings a job of several returns keeps and puts back when it ends.
+// The print settings of the options; a print run works on its own copy of them.
 struct PrintSettings {
   char FormChoice, PrintMode, SubstituteMode, UnderlineFlag, PrintToFile;
   int LineOffset, ColumnOffset;
 };
 PrintSettings print_settings();
-void put_back_print_settings(const PrintSettings& kept);
-// A data file prints to the file in Data Only, without underline; the settings stay so
-// after the run.
-void use_data_file_print_settings();
 // A print run of the open return starts with RunFlag4 "N".
 void reset_run_flag4();
 

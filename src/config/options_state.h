@@ -13,7 +13,8 @@ struct OptionsState {
   char LaserFormsDir[26] = {};
   // Loads the printer driver for PrinterType and applies CodeMode; the options call it
   // at record V and in apply_defaults. Printing sits above the options, so start-up
-  // installs the print room's load_driver here; while it is null no driver is loaded.
+  // installs printer setup's driver loading here (print::load_driver, and message 32
+  // when none was found); while it is null no driver is loaded.
   int (*driver_loader)() = nullptr;
   // Where the program runs, set by start-up: the options and the defaults live there.
   uint16_t StartDrive = 0;   // 0 = A

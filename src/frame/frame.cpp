@@ -21,7 +21,6 @@
 #include "pages/screen_pages.h"
 #include "platform/end_signals.h"
 #include "platform/machine.h"
-#include "print/driver.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
 #include "screen/keyboard.h"
@@ -32,6 +31,7 @@
 #include "screens/federal.h"
 #include "screens/prime_screen.h"
 #include "screens/print_jobs.h"
+#include "screens/printer_setup.h"
 #include "screens/return_list.h"
 #include "screens/save_dialog.h"
 #include "screens/setup.h"
@@ -81,7 +81,9 @@ void keep_unsaved_return() {
     const int lock = disk.lock_directory(temp, 2000);
     if (lock < 0) return;
     forms::set_return_name(name);
-    const bool written = returns::write_return_file(temp) == 1;
+    const bool written =
+        returns::write_return_file(temp, {.time_shown = screen::shown_time()}).status ==
+        returns::SaveStatus::saved;
     const int linked = written ? disk.link(temp, pa1) : -1;
     disk.remove(temp);
     if (linked == 0) disk.flush_directory(pa1);
@@ -147,7 +149,7 @@ void start_up(const char* program_path) {
     m.disk.change_directory(own.c_str());
   }
 
-  config::set_driver_loader(print::load_driver);
+  config::set_driver_loader(screens::load_printer_driver);
   screen::TextStream options_file;
   if (options_file.open("DE91.OPT"))
     config::load_options(options_file);

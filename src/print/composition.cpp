@@ -14,10 +14,8 @@
 #include "print/print_state.h"
 #include "print/values.h"
 #include "screen/keyboard.h"
-#include "screen/messages.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 
@@ -27,6 +25,9 @@ PrintState& state() {
   return print::print_state();
 }
 using config::options;
+const config::PrintSettings& settings() {
+  return state().settings;
+}
 
 bool direct_mode() {
   return state().SectionMode == '4';
@@ -165,42 +166,30 @@ bool read_operands(uint8_t op, PrintFileReader& in, Operands& out) {
 }
 
 bool data_only_printing(int form) {
-  const auto& o = options();
   const char form_class = state().FormClass;
-  return (form == forms::kPA40 && o.PrintMode == '2') ||
-         (form_class == 'N' && o.SubstituteMode == '2');
+  return (form == forms::kPA40 && settings().PrintMode == '2') ||
+         (form_class == 'N' && settings().SubstituteMode == '2');
 }
 
 void page_start(char page, int form) {
   PrintState& s = state();
   const auto& o = options();
-  const auto& attrs = screen::attrs();
   s.InsertedCount = 0;
   s.Column = 0;
   s.DataLineCount = 0;
   s.LineCounter = 1;
   count_printed_page();
 
-  const uint8_t message = attrs.MessageAttr;
-  screen::clear_window(3, 1, 22, 80, attrs.ClearAttr);
   const char* title = forms::form_entry(form).title;
-  if (title == nullptr) title = "";
-  if (o.PauseEachPage == 'Y') {
-    flush_print_output();
-    screen::put_text(11, 26, "Ready to print PAGE ", message);
-    screen::put_char(11, 46, static_cast<uint8_t>(page), message);
-    screen::put_text(11, 48, "of ", message);
-    screen::put_text(11, 51, title, message);
-    screen::put_text(13, 26, "Strike any when when ready...", message);
-    screen::read_key();
-    screen::clear_window(11, 1, 13, 80, attrs.ClearAttr);
-  }
-  screen::put_text(9, 26, "Working on file:", message);
-  screen::put_text(9, 44, forms::return_name(), message);
-  screen::put_text(11, 26, o.PrintToFile == 'Y' ? "Building page " : "Printing page ", message);
-  screen::put_char(11, 40, static_cast<uint8_t>(page), message);
-  screen::put_text(11, 42, "of ", message);
-  screen::put_text(11, 45, title, message);
+  const bool pause = o.PauseEachPage == 'Y';
+  // The printer has every page before it when the user is asked to put in paper.
+  if (pause) flush_print_output();
+  if (s.notice.page_started != nullptr)
+    s.notice.page_started({.page = page,
+                           .title = title != nullptr ? title : "",
+                           .return_name = forms::return_name(),
+                           .to_file = settings().PrintToFile == 'Y',
+                           .pause = pause});
 
   // A symbol on the page before may have switched to another schedule.
   if (data_only_printing(form)) forms::select_form(form);
@@ -209,8 +198,8 @@ void page_start(char page, int form) {
   if (printing)
     for (int i = 0; i < kSetupBytesSize && s.SetupBytes[i] != 0; ++i)
       put_print_byte(s.SetupBytes[i]);
-  if (s.SectionMode == '2' && o.LineOffset < 0)
-    for (int i = 0; i < -o.LineOffset && i < 999; ++i) line_end();
+  if (s.SectionMode == '2' && settings().LineOffset < 0)
+    for (int i = 0; i < -settings().LineOffset && i < 999; ++i) line_end();
   if (o.PrinterType >= '5' && o.RunFlag4 == 'N') {
     send_code(0);
     for (char c : {'\x1B', '&', 'a', '3', '0', '0', 'V'}) put_print_byte(static_cast<uint8_t>(c));
@@ -231,7 +220,6 @@ void page_end() {
 
 void go_to_column(int n) {
   PrintState& s = state();
-  const auto& o = options();
   if (direct_mode()) {
     put_print_byte(13);
     for (int i = 1; i < n; ++i) put_print_byte(' ');
@@ -239,9 +227,9 @@ void go_to_column(int n) {
   }
   int column;
   if (s.EffectiveMode == '3')
-    column = o.ColumnOffset + s.InsertedCount + n - 3;
+    column = settings().ColumnOffset + s.InsertedCount + n - 3;
   else if (s.SectionMode == '2')
-    column = o.ColumnOffset + s.InsertedCount + n - 1;
+    column = settings().ColumnOffset + s.InsertedCount + n - 1;
   else
     column = s.InsertedCount + n - 1;
   // Column 0 of a Draft line would be position -1: the line starts at its left end.
@@ -254,7 +242,7 @@ void line_end_opcode() {
   if (direct_mode()) {
     line_end();
   } else if (s.SectionMode == '2') {
-    if (s.DataLineCount < options().LineOffset)
+    if (s.DataLineCount < settings().LineOffset)
       clear_line();
     else
       print_pending_line();
@@ -283,7 +271,7 @@ void laser_form_image(const char* name, bool cut) {
   if (cut || !image.open(path)) {
     screen::join_path(path, "C:\\FED91", name, ".HP");
     if (cut || !image.open(path)) {
-      screen::show_message(screen::kMsgNoLaserForms);
+      tell_print_problem(PrintProblem::laser_image_missing);
       return;
     }
   }
@@ -340,7 +328,7 @@ void run_opcode(uint8_t op, const Operands& ops, int form) {
     case 238:
     case 239:
       s.underlined_stretch = op == 238;
-      if (o.UnderlineFlag == 'Y' || s.SectionMode == '4') {
+      if (settings().UnderlineFlag == 'Y' || s.SectionMode == '4') {
         send_code(op == 238 ? 2 : 3);
         s.UnderlineOn = op == 238;
       }
@@ -490,14 +478,15 @@ void clear_line() {
 
 RunResult print_form_copy(int copy) {
   PrintState& s = state();
-  const auto& o = options();
   if (copy < 0 || copy >= kPrintCopies) return RunResult::printed;
   const int form = forms::copy(copy).form;
   clear_line();
   forms::load_definition(form);
   forms::switch_copy(form, copy);
 
-  s.EffectiveMode = s.FormClass == 'X' ? o.PrintMode : s.FormClass == 'Y' ? '1' : o.SubstituteMode;
+  s.EffectiveMode = s.FormClass == 'X'   ? settings().PrintMode
+                    : s.FormClass == 'Y' ? '1'
+                                         : settings().SubstituteMode;
   s.SectionKey = s.EffectiveMode == '3' ? '2' : s.EffectiveMode;
   s.Column = 0;
   s.InsertedCount = 0;
@@ -507,10 +496,9 @@ RunResult print_form_copy(int copy) {
   char path[96];
   screen::TextStream stream;
   if (!open_print_file(copy, stream, path)) {
-    screen::put_text(13, 26, "Error with    ", screen::attrs().MessageAttr);
-    screen::put_text(13, 40, path, screen::attrs().MessageAttr);
-    screen::show_message(s.EffectiveMode == '3' ? screen::kMsgNoLaserForms
-                                                : screen::kMsgNoPrintFile);
+    tell_print_problem(s.EffectiveMode == '3' ? PrintProblem::laser_print_file_missing
+                                              : PrintProblem::print_file_missing,
+                       path);
     return RunResult::failed;
   }
 
@@ -523,7 +511,7 @@ RunResult print_form_copy(int copy) {
   bool skipping_page = false;
   PrintFileReader in(stream);
   for (;;) {
-    if (const uint16_t key = screen::poll_key(); key != 0) {
+    if (const uint16_t key = s.notice.key_typed != nullptr ? s.notice.key_typed() : 0; key != 0) {
       if (key == screen::kKeyEsc) return RunResult::stopped;
       s.last_key = key;
     }

@@ -5,7 +5,6 @@
 
 #include "config/options.h"
 #include "print/driver_state.h"
-#include "screen/messages.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
 
@@ -174,8 +173,6 @@ int load_driver() {
     char line[kLineCapacity];
     while (screen::read_line(line, sizeof line, stream)) parse_driver_line(line, std::strlen(line));
     stream.close();
-  } else {
-    screen::show_message(screen::kMsgNoPrintDriver);
   }
 
   if (o.CodeMode == 'D') {

@@ -10,13 +10,9 @@
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
+#include "print/print_run.h"
 #include "print/print_state.h"
-#include "screen/keyboard.h"
-#include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "screen/text.h"
-#include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 
@@ -45,8 +41,7 @@ void fail_output() {
   PrintState& s = state();
   if (s.output_failed) return;
   s.output_failed = true;
-  screen::show_message(screen::kMsgPrinterNotReady);
-  screen::read_key();
+  tell_print_problem(PrintProblem::printer_not_ready);
 }
 
 // The last component of a DOS path.
@@ -62,8 +57,7 @@ void say_ldt_kept(const char* why, bool ring) {
   const char* tail = s.ldt_existed ? " not replaced" : " not written";
   std::string text = std::string(why) + ": " + s.ldt_path + tail;
   if (text.size() > kNoteRoom) text = std::string(why) + ": " + file_name_of(s.ldt_path) + tail;
-  screen::show_note(text.c_str());
-  if (ring) screen::bell();
+  if (s.notice.ldt_kept != nullptr) s.notice.ldt_kept(text.c_str(), ring);
 }
 
 // Writes the gathered printout to a fresh private file beside the .LDT file, flushed,
@@ -114,11 +108,8 @@ bool ldt_name_takes_a_printout(const char* path, bool& existed) {
 // Asked while the program waits for a port's command or the renderer: reads every key
 // typed meanwhile (none of them reaches the screens afterwards); true when one was Esc.
 bool escape_typed() {
-  platform::Console& console = *platform::machine().console;
-  bool escape = false;
-  while (console.key_ready_now())
-    if (screen::key_code_from_bios(console.read_key()) == screen::kKeyEsc) escape = true;
-  return escape;
+  const PrintNotice& notice = state().notice;
+  return notice.escape_typed != nullptr && notice.escape_typed();
 }
 
 int end_port_job(bool complete) {
@@ -128,10 +119,8 @@ int end_port_job(bool complete) {
   if (!complete) {
     printer.cancel_port(printer_port());
   } else {
-    if (printer.ends_with_a_program(printer_port())) {
-      screen::show_progress("Printing... (Esc stops)");
-      screen::present();
-    }
+    if (printer.ends_with_a_program(printer_port()) && state().notice.waiting_for_port != nullptr)
+      state().notice.waiting_for_port();
     ended = printer.close_port(printer_port()) ? 1 : 0;
   }
   escape_typed();  // what was typed while the job ended is not for the screens
@@ -139,6 +128,12 @@ int end_port_job(bool complete) {
 }
 
 }  // namespace
+
+void tell_print_problem(PrintProblem problem, const char* path) {
+  PrintState& s = state();
+  s.problem_told = true;
+  if (s.notice.problem != nullptr) s.notice.problem({problem, path});
+}
 
 int printer_port_number(char printer_port) {
   return printer_port >= '1' && printer_port <= '3' ? printer_port - '0' : 4;
@@ -172,23 +167,23 @@ void build_setup_bytes() {
   s.SetupBytes[n] = 0;
 }
 
-int open_print_output() {
+int open_print_output(const config::PrintSettings& settings, const PrintNotice& notice) {
   PrintState& s = state();
+  s.settings = settings;
+  s.notice = notice;
+  s.problem_told = false;
   s.output = OutputKind::none;
   s.output_failed = false;
   s.pages = 0;
   s.ldt_bytes.clear();
-  if (options().PrintToFile != 'Y') {
+  if (s.settings.PrintToFile != 'Y') {
     platform::machine().printer.set_cancel_check(escape_typed);
     s.output = OutputKind::printer;
     return 1;
   }
   screen::join_path(s.ldt_path, options().ReturnDir, forms::work_file_state().ReturnName, ".LDT");
   if (!ldt_name_takes_a_printout(s.ldt_path, s.ldt_existed)) {
-    screen::screen_state().CurrentAttr = screen::attrs().MessageAttr;
-    screen::put_text(13, 26, "Error with    ");
-    screen::put_text(13, 40, s.ldt_path);
-    screen::show_message(screen::kMsgDiskError);
+    tell_print_problem(PrintProblem::output_not_creatable, s.ldt_path);
     return 0;
   }
   s.output = OutputKind::file;
@@ -236,7 +231,7 @@ int close_print_output(bool complete) {
         say_ldt_kept(why, true);
         ok = false;
       }
-    } else if (!screen::screen_state().MessageShown) {
+    } else if (!s.problem_told) {
       // Stopped: a failure has shown its own message already.
       say_ldt_kept("Stopped", false);
     }
@@ -252,8 +247,12 @@ int close_print_output(bool complete) {
   return ok ? 1 : 0;
 }
 
-void begin_print_job() {
-  state().job_open = true;
+void begin_print_job(const PrintNotice& notice) {
+  PrintState& s = state();
+  s.job_open = true;
+  s.notice = notice;
+  // Where the job goes until its first run, if none gets that far.
+  s.settings = settings_for_run();
 }
 
 int end_print_job(bool complete) {
@@ -279,7 +278,7 @@ int printed_pages() {
 
 std::string print_destination(bool brief) {
   const PrintState& s = state();
-  if (options().PrintToFile == 'Y') return brief ? file_name_of(s.ldt_path) : s.ldt_path;
+  if (s.settings.PrintToFile == 'Y') return brief ? file_name_of(s.ldt_path) : s.ldt_path;
   const int port = printer_port();
   const std::string lpt = "LPT" + std::to_string(port);
   if (brief) return lpt;

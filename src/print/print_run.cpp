@@ -15,7 +15,6 @@
 #include "screen/keyboard.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 
@@ -74,26 +73,33 @@ bool form_copy_wanted(int form) {
   }
 }
 
-RunResult print_run(const ReturnFormsChoice& choice) {
+config::PrintSettings settings_for_run() {
+  config::PrintSettings settings = config::print_settings();
+  if (config::options().DataFileFlag == 'Y') {
+    settings.PrintToFile = 'Y';
+    settings.PrintMode = '2';
+    settings.SubstituteMode = '2';
+    settings.UnderlineFlag = 'N';
+  }
+  return settings;
+}
+
+RunResult print_run(const ReturnFormsChoice& choice, const PrintNotice& notice) {
   PrintState& s = state();
   const config::Options& o = config::options();
-  int copies;
-  if (o.DataFileFlag == 'Y') {
-    copies = 1;
-    config::use_data_file_print_settings();
-  } else {
-    // A count that is no digit 1..9 prints one copy.
-    copies = o.CopyCount >= '1' && o.CopyCount <= '9' ? o.CopyCount - '0' : 1;
-  }
+  s.settings = settings_for_run();
+  // A data file is one copy; a count that is no digit 1..9 prints one copy.
+  int copies = o.CopyCount >= '1' && o.CopyCount <= '9' ? o.CopyCount - '0' : 1;
+  if (o.DataFileFlag == 'Y') copies = 1;
   const int set_repetitions = o.CollateCopies == 'N' ? copies : 1;
   const int form_repetitions = o.CollateCopies == 'Y' ? copies : 1;
 
   int last = -1;
   for (int set = 0; set < set_repetitions; ++set) {
     if (set == 0) {
-      screen::clear_window(24, 1, 24, 51, screen::attrs().ClearAttr);
+      if (notice.run_started != nullptr) notice.run_started();
       if (!choose_forms(choice, last)) return RunResult::stopped;
-      if (open_print_output() != 1) return RunResult::failed;
+      if (open_print_output(s.settings, notice) != 1) return RunResult::failed;
     }
     std::memset(s.CopyPrinted, ' ', sizeof s.CopyPrinted);
     std::memset(s.CopySelected, ' ', sizeof s.CopySelected);
@@ -136,7 +142,7 @@ RunResult print_run(const ReturnFormsChoice& choice) {
   return RunResult::printed;
 }
 
-RunResult print_open_return(const ReturnFormsChoice& choice) {
+RunResult print_open_return(const ReturnFormsChoice& choice, const PrintNotice& notice) {
   const char* name = forms::return_name();
   bool blank = true;
   for (int i = 0; i < 8; ++i) blank = blank && name[i] == ' ';
@@ -144,19 +150,11 @@ RunResult print_open_return(const ReturnFormsChoice& choice) {
   close_print_output();
   config::reset_run_flag4();
   build_setup_bytes();
-  const RunResult result = print_run(choice);
+  const RunResult result = print_run(choice, notice);
   // A run stopped or failed delivers nothing: the .LDT file stays as it was.
   const bool whole = result == RunResult::printed;
   if (close_print_output(whole) != 1 && whole) return RunResult::failed;
   return result;
-}
-
-KeptPrintSettings keep_print_settings() {
-  return config::print_settings();
-}
-
-void put_back_print_settings(const KeptPrintSettings& kept) {
-  config::put_back_print_settings(kept);
 }
 
 }  // namespace print

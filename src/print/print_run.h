@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/options.h"
+#include "print/print_notice.h"
 #include "print/run_result.h"
 
 namespace print {
@@ -29,23 +30,22 @@ struct ReturnFormsChoice {
 // and UE2 while any copy is; every other form always.
 bool form_copy_wanted(int form);
 
-// Prints the open return with the settings of Options; PrintOutput is opened here
-// and left open for the caller to close (close_print_output). Stopped when the user
-// pressed Esc while printing or cancelled the forms choice; failed when it could not
-// go on (print file missing, output that cannot be created or written).
-RunResult print_run(const ReturnFormsChoice& choice);
+// The print settings a run of the open return uses: those of Options, and for a data
+// file (DataFileFlag "Y") the data file's: to the file, in Data Only, without underline.
+config::PrintSettings settings_for_run();
+
+// Prints the open return with settings_for_run(), on its own copy of them (Options
+// stay as they are); PrintOutput is opened here and left open for the caller to close
+// (close_print_output). Stopped when the user pressed Esc while printing or cancelled
+// the forms choice; failed when it could not go on (print file missing, output that
+// cannot be created or written).
+RunResult print_run(const ReturnFormsChoice& choice, const PrintNotice& notice = {});
 
 // The part of printing the open return that follows the print menu and the
 // printer-ready test: a return never saved is printed as "TAX" (its .LDT file is
 // TAX.LDT), the run gets fresh set-up bytes and RunFlag4 "N", and its output is
 // closed afterwards. Returns what print_run returned, or failed when a whole printout
-// could not be delivered. The settings a data file forces stay in effect afterwards.
-RunResult print_open_return(const ReturnFormsChoice& choice);
-
-// The settings a job of several returns keeps and puts back when it ends, whatever
-// its runs (a data file among them) changed.
-using KeptPrintSettings = config::PrintSettings;
-KeptPrintSettings keep_print_settings();
-void put_back_print_settings(const KeptPrintSettings& kept);
+// could not be delivered.
+RunResult print_open_return(const ReturnFormsChoice& choice, const PrintNotice& notice = {});
 
 }  // namespace print

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/options.h"
+#include "print/print_notice.h"
+
 namespace print {
 
 constexpr int kLineBufferSize = 199;  // printing positions of LineBuffer
@@ -19,6 +22,13 @@ constexpr int kLdtPathSize = 96;
 enum class OutputKind : uint8_t { none, printer, file };
 
 struct PrintState {
+  // The print settings of the run (a data file's forced ones among them), taken from
+  // the options when the run starts: a run never writes them back into the options.
+  config::PrintSettings settings = config::PrintSettings{};
+  // Whom the run tells what happens (given with the output), and whether it was told
+  // of a problem since the output was opened.
+  PrintNotice notice;
+  bool problem_told = false;
   // PrintOutput: none between runs; the printer port or the .LDT file during one.
   OutputKind output = OutputKind::none;
   // The .LDT file of the run and what it will hold: nothing is written to the folder

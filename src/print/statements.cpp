@@ -15,7 +15,6 @@
 #include "print/values.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 
@@ -93,9 +92,7 @@ bool amount_present(int field) {
 
 int print_statements() {
   PrintState& s = print_state();
-  const auto& attrs = screen::attrs();
-  screen::clear_window(11, 1, 11, 79, attrs.ClearAttr);
-  screen::put_text(11, 26, "Printing Attaching Statements", attrs.MessageAttr);
+  if (s.notice.statements_started != nullptr) s.notice.statements_started();
   if (s.output == OutputKind::none) return 1;
   // Statement lines are plain text lines at six lines an inch, never the direct mode
   // of a Graphic page printed before them (whose line end on a laser printer is a

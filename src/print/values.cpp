@@ -13,7 +13,6 @@
 #include "print/print_state.h"
 #include "screen/text.h"
 #include "screen/text_stream.h"
-#include "screen/video.h"
 
 namespace print {
 

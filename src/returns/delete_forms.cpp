@@ -8,7 +8,6 @@
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "screen/messages.h"
 
 namespace returns {
 

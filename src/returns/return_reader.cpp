@@ -194,7 +194,6 @@ void start_loading() {
     entry.last_copy = 0;
     entry.current_copy = 0;
   }
-  screen::forget_message();
   forms::clear_copies();
 }
 
@@ -241,7 +240,7 @@ void discard_return() {
   forms::clear_copies();
 }
 
-int load_return() {
+LoadStatus load_return(const compute::RecalculationNotice& notice) {
   char path[96];
   screen::join_path(path, config::options().ReturnDir, forms::return_name(), ".PA1");
   start_loading();
@@ -257,12 +256,12 @@ int load_return() {
   }
   if (error != 0) {
     discard_return();
-    screen::show_message(error);
-    return 0;
+    return error == screen::kMsgDiskError     ? LoadStatus::cannot_open
+           : error == screen::kMsgTempStorage ? LoadStatus::no_work_space
+                                              : LoadStatus::unreadable;
   }
-  if (recalculate)
-    compute::recalculate_return({screen::show_recalculating, screen::clear_recalculating});
-  return 1;
+  if (recalculate) compute::recalculate_return(notice);
+  return LoadStatus::loaded;
 }
 
 }  // namespace returns

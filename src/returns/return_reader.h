@@ -4,13 +4,21 @@
 // taxpayer's name.
 #include <cstdint>
 
+#include "compute/recalculate.h"
+
 namespace returns {
 
-// Loads ReturnDir\ReturnName.PA1. Returns 1, or 0 after showing a message: 10 when the
-// file cannot be opened, 19 when a copy cannot be written to the work file, 28 for a
-// file that is malformed or does not fit the forms' definitions. A failed load leaves
-// no return open (see discard_return).
-int load_return();
+// What a load came to; the caller shows why one failed.
+enum class LoadStatus : uint8_t {
+  loaded,
+  cannot_open,    // the file cannot be opened (message 10)
+  no_work_space,  // a copy cannot be written to the work file (message 19)
+  unreadable,     // malformed, or it does not fit the forms' definitions (message 28)
+};
+
+// Loads ReturnDir\ReturnName.PA1, and recalculates it between the notice's calls when
+// its header asks for it. A failed load leaves no return open (see discard_return).
+LoadStatus load_return(const compute::RecalculationNotice& notice = {});
 
 // Where the loader's bytes come from.
 class ReturnBytes {
@@ -33,7 +41,7 @@ class ReturnBytes {
 int read_return_records(ReturnBytes& in, bool& recalculate);
 
 // What load_return does before reading: the copy state of forms 1 to 11 and the
-// CopyTable emptied, MessageShown cleared.
+// CopyTable emptied.
 void start_loading();
 
 // After a failed load: no return is open. The copy state of every form is 0,

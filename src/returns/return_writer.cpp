@@ -10,11 +10,8 @@
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "platform/machine.h"
-#include "returns/replace_question.h"
-#include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/text.h"
-#include "screen/video.h"
 
 namespace returns {
 
@@ -105,16 +102,15 @@ int flush_output(ReturnOutput& out) {
   return kOk;
 }
 
-int write_header_record(ReturnOutput& out) {
+int write_header_record(ReturnOutput& out, const char* time_shown) {
   uint8_t record[kHeaderLength];
   forms::put_i16(record, kHeaderLength);
   record[2] = 'H';
   char date[9] = {}, time[9] = {};
   platform::machine().clock.date_text(date);
   // The time last shown on row 1; the clock's own when nothing was shown yet.
-  const char* shown = screen::shown_time();
-  if (std::strlen(shown) == 5)
-    std::memcpy(time, shown, 5);
+  if (time_shown != nullptr && std::strlen(time_shown) == 5)
+    std::memcpy(time, time_shown, 5);
   else
     platform::machine().clock.time_text(time);
   std::memcpy(record + 3, date, 8);
@@ -201,18 +197,16 @@ int write_end_record(ReturnOutput& out) {
   return append(out, record, static_cast<int>(sizeof record));
 }
 
-int write_return_file(const char* temp_path) {
+SaveResult write_return_file(const char* temp_path, const SaveNotice& notice) {
   forms::clear_critical_error();
   ReturnOutput out;
   out.handle = disk().create_private(temp_path);
-  if (out.handle < 0) {
-    screen::show_message(forms::critical_error_pending() ? screen::kMsgDiskError
-                                                         : screen::kMsgInvalidFilename);
-    return 0;
-  }
-  screen::put_text(24, 3, "Saving tax return...", screen::attrs().MessageAttr);
+  if (out.handle < 0)
+    return {SaveStatus::failed,
+            forms::critical_error_pending() ? screen::kMsgDiskError : screen::kMsgInvalidFilename};
+  if (notice.writing != nullptr) notice.writing();
 
-  int result = write_header_record(out);
+  int result = write_header_record(out, notice.time_shown);
   const int last = forms::last_copy_index();
   for (int copy = 0; result == kOk && copy <= last && copy < forms::kMaxCopies; ++copy) {
     result = write_copy_record(out, copy);
@@ -225,14 +219,11 @@ int write_return_file(const char* temp_path) {
   // The file counts as written only once it is on stable storage and closed.
   if (result == kOk && disk().flush(out.handle) != 0) result = screen::kMsgDiskFull;
   if (disk().close(out.handle) != 0 && result == kOk) result = screen::kMsgDiskFull;
-  if (result != kOk) {
-    screen::show_message(result);
-    return 0;
-  }
-  return 1;
+  if (result != kOk) return {SaveStatus::failed, result};
+  return {SaveStatus::saved};
 }
 
-int save_return(const char* dir) {
+SaveResult save_return(const char* dir, ReplaceAnswer answer, const SaveNotice& notice) {
   char pa1[96], temp[96], backup[96];
   screen::join_path(pa1, dir, forms::return_name(), ".PA1");
   screen::join_path(temp, dir, forms::return_name(), ".$$$");
@@ -240,37 +231,35 @@ int save_return(const char* dir) {
 
   forms::clear_critical_error();
   const int probe = disk().open(pa1, platform::OpenMode::read_write);
-  if (probe < 0 && (forms::critical_error_pending() ||
-                    (probe != -platform::kErrFileNotFound && probe != -platform::kErrPathNotFound &&
-                     probe != -platform::kErrInvalidDrive))) {
+  if (probe >= 0) {
+    disk().close(probe);
+    if (answer == ReplaceAnswer::not_asked) return {SaveStatus::file_exists};
+  } else if (forms::critical_error_pending() ||
+             (probe != -platform::kErrFileNotFound && probe != -platform::kErrPathNotFound &&
+              probe != -platform::kErrInvalidDrive)) {
     // A file that is there but cannot be replaced (read-only, a directory, a disk
     // error) is never taken for a new name.
-    screen::show_message(screen::kMsgDiskError);
-    return 0;
+    return {SaveStatus::failed, screen::kMsgDiskError};
   }
 
   // Writing makes every copy current in turn; afterwards each form has the copy it
   // had in its record again, the editor's form last (the dialog runs on form 0; the
   // form the editor had is the one in the tax tables).
   const forms::ReturnPlaceScope keep;
-  int answer = 0;
-  if (probe >= 0) {
-    disk().close(probe);
-    answer = ask_replace();
-  }
-
-  int result = 0;
+  SaveResult result{SaveStatus::not_saved};
   // Another program saving in this folder waits, so that two saves of one name never
   // share the temporary file: the file in place is the one whose save said so.
-  const bool saving = answer == 0 || answer == '1' || answer == '2';
+  const bool saving = answer == ReplaceAnswer::not_asked || answer == ReplaceAnswer::keep_backup ||
+                      answer == ReplaceAnswer::replace;
   const int lock = saving ? disk().lock_directory(temp, kSaveLockWaitMs) : -1;
   const bool busy = lock == -platform::kErrSharingViolation;
-  if (busy) screen::show_message(screen::kMsgDiskError);
+  if (busy) result = {SaveStatus::failed, screen::kMsgDiskError};
   if (saving && !busy) {
-    if (write_return_file(temp) == 1) {
+    result = write_return_file(temp, notice);
+    if (result.status == SaveStatus::saved) {
       int failed = 0;
       forms::clear_critical_error();
-      if (answer == '1') {
+      if (answer == ReplaceAnswer::keep_backup) {
         // The backup is a second name for the old file: the ".PA1" itself is never
         // removed, so a crash at any moment leaves it whole.
         const int removed = disk().remove(backup);
@@ -281,14 +270,11 @@ int save_return(const char* dir) {
       }
       if (failed == 0 && disk().rename(temp, pa1) != 0) {
         failed = placing_message();
-        if (answer == '1') disk().remove(backup);
+        if (answer == ReplaceAnswer::keep_backup) disk().remove(backup);
       }
       // Success is reported only once the new name is on stable storage too.
       if (failed == 0 && disk().flush_directory(pa1) != 0) failed = placing_message();
-      if (failed != 0)
-        screen::show_message(failed);
-      else
-        result = 1;
+      if (failed != 0) result = {SaveStatus::failed, failed};
     }
   }
 

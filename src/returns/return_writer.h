@@ -30,10 +30,10 @@ struct ReturnOutput {
   uint8_t buffer[32768];
 };
 
-// Each returns 255 on success or the number of the message to show: 5 when a write
-// falls short; for a copy also 11 (its form's definition cannot be loaded) and 28 (it
-// cannot be made current through the work file).
-int write_header_record(ReturnOutput& out);
+// The header takes `time_shown` as SaveNotice says. Each returns 255 on success or the number of
+// the message to show: 5 when a write falls short; for a copy also 11 (its form's definition cannot
+// be loaded) and 28 (it cannot be made current through the work file).
+int write_header_record(ReturnOutput& out, const char* time_shown = nullptr);
 int write_copy_record(ReturnOutput& out, int copy);
 // Field `field` of the current form and copy; a field that is empty and has no
 // supporting copy writes nothing.
@@ -42,22 +42,54 @@ int write_end_record(ReturnOutput& out);
 // Writes what is still buffered; 255 or 5.
 int flush_output(ReturnOutput& out);
 
+// What a save came to; the caller shows it.
+enum class SaveStatus : uint8_t {
+  saved,        // the new return is in place
+  file_exists,  // the file is there and no answer was given: nothing was done
+  not_saved,    // the answer was not to replace it (or Esc)
+  failed,       // `message` is the number of the message that says why
+};
+struct SaveResult {
+  SaveStatus status = SaveStatus::saved;
+  int message = 0;  // with failed
+};
+
+// The answer to the question whether to replace the return file in place.
+enum class ReplaceAnswer : uint8_t {
+  not_asked,    // the file is expected not to be there
+  keep_backup,  // replace it, the old file becoming the ".BKI"
+  replace,      // replace it without a backup
+  keep_old,     // do not replace it
+  cancelled,    // Esc
+};
+
+// What the caller gives a save: the time the header records, and whom to tell once the
+// file is created and its bytes are being written ("Saving tax return...").
+struct SaveNotice {
+  void (*writing)() = nullptr;
+  // The time last shown on the clock row ("HH:MM"); the clock's own when it is null
+  // or not five characters.
+  const char* time_shown = nullptr;
+};
+
 // Creates the file at `temp_path` (emptied when it exists) and writes the whole
-// return into it, flushed to stable storage and closed. Returns 1, or 0 after its
-// message (10 or 6 when the file cannot be created, 5, 11 or 28 as above). The form
+// return into it, flushed to stable storage and closed. Returns saved, or failed with
+// message 10 or 6 when the file cannot be created, 5, 11 or 28 as above. The form
 // and copy current before are not made current again here (save_return does).
-int write_return_file(const char* temp_path);
+SaveResult write_return_file(const char* temp_path, const SaveNotice& notice = {});
 
 // Saves the open return as `dir`\ReturnName.PA1 (dir as completed by the dialog; an
-// empty dir is the current directory), asking first when the file exists. The new
-// return is written to ".$$$" and flushed; on answer "1" the old ".PA1" is linked (or
+// empty dir is the current directory). When the file exists and `answer` is
+// not_asked, nothing is done and the result is file_exists: the caller asks and calls
+// again with the answer (keep_old and cancelled give not_saved). The new
+// return is written to ".$$$" and flushed; on keep_backup the old ".PA1" is linked (or
 // copied) to ".BKI" after any older ".BKI" is removed; then the ".$$$" is renamed over
 // the ".PA1" in one step and the directory flushed. The ".PA1" therefore holds the
-// old or the new return completely at every moment. Returns 1 when the new return is
-// in place, 0 otherwise (a message has been shown unless the user declined); after a
-// failure no ".$$$" is left and the ".PA1" and ".BKI" are as they were, except that
-// after answer "1" an older ".BKI" may already have been removed. Afterwards every
+// old or the new return completely at every moment. After a failure no ".$$$" is left
+// and the ".PA1" and ".BKI" are as they were, except that after keep_backup an older
+// ".BKI" may already have been removed. Afterwards every
 // form has the copy it had current before, and the current form is current again.
-int save_return(const char* dir);
+SaveResult save_return(const char* dir, ReplaceAnswer answer = ReplaceAnswer::not_asked,
+                       const SaveNotice& notice = {});
 
 }  // namespace returns

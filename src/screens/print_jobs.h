@@ -11,9 +11,16 @@ namespace screens {
 // never saved is printed as "TAX"). `forms` is the editor's list of the return's
 // forms and its marks, which the run chooses from. Returns as the editor's commands
 // do: 1 when the return was printed, kKeyEsc when the run was stopped or failed,
-// kKeyF10 when the print menu was left and 0 when the printer was not ready. The settings a data
-// file forces stay in effect. The caller loads its form and copy again and redraws.
+// kKeyF10 when the print menu was left and 0 when the printer was not ready. A data
+// file's forced settings hold for the run alone. The caller loads its form and copy
+// again and redraws.
 int print_current_return(const print::ReturnFormsChoice& forms);
+
+// How a print run is shown: the page being printed or built (and the wait for paper
+// before each page when pages are paused), "Printing Attaching Statements", a missing
+// print file as "Error with PATH" on row 13 and its message, the notes on row 24; Esc
+// typed while printing stops the run.
+const print::PrintNotice& print_run_notice();
 
 // What printing saved returns needs from the rooms above the screens.
 struct PrintJob {
@@ -27,8 +34,7 @@ struct PrintJob {
 // print menu, the printer-ready test, then each marked return in list order loaded
 // and printed. A return that cannot be loaded is skipped: the job goes on with the
 // next, and when it ends the message line names the returns left out. A run stopped
-// with Esc (or one that cannot go on) ends the job. The print settings of the print
-// menu are put back afterwards, whatever a data file forced. Returns 0 when the
+// with Esc (or one that cannot go on) ends the job. Returns 0 when the
 // directory holds no returns (the list said so), else 1.
 int print_returns(const PrintJob& job);
 

@@ -179,6 +179,12 @@ char printer_setup() {
   }
 }
 
+int load_printer_driver() {
+  const int found = print::load_driver();
+  if (found != 1) screen::show_message(screen::kMsgNoPrintDriver);
+  return found;
+}
+
 void choose_printer_type() {
   const int key = pick_from_page(kTypePage, "123456");
   if (is_leave_key(key)) return;
@@ -186,7 +192,7 @@ void choose_printer_type() {
   if (options().CodeMode == 'M' &&
       forms::ask_yes_no("Shall I reset printer codes to default values?"))
     config::set_code_mode('D');
-  print::load_driver();
+  load_printer_driver();
 }
 
 void edit_manual_codes() {
@@ -205,7 +211,7 @@ void edit_manual_codes() {
     config::set_code_mode('M');
     print::install_manual_codes();
   } else {
-    print::load_driver();
+    load_printer_driver();
   }
 }
 

@@ -14,6 +14,9 @@ void choose_printer_type();
 // Page 5: the five bytes of codes "A" to "K"; confirmed, they become the codes in
 // use (CodeMode "M"); not confirmed, the driver is loaded again.
 void edit_manual_codes();
+// The driver of the printer type loaded (print::load_driver), and message 32 when none
+// was found. Returns 1 when a driver was read, else 0.
+int load_printer_driver();
 // Page 9: PrinterPort.
 void choose_printer_port();
 // Page 7: PrinterSetupString, as typed.

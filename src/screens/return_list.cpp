@@ -526,6 +526,26 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
   }
 }
 
+int load_named_return() {
+  screen::forget_message();
+  const returns::LoadStatus status =
+      returns::load_return({screen::show_recalculating, screen::clear_recalculating});
+  switch (status) {
+    case returns::LoadStatus::loaded:
+      return 1;
+    case returns::LoadStatus::cannot_open:
+      screen::show_message(screen::kMsgDiskError);
+      return 0;
+    case returns::LoadStatus::no_work_space:
+      screen::show_message(screen::kMsgTempStorage);
+      return 0;
+    case returns::LoadStatus::unreadable:
+      screen::show_message(screen::kMsgLoadError);
+      return 0;
+  }
+  return 0;
+}
+
 int load_return_command() {
   auto& list = screens::return_list_state();
   const int chosen = choose_returns(options().ReturnDir, ".PA1", 'C', list.Marks);
@@ -547,7 +567,7 @@ int load_return_command() {
   forms::set_return_name(list.ReturnList[entry].name);
 
   screen::show_progress("Loading tax return...");
-  if (returns::load_return() != 1) return kKeyEsc;  // its message stays on row 24
+  if (load_named_return() != 1) return kKeyEsc;  // its message stays on row 24
   screen::clear_message_line();
   return 1;
 }

@@ -45,6 +45,11 @@ int restore_backups();
 // single. False, with an empty path, when it would not fit `size` bytes.
 bool list_file_path(char* out, int size, const char* dir, const char* name, const char* ext);
 
+// Loads the return named ReturnName (returns::load_return, "Re-calculating..." shown
+// while it is recalculated); a failed load shows its message (10, 19 or 28), which
+// stays on row 24. Returns 1 when the return is loaded, else 0.
+int load_named_return();
+
 // The return menu's "2": the list of ".PA1" files of ReturnDir, then load_return on
 // the first marked one. 1: loaded (the caller opens the editor on CopyTable entry 0);
 // kKeyEsc: the user left the list, or loading failed (its message stays on row 24); 0: the

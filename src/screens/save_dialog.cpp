@@ -82,7 +82,70 @@ void show_saved_file(const char* dir) {
   screen::show_note((std::string("Saved ") + path).c_str());
 }
 
+constexpr int kReplaceScreen = pages::kReplaceQuestionPage;
+
+void show_saving() {
+  screen::put_text(24, 3, "Saving tax return...", screen::attrs().MessageAttr);
+}
+
+returns::ReplaceAnswer replace_answer_of(int key) {
+  switch (key) {
+    case '1':
+      return returns::ReplaceAnswer::keep_backup;
+    case '2':
+      return returns::ReplaceAnswer::replace;
+    case '3':
+      return returns::ReplaceAnswer::keep_old;
+    default:
+      return returns::ReplaceAnswer::cancelled;
+  }
+}
+
 }  // namespace
+
+int ask_replace() {
+  const int menu_position = screen::menu_position();
+  int answer = 0;
+  while (answer == 0) {
+    screen::set_key_context({.ExitKeyList = {screen::kKeyEsc, screen::kKeyEnter}});
+    screen::draw_key_bar();
+    forms::select_form(0);
+    forms::draw_page(0, kReplaceScreen, 1);
+    screen::set_menu_position(0);  // the question opens on its first answer
+    const int key = forms::select_menu_item(kReplaceScreen);
+    switch (key) {
+      case '1':
+      case '2':
+      case '3':
+        answer = key;
+        break;
+      case screen::kKeyEsc:
+        screen::bell();
+        answer = screen::kKeyEsc;
+        break;
+      default:
+        screen::bell();
+        break;
+    }
+  }
+  screen::set_menu_position(menu_position);
+  return answer;
+}
+
+int save_return_file(const char* dir) {
+  const returns::SaveNotice kNotice{.writing = show_saving, .time_shown = screen::shown_time()};
+  returns::SaveResult result =
+      returns::save_return(dir, returns::ReplaceAnswer::not_asked, kNotice);
+  if (result.status == returns::SaveStatus::file_exists) {
+    // The question is drawn on form 0; the save puts back the form current before it.
+    const int form = forms::current_form();
+    const returns::ReplaceAnswer answer = replace_answer_of(ask_replace());
+    if (forms::current_form() != form) forms::select_form(form);
+    result = returns::save_return(dir, answer, kNotice);
+  }
+  if (result.status == returns::SaveStatus::failed) screen::show_message(result.message);
+  return result.status == returns::SaveStatus::saved ? 1 : 0;
+}
 
 int save_return_dialog() {
   char remembered_name[9];
@@ -131,7 +194,7 @@ int save_return_dialog() {
       continue;
     }
     complete_directory(texts[0].text);
-    if (returns::save_return(texts[0].text) == 1) {
+    if (save_return_file(texts[0].text) == 1) {
       redraw_editor_key_bar();
       show_saved_file(texts[0].text);
       if (std::memcmp(remembered_name, forms::return_name(), 8) != 0)

@@ -170,7 +170,8 @@ class ReturnBuilder : public returns_test::ReturnFilesTest {
     }
     make_current(0);
     set_name("FULL");
-    EXPECT_EQ(returns::write_return_file("C:\\RETURNS\\FULL.PA1"), 1);
+    EXPECT_EQ(returns::write_return_file("C:\\RETURNS\\FULL.PA1").status,
+              returns::SaveStatus::saved);
     out.pa1 = bytes_of("FULL.PA1");
     out.statements = statements;
     TearDown();

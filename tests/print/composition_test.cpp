@@ -480,7 +480,7 @@ TEST_F(PrintTest, PortThatFailsStopsTheRunAfterItsMessage) {
   put_print_file("PA40", PrintFile().section('1').text("x").line_end().text("y").line_end());
   console->keys.push_back(screen_test::ch(' '));
   print::form_copy_wanted(forms::kPA40);
-  ASSERT_EQ(print::open_print_output(), 1);
+  ASSERT_EQ(print::open_print_output(config::print_settings(), screen_notice()), 1);
   EXPECT_EQ(print::print_form_copy(0), print::RunResult::failed);
   EXPECT_EQ(shown(24, 3, 2 + message(14).size()), message(14));
   EXPECT_TRUE(console->keys.empty());
@@ -522,7 +522,7 @@ TEST_F(PrintTest, PausedPageFindsThePagesBeforeItPrinted) {
   // The key of each pause comes while the program waits.
   std::string at_second_pause;
   print::form_copy_wanted(forms::kPA40);
-  ASSERT_EQ(print::open_print_output(), 1);
+  ASSERT_EQ(print::open_print_output(config::print_settings(), screen_notice()), 1);
   console->idle_actions.push_back([&] { console->keys.push_back(screen_test::ch(' ')); });
   console->idle_actions.push_back([&] {
     at_second_pause = test_support::file_exists(port) ? test_support::read_file(port) : "";

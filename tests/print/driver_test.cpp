@@ -11,6 +11,7 @@
 
 #include "fixtures/defs/def_builder.h"
 #include "program_data.h"
+#include "screens/printer_setup.h"
 
 namespace print {
 namespace {
@@ -249,8 +250,12 @@ TEST_F(DriverTest, TheLastLineWithoutLineFeedIsNotRead) {
   EXPECT_EQ(code(1), "");
 }
 
+// The print room only says that none was found; printer setup's loading (the one
+// start-up gives the options) shows message 32.
 TEST_F(DriverTest, MissingDriverShowsMessage32AndKeepsTheCodesLoadedBefore) {
   EXPECT_EQ(load_driver(), 0);
+  EXPECT_EQ(row24().find("Can't find print driver (.DRV)"), std::string::npos) << row24();
+  EXPECT_EQ(screens::load_printer_driver(), 0);
   EXPECT_NE(row24().find("Can't find print driver (.DRV)"), std::string::npos) << row24();
   EXPECT_EQ(code(0), "") << "no driver loaded yet: every code is empty";
 

@@ -18,9 +18,16 @@
 #include "print/values.h"
 #include "program_data.h"
 #include "support/forms_choice.h"
+#include "screens/print_jobs.h"
 #include "support/return_files_fixture.h"
 
 namespace print_test {
+
+// The run shown as the program shows it: the page being printed, the problems, the
+// notes, and Esc read while printing.
+inline const print::PrintNotice& screen_notice() {
+  return screens::print_run_notice();
+}
 
 // A print file, byte by byte.
 class PrintFile {
@@ -143,7 +150,7 @@ class PrintTest : public returns_test::ReturnFilesTest {
   std::string print_copy(int copy, print::RunResult* result = nullptr) {
     print::build_setup_bytes();
     print::form_copy_wanted(forms::copies_state().CopyTable[copy].form);
-    EXPECT_EQ(print::open_print_output(), 1);
+    EXPECT_EQ(print::open_print_output(config::print_settings(), screen_notice()), 1);
     const print::RunResult r = print::print_form_copy(copy);
     if (result != nullptr) *result = r;
     print::close_print_output();

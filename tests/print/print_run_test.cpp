@@ -89,7 +89,7 @@ class PrintRunTest : public PrintTest {
   }
 
   std::string run(print::RunResult expected_result = print::RunResult::printed) {
-    EXPECT_EQ(print::print_run(forms_choice()), expected_result);
+    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), expected_result);
     print::close_print_output();
     return exists("TEST.LDT") ? ldt() : std::string("(no file)");
   }
@@ -146,16 +146,19 @@ TEST_F(PrintRunTest, DataFileIsOneDataOnlyCopyInTheLdtFile) {
   options().DataFileFlag = 'Y';
   options().CopyCount = '3';
   options().UnderlineFlag = 'Y';
+  const config::Options before = options();
   const std::string out = run();
   EXPECT_EQ(markers(out, '@'), (std::vector<std::string>{"@40", "@UE2SP", "@U2", "@ABDG", "@G",
                                                          "@UE", "@UE", "@DC", "@SPW"}));
   EXPECT_EQ(out.find('#'), std::string::npos);
   // The statements' pass starts with its form feed and adds none of its own after.
   EXPECT_NE(out.find("\f\r\n(1991) Attaching"), std::string::npos);
-  EXPECT_EQ(options().PrintToFile, 'Y');
-  EXPECT_EQ(options().PrintMode, '2');
-  EXPECT_EQ(options().SubstituteMode, '2');
-  EXPECT_EQ(options().UnderlineFlag, 'N');
+  // The run forces its own copy of the settings: the options (and so DE91.OPT) keep
+  // the user's.
+  EXPECT_EQ(options().PrintToFile, before.PrintToFile);
+  EXPECT_EQ(options().PrintMode, before.PrintMode);
+  EXPECT_EQ(options().SubstituteMode, before.SubstituteMode);
+  EXPECT_EQ(options().UnderlineFlag, before.UnderlineFlag);
   EXPECT_EQ(test_support::file_exists(port) ? test_support::read_file(port) : "", "");
 }
 
@@ -247,7 +250,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
     });
     options().CopyCount = '9';
     options().CollateCopies = 'N';
-    EXPECT_EQ(print::print_run(forms_choice()), print::RunResult::printed);
+    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
     EXPECT_EQ(print::close_print_output(), 0);
     disk().set_fault_hook(nullptr);
     EXPECT_EQ(bytes_of("TEST.LDT"), "the printout before");
@@ -259,7 +262,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
   disk().set_fault_hook([](platform::DiskOp op, const std::string& path) {
     return op == platform::DiskOp::flush && path == "C:\\RETURNS\\TEST.LDT" ? EIO : 0;
   });
-  EXPECT_EQ(print::print_run(forms_choice()), print::RunResult::printed);
+  EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
   EXPECT_EQ(print::close_print_output(), 0);
   EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
   // No .LDT file before: it says none was written.
@@ -267,7 +270,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
     return op == platform::DiskOp::write ? ENOSPC : 0;
   });
   std::filesystem::remove(host("TEST.LDT"));
-  EXPECT_EQ(print::print_run(forms_choice()), print::RunResult::printed);
+  EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
   EXPECT_EQ(print::close_print_output(), 0);
   EXPECT_EQ(listing(), std::vector<std::string>{});
   EXPECT_EQ(message_row(), "Disk full: C:\\RETURNS\\TEST.LDT not written");
@@ -275,7 +278,7 @@ TEST_F(PrintRunTest, LdtFailureAnywhereKeepsTheOldFileWhole) {
 
 // The folder gone by the time the run ends: nothing is written anywhere.
 TEST_F(PrintRunTest, LdtFolderVanishedDuringTheRun) {
-  ASSERT_EQ(print::open_print_output(), 1);
+  ASSERT_EQ(print::open_print_output(config::print_settings(), screen_notice()), 1);
   for (char c : std::string("half a page")) print::put_print_byte(static_cast<uint8_t>(c));
   std::filesystem::remove_all(returns_dir());
   EXPECT_EQ(print::close_print_output(), 0);
@@ -292,7 +295,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
   put("OTHER", "someone else's file");
   fs::permissions(host("OTHER"), static_cast<fs::perms>(0666));
   fs::create_hard_link(host("OTHER"), host("TEST.LDT"));
-  ASSERT_EQ(print::print_run(forms_choice()), print::RunResult::printed);
+  ASSERT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
   ASSERT_EQ(print::close_print_output(), 1);
   EXPECT_EQ(bytes_of("OTHER"), "someone else's file");
   EXPECT_EQ(markers(ldt()), one_set());
@@ -319,7 +322,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
     fs::remove(host("TEST.LDT"));
     r.plant();
     const fs::file_status before = fs::symlink_status(host("TEST.LDT"));
-    EXPECT_EQ(print::print_run(forms_choice()), print::RunResult::failed);
+    EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::failed);
     print::close_print_output();
     EXPECT_EQ(message_row(), message(10));
     EXPECT_EQ(test_support::read_file(outside), "outside");
@@ -336,7 +339,7 @@ TEST_F(PrintRunTest, LdtNameReplacedNeverWrittenThrough) {
 TEST_F(PrintRunTest, EscKeepsTheEarlierLdt) {
   put("TEST.LDT", "the printout before");
   console->busy_keys.push_back(screen_test::kBiosEsc);
-  EXPECT_EQ(print::print_open_return(forms_choice()), print::RunResult::stopped);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), print::RunResult::stopped);
   EXPECT_EQ(bytes_of("TEST.LDT"), "the printout before");
   EXPECT_EQ(message_row(), "Stopped: C:\\RETURNS\\TEST.LDT not replaced");
   EXPECT_EQ(listing(), std::vector<std::string>{"TEST.LDT"});
@@ -403,13 +406,26 @@ namespace {
 TEST_F(PrintTest, NeverSavedReturnPrintsAsTax) {
   set_name("");
   put_print_file("PA40", PrintFile().section('1').text("#40").line_end());
-  EXPECT_EQ(print::print_open_return(forms_choice()), print::RunResult::printed);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), print::RunResult::printed);
   EXPECT_TRUE(exists("TAX.LDT"));
   EXPECT_EQ(bytes_of("TAX.LDT"), line("#40"));
   EXPECT_EQ(state().output, print::OutputKind::none);
 }
 
-TEST_F(PrintTest, KeptSettingsComeBackAfterADataFile) {
+// A job whose returns never reach a run goes where the options say, not where the run
+// before it went.
+TEST_F(PrintTest, AJobWithoutARunGoesWhereTheOptionsSay) {
+  ASSERT_EQ(print::open_print_output(), 1);
+  print::close_print_output(false);
+  EXPECT_EQ(print::print_destination(true), "TEST.LDT");
+  options().PrintToFile = 'N';
+  options().PrinterPort = '2';
+  print::begin_print_job();
+  EXPECT_EQ(print::print_destination(true), "LPT2");
+  print::end_print_job(false);
+}
+
+TEST_F(PrintTest, ADataFileRunKeepsThePrintSettingsOfTheOptions) {
   options().PrintMode = '3';
   options().SubstituteMode = '3';
   options().PrintToFile = 'N';
@@ -418,16 +434,17 @@ TEST_F(PrintTest, KeptSettingsComeBackAfterADataFile) {
   options().LineOffset = -2;
   options().ColumnOffset = 4;
   options().DataFileFlag = 'Y';
-  const print::KeptPrintSettings kept = print::keep_print_settings();
   put_print_file("PA40", PrintFile().section('2').text("@40").line_end());
-  EXPECT_EQ(print::print_open_return(forms_choice()), print::RunResult::printed);
-  EXPECT_EQ(options().PrintMode, '2');
-  EXPECT_EQ(options().PrintToFile, 'Y');
-  print::put_back_print_settings(kept);
+  EXPECT_EQ(print::print_open_return(forms_choice(), screen_notice()), print::RunResult::printed);
+  // The run printed with the data file's settings: Data Only, into the .LDT file.
+  EXPECT_NE(bytes_of("TEST.LDT").find("@40"), std::string::npos);
+  EXPECT_EQ(state().settings.PrintToFile, 'Y');
+  EXPECT_EQ(print::print_destination(true), "TEST.LDT");
   EXPECT_EQ(options().PrintMode, '3');
   EXPECT_EQ(options().SubstituteMode, '3');
   EXPECT_EQ(options().PrintToFile, 'N');
   EXPECT_EQ(options().UnderlineFlag, 'Y');
+  EXPECT_EQ(options().FormChoice, '1');
   EXPECT_EQ(options().LineOffset, -2);
   EXPECT_EQ(options().ColumnOffset, 4);
 }
@@ -463,7 +480,8 @@ TEST_F(ShippedPrintFilesTest, EveryFormPrintsInEveryMode) {
       options().PrintMode = mode;
       options().SubstituteMode = mode == '4' ? '1' : mode;
       screen::clear_message_line();
-      EXPECT_EQ(print::print_run(forms_choice()), print::RunResult::printed) << type << mode;
+      EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed)
+          << type << mode;
       EXPECT_EQ(print::close_print_output(), 1);
       EXPECT_EQ(message_row(), "") << type << mode;
       const std::string out = ldt();
@@ -516,7 +534,7 @@ TEST_F(ShippedPrintFilesTest, CombinedPagesOfAbsentSchedulesAreNotPrinted) {
       options().PrintMode = mode;
       options().SubstituteMode = mode == '4' ? '1' : mode;
       print::build_setup_bytes();
-      EXPECT_EQ(print::print_run(forms_choice()), print::RunResult::printed);
+      EXPECT_EQ(print::print_run(forms_choice(), screen_notice()), print::RunResult::printed);
       EXPECT_EQ(print::close_print_output(), 1);
       const std::string out = ldt();
       // The PA-40's two pages and the one combined page.

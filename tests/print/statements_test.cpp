@@ -54,7 +54,7 @@ class StatementsTest : public PrintTest {
     std::memset(state().CopySelected, '+', sizeof state().CopySelected);
     std::memset(state().CopyPrinted, ' ', sizeof state().CopyPrinted);
     print::build_name_lines();
-    ASSERT_EQ(print::open_print_output(), 1);
+    ASSERT_EQ(print::open_print_output(config::print_settings(), screen_notice()), 1);
   }
   std::string finish() {
     print::close_print_output();

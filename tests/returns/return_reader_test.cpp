@@ -12,6 +12,7 @@
 #include "compute/recalculate.h"
 #include "returns/return_writer.h"
 #include "screens/return_list.h"
+#include "screens/save_dialog.h"
 #include "support/return_files_fixture.h"
 
 namespace returns_test {
@@ -53,7 +54,7 @@ class ReturnReaderTest : public ReturnFilesTest {
   int load(const std::string& bytes) {
     put("CASE.PA1", bytes);
     set_name("CASE");
-    return load_return();
+    return screens::load_named_return();
   }
   static std::string pa40() { return copy_record(CopyBytes{}); }
   static std::string text(int width, const std::string& t) {
@@ -171,7 +172,7 @@ TEST_F(ReturnReaderTest, UnknownRecordTypeIsAFieldAndIBlocksAreSkipped) {
 TEST_F(ReturnReaderTest, TaxInTheDateRecalculates) {
   build_return(2);
   set_name("CALC");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   std::string saved = bytes_of("CALC.PA1");
 
   ASSERT_EQ(load(saved), 1);
@@ -187,7 +188,7 @@ TEST_F(ReturnReaderTest, TaxInTheDateRecalculates) {
 
 TEST_F(ReturnReaderTest, MissingFileIsADiskError) {
   set_name("NOSUCH");
-  EXPECT_EQ(load_return(), 0);
+  EXPECT_EQ(screens::load_named_return(), 0);
   EXPECT_EQ(message_row(), message(10));
   expect_no_return_open();
 }

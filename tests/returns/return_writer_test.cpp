@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "returns/return_reader.h"
+#include "screens/return_list.h"
+#include "screens/save_dialog.h"
 #include "support/return_files_fixture.h"
 
 namespace returns_test {
@@ -52,8 +54,10 @@ Walked walk(const std::string& file) {
 
 class ReturnWriterTest : public ReturnFilesTest {
  protected:
-  std::string write_file_bytes() {
-    EXPECT_EQ(write_return_file("C:\\RETURNS\\OUT.$$$"), 1) << message_row();
+  std::string write_file_bytes(const char* time_shown = nullptr) {
+    EXPECT_EQ(write_return_file("C:\\RETURNS\\OUT.$$$", {.time_shown = time_shown}).status,
+              SaveStatus::saved)
+        << message_row();
     return bytes_of("OUT.$$$");
   }
   uint8_t pa40_type(int field) { return forms::definition_state().form_fields[field].type; }
@@ -74,9 +78,13 @@ TEST_F(ReturnWriterTest, EmptyReturnIsHeaderCopyFilingStatusAndEnd) {
 }
 
 TEST_F(ReturnWriterTest, HeaderTakesTheTimeLastShownOnTheClockRow) {
-  std::strcpy(screen::screen_state().last_time, "08:05");
-  const std::string file = write_file_bytes();
-  EXPECT_EQ(file.substr(3, 13), "03/15/9208:05");
+  EXPECT_EQ(write_file_bytes("08:05").substr(3, 13), "03/15/9208:05");
+  EXPECT_EQ(write_file_bytes("").substr(3, 13), "03/15/9210:45") << "none shown: the clock's";
+  // The save dialog's save gives the time shown on the clock row.
+  std::strcpy(screen::screen_state().last_time, "08:06");
+  set_name("CLOCK");
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1);
+  EXPECT_EQ(bytes_of("CLOCK.PA1").substr(3, 13), "03/15/9208:06");
 }
 
 // A field gets its record when it has a value or a supporting copy.
@@ -185,10 +193,10 @@ TEST_F(ReturnWriterTest, SavingLeavesTheReturnAsItWas) {
   const ReturnPicture before = picture();
   make_current(ue1);
   make_current(g2);
-  ASSERT_EQ(save_return("C:\\RETURNS"), 0) << "no name yet: invalid filename";
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 0) << "no name yet: invalid filename";
   EXPECT_EQ(message_row(), message(6));
   set_name("ADAMS");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   EXPECT_EQ(forms::records_state().current_form, forms::kScheduleG);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).current_copy, g2);
   EXPECT_EQ(forms::form_entry(forms::kScheduleUE).current_copy, ue1);
@@ -215,7 +223,7 @@ TEST_P(ReturnRoundTripTest, LoadGivesBackWhatWasSaved) {
   const int copies = forms::copies_state().last_copy_index + 1;
   const ReturnPicture before = picture();
   set_name("ROUND");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   EXPECT_EQ(listing(), std::vector<std::string>{"ROUND.PA1"});
 
   // What the return menu does before loading: the identity cleared, a fresh work file.
@@ -223,7 +231,7 @@ TEST_P(ReturnRoundTripTest, LoadGivesBackWhatWasSaved) {
   forms::create_work_file();
   for (int i = 0; i < compute::kResultSlots; ++i) compute::results_state().ResultsTable[i] = 0;
   set_name("ROUND");
-  ASSERT_EQ(load_return(), 1) << message_row();
+  ASSERT_EQ(screens::load_named_return(), 1) << message_row();
   EXPECT_EQ(forms::copies_state().last_copy_index + 1, copies);
   EXPECT_EQ(picture(), before);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).copy_count, 2);
@@ -259,7 +267,7 @@ TEST_F(ReturnWriterTest, PlantedTemporaryEntriesNeverReceiveTheReturn) {
     else
       std::filesystem::create_hard_link(outside, host("PLANT.$$$"));
     set_name("PLANT");
-    ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+    ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
     EXPECT_EQ(test_support::read_file(outside), "not a return");
     EXPECT_FALSE(exists("PLANT.$$$"));
     EXPECT_FALSE(std::filesystem::is_symlink(host("PLANT.PA1")));
@@ -272,9 +280,9 @@ TEST_F(ReturnWriterTest, PlantedTemporaryEntriesNeverReceiveTheReturn) {
 TEST_F(ReturnWriterTest, SavedReturnAndBackupAreTheUsersAlone) {
   namespace fs = std::filesystem;
   set_name("PRIVATE");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   console->keys.push_back(screen_test::ch('1'));  // replace it, keep a backup
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   for (const char* name : {"PRIVATE.PA1", "PRIVATE.BKI"}) {
     ASSERT_TRUE(exists(name)) << name;
     EXPECT_EQ(fs::status(host(name)).permissions() & fs::perms::all,
@@ -298,7 +306,7 @@ TEST_F(ReturnWriterTest, ASaveHoldsTheFolderUntilItsFileIsInPlace) {
     return 0;
   });
   set_name("TURNS");
-  ASSERT_EQ(save_return("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
   platform::machine().disk.set_fault_hook(nullptr);
   EXPECT_FALSE(busy_during.empty()) << "the folder was free while the save wrote";
   for (const std::string& p : busy_during) EXPECT_NE(p.find("TURNS"), std::string::npos) << p;

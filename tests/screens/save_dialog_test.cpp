@@ -33,7 +33,7 @@ class SaveDialogTest : public ReturnFilesTest {
   // The bytes this return is saved as (under another name, removed again).
   std::string new_bytes() {
     set_name("REFERENC");
-    EXPECT_EQ(save_return("C:\\RETURNS"), 1);
+    EXPECT_EQ(screens::save_return_file("C:\\RETURNS"), 1);
     std::string bytes = bytes_of("REFERENC.PA1");
     std::filesystem::remove(host("REFERENC.PA1"));
     set_name("SMITH");
@@ -147,7 +147,7 @@ TEST_P(ReplaceAnswerTest, FilesAfterTheAnswer) {
   put("SMITH.PA1", kOld);
   put("SMITH.BKI", kOlder);
   console->keys.assign(GetParam().keys.begin(), GetParam().keys.end());
-  EXPECT_EQ(save_return("C:\\RETURNS"), GetParam().result);
+  EXPECT_EQ(screens::save_return_file("C:\\RETURNS"), GetParam().result);
   EXPECT_TRUE(console->keys.empty());
   EXPECT_EQ(bytes_of("SMITH.PA1"), GetParam().pa1_is_new ? fresh : kOld);
   EXPECT_EQ(bytes_of("SMITH.BKI"), std::string(GetParam().backup) == "old" ? kOld : kOlder);
@@ -195,14 +195,14 @@ TEST_F(SaveDialogTest, ReadOnlyReturnIsNotOverwritten) {
   put("SMITH.PA1", kOld);
   std::filesystem::permissions(host("SMITH.PA1"), std::filesystem::perms::owner_read,
                                std::filesystem::perm_options::replace);
-  EXPECT_EQ(save_return("C:\\RETURNS"), 0);
+  EXPECT_EQ(screens::save_return_file("C:\\RETURNS"), 0);
   EXPECT_EQ(message_row(), message(10));
   EXPECT_EQ(bytes_of("SMITH.PA1"), kOld);
   EXPECT_EQ(listing(), std::vector<std::string>{"SMITH.PA1"});
 }
 
 TEST_F(SaveDialogTest, MissingDirectoryIsAnInvalidFilename) {
-  EXPECT_EQ(save_return("C:\\NOWHERE"), 0);
+  EXPECT_EQ(screens::save_return_file("C:\\NOWHERE"), 0);
   EXPECT_EQ(message_row(), message(6));
 }
 
