@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line and the machine it sets up:
-//   pa91 [--drive=L:DIR]... [--lpt=N:TARGET]... [--lpt-timeout=S] [--mono] [--script=FILE]
+//   pa91 [--drive=L:DIR]... [--lpt=N:TARGET]... [--lpt-timeout=S] [--mono] [--no-mouse]
+//        [--script=FILE]
 //        [--help] [--version] [startkey]
 // The first argument that is no option is the start-key argument ("--" ends the
 // options, so a start key may begin with "-").
@@ -25,7 +26,8 @@ struct CommandLine {
   // How long a port's command (or the PDF renderer) may be waited for; 0 no limit.
   int lpt_timeout_seconds = 60;
   bool mono = false;
-  std::string script;  // --script=FILE: headless run from that key script
+  bool no_mouse = false;  // --no-mouse: the terminal's mouse reports stay off
+  std::string script;     // --script=FILE: headless run from that key script
   bool help = false;
   bool version = false;
   bool has_start_argument = false;
