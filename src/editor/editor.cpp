@@ -627,6 +627,9 @@ int edit_copy(int copy) {
       case kKeyPgDn:
         field = entry::next_page(form, page);
         continue;
+      case kKeyMouse:
+        field = entry::clicked_field();
+        continue;
       default:
         break;
     }
