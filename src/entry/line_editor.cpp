@@ -530,6 +530,7 @@ int edit_field(int field) {
     changed = true;
   }
 
+  editor.edit_changed = changed;
   if (changed) records.ReturnSaved = 0;
   // A field without columns was not edited: its value stays as it is.
   if (width != 0) {
@@ -538,6 +539,10 @@ int edit_field(int field) {
   }
   set_cursor_visible(false);
   return result;
+}
+
+bool edit_changed() {
+  return entry::line_editor_state().edit_changed;
 }
 
 int clicked_field() {

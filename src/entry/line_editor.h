@@ -19,6 +19,8 @@ constexpr int kMaxEditWidth = 127;
 // field's width or the first character the field refuses (which beeps).
 int edit_field(int field);
 int clicked_field();
+// Whether the last edit_field changed the field's text.
+bool edit_changed();
 // The enterable field of `form`'s page under a cell, or -1.
 int field_at(int form, int page, int row, int col);
 // Whether the last edit_field showed a message on row 24 (cleared since or not): what

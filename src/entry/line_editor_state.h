@@ -13,6 +13,8 @@ struct LineEditorState {
   // A click on another field ended the last edit: that field, and the column of the
   // click in it, where its edit starts.
   int clicked_field = -1;
+  // The last edit changed the field's text.
+  bool edit_changed = false;
   int clicked_position = 0;
 };
 

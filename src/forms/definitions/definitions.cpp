@@ -222,7 +222,7 @@ constexpr NeededScreen kNeededScreens[] = {
     {"PASCRN2.S91", 3, "1234", 4, 0},  {"PASCRN2.S91", 4, "123456", -1, 0},
     {"PASCRN2.S91", 5, "", 55, 0},     {"PASCRN2.S91", 7, "", 1, 0},
     {"PASCRN2.S91", 8, "", 10, 0},     {"PASCRN2.S91", 9, "1234", -1, 0},
-    {"PASCRN3.S91", 2, "1234", -1, 0}, {"PASCRN3.S91", 3, "", 7, 0},
+    {"PASCRN3.S91", 2, "1234", -1, 0}, {"PASCRN3.S91", 3, "", 8, 0},
     {"PASCRN3.S91", 4, "", 10, 0},     {"PASCRN3.S91", 5, "", 11, 0},
     {"PASCRN3.S91", 7, "", 1, 0},      {"PASCRN3.S91", 9, "", 8, 0},
 };
