@@ -520,12 +520,13 @@ void KeyDecoder::feed(uint8_t b) {
         state_ = State::csi_linux;
         return;
       }
-      if (state_ == State::csi && sequence_length_ == 0 && b == '<') {
-        state_ = State::sgr_mouse;  // ESC [ < button ; column ; row M (press) or m
-        return;
-      }
-      if (state_ == State::csi && sequence_length_ == 0 && b == 'M') {
-        state_ = State::x10_mouse;  // ESC [ M and three bytes: button, column, row + 32
+      if (state_ == State::csi && sequence_length_ == 0 && (b == '<' || b == 'M')) {
+        // ESC [ < button ; column ; row M (press) or m, or ESC [ M and three bytes
+        // (button, column, row + 32). An Esc just before is the Esc key, not Alt: no
+        // terminal sends Alt with the mouse this way.
+        if (alt_) push(bios::kEsc);
+        alt_ = false;
+        state_ = b == '<' ? State::sgr_mouse : State::x10_mouse;
         return;
       }
       if (b >= 0x30 && b <= 0x3F) {
@@ -666,7 +667,8 @@ void KeyDecoder::finish_csi(uint8_t f) {
   switch (f) {
     case '~': {
       if (p0 == 200 && param_count_ == 0) {
-        pasting_ = true;  // bracketed paste: what follows up to ESC [ 201 ~ is text
+        if (alt_) push(bios::kEsc);  // an Esc just before the paste is the Esc key
+        pasting_ = true;             // bracketed paste: what follows up to ESC [ 201 ~ is text
         paste_.clear();
         paste_mark_ = 0;
         return;

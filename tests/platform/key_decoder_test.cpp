@@ -412,6 +412,24 @@ TEST(KeyDecoder, KeysAroundMouseReportsStayKeys) {
   EXPECT_EQ(others, (std::vector<uint16_t>{0x1E61, 0x3062, 0x3B00}));
 }
 
+// Esc pressed just before a click or a paste (within the escape delay) stays the Esc
+// key: the mouse and pastes come with no Alt.
+TEST(KeyDecoder, EscJustBeforeAMouseReportOrAPasteIsTheEscKey) {
+  std::vector<uint16_t> others;
+  EXPECT_EQ(mouse_events("\033\033[<0;76;25M", &others),
+            (std::vector<MouseEvent>{{MK::click, 25, 76}}));
+  EXPECT_EQ(others, (std::vector<uint16_t>{bios::kEsc}));
+  others.clear();
+  EXPECT_EQ(mouse_events(std::string("\033\033[M") + char(32) + char(33) + char(33), &others),
+            (std::vector<MouseEvent>{{MK::click, 1, 1}}));
+  EXPECT_EQ(others, (std::vector<uint16_t>{bios::kEsc}));
+  KeyDecoder d;
+  for (char c : std::string("\033\033[200~a\033[201~")) d.feed(static_cast<uint8_t>(c));
+  EXPECT_EQ(d.pop_key(), bios::kEsc);
+  EXPECT_EQ(d.pop_key(), bios::kPaste);
+  EXPECT_EQ(d.last_paste(), "a");
+}
+
 TEST(KeyDecoder, ClicksApartInTimeAreNoDoubleClick) {
   KeyDecoder d;
   const std::string press = "\033[<0;9;9M";
