@@ -148,3 +148,27 @@ TEST(Paste, PastedTextIsTypedIntoTheFieldAndNeverReadAsKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copies of a line (Schedule G on PA-40 line 19): a click on the unused place moves
+// the bar there, a double click opens it as Enter does.
+TEST(Mouse, ClicksInTheCopiesList) {
+  ProgramImage image;
+  e2e::Script s;
+  s.new_return().key("PgDn", 2).key("Tab", 7).key("F6");
+  s.type("1").type("Ohio").key("Tab").key("Esc");
+  s.key("F6");
+  s.text += "click 8 35\nattrs\ndouble-click 8 35\n";
+  s.type("2").type("New Jersey").key("Tab").key("Esc");
+  s.key("F6").screen().key("Esc");
+  auto r = image.run(s.text);
+  ASSERT_EQ(r.exit_code, 3) << r.err;
+  const auto out = screens_of(r.out);
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(attr_at(out[0], 8, 30), kBar);
+  EXPECT_NE(attr_at(out[0], 7, 30), kBar);
+  EXPECT_EQ(cols(out[1], 8, 30, 20), "New Jersey          ");
+}
+
+}  // namespace
