@@ -426,7 +426,8 @@ int edit_field(int field) {
       draw_buffer(row, col, width, buffer, alternate ? a.SelectionBarAttr : a.EditFieldAttr);
       move_cursor(row, col + position);
     }
-    const uint16_t key = read_event(true);
+    // The wheel turns pages where PgUp and PgDn do; elsewhere it is passed over.
+    const uint16_t key = read_event(screen::key_context().page_keys);
     if (key == kKeyMouse) {
       const platform::MouseEvent m = mouse();
       if (width != 0 && m.row == row && m.col >= col && m.col < col + width) {

@@ -360,6 +360,20 @@ TEST_F(TextField, ClicksOnFields) {
   EXPECT_STREQ(text, "__xy ");
 }
 
+// The wheel is PgUp and PgDn where those turn pages, and passed over (no bell) where not.
+TEST_F(TextField, TheWheelTurnsPagesOnlyWherePgDnDoes) {
+  using K = platform::MouseEvent::Kind;
+  console->mouse = {K::wheel_down, 12, 40};
+  EXPECT_EQ(edit(0, {key(kKeyMouse), key(kKeyTab)}), kKeyTab);
+  EXPECT_EQ(console->bells, 0);
+  KeyContext keys = key_context();
+  keys.page_keys = true;
+  set_key_context(keys);
+  EXPECT_EQ(edit(0, {key(kKeyMouse)}), kKeyPgDn);
+  console->mouse = {K::wheel_up, 12, 40};
+  EXPECT_EQ(edit(0, {key(kKeyMouse)}), kKeyPgUp);
+}
+
 TEST_F(TextField, YesNoTakesYAndNOnly) {
   EXPECT_EQ(type_and(1, "y", 0), kKeyTab);
   EXPECT_EQ(yes_no, 'Y');
