@@ -5,10 +5,13 @@
 // quiet passed (FFh FFh feeds FFh itself).
 //
 // A second decoder is told the same quiet in two halves; the decoder depends only on
-// the bytes and the total quiet, so both must give the same keys at every step.
+// the bytes and the total quiet, so both must give the same keys, mouse events and
+// pasted texts at every step.
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzz_machine.h"
@@ -51,12 +54,30 @@ int quiet_for(uint8_t b, int delay, int until_settled) {
   }
 }
 
-std::vector<uint16_t> take_keys(platform::KeyDecoder& d) {
-  std::vector<uint16_t> keys;
+// A key word, and for a mouse event or a paste what came with it.
+struct Taken {
+  uint16_t key = 0;
+  platform::MouseEvent mouse;
+  std::string paste;
+  bool operator==(const Taken&) const = default;
+};
+
+std::vector<Taken> take_keys(platform::KeyDecoder& d) {
+  std::vector<Taken> keys;
   while (d.has_key()) {
-    const uint16_t k = d.pop_key();
-    check(k != 0, "the decoder gave a key word of 0");
-    keys.push_back(k);
+    Taken t;
+    t.key = d.pop_key();
+    check(t.key != 0, "the decoder gave a key word of 0");
+    if (t.key == platform::bios::kMouse) {
+      t.mouse = d.last_mouse();
+      check(
+          t.mouse.kind != platform::MouseEvent::Kind::none && t.mouse.row >= 1 && t.mouse.col >= 1,
+          "a mouse event without a kind or a cell");
+    } else if (t.key == platform::bios::kPaste) {
+      t.paste = d.last_paste();
+      check(t.paste.size() <= platform::KeyDecoder::kMaxPaste, "a paste past its bound");
+    }
+    keys.push_back(std::move(t));
   }
   check(d.pop_key() == 0, "pop_key without a key gave a key");
   return keys;
@@ -64,7 +85,8 @@ std::vector<uint16_t> take_keys(platform::KeyDecoder& d) {
 
 void check_pending(const platform::KeyDecoder& d, int delay) {
   const int m = d.ms_until_settled();
-  check(m == -1 || (m >= 0 && m <= (delay > 0 ? delay : 0)), "ms_until_settled out of range");
+  const int most = std::max(delay > 0 ? delay : 0, platform::KeyDecoder::kPasteQuietMs);
+  check(m == -1 || (m >= 0 && m <= most), "ms_until_settled out of range");
   if (m > 0) {
     // Quiet of exactly that long settles every pending byte.
     platform::KeyDecoder copy = d;
@@ -102,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       halves.feed(b);
       if (pending == -1 && b >= 0x20 && b < 0x7F) {
         // A printable byte between keys is that character's key, at once.
-        const std::vector<uint16_t> keys = take_keys(whole);
-        check(keys.size() == 1 && keys[0] == platform::bios_key_for_char(b),
+        const std::vector<Taken> keys = take_keys(whole);
+        check(keys.size() == 1 && keys[0].key == platform::bios_key_for_char(b),
               "a printable byte between keys is not its key");
         check(whole.ms_until_settled() == -1, "a printable byte left bytes pending");
         check(take_keys(halves) == keys, "quiet told in halves gave other keys");
@@ -116,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     check_pending(whole, delay);
   }
 
-  // Enough quiet at the end settles everything.
-  whole.elapse(delay > 0 ? delay : 1);
+  // Enough quiet at the end settles everything (a paste without its end mark too).
+  whole.elapse(std::max(delay > 0 ? delay : 1, platform::KeyDecoder::kPasteQuietMs));
   take_keys(whole);
   check(whole.ms_until_settled() == -1, "bytes still pending after the escape delay");
   return 0;

@@ -159,6 +159,9 @@ void apply_record(const Line& line) {
     case 'J':
       o.FreeFlag = line.at(1);
       break;
+    case 'Y':
+      o.RecalculateAsYouType = line.at(1) == 'Y' ? 'Y' : 'N';
+      break;
     case 'S':
       // The driver is not reloaded here; record V loads it.
       o.PrinterType = line.at(1);
@@ -292,6 +295,7 @@ void apply_defaults() {
   o.ReturnListOrder = '2';
   o.ShowNamesInList = 'Y';
   o.AutoAdvance = 'Y';
+  o.RecalculateAsYouType = 'N';
 
   const bool mono = screen::monochrome();
   static const char* const kColour[10] = {"01", "07", "15", "07", "11",
@@ -465,6 +469,7 @@ int save_options() {
     for (int k = 0; k < 5; ++k) put_code(payload + 1 + 10 * i + 2 * k, o.ManualCodes[i][k]);
   write_line('V', payload, 111);
   write_text('X', o.FederalProgramDir);
+  if (o.RecalculateAsYouType == 'Y') write_line('Y', "Y", 1);
   const auto total = static_cast<uint32_t>(used);
   if (options_file_holds(file, used)) return 0;
 
@@ -537,6 +542,8 @@ SettingStorage setting_storage(Setting setting) {
       return flag(o.RoundWholeDollars);
     case Setting::AutoAdvance:
       return flag(o.AutoAdvance);
+    case Setting::RecalculateAsYouType:
+      return flag(o.RecalculateAsYouType);
     case Setting::ShowNamesInList:
       return flag(o.ShowNamesInList);
     case Setting::ReturnListOrder:

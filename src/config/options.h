@@ -27,6 +27,9 @@ struct Options {
   uint8_t colours[10] = {};       // their values
   // F
   char RoundWholeDollars = 'N', ReturnListOrder = '2', ShowNamesInList = 'Y', AutoAdvance = 'Y';
+  // Y: "Y" when leaving a changed field recalculates the copy's chain at once. The
+  // record is written only then, so a file without it reads as "N".
+  char RecalculateAsYouType = 'N';
   char PrinterSetupString[41] = {};  // G
   char ColumnOffsetText[4] = {};     // H
   int ColumnOffset = 0;
@@ -105,36 +108,37 @@ void set_driver_loader(int (*loader)());
 // text its array with the NUL) for the page to copy from and store the edited value
 // back into. No other room writes through it.
 enum class Setting : uint8_t {
-  ReturnDir,           // B
-  FederalDataDir,      // A
-  TempDir,             // C
-  FederalProgramDir,   // X
-  RoundWholeDollars,   // F
-  AutoAdvance,         // F
-  ShowNamesInList,     // F
-  ReturnListOrder,     // F
-  PrintMode,           // D
-  SubstituteMode,      // D
-  UnderlineFlag,       // D
-  CopyCount,           // D
-  CollateCopies,       // D
-  PrintToFile,         // D
-  PauseEachPage,       // D
-  DataFileFlag,        // D
-  ColumnOffsetText,    // H
-  LineOffsetText,      // I
-  PrinterSetupString,  // G
-  FreeFlag,            // J
-  PrintedTextP9,       // L
-  PrintedTextP10,      // R
-  FreeText1,           // U
-  FreeText2,           // M
-  FreeText3,           // N
-  FreeText4,           // T
-  FreeText5,           // O
-  FreeText6,           // P
-  FreeText7,           // K
-  FreeText8,           // Q
+  ReturnDir,             // B
+  FederalDataDir,        // A
+  TempDir,               // C
+  FederalProgramDir,     // X
+  RoundWholeDollars,     // F
+  AutoAdvance,           // F
+  ShowNamesInList,       // F
+  ReturnListOrder,       // F
+  PrintMode,             // D
+  SubstituteMode,        // D
+  UnderlineFlag,         // D
+  CopyCount,             // D
+  CollateCopies,         // D
+  PrintToFile,           // D
+  PauseEachPage,         // D
+  DataFileFlag,          // D
+  ColumnOffsetText,      // H
+  LineOffsetText,        // I
+  PrinterSetupString,    // G
+  FreeFlag,              // J
+  PrintedTextP9,         // L
+  PrintedTextP10,        // R
+  FreeText1,             // U
+  FreeText2,             // M
+  FreeText3,             // N
+  FreeText4,             // T
+  FreeText5,             // O
+  FreeText6,             // P
+  FreeText7,             // K
+  FreeText8,             // Q
+  RecalculateAsYouType,  // Y
 };
 struct SettingStorage {
   char* text;

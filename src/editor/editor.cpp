@@ -5,6 +5,7 @@
 #include "compute/recalculate.h"
 #include "compute/result_line.h"
 #include "compute/schedules.h"
+#include "config/options.h"
 #include "editor/calculator.h"
 #include "editor/delete_command.h"
 #include "editor/editor_state.h"
@@ -568,6 +569,9 @@ int edit_copy(int copy) {
       if (key == -kKeyF1 || check_field(form, field) == 1) break;
     }
     if (form == forms::kStatement) show_statement_total();
+    // Recalculating as you type: a changed field, once left, redraws the page and the
+    // result line as F4 does (redraw_editor recalculates the chain first).
+    if (entry::edit_changed() && config::options().RecalculateAsYouType == 'Y') redraw = true;
 
     const int k = key < 0 ? -key : key;
     if (k >= kKeyAlt1 && k <= kKeyAltEquals) {
@@ -600,6 +604,9 @@ int edit_copy(int copy) {
         continue;
       case kKeyPgDn:
         field = entry::next_page(form, page);
+        continue;
+      case kKeyMouse:
+        field = entry::clicked_field();
         continue;
       default:
         break;

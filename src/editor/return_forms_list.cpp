@@ -125,6 +125,15 @@ void show_mark(int row, int entry, bool highlighted) {
            highlighted ? attrs().SelectionBarAttr : plain);
 }
 
+// The list's row (0 from the top) shown on a screen row, or -1.
+int list_row_at(int screen_row) {
+  for (int row = 0; row < kListRows; ++row) {
+    const forms::FieldDescriptor* field = list_field(row * kFieldsPerRow);
+    if (field != nullptr && field->row == screen_row) return row;
+  }
+  return -1;
+}
+
 // Help over the list: the rows it covers are put back before the list is drawn again.
 void help_over_list() {
   constexpr int kTop = 2, kBottom = 23;
@@ -171,8 +180,17 @@ int choose_return_forms(int heading_page) {
       continue;
     }
     show_mark(current - top, current, true);
-    const uint16_t key = read_key();
+    uint16_t key = read_event(true);
     if (key != kKeyEnter) show_mark(current - top, current, false);
+    if (key == kKeyMouse) {
+      // A click moves the bar to the form on its row; a double click is Enter there.
+      const platform::MouseEvent m = mouse();
+      const int row = list_row_at(m.row);
+      if (row < 0 || top + row > last) continue;
+      current = top + row;
+      if (m.kind != platform::MouseEvent::Kind::double_click) continue;
+      key = kKeyEnter;
+    }
 
     bool move_next = false, move_previous = false;
     switch (key) {

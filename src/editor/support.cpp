@@ -111,6 +111,15 @@ void show_entry(int row, bool highlighted) {
   put_text(field->row, field->column, text, highlighted ? attrs().SelectionBarAttr : plain);
 }
 
+// The list's row (0 from the top) shown on a screen row, or -1.
+int copies_row_at(int screen_row) {
+  for (int row = 0; row < kCopiesRows; ++row) {
+    const forms::FieldDescriptor* field = copies_field(row + 1);
+    if (field != nullptr && field->row == screen_row) return row;
+  }
+  return -1;
+}
+
 // Runs the copies list. A free place chosen creates a copy for `parent` and `field`.
 int run_copies_list(int form, const CopiesList& list, int parent, int field) {
   int top = 0, current = 0;
@@ -122,8 +131,17 @@ int run_copies_list(int form, const CopiesList& list, int parent, int field) {
       redraw = false;
     }
     if (last >= 0) show_entry(current - top, true);
-    const uint16_t key = read_key();
+    uint16_t key = read_event(true);
     if (last >= 0) show_entry(current - top, false);
+    if (key == kKeyMouse) {
+      // A click moves the bar to the entry on its row; a double click is Enter there.
+      const platform::MouseEvent m = mouse();
+      const int row = copies_row_at(m.row);
+      if (row < 0 || top + row > last) continue;
+      current = top + row;
+      if (m.kind != platform::MouseEvent::Kind::double_click) continue;
+      key = kKeyEnter;
+    }
     switch (key) {
       case kKeyTab:
       case kKeyDown:

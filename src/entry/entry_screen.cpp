@@ -210,6 +210,9 @@ int run_entry_screen(int form, int page) {
       case kKeyPgDn:
         field = next_page(form, current_page);
         break;
+      case kKeyMouse:
+        field = clicked_field();
+        break;
       default:
         return key < 0 ? -key : key;
     }

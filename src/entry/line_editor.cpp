@@ -402,13 +402,46 @@ int edit_field(int field) {
 
   bool changed = false;
   int position = 0;
+  if (editor.clicked_field == field && editor.clicked_position < width)
+    position = editor.clicked_position;
+  editor.clicked_field = -1;
   int result = 0;
+  // A character the field took, typed at the cursor.
+  const auto put = [&](char c) {
+    changed = true;
+    if (position == 0) std::memset(buffer, ' ', static_cast<size_t>(width));
+    if (editor.insert_mode)
+      std::memmove(buffer + position + 1, buffer + position,
+                   static_cast<size_t>(width - position - 1));
+    buffer[position] = c;
+  };
   for (;;) {
     if (width != 0) {
       draw_buffer(row, col, width, buffer, alternate ? a.SelectionBarAttr : a.EditFieldAttr);
       move_cursor(row, col + position);
     }
-    const uint16_t key = read_key();
+    // The wheel turns pages where PgUp and PgDn do; elsewhere it is passed over.
+    const uint16_t key = read_event(screen::key_context().page_keys);
+    if (key == kKeyMouse) {
+      const platform::MouseEvent m = mouse();
+      if (width != 0 && m.row == row && m.col >= col && m.col < col + width) {
+        position = m.col - col;  // on this field: the cursor goes to the character
+        continue;
+      }
+      const int form = forms::current_form();
+      const int target = field_at(form, page_of_field(form, field), m.row, m.col);
+      const forms::FieldDescriptor* clicked = forms::current_field(target);
+      if (clicked == nullptr) continue;  // no field there: the click does nothing
+      if (changed && width != 0 && !value_fits(f, buffer, width)) {
+        show_message(kMsgInvalidValue);
+        editor.edit_showed_message = true;
+        continue;
+      }
+      editor.clicked_field = target;
+      editor.clicked_position = m.col - clicked->column;
+      result = kKeyMouse;
+      break;
+    }
     const KeyClass cls = classify(key);
     if ((cls == KeyClass::exit || cls == KeyClass::navigation) && changed && width != 0 &&
         !value_fits(f, buffer, width)) {
@@ -433,13 +466,25 @@ int edit_field(int field) {
     }
     if (width == 0) continue;
 
+    if (key == kKeyPaste) {
+      // Typed in as it came, never read as keys: up to a line break, the field's
+      // last column, or a character the field refuses, which beeps once.
+      for (const char pasted_char : pasted()) {
+        if (pasted_char == '\n') break;
+        const char c = accepted_char(f.type, static_cast<uint8_t>(pasted_char));
+        if (c == 0) {
+          bell();
+          break;
+        }
+        put(c);
+        if (position == width - 1) break;
+        ++position;
+      }
+      continue;
+    }
+
     if (const char c = accepted_char(f.type, key); c != 0) {
-      changed = true;
-      if (position == 0) std::memset(buffer, ' ', static_cast<size_t>(width));
-      if (editor.insert_mode)
-        std::memmove(buffer + position + 1, buffer + position,
-                     static_cast<size_t>(width - position - 1));
-      buffer[position] = c;
+      put(c);
       if (position == width - 1 && config::options().AutoAdvance == 'Y' &&
           value_fits(f, buffer, width)) {
         result = kKeyTab;
@@ -480,6 +525,7 @@ int edit_field(int field) {
     changed = true;
   }
 
+  editor.edit_changed = changed;
   if (changed) forms::mark_unsaved();
   // A field without columns was not edited: its value stays as it is.
   if (width != 0) {
@@ -488,6 +534,23 @@ int edit_field(int field) {
   }
   set_cursor_visible(false);
   return result;
+}
+
+bool edit_changed() {
+  return entry::line_editor_state().edit_changed;
+}
+
+int clicked_field() {
+  return entry::line_editor_state().clicked_field;
+}
+
+int field_at(int form, int page, int row, int col) {
+  const FormView v(form);
+  for (int i = v.page_start(page); i < v.page_end(page); ++i) {
+    const forms::FieldDescriptor& f = v.fields[i];
+    if (v.enterable(i) && f.row == row && col >= f.column && col < f.column + f.width) return i;
+  }
+  return -1;
 }
 
 bool edit_showed_message() {

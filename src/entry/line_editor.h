@@ -13,7 +13,16 @@ constexpr int kMaxEditWidth = 127;
 // an exit key with its sign reversed (negative), or 9 (Tab) when the field was
 // filled and AutoAdvance is "Y". A field index the current form does not have
 // returns -27 (Esc) at once; a field without storage is edited on the screen only.
+// A click on another field of the page ends the edit as Tab would (the value checked
+// the same way) and returns kKeyMouse: clicked_field() is then the field to go to, whose
+// edit starts on the clicked character. Pasted text is typed in up to a line break, the
+// field's width or the first character the field refuses (which beeps).
 int edit_field(int field);
+int clicked_field();
+// Whether the last edit_field changed the field's text.
+bool edit_changed();
+// The enterable field of `form`'s page under a cell, or -1.
+int field_at(int form, int page, int row, int col);
 // Whether the last edit_field showed a message on row 24 (cleared since or not): what
 // stood on that row before it is gone.
 bool edit_showed_message();

@@ -10,6 +10,12 @@ struct LineEditorState {
   // The last edit showed a message on row 24 (a value refused, a linked line), even
   // when a later key cleared it again.
   bool edit_showed_message = false;
+  // A click on another field ended the last edit: that field, and the column of the
+  // click in it, where its edit starts.
+  int clicked_field = -1;
+  // The last edit changed the field's text.
+  bool edit_changed = false;
+  int clicked_position = 0;
 };
 
 // This room's part of the program-wide data area (program_data.h).

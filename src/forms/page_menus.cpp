@@ -90,6 +90,34 @@ void draw_item(int i, uint8_t attr) {
   put_char(row, col, ' ', attr);
 }
 
+// The columns an item's text takes ("<", count, character counts as count).
+int label_width(int i) {
+  int width = 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(label_text(i));
+  while (*p != 0) {
+    if (p[0] == '<' && p[1] != 0) {
+      if (p[2] == 0) break;
+      width += p[1];
+      p += 3;
+    } else {
+      ++width;
+      ++p;
+    }
+  }
+  return width;
+}
+
+// The item of screen s under a click, with the blank on each side of it; -1 for none.
+int item_at(int s, const platform::MouseEvent& m) {
+  const Range r = screen_range(s);
+  for (int i = r.first; i < r.end; ++i) {
+    if (!selectable(i) || label_row(i) != m.row) continue;
+    const int col = label(i).column;
+    if (m.col >= col - 1 && m.col <= col + label_width(i)) return i;
+  }
+  return -1;
+}
+
 // The hot key keeps its own colour when the bar leaves an item.
 void draw_item_plain(int i) {
   draw_item(i, attrs().HighlightTextAttr);
@@ -189,7 +217,16 @@ int select_menu_item(int s, uint16_t (*item_of_key)(uint16_t key)) {
   int i = start_item(s);
   for (;;) {
     draw_item(i, attrs().SelectionBarAttr);
-    uint16_t k = read_key();
+    uint16_t k = read_event(false);
+    if (k == kKeyMouse) {
+      // A click on an item chooses it, as Enter on it does.
+      const int at = item_at(s, mouse());
+      if (at < 0) continue;
+      draw_item_plain(i);
+      i = at;
+      draw_item(i, attrs().SelectionBarAttr);
+      k = kKeyEnter;
+    }
     const bool exit_key = is_exit_key(k);
     const uint16_t key = k;
     if (exit_key && item_of_key != nullptr) k = item_of_key(k);
@@ -277,8 +314,14 @@ int pick_item(int s) {
   for (;;) {
     const bool class2 = i >= 0 && label_class(i) == 2;
     draw(i, class2 ? bar_class2 : bar_other);
-    const uint16_t k = read_key();
+    const uint16_t k = read_event(false);
     draw(i, class2 ? a.HighlightTextAttr : a.HighlightBrightAttr);
+    if (k == kKeyMouse) {
+      const int at = item_at(s, mouse());
+      if (at < 0) continue;
+      remember(at);
+      return at;
+    }
     switch (k) {
       case kKeyTab:
       case kKeyRight:

@@ -176,12 +176,14 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       }
       out.script = value;
     } else if (option(arg, "mono", value, has_value) || option(arg, "help", value, has_value) ||
-               option(arg, "version", value, has_value)) {
+               option(arg, "version", value, has_value) ||
+               option(arg, "no-mouse", value, has_value)) {
       if (has_value) {
         error = "option " + arg.substr(0, arg.find('=')) + " takes no value";
         return false;
       }
       if (arg == "--mono") out.mono = true;
+      if (arg == "--no-mouse") out.no_mouse = true;
       if (arg == "--help") out.help = true;
       if (arg == "--version") out.version = true;
     } else {
@@ -215,6 +217,8 @@ std::string usage_text() {
          "  --paper=SHEET     the sheet the pdf: targets print on: letter (the default)\n"
          "                    or a4, the Letter pages scaled to fit and centred\n"
          "  --mono            monochrome display, whatever the terminal can show\n"
+         "  --no-mouse        leave the mouse to the terminal: clicks and the wheel do\n"
+         "                    nothing in the program\n"
          "  --script=FILE     run without a terminal, taking keys from the key script FILE\n"
          "                    and writing the screens it asks for to standard output\n"
          "  --help            show this text and exit\n"
@@ -285,6 +289,7 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
     if (error.empty()) error = "no console";
     return false;
   }
+  m->console->set_mouse(!command_line.no_mouse);
   install_machine(std::move(m));
   return true;
 }

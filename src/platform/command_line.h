@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line and the machine it sets up:
 //   pa91 [--drive=L:DIR]... [--lpt=N:TARGET]... [--lpt-timeout=S] [--paper=letter|a4] [--mono]
-//   [--script=FILE]
+//        [--no-mouse] [--script=FILE]
 //        [--help] [--version] [startkey]
 // The first argument that is no option is the start-key argument ("--" ends the
 // options, so a start key may begin with "-").
@@ -28,7 +28,8 @@ struct CommandLine {
   // The sheet the "pdf:" targets print on: "letter" (the pages' own size) or "a4".
   std::string paper = "letter";
   bool mono = false;
-  std::string script;  // --script=FILE: headless run from that key script
+  bool no_mouse = false;  // --no-mouse: the terminal's mouse reports stay off
+  std::string script;     // --script=FILE: headless run from that key script
   bool help = false;
   bool version = false;
   bool has_start_argument = false;

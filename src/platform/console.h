@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/key_decoder.h"
+
 namespace platform {
 
 constexpr int kScreenRows = 25;
@@ -50,6 +52,15 @@ class Console {
   virtual void set_numeric_keypad(bool on) = 0;
 
   virtual void bell() = 0;
+
+  // What came with the last bios::kMouse word read_key gave (a click, a double click,
+  // the wheel, and its cell), and the text of the last bios::kPaste word (code page 437,
+  // line breaks as '\n'). Backends that deliver neither answer nothing.
+  virtual MouseEvent mouse_event() const { return {}; }
+  virtual std::string pasted_text() const { return {}; }
+  // Mouse reports on (where the terminal offers them) or off (--no-mouse): off, no
+  // bios::kMouse word comes.
+  virtual void set_mouse(bool on) { (void)on; }
 
   // True when the display has no colours (display kind "M").
   virtual bool monochrome() const = 0;

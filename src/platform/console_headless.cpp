@@ -55,6 +55,7 @@ HeadlessConsole::HeadlessConsole(KeyScript script, Clock& clock, Memory& memory,
     };
   }
   if (!at_end_) at_end_ = [] { std::exit(3); };
+  decoder_.set_utf8(true);  // a script's pastes are UTF-8
   // A freshly set text mode: blanks, grey on black.
   for (int i = 0; i < kScreenBytes; i += 2) {
     cells_[i] = ' ';
@@ -87,6 +88,13 @@ void HeadlessConsole::carry_out(const ScriptItem& item) {
     case ScriptItem::Kind::keys:
     case ScriptItem::Kind::memory:
       break;
+    case ScriptItem::Kind::input:
+      if (item.mouse && !mouse_) break;
+      // Time enough since the last item that a click is no double click of an earlier one.
+      decoder_.elapse(KeyDecoder::kDoubleClickMs);
+      for (char c : item.text) decoder_.feed(static_cast<uint8_t>(c));
+      decoder_.elapse(KeyDecoder::kPasteQuietMs);
+      break;
     case ScriptItem::Kind::screen:
       write_(screen_text(cells_));
       break;
@@ -110,8 +118,15 @@ void HeadlessConsole::carry_out(const ScriptItem& item) {
 
 bool HeadlessConsole::key_waiting() {
   act_on_end_signal();
+  if (decoder_.has_key()) return true;
   while (item_ < script_.items.size()) {
     const ScriptItem& item = script_.items[item_];
+    if (item.kind == ScriptItem::Kind::input) {
+      ++item_;
+      carry_out(item);
+      if (decoder_.has_key()) return true;
+      continue;
+    }
     if (item.kind == ScriptItem::Kind::keys) {
       if (!item.keys.empty()) return true;
       ++item_;
@@ -155,6 +170,7 @@ uint16_t HeadlessConsole::read_key() {
   while (!key_waiting()) {
     if (item_ >= script_.items.size()) return bios::kEsc;
   }
+  if (decoder_.has_key()) return decoder_.pop_key();
   const uint16_t key = script_.items[item_].keys[key_index_];
   advance_key();
   return key;

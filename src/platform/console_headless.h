@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 #include "platform/key_script.h"
 
 namespace platform {
@@ -46,6 +47,12 @@ class HeadlessConsole : public Console {
   uint16_t shift_state() override;
   void set_numeric_keypad(bool on) override { numeric_keypad_ = on; }
   void bell() override { ++bells_; }
+  // Mouse items and pastes reach the program through the terminal's key decoder.
+  MouseEvent mouse_event() const override { return decoder_.last_mouse(); }
+  std::string pasted_text() const override { return decoder_.last_paste(); }
+  // Off: the script's mouse items are passed over, as a terminal without mouse
+  // reports would.
+  void set_mouse(bool on) override { mouse_ = on; }
   bool monochrome() const override { return mono_; }
   // Writes the final screen (the closing banner) as `screen` does.
   void release(const uint8_t* cells) override;
@@ -76,6 +83,8 @@ class HeadlessConsole : public Console {
   uint16_t shift_ = 0;
   bool numeric_keypad_ = false;
   int bells_ = 0;
+  bool mouse_ = true;
+  KeyDecoder decoder_;
 };
 
 }  // namespace platform

@@ -161,6 +161,9 @@ void send(const char* s) {
 void leave_curses_mode() {
   endwin();
   send(capability("rmkx"));
+  // Mouse reports and paste marks off whether or not they were on: a terminal ignores
+  // a mode it does not know, and one left on would fill the shell with reports.
+  send(kMouseAndPasteOff);
   g_curses_active = 0;
 }
 
@@ -248,6 +251,9 @@ class TerminalConsole final : public Console {
   uint16_t read_key() override;
   uint16_t shift_state() override;
   void set_numeric_keypad(bool on) override;
+  MouseEvent mouse_event() const override { return decoder_.last_mouse(); }
+  std::string pasted_text() const override { return decoder_.last_paste(); }
+  void set_mouse(bool on) override;
   void bell() override {
     if (active_) beep();
   }
@@ -268,6 +274,7 @@ class TerminalConsole final : public Console {
   void place_cursor();
   void resume();
   void send_keypad_mode();
+  void send_mouse_modes();
   void draw_cell(int index, const uint8_t* cells);
   // Tells the decoder how much time went by since the last call.
   void tick();
@@ -282,7 +289,9 @@ class TerminalConsole final : public Console {
   bool utf8_ = false;
   bool linux_console_ = false;
   bool alternate_screen_ = false;
-  bool keypad_modes_ = false;  // the terminal knows DECKPAM/DECKPNM
+  bool keypad_modes_ = false;   // the terminal knows DECKPAM/DECKPNM
+  bool mouse_offered_ = false;  // the terminal reports the mouse (kmous)
+  bool mouse_wanted_ = false;   // set_mouse
   ColourDepth depth_ = ColourDepth::none;
 
   wchar_t wide_[256] = {};
@@ -354,6 +363,8 @@ bool TerminalConsole::start(bool force_mono, std::string& error) {
   const char* smkx = capability("smkx");
   keypad_modes_ = smkx != nullptr && std::strstr(smkx, "\033=") != nullptr;
   send(smkx);
+  mouse_offered_ = capability("kmous") != nullptr;
+  send_mouse_modes();
   decoder_.set_utf8(utf8_);
   if (!screen_fits(COLS, LINES) && !wait_for_room(error)) {
     leave_curses_mode();
@@ -524,6 +535,7 @@ void TerminalConsole::resume() {
   cursor_visibility_ = -1;
   send(capability("smkx"));
   send_keypad_mode();
+  send_mouse_modes();
   // The window may have changed while the other program had it.
   too_small_ = !screen_fits(COLS, LINES);
   if (too_small_) show_size_notice(false);
@@ -686,6 +698,22 @@ void TerminalConsole::send_keypad_mode() {
   // DECKPNM makes the keypad send its digits; DECKPAM gives back application mode,
   // in which our decoder reads the keypad as the cursor keys.
   if (active_ && keypad_modes_) send(numeric_keypad_ ? "\033>" : "\033=");
+}
+
+void TerminalConsole::send_mouse_modes() {
+  // Pasted text comes marked (bracketed paste) on every terminal but the Linux
+  // console, which has no such mode; the mouse reports only where asked for.
+  if (!active_) return;
+  if (mouse_wanted_ && mouse_offered_)
+    send(kMouseAndPasteOn);
+  else if (!linux_console_)
+    send(kPasteOn);
+}
+
+void TerminalConsole::set_mouse(bool on) {
+  mouse_wanted_ = on;
+  if (!on && active_) send(kMouseAndPasteOff);
+  send_mouse_modes();
 }
 
 void TerminalConsole::set_numeric_keypad(bool on) {

@@ -296,17 +296,35 @@ uint16_t KeyDecoder::pop_key() {
   if (keys_.empty()) return 0;
   const uint16_t k = keys_.front();
   keys_.pop_front();
+  if (k == bios::kMouse) {
+    last_mouse_ = mice_.front();
+    mice_.pop_front();
+  } else if (k == bios::kPaste) {
+    last_paste_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
   return k;
 }
 
 int KeyDecoder::ms_until_settled() const {
+  if (pasting_) {
+    const int left = kPasteQuietMs - quiet_ms_;
+    return left > 0 ? left : 0;
+  }
   if (state_ == State::ground) return -1;
   const int left = escape_delay_ms_ - quiet_ms_;
   return left > 0 ? left : 0;
 }
 
 void KeyDecoder::elapse(int ms) {
-  if (state_ == State::ground || ms <= 0) return;
+  if (ms <= 0) return;
+  ms_since_click_ = ms >= kDoubleClickMs - ms_since_click_ ? kDoubleClickMs : ms_since_click_ + ms;
+  if (pasting_) {
+    quiet_ms_ = ms >= kPasteQuietMs - quiet_ms_ ? kPasteQuietMs : quiet_ms_ + ms;
+    if (quiet_ms_ >= kPasteQuietMs) end_paste();
+    return;
+  }
+  if (state_ == State::ground) return;
   quiet_ms_ = ms >= escape_delay_ms_ ? escape_delay_ms_ : quiet_ms_ + ms;
   if (quiet_ms_ >= escape_delay_ms_) settle();
 }
@@ -319,6 +337,106 @@ void KeyDecoder::reset_sequence() {
   odd_sequence_ = false;
   sequence_length_ = 0;
   utf8_needed_ = 0;
+  mouse_params_[0] = mouse_params_[1] = mouse_params_[2] = 0;
+  mouse_count_ = 0;
+}
+
+void KeyDecoder::mouse_report(int button, int col, int row, bool press) {
+  if (col < 1 || row < 1 || !press) return;
+  MouseEvent event;
+  event.row = row;
+  event.col = col;
+  if ((button & 64) != 0) {
+    if ((button & 3) > 1) return;  // the wheel's sideways buttons
+    event.kind = (button & 3) == 0 ? MouseEvent::Kind::wheel_up : MouseEvent::Kind::wheel_down;
+  } else {
+    if ((button & (32 | 128)) != 0 || (button & 3) != 0) return;  // drags, other buttons
+    const bool twice = ms_since_click_ < kDoubleClickMs && row == click_row_ && col == click_col_ &&
+                       !click_was_double_;
+    event.kind = twice ? MouseEvent::Kind::double_click : MouseEvent::Kind::click;
+    ms_since_click_ = 0;
+    click_row_ = row;
+    click_col_ = col;
+    click_was_double_ = twice;
+  }
+  keys_.push_back(bios::kMouse);
+  mice_.push_back(event);
+}
+
+namespace {
+
+constexpr char kPasteEndMark[] = "\033[201~";
+constexpr int kPasteEndLength = sizeof kPasteEndMark - 1;
+
+// A byte of pasted text as the field would take it: line breaks as '\n', other
+// control bytes as 0 (no field takes them).
+char paste_char_of(uint8_t b) {
+  if (b == '\r' || b == '\n') return '\n';
+  if (b == '\t') return '\t';
+  if (b < 0x20 || b == 0x7F) return 0;
+  return static_cast<char>(b);
+}
+
+}  // namespace
+
+void KeyDecoder::paste_byte(uint8_t b) {
+  if (b == static_cast<uint8_t>(kPasteEndMark[paste_mark_])) {
+    if (++paste_mark_ == kPasteEndLength) end_paste();
+    return;
+  }
+  if (paste_mark_ > 0) {
+    // What looked like the end mark was text after all (its Esc no field takes).
+    for (int i = 0; i < paste_mark_; ++i) paste_text_byte(static_cast<uint8_t>(kPasteEndMark[i]));
+    paste_mark_ = 0;
+    if (b == 0x1B) {
+      paste_mark_ = 1;
+      return;
+    }
+  }
+  paste_text_byte(b);
+}
+
+void KeyDecoder::paste_text_byte(uint8_t b) {
+  const auto add = [this](char c) {
+    if (paste_.size() < kMaxPaste) paste_ += c;
+  };
+  const bool continuation = (b & 0xC0) == 0x80;
+  if (!paste_utf8_.empty() && !continuation) {
+    paste_utf8_.clear();
+    add(0);  // a character cut short
+  }
+  if (!utf8_ || b < 0x80) {
+    add(b >= 0x80 ? 0 : paste_char_of(b));
+    return;
+  }
+  if (paste_utf8_.empty()) {
+    if (b < 0xC2 || b > 0xF4)
+      add(0);
+    else
+      paste_utf8_ += static_cast<char>(b);
+    return;
+  }
+  paste_utf8_ += static_cast<char>(b);
+  const uint8_t lead = static_cast<uint8_t>(paste_utf8_[0]);
+  const size_t length = lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4);
+  if (paste_utf8_.size() < length) return;
+  char32_t cp = lead & (length == 2 ? 0x1F : (length == 3 ? 0x0F : 0x07));
+  for (size_t i = 1; i < length; ++i)
+    cp = (cp << 6) | (static_cast<uint8_t>(paste_utf8_[i]) & 0x3F);
+  paste_utf8_.clear();
+  const int ch = cp >= 0x80 && cp <= 0x10FFFF ? unicode_to_cp437(cp) : -1;
+  add(ch >= 0x80 ? static_cast<char>(ch) : 0);
+}
+
+void KeyDecoder::end_paste() {
+  if (!paste_utf8_.empty() && paste_.size() < kMaxPaste) paste_ += '\0';
+  paste_utf8_.clear();
+  pasting_ = false;
+  paste_mark_ = 0;
+  quiet_ms_ = 0;
+  keys_.push_back(bios::kPaste);
+  pastes_.push_back(std::move(paste_));
+  paste_.clear();
 }
 
 void KeyDecoder::push_alt_char(uint8_t ch) {
@@ -346,6 +464,8 @@ void KeyDecoder::settle() {
       }
       break;
     case State::csi_linux:
+    case State::sgr_mouse:
+    case State::x10_mouse:
       break;
     case State::utf8:
       push_alt_char(static_cast<uint8_t>(utf8_lead_ & 0x7F));
@@ -356,6 +476,10 @@ void KeyDecoder::settle() {
 
 void KeyDecoder::feed(uint8_t b) {
   quiet_ms_ = 0;
+  if (pasting_) {
+    paste_byte(b);
+    return;
+  }
   switch (state_) {
     case State::ground:
       ground_byte(b);
@@ -394,6 +518,15 @@ void KeyDecoder::feed(uint8_t b) {
     case State::ss3:
       if (state_ == State::csi && sequence_length_ == 0 && b == '[') {
         state_ = State::csi_linux;
+        return;
+      }
+      if (state_ == State::csi && sequence_length_ == 0 && (b == '<' || b == 'M')) {
+        // ESC [ < button ; column ; row M (press) or m, or ESC [ M and three bytes
+        // (button, column, row + 32). An Esc just before is the Esc key, not Alt: no
+        // terminal sends Alt with the mouse this way.
+        if (alt_) push(bios::kEsc);
+        alt_ = false;
+        state_ = b == '<' ? State::sgr_mouse : State::x10_mouse;
         return;
       }
       if (b >= 0x30 && b <= 0x3F) {
@@ -441,6 +574,37 @@ void KeyDecoder::feed(uint8_t b) {
       } else {
         reset_sequence();
         ground_byte(b);
+      }
+      return;
+
+    case State::sgr_mouse:
+      if (b >= '0' && b <= '9') {
+        if (mouse_count_ < 3) {
+          int& p = mouse_params_[mouse_count_];
+          p = p * 10 + (b - '0');
+          if (p > kMaxParam) p = kMaxParam;
+        }
+      } else if (b == ';') {
+        if (++mouse_count_ >= 3) odd_sequence_ = true;
+      } else if (b >= 0x20 && b <= 0x3F) {
+        odd_sequence_ = true;
+      } else if (b >= 0x40 && b <= 0x7E) {
+        if (!odd_sequence_ && mouse_count_ == 2 && (b == 'M' || b == 'm'))
+          mouse_report(mouse_params_[0], mouse_params_[1], mouse_params_[2], b == 'M');
+        reset_sequence();
+      } else {
+        reset_sequence();
+        ground_byte(b);
+      }
+      return;
+
+    case State::x10_mouse:
+      mouse_params_[mouse_count_] = b - 32;
+      if (++mouse_count_ == 3) {
+        const int button = mouse_params_[0];
+        const int col = mouse_params_[1], row = mouse_params_[2];
+        reset_sequence();
+        if (button >= 0) mouse_report(button, col, row, (button & 3) != 3 || (button & 64) != 0);
       }
       return;
 
@@ -502,6 +666,13 @@ void KeyDecoder::finish_csi(uint8_t f) {
   const int p0 = params_[0], p1 = params_[1];
   switch (f) {
     case '~': {
+      if (p0 == 200 && param_count_ == 0) {
+        if (alt_) push(bios::kEsc);  // an Esc just before the paste is the Esc key
+        pasting_ = true;             // bracketed paste: what follows up to ESC [ 201 ~ is text
+        paste_.clear();
+        paste_mark_ = 0;
+        return;
+      }
       bool shifted = false;
       const Key k = tilde_key(p0, shifted);
       push(key_with_modifier(k, shifted ? 2 : p1, alt_));

@@ -8,6 +8,7 @@
 // `escape_delay_ms` of quiet has been reported through elapse().
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace platform {
 
@@ -42,7 +43,28 @@ constexpr uint16_t kAlt1 = 0x7800;  // Alt-1..Alt-9, Alt-0, Alt-minus, Alt-equal
 constexpr uint16_t kCtrlPgUp = 0x8400;
 constexpr uint16_t kF11 = 0x8500;
 constexpr uint16_t kF12 = 0x8600;
+// Words no BIOS key has: a mouse event and a paste, whose details the decoder (or the
+// console) keeps beside the key (last_mouse, last_paste).
+constexpr uint16_t kMouse = 0xFF00;
+constexpr uint16_t kPaste = 0xFE00;
 }  // namespace bios
+
+// What the mouse did, in screen cells (rows and columns from 1). Only the left button's
+// presses and the wheel count; releases, drags and the other buttons are no event.
+struct MouseEvent {
+  enum class Kind : uint8_t { none, click, double_click, wheel_up, wheel_down };
+  Kind kind = Kind::none;
+  int row = 0;
+  int col = 0;
+  bool operator==(const MouseEvent&) const = default;
+};
+
+// The terminal modes that make it report the mouse (button presses, SGR coordinates)
+// and mark pasted text, and the ones that turn them off again.
+inline constexpr char kMouseAndPasteOn[] = "\033[?1000h\033[?1006h\033[?2004h";
+inline constexpr char kMouseAndPasteOff[] = "\033[?2004l\033[?1006l\033[?1000l";
+inline constexpr char kPasteOn[] = "\033[?2004h";
+inline constexpr char kPasteOff[] = "\033[?2004l";
 
 // The key word for a character typed on a US keyboard (its usual scan code; 0 for
 // characters above 127, which only the numeric pad produced).
@@ -71,8 +93,14 @@ class KeyDecoder {
   void elapse(int ms);
 
   bool has_key() const { return !keys_.empty(); }
-  // The oldest decoded key; 0 when there is none.
+  // The oldest decoded key; 0 when there is none. For bios::kMouse the event is then
+  // last_mouse(), for bios::kPaste the text last_paste().
   uint16_t pop_key();
+  const MouseEvent& last_mouse() const { return last_mouse_; }
+  // The pasted text as code page 437 bytes, line breaks as '\n' (a tab as '\t'); a
+  // character code page 437 lacks, or another control byte, is 0. At most kMaxPaste
+  // bytes are kept.
+  const std::string& last_paste() const { return last_paste_; }
 
   // Milliseconds of quiet after which the pending bytes are settled, or -1 when
   // nothing is pending (a reader can wait that long for more bytes).
@@ -86,8 +114,24 @@ class KeyDecoder {
   // point (Num Lock on) or as the cursor keys printed on them (Num Lock off).
   void set_keypad_digits(bool on) { keypad_digits_ = on; }
 
+  // Two presses of the left button on one cell within this time are a double click.
+  static constexpr int kDoubleClickMs = 400;
+  // A paste whose end mark does not come within this much quiet ends there.
+  static constexpr int kPasteQuietMs = 1000;
+  static constexpr size_t kMaxPaste = 4096;
+
  private:
-  enum class State : uint8_t { ground, esc, esc_esc, csi, csi_linux, ss3, utf8 };
+  enum class State : uint8_t {
+    ground,
+    esc,
+    esc_esc,
+    csi,
+    csi_linux,
+    ss3,
+    utf8,
+    sgr_mouse,
+    x10_mouse
+  };
 
   void ground_byte(uint8_t b);
   void finish_csi(uint8_t final_byte);
@@ -98,6 +142,10 @@ class KeyDecoder {
   }
   void push_alt_char(uint8_t ch);
   void reset_sequence();
+  void mouse_report(int button, int col, int row, bool press);
+  void paste_byte(uint8_t b);
+  void paste_text_byte(uint8_t b);
+  void end_paste();
 
   int escape_delay_ms_;
   bool utf8_ = false;
@@ -117,7 +165,25 @@ class KeyDecoder {
   int utf8_needed_ = 0;
   uint8_t utf8_lead_ = 0;
 
+  // A mouse report being read: SGR's three numbers, or X10's three raw bytes.
+  int mouse_params_[3] = {0, 0, 0};
+  int mouse_count_ = 0;
+  // The last press of the left button, for double clicks.
+  int ms_since_click_ = kDoubleClickMs;
+  int click_row_ = 0, click_col_ = 0;
+  bool click_was_double_ = false;
+
+  // Between the paste marks: the text so far, and how much of the end mark has come.
+  bool pasting_ = false;
+  std::string paste_;
+  int paste_mark_ = 0;
+  std::string paste_utf8_;  // a UTF-8 character of the paste being read
+
   std::deque<uint16_t> keys_;
+  std::deque<MouseEvent> mice_;
+  std::deque<std::string> pastes_;
+  MouseEvent last_mouse_;
+  std::string last_paste_;
 };
 
 }  // namespace platform

@@ -147,6 +147,19 @@ std::string text_keys(std::string_view text, std::vector<uint16_t>& keys) {
   return "";
 }
 
+// An SGR mouse report (xterm's 1006 mode) of a button at a cell.
+std::string sgr_report(int button, uint32_t row, uint32_t col, char final_byte) {
+  return "\033[<" + std::to_string(button) + ";" + std::to_string(col) + ";" + std::to_string(row) +
+         final_byte;
+}
+
+// ROW COL of a mouse item: 1..25 and 1..80.
+bool parse_cell(const std::vector<std::string_view>& args, size_t at, uint32_t& row,
+                uint32_t& col) {
+  return args.size() == at + 2 && parse_number(args[at], 10, 2, 25, row) && row >= 1 &&
+         parse_number(args[at + 1], 10, 2, 80, col) && col >= 1;
+}
+
 }  // namespace
 
 std::optional<uint16_t> key_for_name(std::string_view name) {
@@ -212,6 +225,25 @@ bool parse_key_script(std::string_view text, KeyScript& script, std::string& err
       continue;
     }
 
+    if (same_word(word, "paste")) {
+      // Everything after the one blank, as the terminal sends a paste: between the
+      // bracketed paste marks, in UTF-8, a line break as CR.
+      const std::string_view pasted = word_end < line.size() ? line.substr(word_end + 1) : "";
+      std::string bytes = "\033[200~";
+      for (size_t i = 0; i < pasted.size(); ++i) {
+        if (pasted[i] == '\\' && i + 1 < pasted.size() &&
+            (pasted[i + 1] == 'n' || pasted[i + 1] == '\\')) {
+          bytes += pasted[++i] == 'n' ? '\r' : '\\';
+          continue;
+        }
+        bytes += pasted[i];
+      }
+      item.kind = ScriptItem::Kind::input;
+      item.text = bytes + "\033[201~";
+      script.items.push_back(std::move(item));
+      continue;
+    }
+
     const std::vector<std::string_view> args = split_words(trim(line.substr(word_end)));
     const std::string quoted_word = "\"" + std::string(word) + "\"";
     if (same_word(word, "busy") || same_word(word, "wait")) {
@@ -241,6 +273,23 @@ bool parse_key_script(std::string_view text, KeyScript& script, std::string& err
                       std::to_string(kMaxRepeat) + ")");
         item.repeat = static_cast<int>(n);
       }
+    } else if (same_word(word, "click") || same_word(word, "double-click")) {
+      uint32_t row = 0, col = 0;
+      if (!parse_cell(args, 0, row, col))
+        return fail(quoted_word + " wants ROW COL (1 to 25, 1 to 80)");
+      const std::string once = sgr_report(0, row, col, 'M') + sgr_report(0, row, col, 'm');
+      item.kind = ScriptItem::Kind::input;
+      item.mouse = true;
+      item.text = same_word(word, "click") ? once : once + once;
+    } else if (same_word(word, "wheel")) {
+      uint32_t row = 12, col = 40;
+      const bool up = !args.empty() && same_word(args[0], "up");
+      if (args.empty() || (!up && !same_word(args[0], "down")) ||
+          (args.size() != 1 && !parse_cell(args, 1, row, col)))
+        return fail("wheel wants up or down, then optionally ROW COL");
+      item.kind = ScriptItem::Kind::input;
+      item.mouse = true;
+      item.text = sgr_report(up ? 64 : 65, row, col, 'M');
     } else if (same_word(word, "screen") || same_word(word, "attrs")) {
       if (!args.empty()) return fail(quoted_word + " takes no arguments");
       item.kind = same_word(word, "screen") ? ScriptItem::Kind::screen : ScriptItem::Kind::attrs;

@@ -8,6 +8,11 @@
 //   wait NAME        presses a key while the program waits for another program (a
 //                    printer port's command, the PDF renderer): only that wait's look
 //                    for a key sees it before the program next waits for one
+//   click ROW COL    the left mouse button pressed and let go on a cell (from 1)
+//   double-click ROW COL  the same twice at once
+//   wheel up|down [ROW COL]  the mouse wheel turned one step (over row 12, column 40)
+//   paste TEXT       TEXT pasted with bracketed paste; in it \n is a line break, \\ a
+//                    backslash
 //   screen           writes the screen: 25 lines of 80 characters in UTF-8, then "--"
 //   attrs            writes the attribute bytes: 25 lines of 160 hex digits, then "--"
 //   date MM/DD/YY    sets the clock's date
@@ -28,14 +33,16 @@
 namespace platform {
 
 struct ScriptItem {
-  enum class Kind : uint8_t { keys, screen, attrs, date, time, shift, memory, signal };
+  enum class Kind : uint8_t { keys, input, screen, attrs, date, time, shift, memory, signal };
   Kind kind = Kind::keys;
   int line = 0;                // 1-based line of the script
   std::vector<uint16_t> keys;  // kind keys: BIOS key words, pressed in order
   int repeat = 1;              // kind keys: how often the whole sequence is pressed
   bool busy = false;           // kind keys: pressed while the program is busy
   bool waiting = false;        // kind keys: pressed while it waits for another program
-  std::string text;            // kind date, time: the text as the clock takes it
+  std::string text;            // kind date, time: the text as the clock takes it; kind
+                               // input: the bytes a terminal sends for it
+  bool mouse = false;          // kind input: a mouse report (none while the mouse is off)
   uint32_t value = 0;          // kind shift, memory; kind signal: the signal number
 };
 

@@ -97,10 +97,54 @@ uint16_t poll_key() {
   return key_code_from_bios(c->read_key());
 }
 
+uint16_t read_event(bool wheel_pages) {
+  using Kind = platform::MouseEvent::Kind;
+  for (;;) {
+    wait_for_key();
+    platform::Console* c = console();
+    const uint16_t key = key_code_from_bios(c->read_key());
+    if (key != kKeyMouse) return key;
+    const platform::MouseEvent m = c->mouse_event();
+    switch (m.kind) {
+      case Kind::wheel_up:
+      case Kind::wheel_down:
+        if (wheel_pages) return m.kind == Kind::wheel_up ? kKeyPgUp : kKeyPgDn;
+        break;
+      case Kind::click:
+        if (m.row == platform::kScreenRows) {
+          if (const uint16_t f = key_bar_key_at(m.row, m.col); f != 0) return f;
+          break;  // the bar's gaps and unoffered keys are no target
+        }
+        return kKeyMouse;
+      case Kind::double_click:
+        // Its first press was a click already: on the key bar that pressed the key.
+        if (m.row != platform::kScreenRows) return kKeyMouse;
+        break;
+      case Kind::none:
+        break;
+    }
+  }
+}
+
 uint16_t read_key() {
-  wait_for_key();
-  platform::Console* c = console();
-  return key_code_from_bios(c->read_key());
+  for (;;) {
+    const uint16_t key = read_event(false);
+    if (key != kKeyMouse && key != kKeyPaste) return key;
+  }
+}
+
+platform::MouseEvent mouse() {
+  return console()->mouse_event();
+}
+
+std::string pasted() {
+  return console()->pasted_text();
+}
+
+uint16_t key_bar_key_at(int row, int col) {
+  if (row != platform::kScreenRows || col < 1 || col > platform::kScreenCols) return 0;
+  const int k = (col - 1) / 8;
+  return key_bar_label(k) != 0 ? static_cast<uint16_t>(kKeyF1 + k) : 0;
 }
 
 void set_key_context(const KeyContext& keys) {

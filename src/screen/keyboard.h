@@ -2,6 +2,7 @@
 // KeyCodes, the idle loop (clock, lock indicators, clearing a message) and the
 // function-key bar.
 #include <cstdint>
+#include <string>
 
 #include "platform/key_decoder.h"
 namespace screen {
@@ -55,12 +56,18 @@ enum KeyCode : uint16_t {
   kKeyCtrlEnd = 239,
   kKeyAlt1 = 242,  // Alt-1..Alt-9, Alt-0, Alt-minus, Alt-equals: 242..253
   kKeyAltEquals = 253,
+  // No key of the PC: a click or double click of the mouse (mouse() says where) and
+  // pasted text (pasted()), which only read_event gives.
+  kKeyMouse = 0x100,
+  kKeyPaste = 0x101,
 };
 
 // Converts a BIOS key (low byte character, high byte scan code) to a KeyCode: the
 // character, or 122 + the scan code for a key without one (scan codes above 132 as
 // they are).
 constexpr uint16_t key_code_from_bios(uint16_t bios_key) {
+  if (bios_key == platform::bios::kMouse) return kKeyMouse;
+  if (bios_key == platform::bios::kPaste) return kKeyPaste;
   const uint16_t ch = bios_key & 0xFF;
   const uint16_t scan = bios_key >> 8;
   if (ch != 0) return ch;
@@ -96,6 +103,8 @@ inline constexpr KeyWord kKeyWords[] = {
     {kKeyCtrlRight, platform::bios::kCtrlRight},
     {kKeyCtrlEnd, platform::bios::kCtrlEnd},
     {kKeyAlt1, platform::bios::kAlt1},
+    {kKeyMouse, platform::bios::kMouse},
+    {kKeyPaste, platform::bios::kPaste},
 };
 
 // The BIOS word the keyboard reads as `key`: the platform's word for it where it
@@ -114,8 +123,20 @@ constexpr bool key_words_agree() {
 }
 static_assert(key_words_agree(), "a BIOS word of the platform is read as another key");
 
-// Waits through wait_for_key and returns the next key as a KeyCode.
+// Waits through wait_for_key and returns the next key as a KeyCode. The mouse and
+// pastes are passed over, but for a click on a label of the key bar (row 25), which is
+// that function key.
 uint16_t read_key();
+// As read_key, for the screens that answer the mouse and pasting: a click or double
+// click elsewhere is kKeyMouse (mouse() tells where), pasted text kKeyPaste (pasted()).
+// The wheel is PgUp and PgDn where `wheel_pages`, else passed over.
+uint16_t read_event(bool wheel_pages);
+// The mouse event of the kKeyMouse read_event gave last, and the text of its kKeyPaste.
+platform::MouseEvent mouse();
+std::string pasted();
+// The function key whose key-bar label is at the cell (F1..F10 on row 25, eight columns
+// each), or 0 when there is none or it is not offered.
+uint16_t key_bar_key_at(int row, int col);
 // Returns when a key is waiting, without reading it. Before every look for a key the
 // lock indicators and the clock are brought up to date and the screen is presented;
 // a message shown on row 24 is cleared once the key is there.

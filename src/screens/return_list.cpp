@@ -125,6 +125,15 @@ const forms::FieldDescriptor* list_field(int row, int column) {
   return k >= 0 ? &forms::screen_field(k) : nullptr;
 }
 
+// The list's row (0 from the top) shown on a screen row, or -1.
+int list_row_at(int screen_row) {
+  for (int row = 0; row < kListRows; ++row) {
+    const forms::FieldDescriptor* field = list_field(row, 0);
+    if (field != nullptr && field->row == screen_row) return row;
+  }
+  return -1;
+}
+
 void bind(int row, int column, char* storage, int room, bool enterable) {
   const int k = list_field_index(row, column);
   if (k < 0) return;
@@ -365,8 +374,17 @@ int return_list_screen(int count, char mode, char* marks) {
     if (top > 0) put_text(22, 11, "PGUP", attrs().HighlightTextAttr);
     if (last >= top + kListRows) put_text(22, 17, "PGDN", attrs().HighlightTextAttr);
 
-    uint16_t key = read_key();
+    uint16_t key = screen::read_event(true);
     if (key != kKeyEnter) show_name(k, attrs().HighlightBrightAttr);
+    if (key == screen::kKeyMouse) {
+      // A click moves the bar to the return on its row; a double click is Enter there.
+      const platform::MouseEvent m = screen::mouse();
+      const int row = list_row_at(m.row);
+      if (row < 0 || top + row > last) continue;
+      cursor = top + row;
+      if (m.kind != platform::MouseEvent::Kind::double_click) continue;
+      key = kKeyEnter;
+    }
 
     auto move_down = [&] {
       if (cursor < last) ++cursor;

@@ -237,10 +237,10 @@ void setup_directories() {
   std::memcpy(old_temp, o.TempDir, sizeof old_temp);
   {
     const OptionSlot slots[] = {
-        setting_slot(Setting::ReturnDir),      setting_slot(Setting::FederalDataDir),
-        setting_slot(Setting::TempDir),        setting_slot(Setting::RoundWholeDollars),
-        setting_slot(Setting::AutoAdvance),    setting_slot(Setting::ShowNamesInList),
-        setting_slot(Setting::ReturnListOrder)};
+        setting_slot(Setting::ReturnDir),       setting_slot(Setting::FederalDataDir),
+        setting_slot(Setting::TempDir),         setting_slot(Setting::RoundWholeDollars),
+        setting_slot(Setting::AutoAdvance),     setting_slot(Setting::ShowNamesInList),
+        setting_slot(Setting::ReturnListOrder), setting_slot(Setting::RecalculateAsYouType)};
     PageBinding binding(kDirectoriesPage, slots, static_cast<int>(std::size(slots)));
     edit_page(kDirectoriesPage);
     binding.store();

@@ -258,6 +258,36 @@ TEST_F(OptionsTest, OverlongAndShortRecords) {
   EXPECT_EQ(lines[18], "SZ ");
 }
 
+// "Recalculate as you type" is record Y, written only when it is on: a file without
+// it reads as off, and the file of a setup that left it off is the file of today.
+TEST_F(OptionsTest, RecalculateAsYouTypeIsRecordYWrittenOnlyWhenOn) {
+  screen::screen_state().DisplayKind = 'C';
+  apply_defaults();
+  EXPECT_EQ(opts().RecalculateAsYouType, 'N');
+  const std::string without = saved();
+  EXPECT_EQ(crlf_lines(without).size(), 23u);
+  EXPECT_EQ(without.find("\nY"), std::string::npos);
+
+  struct Case {
+    const char* record;
+    char value;
+  } cases[] = {
+      {"YY\r\n", 'Y'}, {"YN\r\n", 'N'}, {"Y\r\n", 'N'}, {"Yy\r\n", 'N'}, {"YYES\r\n", 'Y'}};
+  for (const Case& c : cases) {
+    apply_defaults();
+    load_text(without + c.record);
+    EXPECT_EQ(opts().RecalculateAsYouType, c.value) << c.record;
+  }
+  load_text(without + "YY\r\n");
+  const std::string with = saved();
+  EXPECT_EQ(with, without + "YY\r\n");
+  // Loaded again, a file without the record turns it off.
+  apply_defaults();
+  load_text(without);
+  EXPECT_EQ(opts().RecalculateAsYouType, 'N');
+  EXPECT_EQ(saved(), without);
+}
+
 // Directories with blanks around them (an options file edited by hand, or the
 // federal program's) are taken trimmed: a path made from one never holds "\\".
 TEST_F(OptionsTest, DirectoryTextsAreTrimmed) {

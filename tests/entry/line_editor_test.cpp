@@ -316,6 +316,64 @@ TEST_F(TextField, TheEditStartsFromTheRecordNotFromTheScreen) {
   EXPECT_EQ(row_text(9, 10, 17), "      7.");
 }
 
+// Pasted text is typed in: never read as keys, cut at the field's width, up to a line
+// break, and up to the first character the field refuses, with one bell for it.
+TEST_F(TextField, PastedTextIsTypedUpToWhatTheFieldRefuses) {
+  const struct {
+    int field;
+    std::string pasted;
+    const char* shown;  // the field's columns after the paste and Enter
+    int bells;
+  } cases[] = {
+      {0, "ab", "ab   ", 0},     {0, "Q5 x!?+", "Q5 x!", 0},  // cut at the width of 5
+      {0, "ab\ncd", "ab   ", 0}, {0, std::string("a\0b", 3), "a    ", 1},
+      {2, "12a3", "  12", 1},    {2, "1.5.6", "   1", 1},
+      {2, "", "    ", 0},
+  };
+  for (const auto& c : cases) {
+    set_text("     ");
+    put_i16(number, 0);
+    console->bells = 0;
+    console->paste = c.pasted;
+    edit(c.field, {key(kKeyPaste), key(kKeyEnter)});
+    EXPECT_EQ(row_text(field(c.field).row, 10, 10 + field(c.field).width - 1), c.shown) << c.pasted;
+    EXPECT_EQ(console->bells, c.bells) << c.pasted;
+  }
+}
+
+// A click on another field ends the edit as Tab does and names the field and the
+// column; a click on the field itself moves the cursor; elsewhere it does nothing.
+TEST_F(TextField, ClicksOnFields) {
+  using K = platform::MouseEvent::Kind;
+  console->mouse = {K::click, 6, 12};  // on the field being edited, its third column
+  edit(0, {key(kKeyMouse), ch('x'), key(kKeyEnter)});
+  // As two presses of Right would: the empty field's filler before it stays.
+  EXPECT_STREQ(text, "__x  ");
+
+  console->mouse = {K::click, 20, 40};  // nothing there: the next key still counts
+  EXPECT_EQ(edit(2, {key(kKeyMouse), key(kKeyTab)}), kKeyTab);
+  console->mouse = {K::click, 6, 13};
+  EXPECT_EQ(edit(2, {key(kKeyMouse)}), kKeyMouse);
+  EXPECT_EQ(clicked_field(), 0);
+  // The clicked field's edit starts on the clicked column.
+  edit(0, {ch('y'), key(kKeyEnter)});
+  EXPECT_STREQ(text, "__xy ");
+}
+
+// The wheel is PgUp and PgDn where those turn pages, and passed over (no bell) where not.
+TEST_F(TextField, TheWheelTurnsPagesOnlyWherePgDnDoes) {
+  using K = platform::MouseEvent::Kind;
+  console->mouse = {K::wheel_down, 12, 40};
+  EXPECT_EQ(edit(0, {key(kKeyMouse), key(kKeyTab)}), kKeyTab);
+  EXPECT_EQ(console->bells, 0);
+  KeyContext keys = key_context();
+  keys.page_keys = true;
+  set_key_context(keys);
+  EXPECT_EQ(edit(0, {key(kKeyMouse)}), kKeyPgDn);
+  console->mouse = {K::wheel_up, 12, 40};
+  EXPECT_EQ(edit(0, {key(kKeyMouse)}), kKeyPgUp);
+}
+
 TEST_F(TextField, YesNoTakesYAndNOnly) {
   EXPECT_EQ(type_and(1, "y", 0), kKeyTab);
   EXPECT_EQ(yes_no, 'Y');

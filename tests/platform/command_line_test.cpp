@@ -87,6 +87,14 @@ TEST(CommandLine, StartArgumentAndFlags) {
   }
 }
 
+TEST(CommandLine, NoMouse) {
+  EXPECT_FALSE(parse({}).line.no_mouse);
+  const Parsed p = parse({"--no-mouse", "1"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_TRUE(p.line.no_mouse);
+  EXPECT_EQ(p.line.start_argument, "1");
+}
+
 TEST(CommandLine, MalformedOptionsAreRefusedWithAMessage) {
   struct Case {
     const char* arg;
@@ -108,6 +116,7 @@ TEST(CommandLine, MalformedOptionsAreRefusedWithAMessage) {
       {"--script=", "--script"},
       {"--script", "--script"},
       {"--mono=yes", "--mono"},
+      {"--no-mouse=1", "--no-mouse"},
       {"--help=1", "--help"},
       {"--drives=C:/x", "--drives"},
       {"--lpt-timeout", "--lpt-timeout"},
@@ -127,7 +136,7 @@ TEST(CommandLine, MalformedOptionsAreRefusedWithAMessage) {
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = platform::usage_text();
   for (const char* option : {"--drive=L:DIR", "--lpt=N:TARGET", "--lpt-timeout=S", "--mono",
-                             "--script=FILE", "--help", "--version", "startkey"})
+                             "--no-mouse", "--script=FILE", "--help", "--version", "startkey"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(usage.back(), '\n');
   EXPECT_EQ(platform::version_text().back(), '\n');

@@ -223,6 +223,39 @@ TEST_F(HeadlessFixture, PresentKeepsTheCursorAndBellsAreCounted) {
   EXPECT_EQ(console->bell_count(), 2);
 }
 
+// The script's mouse items and pastes come as the terminal's would: one bios::kMouse
+// or bios::kPaste word each, with the event or the text beside it, in script order.
+TEST_F(HeadlessFixture, MouseItemsAndPastesComeThroughTheDecoder) {
+  load("key F1\nclick 3 4\nclick 3 4\ndouble-click 7 8\nwheel down\npaste a\xC3\xA9\\nb\nkey F2\n");
+  std::vector<uint16_t> keys;
+  std::vector<MouseEvent> events;
+  std::vector<std::string> pastes;
+  while (console->key_waiting()) {
+    const uint16_t k = console->read_key();
+    keys.push_back(k);
+    if (k == bios::kMouse) events.push_back(console->mouse_event());
+    if (k == bios::kPaste) pastes.push_back(console->pasted_text());
+  }
+  using K = MouseEvent::Kind;
+  EXPECT_EQ(keys, (std::vector<uint16_t>{bios::kF1, bios::kMouse, bios::kMouse, bios::kMouse,
+                                         bios::kMouse, bios::kMouse, bios::kPaste, 0x3C00}));
+  // Two items of one click each are two clicks, however close in the script.
+  EXPECT_EQ(events, (std::vector<MouseEvent>{{K::click, 3, 4},
+                                             {K::click, 3, 4},
+                                             {K::click, 7, 8},
+                                             {K::double_click, 7, 8},
+                                             {K::wheel_down, 12, 40}}));
+  EXPECT_EQ(pastes, (std::vector<std::string>{"a\x82\nb"}));
+}
+
+TEST_F(HeadlessFixture, MouseOffPassesOverMouseItems) {
+  load("click 3 4\nwheel up\npaste x\nkey Enter\n");
+  console->set_mouse(false);
+  std::vector<uint16_t> keys;
+  while (console->key_waiting()) keys.push_back(console->read_key());
+  EXPECT_EQ(keys, (std::vector<uint16_t>{bios::kPaste, bios::kEnter}));
+}
+
 TEST(HeadlessFactory, ParseErrorGivesNoConsole) {
   Clock clock;
   Memory memory;

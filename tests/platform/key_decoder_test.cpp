@@ -246,10 +246,10 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowed) {
   const char* unknown[] = {
       "\033[99~",       // no such key
       "\033[?1;2c",     // a device attributes answer
-      "\033[<0;10;5M",  // an SGR mouse report
+      "\033[<0;10;5m",  // an SGR mouse release
       "\033[I",         // focus in
       "\033[1;2;3;4~",  // too many parameters
-      "\033[200~",      // bracketed paste start
+      "\033[201~",      // a bracketed paste's end without its start
       "\033[1 q",       // an intermediate byte
       "\033[[Z",        // no Linux F-key
       "\033OZ",         // no SS3 key
@@ -336,6 +336,195 @@ TEST(KeyDecoder, BiosKeysForCharactersAndAlt) {
   EXPECT_EQ(bios_alt_key('x'), 0x2D00);
   EXPECT_EQ(bios_alt_key('='), 0x8300);
   EXPECT_EQ(bios_alt_key(0x01), 0);
+}
+
+// Mouse reports as terminals send them: SGR (1006) and the older X10 form, whose
+// three bytes are button, column and row plus 32.
+struct MouseCase {
+  const char* what;
+  std::string bytes;
+  std::vector<MouseEvent> events;  // in order; each came as one bios::kMouse word
+};
+
+using MK = MouseEvent::Kind;
+
+std::vector<MouseEvent> mouse_events(const std::string& bytes, std::vector<uint16_t>* others) {
+  KeyDecoder d;
+  for (char c : bytes) d.feed(static_cast<uint8_t>(c));
+  d.elapse(1000);
+  std::vector<MouseEvent> events;
+  while (d.has_key()) {
+    const uint16_t k = d.pop_key();
+    if (k == bios::kMouse)
+      events.push_back(d.last_mouse());
+    else if (others != nullptr)
+      others->push_back(k);
+  }
+  return events;
+}
+
+TEST(KeyDecoder, MouseReports) {
+  const MouseCase cases[] = {
+      {"SGR left press", "\033[<0;12;5M", {{MK::click, 5, 12}}},
+      {"SGR release alone is nothing", "\033[<0;12;5m", {}},
+      {"SGR press and release", "\033[<0;1;1M\033[<0;1;1m", {{MK::click, 1, 1}}},
+      {"SGR right and middle buttons", "\033[<2;3;4M\033[<1;3;4M", {}},
+      {"SGR drag", "\033[<32;3;4M", {}},
+      {"SGR wheel up", "\033[<64;40;10M", {{MK::wheel_up, 10, 40}}},
+      {"SGR wheel down", "\033[<65;40;10M", {{MK::wheel_down, 10, 40}}},
+      {"SGR wheel sideways", "\033[<66;40;10M", {}},
+      {"SGR shift+click still a click", "\033[<4;7;8M", {{MK::click, 8, 7}}},
+      {"SGR wide coordinates", "\033[<0;300;200M", {{MK::click, 200, 300}}},
+      {"SGR column 0 is no cell", "\033[<0;0;5M", {}},
+      {"SGR too few numbers", "\033[<0;5M", {}},
+      {"SGR too many numbers", "\033[<0;5;6;7M", {}},
+      {"SGR other final byte", "\033[<0;5;6X", {}},
+      {"SGR double click",
+       "\033[<0;9;9M\033[<0;9;9m\033[<0;9;9M\033[<0;9;9m",
+       {{MK::click, 9, 9}, {MK::double_click, 9, 9}}},
+      {"SGR two clicks on two cells",
+       "\033[<0;9;9M\033[<0;10;9M",
+       {{MK::click, 9, 9}, {MK::click, 9, 10}}},
+      {"SGR a third click starts again",
+       "\033[<0;9;9M\033[<0;9;9M\033[<0;9;9M",
+       {{MK::click, 9, 9}, {MK::double_click, 9, 9}, {MK::click, 9, 9}}},
+      {"X10 left press",
+       std::string("\033[M") + char(32) + char(32 + 12) + char(32 + 5),
+       {{MK::click, 5, 12}}},
+      {"X10 release", std::string("\033[M") + char(32 + 3) + char(33) + char(33), {}},
+      {"X10 wheel",
+       std::string("\033[M") + char(96) + char(33) + char(34) + "\033[M" + char(97) + char(33) +
+           char(34),
+       {{MK::wheel_up, 2, 1}, {MK::wheel_down, 2, 1}}},
+      {"X10 cut short", "\033[M ", {}},
+  };
+  for (const MouseCase& c : cases) {
+    std::vector<uint16_t> others;
+    EXPECT_EQ(mouse_events(c.bytes, &others), c.events) << c.what;
+    EXPECT_TRUE(others.empty()) << c.what << ": " << hex(others);
+  }
+}
+
+TEST(KeyDecoder, KeysAroundMouseReportsStayKeys) {
+  std::vector<uint16_t> others;
+  const auto events = mouse_events("a\033[<0;2;3Mb\033OP", &others);
+  EXPECT_EQ(events, (std::vector<MouseEvent>{{MK::click, 3, 2}}));
+  EXPECT_EQ(others, (std::vector<uint16_t>{0x1E61, 0x3062, 0x3B00}));
+}
+
+// Esc pressed just before a click or a paste (within the escape delay) stays the Esc
+// key: the mouse and pastes come with no Alt.
+TEST(KeyDecoder, EscJustBeforeAMouseReportOrAPasteIsTheEscKey) {
+  std::vector<uint16_t> others;
+  EXPECT_EQ(mouse_events("\033\033[<0;76;25M", &others),
+            (std::vector<MouseEvent>{{MK::click, 25, 76}}));
+  EXPECT_EQ(others, (std::vector<uint16_t>{bios::kEsc}));
+  others.clear();
+  EXPECT_EQ(mouse_events(std::string("\033\033[M") + char(32) + char(33) + char(33), &others),
+            (std::vector<MouseEvent>{{MK::click, 1, 1}}));
+  EXPECT_EQ(others, (std::vector<uint16_t>{bios::kEsc}));
+  KeyDecoder d;
+  for (char c : std::string("\033\033[200~a\033[201~")) d.feed(static_cast<uint8_t>(c));
+  EXPECT_EQ(d.pop_key(), bios::kEsc);
+  EXPECT_EQ(d.pop_key(), bios::kPaste);
+  EXPECT_EQ(d.last_paste(), "a");
+}
+
+TEST(KeyDecoder, ClicksApartInTimeAreNoDoubleClick) {
+  KeyDecoder d;
+  const std::string press = "\033[<0;9;9M";
+  std::vector<MK> kinds;
+  for (int gap : {0, 100, KeyDecoder::kDoubleClickMs, 10}) {
+    d.elapse(gap / 2);
+    d.elapse(gap - gap / 2);
+    for (char c : press) d.feed(static_cast<uint8_t>(c));
+    while (d.has_key())
+      if (d.pop_key() == bios::kMouse) kinds.push_back(d.last_mouse().kind);
+  }
+  EXPECT_EQ(kinds, (std::vector<MK>{MK::click, MK::double_click, MK::click, MK::double_click}));
+}
+
+// Bracketed paste: the text between ESC [ 200 ~ and ESC [ 201 ~ is one bios::kPaste
+// word, never keys.
+struct PasteCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> pastes;
+  std::vector<uint16_t> keys;  // the other keys
+  bool utf8 = false;
+};
+
+TEST(KeyDecoder, BracketedPaste) {
+  const PasteCase cases[] = {
+      {"plain text", "\033[200~123-45-6789\033[201~", {"123-45-6789"}, {}},
+      {"keys before and after", "a\033[200~xy\033[201~b", {"xy"}, {0x1E61, 0x3062}},
+      {"line breaks", "\033[200~12\r\n34\n\033[201~", {"12\n\n34\n"}, {}},
+      {"escape sequences are text",
+       "\033[200~\033OP\033[21~1\033[201~",
+       {std::string("\0OP\0[21~1", 9)},
+       {}},
+      {"a mark cut short is text", "\033[200~\033[20x\033[201~", {std::string("\0[20x", 5)}, {}},
+      {"the end mark after an Esc", "\033[200~\033\033[201~", {std::string("\0", 1)}, {}},
+      {"tabs and control bytes",
+       "\033[200~a\tb\001\177\033[201~",
+       {std::string("a\tb\0\0", 5)},
+       {}},
+      {"empty", "\033[200~\033[201~", {""}, {}},
+      {"an end mark alone is nothing", "\033[201~", {}, {}},
+      {"UTF-8 in a UTF-8 locale",
+       "\033[200~\xC3\xA9\xE2\x96\x91z\033[201~",
+       {"\x82\xB0z"},
+       {},
+       true},
+      {"UTF-8 cut short", "\033[200~\xC2z\033[201~", {std::string("\0z", 2)}, {}, true},
+      {"a character code page 437 lacks",
+       "\033[200~\xE2\x82\xACz\033[201~",
+       {std::string("\0z", 2)},
+       {},
+       true},
+      {"high bytes outside UTF-8", "\033[200~\xC2\xA7\033[201~", {std::string("\0\0", 2)}, {}},
+      {"two pastes", "\033[200~a\033[201~\033[200~b\033[201~", {"a", "b"}, {}},
+  };
+  for (const PasteCase& c : cases) {
+    KeyDecoder d;
+    d.set_utf8(c.utf8);
+    for (char ch : c.bytes) d.feed(static_cast<uint8_t>(ch));
+    std::vector<std::string> pastes;
+    std::vector<uint16_t> keys;
+    while (d.has_key()) {
+      const uint16_t k = d.pop_key();
+      if (k == bios::kPaste)
+        pastes.push_back(d.last_paste());
+      else
+        keys.push_back(k);
+    }
+    EXPECT_EQ(pastes, c.pastes) << c.what;
+    EXPECT_EQ(keys, c.keys) << c.what << ": " << hex(keys);
+    EXPECT_EQ(d.ms_until_settled(), -1) << c.what;
+  }
+}
+
+TEST(KeyDecoder, PasteWithoutItsEndMarkEndsAfterQuiet) {
+  KeyDecoder d;
+  for (char c : std::string("\033[200~abc")) d.feed(static_cast<uint8_t>(c));
+  EXPECT_FALSE(d.has_key());
+  EXPECT_EQ(d.ms_until_settled(), KeyDecoder::kPasteQuietMs);
+  d.elapse(KeyDecoder::kPasteQuietMs - 1);
+  EXPECT_FALSE(d.has_key());
+  d.elapse(1);
+  ASSERT_EQ(d.pop_key(), bios::kPaste);
+  EXPECT_EQ(d.last_paste(), "abc");
+  d.feed('q');
+  EXPECT_EQ(d.pop_key(), 0x1071);  // typing after it is keys again
+}
+
+TEST(KeyDecoder, PasteIsBounded) {
+  KeyDecoder d;
+  for (char c : std::string("\033[200~")) d.feed(static_cast<uint8_t>(c));
+  for (size_t i = 0; i < KeyDecoder::kMaxPaste + 100; ++i) d.feed('7');
+  for (char c : std::string("\033[201~")) d.feed(static_cast<uint8_t>(c));
+  ASSERT_EQ(d.pop_key(), bios::kPaste);
+  EXPECT_EQ(d.last_paste().size(), KeyDecoder::kMaxPaste);
 }
 
 }  // namespace

@@ -155,6 +155,14 @@ TEST(KeyScript, ErrorsNameTheLine) {
       {"memory -1\n", "key script line 1: memory wants"},
       {"memory 1048577\n", "key script line 1: memory wants"},
       {"memory 99999999999999999999\n", "key script line 1: memory wants"},
+      {"click 5\n", "key script line 1: \"click\" wants ROW COL"},
+      {"click 0 5\n", "key script line 1: \"click\" wants ROW COL"},
+      {"click 26 5\n", "key script line 1: \"click\" wants ROW COL"},
+      {"double-click 5 81\n", "key script line 1: \"double-click\" wants ROW COL"},
+      {"click 5 6 7\n", "key script line 1: \"click\" wants ROW COL"},
+      {"wheel\n", "key script line 1: wheel wants up or down"},
+      {"wheel left\n", "key script line 1: wheel wants up or down"},
+      {"wheel up 3\n", "key script line 1: wheel wants up or down"},
   };
   for (const Bad& b : cases) {
     KeyScript s;
@@ -163,6 +171,34 @@ TEST(KeyScript, ErrorsNameTheLine) {
     EXPECT_FALSE(parse_key_script(b.text, s, error)) << b.text;
     EXPECT_EQ(error.rfind(b.error, 0), 0u) << "got: " << error;
     EXPECT_TRUE(s.items.empty());
+  }
+}
+
+// Mouse items and pastes are the bytes a terminal sends for them.
+TEST(KeyScript, MouseAndPasteItemsAreTerminalBytes) {
+  struct Case {
+    const char* line;
+    std::string bytes;
+    bool mouse;
+  };
+  const Case cases[] = {
+      {"click 5 12", "\033[<0;12;5M\033[<0;12;5m", true},
+      {"Double-Click 25 80", "\033[<0;80;25M\033[<0;80;25m\033[<0;80;25M\033[<0;80;25m", true},
+      {"wheel up", "\033[<64;40;12M", true},
+      {"wheel DOWN 3 4", "\033[<65;4;3M", true},
+      {"paste 123-45-6789", "\033[200~123-45-6789\033[201~", false},
+      {"paste  a b ", "\033[200~ a b \033[201~", false},
+      {"paste 12\\n34\\\\n", "\033[200~12\r34\\n\033[201~", false},
+      {"paste", "\033[200~\033[201~", false},
+  };
+  for (const Case& c : cases) {
+    KeyScript s;
+    std::string error;
+    ASSERT_TRUE(parse_key_script(c.line, s, error)) << c.line << ": " << error;
+    ASSERT_EQ(s.items.size(), 1u) << c.line;
+    EXPECT_EQ(s.items[0].kind, ScriptItem::Kind::input) << c.line;
+    EXPECT_EQ(s.items[0].text, c.bytes) << c.line;
+    EXPECT_EQ(s.items[0].mouse, c.mouse) << c.line;
   }
 }
 

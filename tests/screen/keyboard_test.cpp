@@ -77,7 +77,10 @@ TEST(ScreenKeyCode, CharactersAsTheyComeAndScanCodesShifted) {
       // From scan code 133 on the scan code itself is the KeyCode.
       {scan(133), 133, "F11"},
       {scan(134), 134, "F12"},
-      {scan(255), 255, "scan FFh"},
+      {scan(253), 253, "scan FDh"},
+      // No BIOS key has scan codes FEh and FFh: they carry a paste and the mouse.
+      {scan(254), kKeyPaste, "paste"},
+      {scan(255), kKeyMouse, "mouse"},
       {0x0000, 122, "scan 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(key_code_from_bios(c.bios), c.code) << c.key;

@@ -168,7 +168,8 @@ TEST_F(SetupProgram, PreferencesAndListOrderFollowTheirFields) {
 }
 
 TEST_F(SetupProgram, ListOrderOutsideOneToFourIsRefused) {
-  keys({ch('1'), kBiosEnd});
+  // The list order is the field before the last ("Recalculate as you type").
+  keys({ch('1'), kBiosEnd, key(screen::kKeyShiftTab)});
   type("7");
   keys({kBiosEsc});  // message 2, the field is edited again
   type("4");

@@ -49,6 +49,9 @@ class FakeConsole : public platform::Console {
   uint16_t shift = 0;
   int bells = 0, presents = 0, polls = 0, releases = 0, keys_read = 0;
   bool ran_dry = false;
+  // The text of a queued paste word (key(kKeyPaste)) and the event of a mouse word.
+  std::string paste;
+  platform::MouseEvent mouse;
   uint8_t shown[platform::kScreenBytes] = {};
   int cursor_row = 0, cursor_col = 0;
   bool cursor_visible = false;
@@ -60,6 +63,8 @@ class FakeConsole : public platform::Console {
     cursor_visible = visible;
     ++presents;
   }
+  std::string pasted_text() const override { return paste; }
+  platform::MouseEvent mouse_event() const override { return mouse; }
   bool key_waiting() override {
     ++polls;
     if (!keys.empty()) return true;
