@@ -4,7 +4,7 @@
 # benchmarks need; with --fuzz, clang and its libFuzzer and sanitizer runtimes.
 set -u
 pkgs=(g++ cmake make pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux strace
-  libcairo2-dev fonts-liberation2 poppler-utils)
+  libcairo2-dev fonts-liberation2 poppler-utils python3-jsonschema)
 # `deps.sh --bench` (make bench) also wants perf, for bench/startup_perf.sh.
 # `deps.sh --fuzz` (make fuzz-build) also wants clang with its runtimes.
 for a in "$@"; do

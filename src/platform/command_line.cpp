@@ -264,7 +264,9 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
   // The renderer of "pdf:" targets lives beside the program's binary (installed too).
   m->printer.set_pdf_renderer(parent_of(exe) + "/pa91-print");
 
-  if (!command_line.script.empty()) {
+  if (command_line.silent) {
+    m->console = make_silent_console();
+  } else if (!command_line.script.empty()) {
     std::string script;
     if (!read_script(command_line.script, script, error)) return false;
     m->clock.set_fixed(true);

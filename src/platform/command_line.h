@@ -26,6 +26,8 @@ struct CommandLine {
   int lpt_timeout_seconds = 60;
   bool mono = false;
   std::string script;  // --script=FILE: headless run from that key script
+  // No terminal and no key script: the silent console (the command-line verbs).
+  bool silent = false;
   bool help = false;
   bool version = false;
   bool has_start_argument = false;

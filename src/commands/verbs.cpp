@@ -1,0 +1,175 @@
+#include "commands/verbs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/json.h"
+#include "commands/return_files.h"
+#include "commands/return_json.h"
+#include "frame/frame.h"
+#include "platform/command_line.h"
+#include "platform/machine.h"
+
+namespace commands {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kProblems = 1;
+constexpr int kUsage = 2;
+constexpr int kBadFile = 3;
+constexpr int kNotWritten = 4;
+
+const char* const kVerbs[] = {"show", "check", "recalc", "print", "export", "import"};
+
+// The verb's own command line: its options and its files.
+struct VerbLine {
+  std::string verb;
+  bool json = false;
+  std::vector<std::string> files;
+  std::vector<std::string> machine_args;  // --drive, --lpt, ... for the machine
+};
+
+bool machine_option(const std::string& arg) {
+  for (const char* name : {"--drive=", "--lpt=", "--lpt-timeout="})
+    if (arg.rfind(name, 0) == 0) return true;
+  return arg == "--mono";
+}
+
+bool parse_verb_line(int argc, char** argv, VerbLine& out, std::string& error) {
+  out.verb = argv[1];
+  bool options_ended = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i] != nullptr ? argv[i] : "";
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      out.files.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (machine_option(arg)) {
+      out.machine_args.push_back(arg);
+    } else if (arg == "--json" && (out.verb == "show" || out.verb == "export")) {
+      out.json = true;
+    } else {
+      error = "pa91 " + out.verb + ": unknown option " + arg + " (pa91 --help lists them)";
+      return false;
+    }
+  }
+  const bool two = out.verb == "import";
+  const bool one = out.verb == "export";
+  if (two ? out.files.size() != 2 : one ? out.files.size() != 1 : out.files.empty()) {
+    error = "pa91 " + out.verb + " needs " +
+            (two   ? std::string("a JSON file and the return file to write")
+             : one ? std::string("one return file")
+                   : std::string("one or more return files"));
+    return false;
+  }
+  return true;
+}
+
+// The machine of the drive image, without a terminal, started as the program starts.
+bool start_machine(const VerbLine& line, std::string& error) {
+  std::vector<const char*> args{"pa91"};
+  for (const std::string& a : line.machine_args) args.push_back(a.c_str());
+  platform::CommandLine command_line;
+  if (!platform::parse_command_line(static_cast<int>(args.size()), args.data(), command_line,
+                                    error))
+    return false;
+  command_line.silent = true;
+  if (!platform::set_up_machine(command_line, error)) return false;
+  const std::string own_path = platform::program_dos_path();
+  frame::start_up(own_path.c_str());
+  return true;
+}
+
+void bad_file(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "pa91: %s: %s\n", path.c_str(), why.c_str());
+}
+
+int show(const VerbLine& line) {
+  int status = kOk;
+  JsonValue all = JsonValue::array();
+  for (const std::string& path : line.files) {
+    std::string why;
+    if (!open_return_file(path, why)) {
+      bad_file(path, why);
+      status = kBadFile;
+      continue;
+    }
+    if (line.json) {
+      JsonValue doc = return_json();
+      if (line.files.size() == 1) {
+        std::fputs(write_json(doc).c_str(), stdout);
+      } else {
+        doc.members.insert(doc.members.begin(), {"file", JsonValue::string_of(path)});
+        all.items.push_back(std::move(doc));
+      }
+    } else {
+      if (line.files.size() > 1) std::printf("== %s ==\n", path.c_str());
+      std::fputs(return_text().c_str(), stdout);
+      if (line.files.size() > 1) std::fputs("\n", stdout);
+    }
+  }
+  if (line.json && line.files.size() > 1) std::fputs(write_json(all).c_str(), stdout);
+  return status;
+}
+
+int export_return(const VerbLine& line) {
+  std::string why;
+  if (!open_return_file(line.files[0], why)) {
+    bad_file(line.files[0], why);
+    return kBadFile;
+  }
+  std::fputs(write_json(return_json()).c_str(), stdout);
+  return kOk;
+}
+
+int import_return(const VerbLine& line) {
+  const std::string& in = line.files[0];
+  const std::string& out = line.files[1];
+  std::string bytes, why;
+  JsonValue json;
+  if (!read_host_file(in, kMaxJsonBytes, bytes, why) ||
+      !read_json(bytes.data(), bytes.size(), json, why) || !open_return_json(json, why)) {
+    bad_file(in, why);
+    return kBadFile;
+  }
+  if (!write_return_to(out, why)) {
+    bad_file(out, why);
+    return kNotWritten;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+bool is_verb(const char* arg) {
+  if (arg == nullptr) return false;
+  for (const char* verb : kVerbs)
+    if (std::strcmp(arg, verb) == 0) return true;
+  return false;
+}
+
+int run_verb(int argc, char** argv) {
+  VerbLine line;
+  std::string error;
+  if (argc < 2 || !is_verb(argv[1]) || !parse_verb_line(argc, argv, line, error)) {
+    std::fprintf(stderr, "%s\n", error.empty() ? "pa91: no verb" : error.c_str());
+    return kUsage;
+  }
+  if (line.verb != "show" && line.verb != "export" && line.verb != "import") {
+    std::fprintf(stderr, "pa91 %s: not available in this version\n", line.verb.c_str());
+    return kUsage;
+  }
+  if (!start_machine(line, error)) {
+    const bool named = error.rfind("pa91", 0) == 0;
+    std::fprintf(stderr, "%s%s\n", named ? "" : "pa91: ", error.c_str());
+    return kUsage;
+  }
+  if (line.verb == "show") return show(line);
+  if (line.verb == "export") return export_return(line);
+  return import_return(line);
+}
+
+}  // namespace commands

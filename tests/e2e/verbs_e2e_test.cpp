@@ -1,0 +1,258 @@
+// The command-line verbs run as the built program on returns the suite builds:
+// show, export and import, and a bad file among good ones.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "commands/json.h"
+#include "entry/validation.h"
+#include "fields/pa40.h"
+#include "returns/return_reader.h"
+#include "returns/return_writer.h"
+#include "support/return_files_fixture.h"
+
+namespace {
+
+using returns_test::ReturnFilesTest;
+using returns_test::ReturnPicture;
+
+struct VerbRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class VerbsTest : public ReturnFilesTest {
+ protected:
+  void SetUp() override {
+    ReturnFilesTest::SetUp();
+    // The program run below uses the temporary folder of the same options.
+    forms::unlock_temp_folder();
+  }
+
+  std::string root() const { return returns_dir().substr(0, returns_dir().size() - 8); }
+
+  // The built program in the drive image with `args` (shell words).
+  VerbRun pa91(const std::string& args) const {
+    const std::string out = host("out.txt"), err = host("err.txt"), st = host("status.txt");
+    const std::string cmd = "cd " + returns_dir() + " && " + root() + "/PA91/pa91 " + args + " >" +
+                            out + " 2>" + err + " </dev/null; echo $? >" + st;
+    VerbRun r;
+    if (std::system(cmd.c_str()) != 0) return r;
+    r.status = std::atoi(test_support::read_file(st).c_str());
+    r.out = test_support::read_file(out);
+    r.err = test_support::read_file(err);
+    return r;
+  }
+
+  // Saves the open return as RETURNS\NAME.PA1.
+  static void save_as(const char* name) {
+    ASSERT_EQ(returns::write_return_file((std::string("C:\\RETURNS\\") + name + ".PA1").c_str()),
+              1);
+    make_current(0);
+  }
+  // Loads RETURNS\NAME.PA1 as the open return.
+  static void load(const char* name) {
+    set_name(name);
+    ASSERT_EQ(returns::load_return(), 1) << returns_test::message_row();
+  }
+
+  // The fixture's full return with values a user could type: a value a field's
+  // check refuses is taken out, as are signs where typing takes none.
+  static void build_typed_return() {
+    build_return(4);
+    auto& records = forms::records_state();
+    for (int c = 0; c <= forms::copies_state().last_copy_index; ++c) {
+      make_current(c);
+      const int form = forms::copies_state().CopyTable[c].form;
+      for (int j = 0; j < forms::loaded_field_count(form); ++j) {
+        const forms::FieldDescriptor& f = records.current_fields[j];
+        if (f.storage == nullptr || f.storage == records.field_scratch) continue;
+        if ((f.type & forms::kFieldProtected) != 0) continue;
+        const int t = f.type & 0x0F;
+        if (t == forms::kTypeI && forms::get_i16(f.storage) < 0)
+          forms::put_i16(f.storage, static_cast<int16_t>(-forms::get_i16(f.storage)));
+        // A number cut to the digits its columns take ("12.34" for an amount).
+        const bool amount = t == forms::kTypeMoney || t == forms::kTypePercent;
+        if (t == forms::kTypeI || t == forms::kTypeN || amount) {
+          int32_t v = t == forms::kTypeI ? forms::get_i16(f.storage) : forms::get_i32(f.storage);
+          const auto digits = [&] {
+            return static_cast<int>(std::to_string(v).size()) + (amount ? 1 : 0);
+          };
+          while (digits() > f.width) v /= 10;
+          if (t == forms::kTypeI)
+            forms::put_i16(f.storage, static_cast<int16_t>(v));
+          else
+            forms::put_i32(f.storage, v);
+        }
+        if (entry::validate_field(form, j) == 1) continue;
+        switch (t) {
+          case forms::kTypeA:
+            std::memset(f.storage, ' ', f.width);
+            f.storage[f.width] = 0;
+            break;
+          case forms::kTypeB:
+            f.storage[0] = ' ';
+            break;
+          case forms::kTypeY:
+            f.storage[0] = '_';
+            break;
+          case forms::kTypeI:
+            forms::put_i16(f.storage, 0);
+            break;
+          default:
+            forms::put_i32(f.storage, 0);
+        }
+      }
+    }
+    make_current(0);
+  }
+};
+
+TEST_F(VerbsTest, ExportThenImportGivesTheSameReturnCopyForCopy) {
+  build_typed_return();
+  save_as("FULL");
+  const ReturnPicture before = picture();
+  ASSERT_GT(before.copies.size(), 15u);
+
+  const VerbRun exported = pa91("export FULL.PA1");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  put("full.json", exported.out);
+  const VerbRun imported = pa91("import full.json BACK.PA1");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "");
+
+  start_new_return();
+  load("BACK");
+  const ReturnPicture after = picture();
+  ASSERT_EQ(after.copies.size(), before.copies.size());
+  for (size_t c = 0; c < before.copies.size(); ++c)
+    EXPECT_EQ(after.copies[c], before.copies[c]) << "copy " << c;
+  EXPECT_EQ(after.results, before.results);
+  EXPECT_EQ(after.taxpayer, before.taxpayer);
+  // The JSON of the new file is the JSON of the old.
+  EXPECT_EQ(pa91("export BACK.PA1").out, exported.out);
+  // show --json gives the same.
+  EXPECT_EQ(pa91("show --json FULL.PA1").out, exported.out);
+
+  // The schema takes what export writes, and refuses a form that is none.
+  const auto schema_check = [&](const std::string& file) {
+    const std::string cmd =
+        std::string("python3 " PA91_SOURCE_DIR "/tests/commands/check_schema.py " PA91_SOURCE_DIR
+                    "/docs/pa91-return.schema.json ") +
+        host(file) + " >" + host("schema.txt") + " 2>&1";
+    return std::system(cmd.c_str());
+  };
+  EXPECT_EQ(schema_check("full.json"), 0) << test_support::read_file(host("schema.txt"));
+  std::string bad = exported.out;
+  bad.replace(bad.find("\"ScheduleA\""), 11, "\"ScheduleQ\"");
+  put("bad.json", bad);
+  EXPECT_NE(schema_check("bad.json"), 0);
+}
+
+TEST_F(VerbsTest, ExportNamesFieldsByTheirGeneratedNamesWithAmountsOfTwoPlaces) {
+  make_current(0);
+  auto& records = forms::records_state();
+  const auto put_text = [&](int field, const char* text) {
+    const forms::FieldDescriptor& f = records.current_fields[field];
+    std::string padded = text;
+    padded.resize(f.width, ' ');
+    std::memcpy(f.storage, padded.data(), f.width);
+    f.storage[f.width] = 0;
+  };
+  put_text(fields::kPa40FirstName, "JOHN");
+  put_text(fields::kPa40LastName, "ADAMS");
+  forms::put_i32(records.current_fields[fields::kPa40Interest].storage, 123456);
+  forms::put_i32(records.current_fields[fields::kPa40Dividends].storage, -5);
+  save_as("NAMES");
+  const VerbRun r = pa91("export NAMES.PA1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  commands::JsonValue doc;
+  std::string error;
+  ASSERT_TRUE(commands::read_json(r.out.data(), r.out.size(), doc, error)) << error;
+  EXPECT_EQ(doc.find("format")->text, "pa91-return");
+  const commands::JsonValue& pa40 = doc.find("copies")->items.at(0);
+  EXPECT_EQ(pa40.find("form")->text, "Pa40");
+  const commands::JsonValue* values = pa40.find("fields");
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->find("FirstName")->text, "JOHN");
+  EXPECT_EQ(values->find("LastName")->text, "ADAMS");
+  EXPECT_EQ(values->find("Interest")->text, "1234.56");
+  EXPECT_EQ(values->find("Dividends")->text, "-0.05");
+  EXPECT_EQ(values->find("Ssn"), nullptr);  // empty fields are left out
+  // show prints the lines as the form shows them.
+  const VerbRun shown = pa91("show NAMES.PA1");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Pa40 copy 1"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("FirstName                   JOHN\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("  2     Interest                    1234.56\n"), std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("  3     Dividends                   -.05\n"), std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("TAX = "), std::string::npos) << shown.out;
+}
+
+TEST_F(VerbsTest, ImportRefusesWhatTypingRefusesNamingCopyAndFieldAndWritesNothing) {
+  build_typed_return();
+  save_as("FULL");
+  const std::string json = pa91("export FULL.PA1").out;
+  ASSERT_NE(json.find("\"FilingStatus\": \"2\""), std::string::npos);
+  struct Case {
+    const char* what;
+    std::string from, to;  // replaced in the exported JSON
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a filing status the check refuses", "\"FilingStatus\": \"2\"", "\"FilingStatus\": \"9\"",
+       "Pa40 copy 1 field FilingStatus: \"9\" is refused by the field's check"},
+      {"a letter in an amount", "\"Interest\": \"", "\"Interest\": \"1x",
+       "Pa40 copy 1 field Interest: \"1x"},
+      {"a text wider than its field", "\"LastName\": \"", "\"LastName\": \"" + std::string(60, 'W'),
+       "Pa40 copy 1 field LastName: \"WWW"},
+      {"a sign where typing takes none", "\"ChildAge2\": \"", "\"ChildAge2\": \"-",
+       "ScheduleSp copy 1 field ChildAge2: \"-"},
+      {"a field the form does not have",
+       "\"LastName\":", "\"NoSuchField\":", "Pa40 copy 1: there is no field NoSuchField"},
+      {"a form that is none", "\"form\": \"ScheduleA\"", "\"form\": \"ScheduleQ\"",
+       "\"form\" names no form"},
+      {"no JSON", "{", "{{", "byte "},
+  };
+  for (const Case& c : cases) {
+    std::string bad = json;
+    const size_t at = bad.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    bad.replace(at, c.from.size(), c.to);
+    put("bad.json", bad);
+    const VerbRun r = pa91("import bad.json OUT.PA1");
+    EXPECT_EQ(r.status, 3) << c.what;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_FALSE(exists("OUT.PA1")) << c.what;
+    EXPECT_FALSE(exists("OUT.PA1.part")) << c.what;
+  }
+}
+
+TEST_F(VerbsTest, ABadFileAmongGoodOnesIsNamedAndTheOthersGoOn) {
+  set_taxpayer("FIRST ONE");
+  save_as("ONE");
+  set_taxpayer("SECOND TWO");
+  save_as("TWO");
+  put("JUNK.PA1", "this is no return");
+  const VerbRun r = pa91("show ONE.PA1 MISSING.PA1 JUNK.PA1 TWO.PA1");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("pa91: MISSING.PA1: No such file or directory\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("pa91: JUNK.PA1: it is no return file of this program\n"), std::string::npos)
+      << r.err;
+  const size_t one = r.out.find("Taxpayer: FIRST ONE"), two = r.out.find("Taxpayer: SECOND TWO");
+  ASSERT_NE(one, std::string::npos) << r.out;
+  ASSERT_NE(two, std::string::npos) << r.out;
+  EXPECT_LT(one, two);
+  EXPECT_EQ(r.out.find("== JUNK.PA1"), std::string::npos);
+  // All good: status 0; a wrong command line: 2.
+  EXPECT_EQ(pa91("show ONE.PA1 TWO.PA1").status, 0);
+  EXPECT_EQ(pa91("show --bogus ONE.PA1").status, 2);
+  EXPECT_EQ(pa91("export").status, 2);
+  EXPECT_EQ(pa91("import only.json").status, 2);
+}
+
+}  // namespace
