@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/field_names.h"
 #include "commands/json.h"
 #include "commands/return_files.h"
 #include "commands/return_json.h"
+#include "compute/return_problems.h"
 #include "frame/frame.h"
 #include "platform/command_line.h"
 #include "platform/machine.h"
@@ -142,6 +144,26 @@ int import_return(const VerbLine& line) {
   return kOk;
 }
 
+int check(const VerbLine& line) {
+  bool bad = false, problems = false;
+  for (const std::string& path : line.files) {
+    std::string why;
+    if (!open_return_file(path, why)) {
+      bad_file(path, why);
+      bad = true;
+      continue;
+    }
+    for (const compute::ReturnProblem& p : compute::find_return_problems()) {
+      problems = true;
+      const char* form = form_name(p.form);
+      std::printf("%s: %s copy %d", path.c_str(), form != nullptr ? form : "?", p.ordinal);
+      if (!p.line.empty()) std::printf(" line %s", p.line.c_str());
+      std::printf(" %s: %s\n", field_name(p.form, p.field), p.text.c_str());
+    }
+  }
+  return bad ? kBadFile : problems ? kProblems : kOk;
+}
+
 }  // namespace
 
 bool is_verb(const char* arg) {
@@ -158,7 +180,7 @@ int run_verb(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.empty() ? "pa91: no verb" : error.c_str());
     return kUsage;
   }
-  if (line.verb != "show" && line.verb != "export" && line.verb != "import") {
+  if (line.verb == "recalc" || line.verb == "print") {
     std::fprintf(stderr, "pa91 %s: not available in this version\n", line.verb.c_str());
     return kUsage;
   }
@@ -169,6 +191,7 @@ int run_verb(int argc, char** argv) {
   }
   if (line.verb == "show") return show(line);
   if (line.verb == "export") return export_return(line);
+  if (line.verb == "check") return check(line);
   return import_return(line);
 }
 

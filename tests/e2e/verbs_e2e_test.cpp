@@ -8,6 +8,7 @@
 #include "commands/json.h"
 #include "entry/validation.h"
 #include "fields/pa40.h"
+#include "fields/schedule_sp.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
 #include "support/return_files_fixture.h"
@@ -253,6 +254,143 @@ TEST_F(VerbsTest, ABadFileAmongGoodOnesIsNamedAndTheOthersGoOn) {
   EXPECT_EQ(pa91("show --bogus ONE.PA1").status, 2);
   EXPECT_EQ(pa91("export").status, 2);
   EXPECT_EQ(pa91("import only.json").status, 2);
+}
+
+// Sets field `field` of the current copy to a text or a one-character mark.
+void set_field(int field, const char* value) {
+  const forms::FieldDescriptor& f = forms::records_state().current_fields[field];
+  if ((f.type & 0x0F) != forms::kTypeA) {
+    f.storage[0] = static_cast<uint8_t>(value[0] != 0 ? value[0] : ' ');
+    return;
+  }
+  std::string padded = value;
+  padded.resize(f.width, ' ');
+  std::memcpy(f.storage, padded.data(), f.width);
+  f.storage[f.width] = 0;
+}
+
+// A PA-40 with everything check looks at filled in.
+void fill_clean_pa40() {
+  using namespace fields;
+  set_field(kPa40FirstName, "JOHN");
+  set_field(kPa40LastName, "ADAMS");
+  set_field(kPa40Ssn, "123-45-6789");
+  set_field(kPa40FilingStatus, "1");
+  set_field(kPa40SchoolCode, "12345");
+  set_field(kPa40Resident, "X");
+  set_field(kPa40State, "PA");
+}
+
+TEST_F(VerbsTest, CheckNamesEachProblemWithFormCopyLineAndField) {
+  using namespace fields;
+  make_current(0);
+  fill_clean_pa40();
+  save_as("CLEAN");
+  const VerbRun clean = pa91("check CLEAN.PA1");
+  EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+  EXPECT_EQ(clean.out, "");
+
+  struct Case {
+    const char* what;
+    void (*change)();
+    const char* line;  // a line of the output
+  };
+  const Case cases[] = {
+      {"no first name", [] { set_field(kPa40FirstName, ""); },
+       "Pa40 copy 1 FirstName: the first name is missing"},
+      {"no last name", [] { set_field(kPa40LastName, ""); },
+       "Pa40 copy 1 LastName: the last name is missing"},
+      {"no social security number", [] { set_field(kPa40Ssn, ""); },
+       "Pa40 copy 1 Ssn: the social security number is missing"},
+      {"a number without its dashes", [] { set_field(kPa40Ssn, "123456789"); },
+       "Pa40 copy 1 Ssn: the social security number is not NNN-NN-NNNN"},
+      {"a filing status that is none", [] { set_field(kPa40FilingStatus, "7"); },
+       "Pa40 copy 1 FilingStatus: the filing status is not one of 1 to 5"},
+      {"a spouse on a single return", [] { set_field(kPa40SpouseFirstName, "MARY"); },
+       "Pa40 copy 1 SpouseFirstName: spouse fields are filled on a single return"},
+      {"a joint return without a spouse", [] { set_field(kPa40FilingStatus, "2"); },
+       "Pa40 copy 1 SpouseSsn: a joint return without the spouse's social security number"},
+      {"a spouse number that is none",
+       [] {
+         set_field(kPa40FilingStatus, "2");
+         set_field(kPa40SpouseFirstName, "MARY");
+         set_field(kPa40SpouseSsn, "12-3");
+       },
+       "Pa40 copy 1 SpouseSsn: the spouse's social security number is not NNN-NN-NNNN"},
+      {"a school code of four digits", [] { set_field(kPa40SchoolCode, "1234"); },
+       "Pa40 copy 1 SchoolCode: the school code is not five digits"},
+      {"a school code with a letter", [] { set_field(kPa40SchoolCode, "1234A"); },
+       "Pa40 copy 1 SchoolCode: the school code is not five digits"},
+      {"no residency", [] { set_field(kPa40Resident, " "); },
+       "Pa40 copy 1 Resident: no residency is marked"},
+      {"two residencies", [] { set_field(kPa40Nonresident, "X"); },
+       "Pa40 copy 1 Resident: more than one residency is marked"},
+      {"a resident outside the state", [] { set_field(kPa40State, "NJ"); },
+       "Pa40 copy 1 State: a resident return with an address outside Pennsylvania"},
+      {"a nonresident in the state",
+       [] {
+         set_field(kPa40Resident, " ");
+         set_field(kPa40Nonresident, "X");
+       },
+       "Pa40 copy 1 State: a nonresident return with an address in Pennsylvania"},
+      {"a part-year start that is no date",
+       [] {
+         set_field(kPa40Resident, " ");
+         set_field(kPa40PartYearResident, "X");
+         set_field(kPa40PartYearFrom, "02/30/91");
+         set_field(kPa40PartYearTo, "12/31/91");
+       },
+       "Pa40 copy 1 PartYearFrom: the part-year start is no date of 1991"},
+      {"a part-year end of another year",
+       [] {
+         set_field(kPa40Resident, " ");
+         set_field(kPa40PartYearResident, "X");
+         set_field(kPa40PartYearFrom, "02/01/91");
+         set_field(kPa40PartYearTo, "01/31/92");
+       },
+       "Pa40 copy 1 PartYearTo: the part-year end is no date of 1991"},
+      {"part-year dates out of order",
+       [] {
+         set_field(kPa40Resident, " ");
+         set_field(kPa40PartYearResident, "X");
+         set_field(kPa40PartYearFrom, "06/01/91");
+         set_field(kPa40PartYearTo, "03/01/91");
+       },
+       "Pa40 copy 1 PartYearTo: the part-year dates are out of order"},
+      {"a LOSS marker without an amount", [] { set_field(kPa40RentsLoss, "LOSS"); },
+       "Pa40 copy 1 RentsLoss: a LOSS marker on a line without an amount"},
+      {"a schedule with nothing on it", [] { add_copy(forms::kScheduleA); },
+       "Pa40 copy 1 line 2 Interest: Schedule A - Interest Income is attached but its total is "
+       "zero"},
+      {"Schedule SP questions unanswered",
+       [] {
+         add_copy(forms::kScheduleSP);
+         for (int q = kScheduleSpNonresident; q <= kScheduleSpSpouseDied; ++q) set_field(q, "N");
+       },
+       "ScheduleSp copy 1 DependentOfParent: the question is not answered"},
+      {"an empty SP worksheet", [] { add_copy(forms::kSPWorksheet); },
+       "SpWorksheet copy 1 Persons: the SP worksheet is empty"},
+  };
+  for (const Case& c : cases) {
+    start_new_return();
+    make_current(0);
+    fill_clean_pa40();
+    c.change();
+    make_current(0);
+    save_as("BAD");
+    const VerbRun r = pa91("check BAD.PA1");
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_NE(r.out.find(std::string("BAD.PA1: ") + c.line + "\n"), std::string::npos)
+        << c.what << ":\n"
+        << r.out;
+  }
+  // Files: each problem names its file, a bad file is named and the status says so.
+  put("JUNK.PA1", "no return");
+  const VerbRun both = pa91("check CLEAN.PA1 JUNK.PA1 BAD.PA1");
+  EXPECT_EQ(both.status, 3);
+  EXPECT_NE(both.err.find("JUNK.PA1"), std::string::npos);
+  EXPECT_NE(both.out.find("BAD.PA1: SpWorksheet copy 1"), std::string::npos) << both.out;
+  EXPECT_EQ(both.out.find("CLEAN.PA1"), std::string::npos) << both.out;
 }
 
 }  // namespace
