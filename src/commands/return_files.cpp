@@ -9,10 +9,13 @@
 #include "config/options.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
+#include "forms/work_file_state.h"
 #include "frame/new_return.h"
+#include "platform/disk_names.h"
 #include "platform/machine.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
+#include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/text.h"
 
@@ -122,6 +125,44 @@ bool write_return_to(const std::string& path, std::string& why) {
     std::error_code ignored;
     std::filesystem::remove(part, ignored);
     why = ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool save_return_over(const std::string& path, bool backup, std::string& why) {
+  const std::filesystem::path host(path);
+  std::string name;
+  if (!platform::listed_name(host.filename().string().c_str(), name) || name.size() < 5 ||
+      name.compare(name.size() - 4, 4, ".PA1") != 0) {
+    why = "only a return file of a DOS name (NAME.PA1) is saved over";
+    return false;
+  }
+  std::error_code ec;
+  const std::string folder = std::filesystem::absolute(host, ec).parent_path().string();
+  // The file's folder as a drive of its own for this run, the return saved there
+  // under its name.
+  auto& disk = platform::machine().disk;
+  char letter = 'Z';
+  while (letter > 'D' && disk.mounted(letter)) --letter;
+  if (ec || disk.mounted(letter)) {
+    why = "its folder cannot be reached as a drive";
+    return false;
+  }
+  disk.mount(letter, folder);
+  screen::fill_text(forms::work_file_state().ReturnName, ' ', 8);
+  std::memcpy(forms::work_file_state().ReturnName, name.data(), name.size() - 4);
+  // The replace question is answered as the caller chose: "1" keeps the old file as
+  // NAME.BKI, "2" does not.
+  auto& console = platform::machine().console;
+  auto asking = std::move(console);
+  console = platform::make_answering_console(
+      screen::bios_key_of(static_cast<screen::KeyCode>(backup ? '1' : '2')));
+  const char dir[] = {letter, ':', '\\', '\0'};
+  const int saved = returns::save_return(dir);
+  console = std::move(asking);
+  if (saved != 1) {
+    why = "it cannot be saved (" + message_of(screen::kMsgDiskError) + ")";
     return false;
   }
   return true;

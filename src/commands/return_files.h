@@ -26,6 +26,12 @@ bool open_return_file(const std::string& path, std::string& why);
 // it cannot be written; `path` is then as it was.
 bool write_return_to(const std::string& path, std::string& why);
 
+// Saves the open return over the return file at host path `path` (a DOS name,
+// NAME.PA1) with the program's safe save: the new return written beside it and
+// renamed over it, the old one kept as NAME.BKI when `backup`. False, with `why`,
+// when it cannot be saved; the file is then as it was.
+bool save_return_over(const std::string& path, bool backup, std::string& why);
+
 // Makes CopyTable entry `copy` of the open return the current copy of its form, its
 // definition loaded. False when it cannot be.
 bool make_copy_current(int copy);

@@ -9,6 +9,7 @@
 #include "commands/json.h"
 #include "commands/return_files.h"
 #include "commands/return_json.h"
+#include "compute/recalculate.h"
 #include "compute/return_problems.h"
 #include "frame/frame.h"
 #include "platform/command_line.h"
@@ -30,6 +31,7 @@ const char* const kVerbs[] = {"show", "check", "recalc", "print", "export", "imp
 struct VerbLine {
   std::string verb;
   bool json = false;
+  bool backup = true;  // recalc: keep the old file as NAME.BKI
   std::vector<std::string> files;
   std::vector<std::string> machine_args;  // --drive, --lpt, ... for the machine
 };
@@ -53,6 +55,8 @@ bool parse_verb_line(int argc, char** argv, VerbLine& out, std::string& error) {
       out.machine_args.push_back(arg);
     } else if (arg == "--json" && (out.verb == "show" || out.verb == "export")) {
       out.json = true;
+    } else if (arg == "--no-backup" && out.verb == "recalc") {
+      out.backup = false;
     } else {
       error = "pa91 " + out.verb + ": unknown option " + arg + " (pa91 --help lists them)";
       return false;
@@ -164,6 +168,68 @@ int check(const VerbLine& line) {
   return bad ? kBadFile : problems ? kProblems : kOk;
 }
 
+// The values of every copy of a return's JSON, "Form copy N Field" to value.
+std::vector<std::pair<std::string, std::string>> values_of(const JsonValue& doc) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const JsonValue& copy : doc.find("copies")->items) {
+    const std::string where = copy.find("form")->text + " copy " + copy.find("ordinal")->text + " ";
+    for (const auto& [name, value] : copy.find("fields")->members)
+      out.emplace_back(where + name, value.text);
+  }
+  return out;
+}
+
+// What changed between two pictures of a return, one line each: "was -> is".
+std::vector<std::string> changes(const JsonValue& before, const JsonValue& after) {
+  const auto a = values_of(before), b = values_of(after);
+  std::vector<std::string> out;
+  const auto value_in = [](const auto& list, const std::string& key) {
+    for (const auto& [k, v] : list)
+      if (k == key) return v;
+    return std::string();
+  };
+  for (const auto& [key, was] : a) {
+    const std::string is = value_in(b, key);
+    if (is != was)
+      out.push_back(key + ": " + (was.empty() ? "(empty)" : was) + " -> " +
+                    (is.empty() ? "(empty)" : is));
+  }
+  for (const auto& [key, is] : b)
+    if (value_in(a, key).empty()) out.push_back(key + ": (empty) -> " + is);
+  return out;
+}
+
+int recalc(const VerbLine& line) {
+  int status = kOk;
+  for (const std::string& path : line.files) {
+    std::string why;
+    if (!open_return_file(path, why)) {
+      bad_file(path, why);
+      status = status == kOk ? kBadFile : status;
+      continue;
+    }
+    const JsonValue before = return_json();
+    compute::recalculate_return();
+    const JsonValue after = return_json();
+    const std::vector<std::string> changed = changes(before, after);
+    const bool results_changed =
+        before.find("results")->items.size() != after.find("results")->items.size() ||
+        write_json(*before.find("results")) != write_json(*after.find("results"));
+    if (changed.empty() && !results_changed) {
+      std::printf("%s: nothing changed\n", path.c_str());
+      continue;
+    }
+    if (!save_return_over(path, line.backup, why)) {
+      bad_file(path, why);
+      status = kNotWritten;
+      continue;
+    }
+    for (const std::string& c : changed) std::printf("%s: %s\n", path.c_str(), c.c_str());
+    if (changed.empty()) std::printf("%s: the results table changed\n", path.c_str());
+  }
+  return status;
+}
+
 }  // namespace
 
 bool is_verb(const char* arg) {
@@ -180,7 +246,7 @@ int run_verb(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.empty() ? "pa91: no verb" : error.c_str());
     return kUsage;
   }
-  if (line.verb == "recalc" || line.verb == "print") {
+  if (line.verb == "print") {
     std::fprintf(stderr, "pa91 %s: not available in this version\n", line.verb.c_str());
     return kUsage;
   }
@@ -192,6 +258,7 @@ int run_verb(int argc, char** argv) {
   if (line.verb == "show") return show(line);
   if (line.verb == "export") return export_return(line);
   if (line.verb == "check") return check(line);
+  if (line.verb == "recalc") return recalc(line);
   return import_return(line);
 }
 

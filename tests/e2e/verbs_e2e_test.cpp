@@ -393,4 +393,55 @@ TEST_F(VerbsTest, CheckNamesEachProblemWithFormCopyLineAndField) {
   EXPECT_EQ(both.out.find("CLEAN.PA1"), std::string::npos) << both.out;
 }
 
+TEST_F(VerbsTest, RecalcSavesTheRecomputedReturnSafelyAndListsWhatChanged) {
+  using namespace fields;
+  make_current(0);
+  fill_clean_pa40();
+  forms::put_i32(forms::records_state().current_fields[kPa40Interest].storage, 123456);
+  save_as("CALC");  // saved without its total
+  const std::string old_bytes = bytes_of("CALC.PA1");
+  const std::string options = root() + "/PA91/DE91.OPT";
+  const bool had_options = test_support::file_exists(options);
+  const std::string options_before = had_options ? test_support::read_file(options) : "";
+
+  const VerbRun r = pa91("recalc CALC.PA1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("CALC.PA1: Pa40 copy 1 TotalTaxableIncome: (empty) -> 1234.56\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(bytes_of("CALC.BKI"), old_bytes);  // the old return kept
+  start_new_return();
+  load("CALC");
+  make_current(0);
+  EXPECT_EQ(forms::get_i32(forms::records_state().current_fields[kPa40TotalTaxableIncome].storage),
+            123456);
+
+  // Recomputed already: nothing to change, nothing written.
+  const std::string new_bytes = bytes_of("CALC.PA1");
+  const VerbRun again = pa91("recalc CALC.PA1");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "CALC.PA1: nothing changed\n");
+  EXPECT_EQ(bytes_of("CALC.PA1"), new_bytes);
+
+  // --no-backup keeps none.
+  std::filesystem::remove(host("CALC.BKI"));
+  put("CALC.PA1", old_bytes);
+  EXPECT_EQ(pa91("recalc --no-backup CALC.PA1").status, 0);
+  EXPECT_FALSE(exists("CALC.BKI"));
+  EXPECT_EQ(bytes_of("CALC.PA1"), new_bytes);
+
+  // A name the save cannot give the file: it stays as it was.
+  put("my-return-1991.pa1", old_bytes);
+  const VerbRun long_name = pa91("recalc my-return-1991.pa1");
+  EXPECT_EQ(long_name.status, 4);
+  EXPECT_NE(long_name.err.find("my-return-1991.pa1: only a return file of a DOS name"),
+            std::string::npos)
+      << long_name.err;
+  EXPECT_EQ(bytes_of("my-return-1991.pa1"), old_bytes);
+
+  // The options of the drive image are never changed.
+  EXPECT_EQ(test_support::file_exists(options), had_options);
+  EXPECT_EQ(had_options ? test_support::read_file(options) : "", options_before);
+}
+
 }  // namespace
