@@ -89,16 +89,62 @@ bool start_machine(const VerbLine& line, std::string& error) {
   return true;
 }
 
+// More files than this get a progress line on a terminal.
+constexpr size_t kFewFiles = 3;
+
+// The progress line on standard error: the current file's number of the total and its name,
+// rewritten in place; only with more than a few files and a terminal there.
+class Progress {
+ public:
+  explicit Progress(size_t total)
+      : total_(total), shown_(total > kFewFiles && platform::error_output_is_terminal()) {}
+  ~Progress() { clear(); }
+  void at(size_t done, const std::string& name) {
+    if (!shown_) return;
+    std::string line =
+        "pa91: file " + std::to_string(done) + " of " + std::to_string(total_) + ": " + name;
+    if (line.size() > 79) line = line.substr(0, 76) + "...";
+    std::fprintf(stderr, "\r%-79s\r", line.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  // Takes the line away (before any other line goes to standard error).
+  void clear() {
+    if (!drawn_) return;
+    std::fprintf(stderr, "\r%79s\r", "");
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+ private:
+  size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+};
+
+Progress* g_progress = nullptr;
+
 void bad_file(const std::string& path, const std::string& why) {
+  if (g_progress != nullptr) g_progress->clear();
   std::fprintf(stderr, "pa91: %s: %s\n", path.c_str(), why.c_str());
+}
+
+// Opens the next file of a verb, telling the progress line first.
+bool open_next(const std::string& path, size_t done, std::string& why) {
+  if (g_progress != nullptr) g_progress->at(done + 1, path);
+  const bool opened = open_return_file(path, why);
+  // What the verb writes next may go to the same terminal.
+  if (g_progress != nullptr) g_progress->clear();
+  return opened;
 }
 
 int show(const VerbLine& line) {
   int status = kOk;
   JsonValue all = JsonValue::array();
-  for (const std::string& path : line.files) {
+  for (size_t i = 0; i < line.files.size(); ++i) {
+    const std::string& path = line.files[i];
     std::string why;
-    if (!open_return_file(path, why)) {
+    if (!open_next(path, i, why)) {
       bad_file(path, why);
       status = kBadFile;
       continue;
@@ -150,9 +196,10 @@ int import_return(const VerbLine& line) {
 
 int check(const VerbLine& line) {
   bool bad = false, problems = false;
-  for (const std::string& path : line.files) {
+  for (size_t i = 0; i < line.files.size(); ++i) {
+    const std::string& path = line.files[i];
     std::string why;
-    if (!open_return_file(path, why)) {
+    if (!open_next(path, i, why)) {
       bad_file(path, why);
       bad = true;
       continue;
@@ -201,9 +248,10 @@ std::vector<std::string> changes(const JsonValue& before, const JsonValue& after
 
 int recalc(const VerbLine& line) {
   int status = kOk;
-  for (const std::string& path : line.files) {
+  for (size_t i = 0; i < line.files.size(); ++i) {
+    const std::string& path = line.files[i];
     std::string why;
-    if (!open_return_file(path, why)) {
+    if (!open_next(path, i, why)) {
       bad_file(path, why);
       status = status == kOk ? kBadFile : status;
       continue;
@@ -232,6 +280,10 @@ int recalc(const VerbLine& line) {
 
 }  // namespace
 
+namespace {
+int run_started_verb(const VerbLine& line);
+}  // namespace
+
 bool is_verb(const char* arg) {
   if (arg == nullptr) return false;
   for (const char* verb : kVerbs)
@@ -255,11 +307,23 @@ int run_verb(int argc, char** argv) {
     std::fprintf(stderr, "%s%s\n", named ? "" : "pa91: ", error.c_str());
     return kUsage;
   }
+  Progress progress(line.files.size());
+  g_progress = &progress;
+  const int status = run_started_verb(line);
+  g_progress = nullptr;
+  return status;
+}
+
+namespace {
+
+int run_started_verb(const VerbLine& line) {
   if (line.verb == "show") return show(line);
   if (line.verb == "export") return export_return(line);
   if (line.verb == "check") return check(line);
   if (line.verb == "recalc") return recalc(line);
   return import_return(line);
 }
+
+}  // namespace
 
 }  // namespace commands

@@ -282,6 +282,10 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
   return true;
 }
 
+bool error_output_is_terminal() {
+  return isatty(STDERR_FILENO) != 0;
+}
+
 std::string program_dos_path() {
   const std::string& exe = machine().program_file;
   const std::string name = dos_program_name(base_of(exe));

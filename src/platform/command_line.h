@@ -54,6 +54,9 @@ std::string version_text();  // one line, ending in a line feed
 // terminal (or the user ended the wait for one).
 bool set_up_machine(const CommandLine& command_line, std::string& error);
 
+// Whether standard error is a terminal (the verbs show their progress there).
+bool error_output_is_terminal();
+
 // The program's own path as a DOS path on the installed machine ("C:\PA91\PA91"),
 // for start-up; the bare program name when its folder lies on no mounted drive.
 std::string program_dos_path();

@@ -33,11 +33,13 @@ class VerbsTest : public ReturnFilesTest {
 
   std::string root() const { return returns_dir().substr(0, returns_dir().size() - 8); }
 
-  // The built program in the drive image with `args` (shell words).
-  VerbRun pa91(const std::string& args) const {
+  std::string binary() const { return root() + "/PA91/pa91"; }
+
+  // A shell command run in the return folder, without input.
+  VerbRun shell(const std::string& command) const {
     const std::string out = host("out.txt"), err = host("err.txt"), st = host("status.txt");
-    const std::string cmd = "cd " + returns_dir() + " && " + root() + "/PA91/pa91 " + args + " >" +
-                            out + " 2>" + err + " </dev/null; echo $? >" + st;
+    const std::string cmd = "cd " + returns_dir() + " && " + command + " >" + out + " 2>" + err +
+                            " </dev/null; echo $? >" + st;
     VerbRun r;
     if (std::system(cmd.c_str()) != 0) return r;
     r.status = std::atoi(test_support::read_file(st).c_str());
@@ -45,6 +47,8 @@ class VerbsTest : public ReturnFilesTest {
     r.err = test_support::read_file(err);
     return r;
   }
+  // The built program in the drive image with `args` (shell words).
+  VerbRun pa91(const std::string& args) const { return shell(binary() + " " + args); }
 
   // Saves the open return as RETURNS\NAME.PA1.
   static void save_as(const char* name) {
@@ -249,6 +253,20 @@ TEST_F(VerbsTest, ABadFileAmongGoodOnesIsNamedAndTheOthersGoOn) {
   ASSERT_NE(two, std::string::npos) << r.out;
   EXPECT_LT(one, two);
   EXPECT_EQ(r.out.find("== JUNK.PA1"), std::string::npos);
+  // Without a terminal there is no progress line: standard error names the two alone.
+  EXPECT_EQ(r.err,
+            "pa91: MISSING.PA1: No such file or directory\n"
+            "pa91: JUNK.PA1: it is no return file of this program\n");
+  // With one, four files get it (script gives the program a terminal).
+  if (std::system("command -v script >/dev/null") == 0) {
+    const VerbRun tty =
+        shell("script -qec '" + binary() + " check ONE.PA1 TWO.PA1 ONE.PA1 JUNK.PA1' /dev/null");
+    EXPECT_NE(tty.out.find("\rpa91: file 4 of 4: JUNK.PA1"), std::string::npos) << tty.out;
+    EXPECT_NE(tty.out.find("pa91: JUNK.PA1: it is no return file"), std::string::npos) << tty.out;
+    const VerbRun few =
+        shell("script -qec '" + binary() + " check ONE.PA1 TWO.PA1 JUNK.PA1' /dev/null");
+    EXPECT_EQ(few.out.find("pa91: file"), std::string::npos) << few.out;
+  }
   // All good: status 0; a wrong command line: 2.
   EXPECT_EQ(pa91("show ONE.PA1 TWO.PA1").status, 0);
   EXPECT_EQ(pa91("show --bogus ONE.PA1").status, 2);
