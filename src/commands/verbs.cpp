@@ -25,7 +25,7 @@ constexpr int kUsage = 2;
 constexpr int kBadFile = 3;
 constexpr int kNotWritten = 4;
 
-const char* const kVerbs[] = {"show", "check", "recalc", "print", "export", "import"};
+const char* const kVerbs[] = {"show", "check", "recalc", "export", "import"};
 
 // The verb's own command line: its options and its files.
 struct VerbLine {
@@ -296,10 +296,6 @@ int run_verb(int argc, char** argv) {
   std::string error;
   if (argc < 2 || !is_verb(argv[1]) || !parse_verb_line(argc, argv, line, error)) {
     std::fprintf(stderr, "%s\n", error.empty() ? "pa91: no verb" : error.c_str());
-    return kUsage;
-  }
-  if (line.verb == "print") {
-    std::fprintf(stderr, "pa91 %s: not available in this version\n", line.verb.c_str());
     return kUsage;
   }
   if (!start_machine(line, error)) {
