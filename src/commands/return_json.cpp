@@ -197,7 +197,11 @@ std::string return_text() {
       while (!value.empty() && value.front() == ' ') value.erase(0, 1);
       // The page fills a text's empty columns with underscores.
       while (!value.empty() && (value.back() == ' ' || value.back() == '_')) value.pop_back();
-      std::string label = f.line_label != nullptr ? f.line_label : "";
+      // A label is the form's line number when it starts with a digit; the others
+      // name the field's entry checks.
+      std::string label =
+          f.line_label != nullptr && f.line_label[0] >= '0' && f.line_label[0] <= '9' ? f.line_label
+                                                                                      : "";
       label.resize(6, ' ');
       std::string key = field_key(r.form, j);
       key.resize(28, ' ');

@@ -189,7 +189,11 @@ TEST_F(VerbsTest, ExportNamesFieldsByTheirGeneratedNamesWithAmountsOfTwoPlaces) 
   const VerbRun shown = pa91("show NAMES.PA1");
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_NE(shown.out.find("Pa40 copy 1"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("FirstName                   JOHN\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\n        FirstName                   JOHN\n"), std::string::npos)
+      << shown.out;
+  // The entry check of a field is no line of the form.
+  EXPECT_NE(shown.out.find("\n        FilingStatus                1\n"), std::string::npos)
+      << shown.out;
   EXPECT_NE(shown.out.find("  2     Interest                    1234.56\n"), std::string::npos)
       << shown.out;
   EXPECT_NE(shown.out.find("  3     Dividends                   -.05\n"), std::string::npos)
