@@ -1,16 +1,20 @@
 #include "commands/verbs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "commands/field_names.h"
 #include "commands/json.h"
+#include "commands/print_files.h"
 #include "commands/return_files.h"
 #include "commands/return_json.h"
 #include "compute/recalculate.h"
 #include "compute/return_problems.h"
+#include "config/options.h"
 #include "frame/frame.h"
 #include "platform/command_line.h"
 #include "platform/machine.h"
@@ -25,13 +29,15 @@ constexpr int kUsage = 2;
 constexpr int kBadFile = 3;
 constexpr int kNotWritten = 4;
 
-const char* const kVerbs[] = {"show", "check", "recalc", "export", "import"};
+const char* const kVerbs[] = {"show", "check", "recalc", "print", "export", "import"};
 
 // The verb's own command line: its options and its files.
 struct VerbLine {
   std::string verb;
   bool json = false;
-  bool backup = true;  // recalc: keep the old file as NAME.BKI
+  bool backup = true;    // recalc: keep the old file as NAME.BKI
+  PrintChoice print;     // print: the settings given
+  std::string pdf, out;  // print: where the PDF or the printer's bytes go
   std::vector<std::string> files;
   std::vector<std::string> machine_args;  // --drive, --lpt, ... for the machine
 };
@@ -57,10 +63,38 @@ bool parse_verb_line(int argc, char** argv, VerbLine& out, std::string& error) {
       out.json = true;
     } else if (arg == "--no-backup" && out.verb == "recalc") {
       out.backup = false;
+    } else if (out.verb == "print" && arg.rfind("--mode=", 0) == 0) {
+      const std::string mode = arg.substr(7);
+      const char* const modes[] = {"draft", "data", "laser", "graphic"};
+      for (int m = 0; m < 4; ++m)
+        if (mode == modes[m]) out.print.mode = static_cast<char>('1' + m);
+      if (out.print.mode == 0) {
+        error = "pa91 print: --mode is draft, data, laser or graphic";
+        return false;
+      }
+    } else if (out.verb == "print" && arg.rfind("--printer=", 0) == 0) {
+      const std::string printer = arg.substr(10);
+      const char* const printers[] = {"epson9", "epson24", "ibm9", "ibm24", "laserjet", "deskjet"};
+      for (int p = 0; p < 6; ++p)
+        if (printer == printers[p] || printer == std::string(1, static_cast<char>('1' + p)))
+          out.print.printer = static_cast<char>('1' + p);
+      if (out.print.printer == 0) {
+        error =
+            "pa91 print: --printer is epson9, epson24, ibm9, ibm24, laserjet, deskjet or 1 to 6";
+        return false;
+      }
+    } else if (out.verb == "print" && arg.rfind("--pdf=", 0) == 0 && arg.size() > 6) {
+      out.pdf = arg.substr(6);
+    } else if (out.verb == "print" && arg.rfind("--out=", 0) == 0 && arg.size() > 6) {
+      out.out = arg.substr(6);
     } else {
       error = "pa91 " + out.verb + ": unknown option " + arg + " (pa91 --help lists them)";
       return false;
     }
+  }
+  if (out.verb == "print" && out.pdf.empty() == out.out.empty()) {
+    error = "pa91 print needs one of --pdf=FILE and --out=FILE";
+    return false;
   }
   const bool two = out.verb == "import";
   const bool one = out.verb == "export";
@@ -278,6 +312,60 @@ int recalc(const VerbLine& line) {
   return status;
 }
 
+// Writes the bytes to the host file at `path` whole or not at all.
+bool write_host_file(const std::string& path, const std::string& bytes, std::string& why) {
+  const std::string part = path + ".part";
+  {
+    std::FILE* f = std::fopen(part.c_str(), "wb");
+    if (f == nullptr) {
+      why = std::strerror(errno);
+      return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) {
+      why = "it cannot be written";
+      std::remove(part.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, path, ec);
+  if (ec) {
+    why = ec.message();
+    std::remove(part.c_str());
+    return false;
+  }
+  return true;
+}
+
+int print_verb(const VerbLine& line) {
+  std::string bytes;
+  const int left_out = print_returns_to(line.files, line.print, bytes, bad_file);
+  if (left_out == static_cast<int>(line.files.size())) return kBadFile;
+  std::string why;
+  if (!line.out.empty()) {
+    if (!write_host_file(line.out, bytes, why)) {
+      bad_file(line.out, why);
+      return kNotWritten;
+    }
+  } else {
+    // The printer ports' PDF path: the renderer reads the bytes as the printer would.
+    auto& printer = platform::machine().printer;
+    const char type = config::options().PrinterType;
+    const std::string name(1, type >= '1' && type <= '6' ? type : '6');
+    std::error_code ec;
+    const std::string pdf = std::filesystem::absolute(line.pdf, ec).string();
+    printer.set_target(4, "pdf=" + name + ":" + pdf);
+    bool sent = true;
+    for (const char b : bytes) sent = sent && printer.put_byte(4, static_cast<uint8_t>(b));
+    if (!printer.close_port(4) || !sent) {
+      bad_file(line.pdf, "the PDF could not be made");
+      return kNotWritten;
+    }
+  }
+  return left_out > 0 ? kBadFile : kOk;
+}
+
 }  // namespace
 
 namespace {
@@ -317,6 +405,7 @@ int run_started_verb(const VerbLine& line) {
   if (line.verb == "export") return export_return(line);
   if (line.verb == "check") return check(line);
   if (line.verb == "recalc") return recalc(line);
+  if (line.verb == "print") return print_verb(line);
   return import_return(line);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The command-line verbs: pa91 show, check, recalc, export and import act on
+// The command-line verbs: pa91 show, check, recalc, print, export and import act on
 // return files without a terminal and write to standard output.
 namespace commands {
 

@@ -191,6 +191,7 @@ std::string usage_text() {
          "       pa91 show [--json] FILE.PA1...   the returns as loaded\n"
          "       pa91 check FILE.PA1...           what to fix before mailing (status 1)\n"
          "       pa91 recalc [--no-backup] FILE.PA1...  recalculate and save\n"
+         "       pa91 print [--mode=M] [--printer=P] (--pdf=out.pdf | --out=file) FILE.PA1...\n"
          "       pa91 export FILE.PA1             the return as JSON\n"
          "       pa91 import FILE.json OUT.PA1    a return file from JSON\n"
          "Prepares a 1991 Pennsylvania PA-40 return in the terminal.\n"

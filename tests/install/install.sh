@@ -48,7 +48,7 @@ done
 completion=$dest$prefix/share/bash-completion/completions/pa91
 [ -f "$completion" ] || fail "no bash completion at $completion"
 completed=$(bash -c 'source "$1"; COMP_WORDS=(pa91 ""); COMP_CWORD=1; _pa91; echo "${COMPREPLY[*]}"' _ "$completion")
-[ "$completed" = "show check recalc export import" ] || fail "pa91 completes to: $completed"
+[ "$completed" = "show check recalc print export import" ] || fail "pa91 completes to: $completed"
 completed=$(bash -c 'source "$1"; COMP_WORDS=(pa91 recalc --n); COMP_CWORD=2; _pa91; echo "${COMPREPLY[*]}"' _ "$completion")
 [ "$completed" = "--no-backup" ] || fail "pa91 recalc --n completes to: $completed"
 man=$dest$prefix/share/man/man1/pa91.1
