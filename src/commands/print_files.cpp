@@ -7,6 +7,7 @@
 #include "commands/return_files.h"
 #include "config/options.h"
 #include "editor/return_forms_list.h"
+#include "forms/copies.h"
 #include "forms/work_file_state.h"
 #include "platform/console.h"
 #include "platform/disk_names.h"
@@ -52,6 +53,29 @@ void name_the_return(const std::string& path) {
     std::memcpy(to, name.data(), name.size() - 4);
 }
 
+// The print menu's list of the return's forms, marked by form instead of by the user.
+struct FormsMarked {
+  print::ReturnFormsChoice list;
+  const std::vector<int>* forms = nullptr;
+  int last = -1;
+};
+FormsMarked g_marked;
+
+int build_marked_list() {
+  g_marked.last = g_marked.list.build_list();
+  return g_marked.last;
+}
+
+int mark_chosen_forms(int) {
+  for (int i = 0; i <= g_marked.last; ++i) {
+    const int form = forms::copy_entry(g_marked.list.entries[i]).form;
+    bool chosen = false;
+    for (int f : *g_marked.forms) chosen = chosen || f == form;
+    g_marked.list.marks[i] = chosen ? '+' : ' ';
+  }
+  return 13;  // Enter: print the marked copies
+}
+
 }  // namespace
 
 int print_returns_to(const std::vector<std::string>& files, const PrintChoice& choice,
@@ -71,9 +95,17 @@ int print_returns_to(const std::vector<std::string>& files, const PrintChoice& c
   config::PrintSettings settings = config::print_settings();
   if (choice.mode != 0) settings.PrintMode = choice.mode;
   settings.PrintToFile = 'Y';
-  settings.FormChoice = '1';
+  settings.FormChoice = choice.forms.empty() ? '1' : '2';
   config::put_back_print_settings(settings);
   if (choice.printer != 0) config::set_printer_type(choice.printer);
+  if (choice.copies != 0) config::set_copy_count(choice.copies);
+  print::ReturnFormsChoice forms_choice = editor::return_forms_choice();
+  if (!choice.forms.empty()) {
+    g_marked.list = forms_choice;
+    g_marked.forms = &choice.forms;
+    forms_choice.build_list = build_marked_list;
+    forms_choice.choose = mark_chosen_forms;
+  }
   // The run looks for Esc between bytes: a console that never has a key waiting.
   auto& console = platform::machine().console;
   auto kept = std::move(console);
@@ -93,7 +125,7 @@ int print_returns_to(const std::vector<std::string>& files, const PrintChoice& c
     screen::join_path(ldt, dir, forms::work_file_state().ReturnName, ".LDT");
     std::string host;
     disk.host_path(ldt, host);
-    const int printed = print::print_open_return(editor::return_forms_choice());
+    const int printed = print::print_open_return(forms_choice);
     std::string bytes;
     if (printed != 1 || !read_host_file(host, kMaxReturnFileBytes * 8, bytes, why)) {
       bad_file(path, printed != 1 ? "it could not be printed" : why);

@@ -83,6 +83,28 @@ bool parse_verb_line(int argc, char** argv, VerbLine& out, std::string& error) {
             "pa91 print: --printer is epson9, epson24, ibm9, ibm24, laserjet, deskjet or 1 to 6";
         return false;
       }
+    } else if (out.verb == "print" && arg.rfind("--copies=", 0) == 0) {
+      const std::string n = arg.substr(9);
+      if (n.size() != 1 || n[0] < '1' || n[0] > '9') {
+        error = "pa91 print: --copies is 1 to 9";
+        return false;
+      }
+      out.print.copies = n[0];
+    } else if (out.verb == "print" && arg.rfind("--forms=", 0) == 0) {
+      // Form names, separated by commas: --forms=Pa40,ScheduleA
+      std::string names = arg.substr(8) + ",";
+      for (size_t at = 0, comma; (comma = names.find(',', at)) != std::string::npos;
+           at = comma + 1) {
+        const std::string name = names.substr(at, comma - at);
+        const int form = form_of_name(name);
+        if (form == 0) {
+          error = "pa91 print: --forms names no form " + name +
+                  " (Pa40, ScheduleA, ScheduleB, ScheduleD, ScheduleG, ScheduleSp, ScheduleUe, "
+                  "ScheduleUe2, ScheduleDContinuation, SpWorksheet, Statement)";
+          return false;
+        }
+        out.print.forms.push_back(form);
+      }
     } else if (out.verb == "print" && arg.rfind("--pdf=", 0) == 0 && arg.size() > 6) {
       out.pdf = arg.substr(6);
     } else if (out.verb == "print" && arg.rfind("--out=", 0) == 0 && arg.size() > 6) {

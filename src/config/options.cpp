@@ -634,6 +634,10 @@ void set_form_choice(char choice) {
   record().FormChoice = choice;
 }
 
+void set_copy_count(char count) {
+  record().CopyCount = count;
+}
+
 PrintSettings print_settings() {
   const Options& o = record();
   return {o.FormChoice,  o.PrintMode,  o.SubstituteMode, o.UnderlineFlag,

@@ -160,6 +160,8 @@ void set_manual_code_byte(int code, int byte, uint8_t value);
 
 // The print menu: "1" prints every form of the return, "2" the forms the user marks.
 void set_form_choice(char choice);
+// A print run from the command line: the copies of each form, "1" to "9".
+void set_copy_count(char count);
 
 // The print settings a job of several returns keeps and puts back when it ends.
 struct PrintSettings {

@@ -29,11 +29,11 @@ class PrintVerb : public ::testing::Test {
 
   // Main menu "2", the first return (FULL), printer type and print mode set, every
   // form to its .LDT file; quitting writes the options the command then reads.
-  std::string print_from_menu(char type, char mode) {
+  std::string print_from_menu(char type, char mode, char copies = '1') {
     Script s;
     s.type("2").key("Enter");
     s.type("1").type("1").type(std::string(1, type)).key("Esc");
-    s.type("2").type(std::string{mode, '1', 'N', '1', 'Y', 'Y', 'N'}).key("Tab", 2).type("N");
+    s.type("2").type(std::string{mode, '1', 'N', copies, 'Y', 'Y', 'N'}).key("Tab", 2).type("N");
     s.key("Esc").type("3").screen().type("Q");
     const auto r = image_.run(s.text);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -58,17 +58,18 @@ class PrintVerb : public ::testing::Test {
 
 TEST_F(PrintVerb, PrintsTheBytesTheMenuPrintsWithTheSameSettings) {
   struct Case {
-    char type, mode;
+    char type, mode, copies;
     const char* args;
   };
   const Case cases[] = {
-      {'1', '1', "--printer=epson9 --mode=draft"},
-      {'2', '4', "--printer=epson24 --mode=graphic"},
-      {'5', '3', "--printer=laserjet --mode=laser"},
-      {'6', '2', "--printer=6 --mode=data"},
+      {'1', '1', '1', "--printer=epson9 --mode=draft"},
+      {'2', '4', '1', "--printer=epson24 --mode=graphic"},
+      {'5', '3', '1', "--printer=laserjet --mode=laser"},
+      {'6', '2', '1', "--printer=6 --mode=data"},
+      {'3', '1', '2', "--printer=ibm9 --mode=draft --copies=2"},
   };
   for (const Case& c : cases) {
-    const std::string menu = print_from_menu(c.type, c.mode);
+    const std::string menu = print_from_menu(c.type, c.mode, c.copies);
     ASSERT_GT(menu.size(), 1000u) << c.args;
     const ShellRun r = pa91(std::string("print ") + c.args + " --out=out.prn PA91/FULL.PA1");
     ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
@@ -84,6 +85,21 @@ TEST_F(PrintVerb, PrintsTheBytesTheMenuPrintsWithTheSameSettings) {
   EXPECT_NE(two.err.find("pa91: JUNK.PA1: it is no return file of this program"), std::string::npos)
       << two.err;
   EXPECT_TRUE(read_file(image_.root() + "/two.prn") == menu + menu);
+  // --forms: every form of the return prints the whole return; the PA-40 alone less.
+  const ShellRun all = pa91(
+      "print --printer=epson9 --mode=draft --out=all.prn --forms=Pa40,ScheduleA,ScheduleB,"
+      "ScheduleD,ScheduleG,ScheduleSp,ScheduleUe,ScheduleUe2,ScheduleDContinuation,SpWorksheet,"
+      "Statement PA91/FULL.PA1");
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_TRUE(read_file(image_.root() + "/all.prn") == menu);
+  const ShellRun pa40 =
+      pa91("print --printer=epson9 --mode=draft --out=pa40.prn --forms=Pa40 PA91/FULL.PA1");
+  ASSERT_EQ(pa40.status, 0) << pa40.err;
+  const std::string pa40_bytes = read_file(image_.root() + "/pa40.prn");
+  EXPECT_GT(pa40_bytes.size(), 500u);
+  EXPECT_LT(pa40_bytes.size(), menu.size() / 2);
+  EXPECT_EQ(pa91("print --forms=Pa40,NoForm --out=a PA91/FULL.PA1").status, 2);
+  EXPECT_EQ(pa91("print --copies=0 --out=a PA91/FULL.PA1").status, 2);
   // One of --out and --pdf, and no more.
   EXPECT_EQ(pa91("print PA91/FULL.PA1").status, 2);
   EXPECT_EQ(pa91("print --out=a --pdf=b PA91/FULL.PA1").status, 2);
