@@ -93,7 +93,7 @@ class Reader {
       skip_blanks();
       JsonValue member;
       if (!value(member, depth)) return false;
-      out.members.emplace_back(std::move(name), std::move(member));
+      out.members.push_back({std::move(name), std::move(member)});
       skip_blanks();
       if (peek() == ',') {
         ++at_;

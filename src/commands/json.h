@@ -9,43 +9,58 @@
 
 namespace commands {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind { null, boolean, number, string, array, object };
   Kind kind = Kind::null;
   bool boolean = false;
   std::string text;  // a string's UTF-8 text, or a number as written
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in the order read
+  std::vector<JsonMember> members;  // in the order read
 
-  static JsonValue string_of(std::string s) {
-    JsonValue v;
-    v.kind = Kind::string;
-    v.text = std::move(s);
-    return v;
-  }
-  static JsonValue number_of(long long n) {
-    JsonValue v;
-    v.kind = Kind::number;
-    v.text = std::to_string(n);
-    return v;
-  }
-  static JsonValue array() {
-    JsonValue v;
-    v.kind = Kind::array;
-    return v;
-  }
-  static JsonValue object() {
-    JsonValue v;
-    v.kind = Kind::object;
-    return v;
-  }
-  JsonValue& add(std::string name, JsonValue value) {
-    members.emplace_back(std::move(name), std::move(value));
-    return members.back().second;
-  }
+  static JsonValue string_of(std::string s);
+  static JsonValue number_of(long long n);
+  static JsonValue array();
+  static JsonValue object();
+  // Adds a member; returns its value.
+  JsonValue& add(std::string name, JsonValue value);
   // The member named `name`, or null.
   const JsonValue* find(const std::string& name) const;
 };
+
+struct JsonMember {
+  std::string first;  // the name
+  JsonValue second;
+};
+
+// Defined here, where a member's type is complete.
+inline JsonValue JsonValue::string_of(std::string s) {
+  JsonValue v;
+  v.kind = Kind::string;
+  v.text = std::move(s);
+  return v;
+}
+inline JsonValue JsonValue::number_of(long long n) {
+  JsonValue v;
+  v.kind = Kind::number;
+  v.text = std::to_string(n);
+  return v;
+}
+inline JsonValue JsonValue::array() {
+  JsonValue v;
+  v.kind = Kind::array;
+  return v;
+}
+inline JsonValue JsonValue::object() {
+  JsonValue v;
+  v.kind = Kind::object;
+  return v;
+}
+inline JsonValue& JsonValue::add(std::string name, JsonValue value) {
+  members.push_back({std::move(name), std::move(value)});
+  return members.back().second;
+}
 
 // The largest text and the deepest nesting the reader takes.
 constexpr size_t kMaxJsonBytes = 16u << 20;
