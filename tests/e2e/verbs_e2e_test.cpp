@@ -274,6 +274,12 @@ TEST_F(VerbsTest, ABadFileAmongGoodOnesIsNamedAndTheOthersGoOn) {
   // All good: status 0; a wrong command line: 2.
   EXPECT_EQ(pa91("show ONE.PA1 TWO.PA1").status, 0);
   EXPECT_EQ(pa91("show --bogus ONE.PA1").status, 2);
+  // The drive image's options come from --drive as for the full-screen program.
+  EXPECT_EQ(pa91("show --drive=C:" + root() + " ONE.PA1").status, 0);
+  const VerbRun no_drive = pa91("show --drive=C:" + root() + "/no-such-folder ONE.PA1");
+  EXPECT_EQ(no_drive.status, 2);
+  EXPECT_NE(no_drive.err.find("no-such-folder: there is no such folder"), std::string::npos)
+      << no_drive.err;
   EXPECT_EQ(pa91("export").status, 2);
   EXPECT_EQ(pa91("import only.json").status, 2);
 }
