@@ -8,7 +8,7 @@ PREFIX    ?= /usr/local
 DESTDIR   ?=
 ROOT      := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 
-.PHONY: all deps configure build run install test test-asan fuzz-build bench clean
+.PHONY: all deps configure build run install test test-asan fuzz-build bench deb clean
 
 all: build
 
@@ -52,6 +52,20 @@ bench: build
 	@bash $(ROOT)scripts/deps.sh --bench
 	@$(ROOT)$(BUILD)/bench/pa91_bench
 	@bash $(ROOT)bench/startup_perf.sh $(ROOT)$(BUILD)/c/PA91/pa91
+
+# The Debian package, built with the Debian tools from a copy of the sources in
+# $(BUILD)/deb (dpkg-buildpackage writes beside the tree it builds), then checked by
+# lintian: $(BUILD)/deb/pa91_VERSION_ARCH.deb.
+DEB_DIR := $(ROOT)$(BUILD)/deb
+deb:
+	@bash $(ROOT)scripts/deps.sh --deb
+	@rm -rf $(DEB_DIR) && mkdir -p $(DEB_DIR)/pa91
+	@cd $(ROOT) && tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C $(DEB_DIR)/pa91
+	@cd $(DEB_DIR)/pa91 && dpkg-buildpackage -b -us -uc -j$(JOBS) >$(DEB_DIR)/build.log 2>&1 || \
+	  { tail -40 $(DEB_DIR)/build.log; exit 1; }
+	@lintian --fail-on error $(DEB_DIR)/pa91_*.changes
+	@bash $(ROOT)tests/install/deb.sh $(DEB_DIR)/pa91_*.deb
+	@ls $(DEB_DIR)/pa91_*.deb
 
 clean:
 	rm -rf $(ROOT)$(BUILD) $(ROOT)$(ASAN_BUILD) $(ROOT)$(FUZZ_BUILD)

@@ -19,7 +19,10 @@ install(CODE "
   set(PA91_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
   configure_file(\"${CMAKE_SOURCE_DIR}/man/pa91.1.in\"
                  \"${CMAKE_BINARY_DIR}/man/installed/pa91.1\" @ONLY)")
-install(FILES ${CMAKE_BINARY_DIR}/man/installed/pa91.1 DESTINATION share/man/man1)
+install(FILES ${CMAKE_BINARY_DIR}/man/installed/pa91.1 ${CMAKE_SOURCE_DIR}/man/pa91-print.1
+        DESTINATION share/man/man1)
+# Bash completion of the commands and options, where bash-completion looks for it.
+install(FILES ${CMAKE_SOURCE_DIR}/completion/pa91 DESTINATION share/bash-completion/completions)
 
 # How the program binary is linked. A start-up to the main menu is mostly the kernel
 # mapping the program and the dynamic loader finding and relocating its libraries, so

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when run as root;
 # otherwise prints the exact apt-get line to run. With --bench, also what the
-# benchmarks need; with --fuzz, clang and its libFuzzer and sanitizer runtimes.
+# benchmarks need; with --fuzz, clang and its libFuzzer and sanitizer runtimes; with
+# --deb, the Debian packaging tools.
 set -u
 pkgs=(g++ cmake make pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux strace
-  libcairo2-dev fonts-liberation2 poppler-utils)
+  libcairo2-dev fonts-liberation2 poppler-utils python3-jsonschema)
 # `deps.sh --bench` (make bench) also wants perf, for bench/startup_perf.sh.
 # `deps.sh --fuzz` (make fuzz-build) also wants clang with its runtimes.
 for a in "$@"; do
   case $a in
     --bench) pkgs+=(linux-perf) ;;
     --fuzz) pkgs+=(clang libclang-rt-dev) ;;
-    *) echo "usage: deps.sh [--bench] [--fuzz]" >&2; exit 2 ;;
+    --deb) pkgs+=(debhelper dpkg-dev lintian) ;;
+    *) echo "usage: deps.sh [--bench] [--fuzz] [--deb]" >&2; exit 2 ;;
   esac
 done
 missing=()

@@ -638,10 +638,25 @@ void set_form_choice(char choice) {
   record().FormChoice = choice;
 }
 
+void set_copy_count(char count) {
+  record().CopyCount = count;
+}
+
 PrintSettings print_settings() {
   const Options& o = record();
   return {o.FormChoice,  o.PrintMode,  o.SubstituteMode, o.UnderlineFlag,
           o.PrintToFile, o.LineOffset, o.ColumnOffset};
+}
+
+void use_print_settings(const PrintSettings& settings) {
+  Options& o = record();
+  o.FormChoice = settings.FormChoice;
+  o.PrintMode = settings.PrintMode;
+  o.SubstituteMode = settings.SubstituteMode;
+  o.UnderlineFlag = settings.UnderlineFlag;
+  o.PrintToFile = settings.PrintToFile;
+  o.LineOffset = settings.LineOffset;
+  o.ColumnOffset = settings.ColumnOffset;
 }
 
 void reset_run_flag4() {

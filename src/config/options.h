@@ -164,6 +164,8 @@ void set_manual_code_byte(int code, int byte, uint8_t value);
 
 // The print menu: "1" prints every form of the return, "2" the forms the user marks.
 void set_form_choice(char choice);
+// A print run from the command line: the copies of each form, "1" to "9".
+void set_copy_count(char count);
 
 // The print settings of the options; a print run works on its own copy of them.
 struct PrintSettings {
@@ -171,6 +173,10 @@ struct PrintSettings {
   int LineOffset, ColumnOffset;
 };
 PrintSettings print_settings();
+// Makes `settings` the print settings of the options, for a caller that prints with
+// settings of its own rather than the user's (the command-line verbs, which never
+// write DE91.OPT).
+void use_print_settings(const PrintSettings& settings);
 // A print run of the open return starts with RunFlag4 "N".
 void reset_run_flag4();
 

@@ -4,6 +4,7 @@
 
 #include "config/options.h"
 #include "entry/line_editor_state.h"
+#include "entry/validation.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
@@ -551,6 +552,36 @@ int field_at(int form, int page, int row, int col) {
     if (v.enterable(i) && f.row == row && col >= f.column && col < f.column + f.width) return i;
   }
   return -1;
+}
+
+TypedValue type_field_value(int form, int field, const char* text, bool computed) {
+  const forms::FieldDescriptor* current = forms::current_field(field);
+  if (current == nullptr) return TypedValue::refused_character;
+  const forms::FieldDescriptor& f = *current;
+  const int t = type_code(f.type);
+  const size_t length = std::strlen(text);
+  int width = f.width < kMaxEditWidth ? f.width : kMaxEditWidth;
+  // A computed number may be wider than its columns (the page shows stars then).
+  if (computed && t != forms::kTypeA && length > static_cast<size_t>(width) &&
+      length <= static_cast<size_t>(kMaxEditWidth))
+    width = static_cast<int>(length);
+  if (length > static_cast<size_t>(width)) return TypedValue::too_wide;
+  char buffer[kMaxEditWidth + 1];
+  std::memset(buffer, ' ', static_cast<size_t>(width));
+  buffer[width] = '\0';
+  for (size_t i = 0; i < length; ++i) {
+    const auto key = static_cast<uint8_t>(text[i]);
+    char c = accepted_char(f.type, key);
+    if (c == 0 && computed && key == '-' && t != forms::kTypeA && t != forms::kTypeB &&
+        t != forms::kTypeY)
+      c = '-';
+    if (c == 0) return TypedValue::refused_character;
+    buffer[i] = c;
+  }
+  if (!value_fits(f, buffer, width)) return TypedValue::too_large;
+  store_field(f, buffer, width);
+  if (!computed && validate_field(form, field) == 0) return TypedValue::refused_by_check;
+  return TypedValue::stored;
 }
 
 bool edit_showed_message() {

@@ -29,6 +29,17 @@ bool edit_showed_message();
 // Whether insert mode is on (Ins turns it over in any field).
 bool insert_mode();
 
+// Stores `text` in field `field` of the current form `form` as typing it into the
+// line editor and leaving the field would: every character must be one the field's
+// type takes, the text no wider than the field, the value within its storage, and the
+// field's checks (validate_field) must accept it. A computed field (`computed`: a
+// protected field or one carrying a supporting copy, which the editor does not let
+// one type into) takes a "-" sign too, a number wider than its columns, and skips the
+// checks. What is refused leaves the
+// stored value as it was, except after a refusing check, which sees the stored value.
+enum class TypedValue { stored, refused_character, too_wide, too_large, refused_by_check };
+TypedValue type_field_value(int form, int field, const char* text, bool computed);
+
 // Field navigation over `form`'s loaded field table; protected fields (bit 7 of the
 // type byte) are skipped. Each returns a field index; a form without fields gives 0.
 int first_field(int form, int page);

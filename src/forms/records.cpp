@@ -199,6 +199,17 @@ int current_field_type(int field) {
   return records.current_fields[field].type & 0x0F;
 }
 
+const char* current_field_line_label(int field) {
+  if (current_field_type(field) < 0) return "";
+  const char* label = records_state().current_fields[field].line_label;
+  return label != nullptr ? label : "";
+}
+
+bool current_field_protected(int field) {
+  return current_field_type(field) >= 0 &&
+         (records_state().current_fields[field].type & kFieldProtected) != 0;
+}
+
 int bound_text_width(int field, int offset) {
   const RecordsState& records = records_state();
   if (current_field_type(field) != kTypeA || records.current_record == nullptr) return -1;

@@ -128,6 +128,10 @@ uint8_t* form_link_bytes(int form);
 // The type (its low four bits) of field `field` of the current form; -1 when the form
 // has no loaded field table or no such field.
 int current_field_type(int field);
+// The line label of field `field` of the current form ("" for none or no such field),
+// and whether it is protected (a computed line the editor does not enter).
+const char* current_field_line_label(int field);
+bool current_field_protected(int field);
 // The width of field `field` of the current form when it is a text stored at `offset`
 // of the current record (bound to its own room); -1 for any other field.
 int bound_text_width(int field, int offset);

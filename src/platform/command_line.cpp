@@ -196,6 +196,13 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
 
 std::string usage_text() {
   return "Usage: pa91 [options] [startkey]\n"
+         "       pa91 show [--json] FILE.PA1...   the returns as loaded\n"
+         "       pa91 check FILE.PA1...           what to fix before mailing (status 1)\n"
+         "       pa91 recalc [--no-backup] FILE.PA1...  recalculate and save\n"
+         "       pa91 print [--mode=M] [--printer=P] [--copies=N] [--forms=F,...]\n"
+         "                  (--pdf=out.pdf | --out=file) FILE.PA1...\n"
+         "       pa91 export FILE.PA1             the return as JSON\n"
+         "       pa91 import FILE.json OUT.PA1    a return file from JSON\n"
          "Prepares a 1991 Pennsylvania PA-40 return in the terminal.\n"
          "\n"
          "  startkey          its first character is taken as the first main-menu key\n"
@@ -277,7 +284,9 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
   // The renderer of "pdf:" targets lives beside the program's binary (installed too).
   m->printer.set_pdf_renderer(parent_of(exe) + "/pa91-print");
 
-  if (!command_line.script.empty()) {
+  if (command_line.silent) {
+    m->console = make_silent_console();
+  } else if (!command_line.script.empty()) {
     std::string script;
     if (!read_script(command_line.script, script, error)) return false;
     m->clock.set_fixed(true);
@@ -292,6 +301,10 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
   m->console->set_mouse(!command_line.no_mouse);
   install_machine(std::move(m));
   return true;
+}
+
+bool error_output_is_terminal() {
+  return isatty(STDERR_FILENO) != 0;
 }
 
 std::string program_dos_path() {

@@ -30,6 +30,8 @@ struct CommandLine {
   bool mono = false;
   bool no_mouse = false;  // --no-mouse: the terminal's mouse reports stay off
   std::string script;     // --script=FILE: headless run from that key script
+  // No terminal and no key script: the silent console (the command-line verbs).
+  bool silent = false;
   bool help = false;
   bool version = false;
   bool has_start_argument = false;
@@ -55,6 +57,9 @@ std::string version_text();  // one line, ending in a line feed
 // program's drive cannot be set up, the script cannot be read or parsed, or there is no usable
 // terminal (or the user ended the wait for one).
 bool set_up_machine(const CommandLine& command_line, std::string& error);
+
+// Whether standard error is a terminal (the verbs show their progress there).
+bool error_output_is_terminal();
 
 // The program's own path as a DOS path on the installed machine ("C:\PA91\PA91"),
 // for start-up; the bare program name when its folder lies on no mounted drive.

@@ -1,13 +1,15 @@
 #!/bin/bash
 # `make install` into a DESTDIR, then the installed program run headless from a folder
 # outside the build tree, with HOME and XDG_DATA_HOME on temporary folders:
-#  - the files land in bin, share/pa91/PA91 and share/man/man1, and the manual page renders;
+#  - the files land in bin, share/pa91/PA91, share/man/man1 and share/bash-completion,
+#    the manual page renders and the completion completes the commands;
 #  - the manual page names the installed files under the prefix it was installed with,
 #    and its KEYS section every key the README's Keys section names;
 #  - the first start shows the main menu and copies the data files into
 #    $XDG_DATA_HOME/pa91/PA91; without XDG_DATA_HOME they go to ~/.local/share/pa91;
 #  - after an installed data file is touched, the next start copies it again and
 #    keeps the user's DE91.OPT and returns;
+#  - a command (pa91 check) runs on the user's options and leaves them as they were;
 #  - --drive=C:DIR still decides where drive C: is;
 #  - installed under ~/.local, where the shipped folder is the user's own, it runs too.
 #   bash tests/install/install.sh BUILD_DIR SOURCE_DIR
@@ -41,6 +43,14 @@ for f in PASCRN1.S91 PASCRN2.S91 PASCRN3.S91 DE91.S91 PAFORMS.S91; do
   [ -f "$share/$f" ] || fail "no data file $share/$f"
 done
 [ -f "$share/DE91.OPT" ] && fail "the user's options file is shipped"
+# The bash completion, where bash-completion finds it, completing the commands and
+# a command's options.
+completion=$dest$prefix/share/bash-completion/completions/pa91
+[ -f "$completion" ] || fail "no bash completion at $completion"
+completed=$(bash -c 'source "$1"; COMP_WORDS=(pa91 ""); COMP_CWORD=1; _pa91; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$completed" = "show check recalc print export import" ] || fail "pa91 completes to: $completed"
+completed=$(bash -c 'source "$1"; COMP_WORDS=(pa91 recalc --n); COMP_CWORD=2; _pa91; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$completed" = "--no-backup" ] || fail "pa91 recalc --n completes to: $completed"
 man=$dest$prefix/share/man/man1/pa91.1
 [ -f "$man" ] || fail "no manual page at $man"
 if command -v groff >/dev/null 2>&1; then
@@ -101,6 +111,15 @@ main_menu_shown || fail "the second start did not show the main menu"
 cmp -s "$share/PASCRN2.S91" "$own/PASCRN2.S91" || fail "the newer PASCRN2.S91 was not copied again"
 cmp -s "$work/options-before" "$own/DE91.OPT" || fail "DE91.OPT was not kept"
 [ "$(cat "$own/SMITH.PA1")" = "a return of my own" ] || fail "a return of the user's was touched"
+
+# ---- A command of the installed program, on the user's options, changing none ----
+(cd "$work/elsewhere" && env HOME="$work/home" XDG_DATA_HOME="$work/xdg" "$bin" check "$own/SMITH.PA1" \
+  >"$work/out.txt" 2>"$work/err.txt")
+status=$?
+[ $status = 3 ] || fail "pa91 check on a file that is no return ended with status $status"
+grep -qF "$own/SMITH.PA1: it is no return file of this program" "$work/err.txt" ||
+  fail "pa91 check did not name the file that is no return"
+cmp -s "$work/options-before" "$own/DE91.OPT" || fail "pa91 check changed DE91.OPT"
 
 # ---- Without XDG_DATA_HOME: ~/.local/share/pa91 ----
 run || fail "the start without XDG_DATA_HOME ended with status $?"

@@ -395,6 +395,13 @@ TEST(S91FieldNames, NamedFieldsGiveAHeaderOfConstantsAndTheSameBytes) {
   EXPECT_NE(text.find("inline constexpr int kScheduleGxTaxPaid = 3;\n"), std::string::npos) << text;
   // Unnamed fields get no constant.
   EXPECT_EQ(text.find("= 1;"), std::string::npos) << text;
+  // The names by number, an unnamed field's empty, end with null.
+  EXPECT_NE(
+      text.find(
+          "inline constexpr const char* kScheduleGxFieldNames[] = {\n    \"State\",\n"
+          "    \"\",\n    \"Income1a\",\n    \"TaxPaid\",\n    \"\",\n    \"\",\n    nullptr};\n"),
+      std::string::npos)
+      << text;
 
   // A form name alone gives an empty header.
   Result bare = compile(named_schedule_g("form 5 name=Pa40Copy", ""));

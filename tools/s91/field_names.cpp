@@ -95,6 +95,12 @@ std::string field_header(const Definition& def) {
         out += "inline constexpr int k" + def.name + f.name + " = " + std::to_string(index) + ";\n";
       ++index;
     }
+  // The same names by number, for the tools that read and write fields by name.
+  out += "\n// Every field's name by number (\"\" for a field without one), then null.\n";
+  out += "inline constexpr const char* k" + def.name + "FieldNames[] = {\n";
+  for (const Page& p : def.pages)
+    for (const Field& f : p.fields) out += "    \"" + f.name + "\",\n";
+  out += "    nullptr};\n";
   return out + "\n}  // namespace fields\n";
 }
 
@@ -159,9 +165,12 @@ std::string page_header(const std::vector<const Definition*>& defs) {
   std::string from;
   for (const std::string& s : sources) from += (from.empty() ? "" : ", ") + s;
   if (from.empty()) from = "no screen source";
-  std::string out = "// Made by s91c: the page numbers of the named screens of the screen\n"
-                    "// files, from " + from + ".\n"
-                    "#pragma once\n\nnamespace pages {\n\n";
+  std::string out =
+      "// Made by s91c: the page numbers of the named screens of the screen\n"
+      "// files, from " +
+      from +
+      ".\n"
+      "#pragma once\n\nnamespace pages {\n\n";
   for (const NamedPage& p : pages) {
     std::string held;
     for (const std::string& h : p.holders) held += " " + h;
