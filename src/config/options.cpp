@@ -162,6 +162,9 @@ void apply_record(const Line& line) {
     case 'Y':
       o.RecalculateAsYouType = line.at(1) == 'Y' ? 'Y' : 'N';
       break;
+    case 'Z':
+      o.UseMouse = line.at(1) == 'N' ? 'N' : 'Y';
+      break;
     case 'S':
       // The driver is not reloaded here; record V loads it.
       o.PrinterType = line.at(1);
@@ -296,6 +299,7 @@ void apply_defaults() {
   o.ShowNamesInList = 'Y';
   o.AutoAdvance = 'Y';
   o.RecalculateAsYouType = 'N';
+  o.UseMouse = 'Y';
 
   const bool mono = screen::monochrome();
   static const char* const kColour[10] = {"01", "07", "15", "07", "11",
@@ -470,6 +474,7 @@ int save_options() {
   write_line('V', payload, 111);
   write_text('X', o.FederalProgramDir);
   if (o.RecalculateAsYouType == 'Y') write_line('Y', "Y", 1);
+  if (o.UseMouse == 'N') write_line('Z', "N", 1);
   const auto total = static_cast<uint32_t>(used);
   if (options_file_holds(file, used)) return 0;
 
@@ -544,6 +549,8 @@ SettingStorage setting_storage(Setting setting) {
       return flag(o.AutoAdvance);
     case Setting::RecalculateAsYouType:
       return flag(o.RecalculateAsYouType);
+    case Setting::UseMouse:
+      return flag(o.UseMouse);
     case Setting::ShowNamesInList:
       return flag(o.ShowNamesInList);
     case Setting::ReturnListOrder:

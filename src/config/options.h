@@ -30,6 +30,9 @@ struct Options {
   // Y: "Y" when leaving a changed field recalculates the copy's chain at once. The
   // record is written only then, so a file without it reads as "N".
   char RecalculateAsYouType = 'N';
+  // Z: "N" when the program leaves the mouse to the terminal. The record is written
+  // only then, so a file without it reads as "Y".
+  char UseMouse = 'Y';
   char PrinterSetupString[41] = {};  // G
   char ColumnOffsetText[4] = {};     // H
   int ColumnOffset = 0;
@@ -139,6 +142,7 @@ enum class Setting : uint8_t {
   FreeText7,             // K
   FreeText8,             // Q
   RecalculateAsYouType,  // Y
+  UseMouse,              // Z
 };
 struct SettingStorage {
   char* text;

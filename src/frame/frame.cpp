@@ -155,6 +155,7 @@ void start_up(const char* program_path) {
     config::load_options(options_file);
   else
     config::apply_defaults();
+  platform::use_mouse(config::options().UseMouse == 'Y');
 
   screen::save_cursor_shape();
   screen::set_cursor_visible(false);

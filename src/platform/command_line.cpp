@@ -298,6 +298,7 @@ bool set_up_machine(const CommandLine& command_line, std::string& error) {
     if (error.empty()) error = "no console";
     return false;
   }
+  m->mouse_refused = command_line.no_mouse;
   m->console->set_mouse(!command_line.no_mouse);
   install_machine(std::move(m));
   return true;

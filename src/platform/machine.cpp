@@ -14,6 +14,11 @@ Machine& machine() {
   return *slot();
 }
 
+void use_mouse(bool wanted) {
+  Machine& m = machine();
+  m.console->set_mouse(wanted && !m.mouse_refused);
+}
+
 void install_machine(std::unique_ptr<Machine> m) {
   if (m && !m->console) m->console = make_silent_console();
   slot() = std::move(m);

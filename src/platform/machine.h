@@ -21,7 +21,13 @@ struct Machine {
   // The program's host path as the drive sees it: its own file, or for an installed
   // program its place in its folder on the user's drive.
   std::string program_file;
+  // --no-mouse: the terminal keeps the mouse, whatever the options say.
+  bool mouse_refused = false;
 };
+
+// Turns the terminal's mouse reports on or off for the program (off, whatever is
+// asked, after --no-mouse).
+void use_mouse(bool wanted);
 
 // The machine in use. Set by install_machine; the program never runs without one.
 Machine& machine();

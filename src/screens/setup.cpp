@@ -240,12 +240,14 @@ void setup_directories() {
         setting_slot(Setting::ReturnDir),       setting_slot(Setting::FederalDataDir),
         setting_slot(Setting::TempDir),         setting_slot(Setting::RoundWholeDollars),
         setting_slot(Setting::AutoAdvance),     setting_slot(Setting::ShowNamesInList),
-        setting_slot(Setting::ReturnListOrder), setting_slot(Setting::RecalculateAsYouType)};
+        setting_slot(Setting::ReturnListOrder), setting_slot(Setting::RecalculateAsYouType),
+        setting_slot(Setting::UseMouse)};
     PageBinding binding(kDirectoriesPage, slots, static_cast<int>(std::size(slots)));
     edit_page(kDirectoriesPage);
     binding.store();
   }
   config::upper_case_directories();
+  platform::use_mouse(options().UseMouse == 'Y');
   screens::return_list_state().ReturnListStale = true;
   if (!same_ignoring_case(o.TempDir, old_temp)) {
     if (!forms::lock_temp_folder(o.TempDir)) {

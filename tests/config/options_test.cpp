@@ -288,6 +288,27 @@ TEST_F(OptionsTest, RecalculateAsYouTypeIsRecordYWrittenOnlyWhenOn) {
   EXPECT_EQ(saved(), without);
 }
 
+// "Use the mouse" is record Z, written only when it is off: a file without it keeps
+// the mouse, and the file of a setup that left it on is the file of today.
+TEST_F(OptionsTest, UseMouseIsRecordZWrittenOnlyWhenOff) {
+  screen::screen_state().DisplayKind = 'C';
+  apply_defaults();
+  EXPECT_EQ(opts().UseMouse, 'Y');
+  const std::string without = saved();
+  EXPECT_EQ(without.find("\nZ"), std::string::npos);
+  struct Case {
+    const char* record;
+    char value;
+  } cases[] = {{"ZN\r\n", 'N'}, {"ZY\r\n", 'Y'}, {"Z\r\n", 'Y'}, {"Zn\r\n", 'Y'}};
+  for (const Case& c : cases) {
+    apply_defaults();
+    load_text(without + c.record);
+    EXPECT_EQ(opts().UseMouse, c.value) << c.record;
+  }
+  load_text(without + "ZN\r\n");
+  EXPECT_EQ(saved(), without + "ZN\r\n");
+}
+
 // Directories with blanks around them (an options file edited by hand, or the
 // federal program's) are taken trimmed: a path made from one never holds "\\".
 TEST_F(OptionsTest, DirectoryTextsAreTrimmed) {

@@ -39,11 +39,13 @@ TEST(LiveRecalculation, OffByDefaultTheTotalsWaitForF4) {
 
 TEST(LiveRecalculation, OnTheTotalsFollowTheFieldJustLeft) {
   ProgramImage image;
-  // Setup, item 1 (directories and preferences): the last field is the new item.
-  auto r = image.run("type 4\ntype 1\nkey End\ntype Y\nscreen\nkey Esc\nkey Esc\ntype Q\n");
+  // Setup, item 1 (directories and preferences): the field before the last.
+  auto r = image.run(
+      "type 4\ntype 1\nkey End\nkey Shift-Tab\ntype Y\nscreen\nkey Esc\nkey Esc\ntype Q\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string page = screens_of(r.out).front();
-  EXPECT_NE(screen_line(page, 17).find("Recalculate as you type         Y   Y or N"), std::string::npos)
+  EXPECT_NE(screen_line(page, 17).find("Recalculate as you type         Y   Y or N"),
+            std::string::npos)
       << page;
   const std::string opt = read_file(image.home() + "/DE91.OPT");
   EXPECT_NE(opt.find("\r\nYY\r\n"), std::string::npos);

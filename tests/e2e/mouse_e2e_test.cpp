@@ -60,6 +60,24 @@ TEST(Mouse, NoMouseLeavesClicksToTheTerminal) {
   EXPECT_NE(screen_line(screens_of(r.out)[0], 1).find("MAIN MENU"), std::string::npos);
 }
 
+// Setup's "Use the mouse" N leaves clicks to the terminal from then on, and the next
+// run starts so from DE91.OPT.
+TEST(Mouse, SetupCanLeaveTheMouseToTheTerminal) {
+  ProgramImage image;
+  auto r = image.run(
+      "type 4\ntype 1\nkey End\ntype N\nkey Esc\nkey Esc\n"
+      "click 8 25\nscreen\ntype Q\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_FALSE(screens_of(r.out).empty());
+  EXPECT_NE(screen_line(screens_of(r.out)[0], 1).find("MAIN MENU"), std::string::npos)
+      << "the click on item 1 did nothing";
+  EXPECT_NE(test_support::read_file(image.home() + "/DE91.OPT").find("\r\nZN\r\n"),
+            std::string::npos);
+  r = image.run("click 8 25\nscreen\n");
+  ASSERT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_NE(screen_line(screens_of(r.out)[0], 1).find("MAIN MENU"), std::string::npos);
+}
+
 TEST(Mouse, AClickInAFieldPutsTheCursorOnItsCharacter) {
   ProgramImage image;
   // First name (columns 20-44 of row 4), then the gap before the SSN (column 67) and a

@@ -168,8 +168,8 @@ TEST_F(SetupProgram, PreferencesAndListOrderFollowTheirFields) {
 }
 
 TEST_F(SetupProgram, ListOrderOutsideOneToFourIsRefused) {
-  // The list order is the field before the last ("Recalculate as you type").
-  keys({ch('1'), kBiosEnd, key(screen::kKeyShiftTab)});
+  // The list order comes before "Recalculate as you type" and "Use the mouse".
+  keys({ch('1'), kBiosEnd, key(screen::kKeyShiftTab), key(screen::kKeyShiftTab)});
   type("7");
   keys({kBiosEsc});  // message 2, the field is edited again
   type("4");

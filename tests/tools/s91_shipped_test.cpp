@@ -69,7 +69,7 @@ TEST(S91Shipped, ScreenFilesHoldTheScreensHotKeysAndFieldsTheProgramUses) {
       {"PASCRN2", 6, "YN", -1},     {"PASCRN2", 7, "", 1},
       {"PASCRN2", 8, "", 10},       {"PASCRN2", 9, "1234", -1},
       {"PASCRN3", 0, "", -1},       {"PASCRN3", 1, "", -1},
-      {"PASCRN3", 2, "1234Q", -1},  {"PASCRN3", 3, "", 8},
+      {"PASCRN3", 2, "1234Q", -1},  {"PASCRN3", 3, "", 9},
       {"PASCRN3", 4, "", 10},       {"PASCRN3", 5, "", 11},
       {"PASCRN3", 6, "YN", -1},     {"PASCRN3", 7, "", 1},
       {"PASCRN3", 9, "", 8},

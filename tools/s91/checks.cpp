@@ -246,7 +246,7 @@ constexpr RequiredScreen kRequired[] = {
     {"PASCRN2", 4, "123456", "", false, -1}, {"PASCRN2", 5, "", "", false, 55},
     {"PASCRN2", 7, "", "", false, 1},        {"PASCRN2", 8, "", "", false, 10},
     {"PASCRN2", 9, "1234", "", false, -1},   {"PASCRN3", 2, "1234", "", false, -1},
-    {"PASCRN3", 3, "", "", false, 8},        {"PASCRN3", 4, "", "", false, 10},
+    {"PASCRN3", 3, "", "", false, 9},        {"PASCRN3", 4, "", "", false, 10},
     {"PASCRN3", 5, "", "", false, 11},       {"PASCRN3", 7, "", "", false, 1},
     {"PASCRN3", 9, "", "", false, 8},
 };

@@ -235,7 +235,7 @@ constexpr NeededScreen kNeededScreens[] = {
     {"PASCRN2.S91", pages::kPrintOptionsPage, "", 10, 0},
     {"PASCRN2.S91", pages::kPrinterPortPage, "1234", -1, 0},
     {"PASCRN3.S91", pages::kSetupMenuPage, "1234", -1, 0},
-    {"PASCRN3.S91", pages::kDirectoriesPage, "", 8, 0},
+    {"PASCRN3.S91", pages::kDirectoriesPage, "", 9, 0},
     {"PASCRN3.S91", pages::kColoursPage, "", 10, 0},
     {"PASCRN3.S91", pages::kFreeTextsPage, "", 11, 0},
     {"PASCRN3.S91", pages::kFederalProgramPage, "", 1, 0},
