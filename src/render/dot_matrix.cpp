@@ -40,8 +40,7 @@ class DotMatrix {
       : in_(in),
         out_(stats_, sink),
         ibm_(kind == PrinterKind::ibm9 || kind == PrinterKind::ibm24),
-        pins24_(kind == PrinterKind::epson24 || kind == PrinterKind::ibm24),
-        escapes_(ibm_ ? ibm_commands() : epson_commands()) {
+        pins24_(kind == PrinterKind::epson24 || kind == PrinterKind::ibm24) {
     reset();
     form_length_ = kDefaultForm;
   }
@@ -468,7 +467,7 @@ class DotMatrix {
   bool escape() {
     uint8_t c = 0;
     if (!in_.next(c)) return false;
-    return (this->*escapes_[c])(c);
+    return (this->*(ibm_ ? ibm_commands() : epson_commands())[c])(c);
   }
 
   // The one place where a sequence the printer does not know is counted.
@@ -966,7 +965,6 @@ class DotMatrix {
   PageBuilder out_;
   const bool ibm_;
   const bool pins24_;
-  const EscapeTable& escapes_;
 
   int64_t x_ = 0;  // head position from column 1's left edge
   int64_t y_ = 0;  // head position from the top of the form
