@@ -114,6 +114,17 @@ void BM_LaserTenPagesToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_LaserTenPagesToPdf)->Unit(benchmark::kMillisecond);
 
+// The LaserJet's commands alone: a sequence for each rule, shade, move and font change.
+void BM_LaserTenPagesInterpretOnly(benchmark::State& state) {
+  const std::string& stream = laser_pages();
+  for (auto _ : state) {
+    const render::Document doc = render::interpret(stream, render::PrinterKind::laserjet);
+    benchmark::DoNotOptimize(doc.pages.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_LaserTenPagesInterpretOnly)->Unit(benchmark::kMillisecond);
+
 void BM_DraftPageToPng(benchmark::State& state) {
   const render::Document doc = render::interpret(draft_page(1), render::PrinterKind::epson9);
   for (auto _ : state) {

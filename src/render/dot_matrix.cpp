@@ -3,7 +3,9 @@
 // paper that advances by line spacings and dot rows, and a form length after which
 // the next sheet begins. Where the two languages differ, `ibm_` says which is read.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "render/byte_stream.h"
@@ -255,7 +257,7 @@ class DotMatrix {
     const int dpi = epson_density(m, bpc);
     if (dpi == 0) {
       // An unknown mode: its data is skipped by the length the mode number implies.
-      ++stats_.unknown_sequences;
+      unknown();
       return in_.skip(columns * static_cast<size_t>(m >= 32 ? 3 : 1));
     }
     return bit_image(columns, bpc, dot_of_density(dpi),
@@ -350,292 +352,468 @@ class DotMatrix {
     }
   }
 
+  // ---- the escape sequences ----
+  // Each language's commands by the byte after ESC, each a small procedure given that
+  // byte that reads its own operands: false when the stream ends inside them. A byte
+  // no entry names is an unknown sequence.
+  using Procedure = bool (DotMatrix::*)(uint8_t c);
+  struct Entry {
+    const char* codes;  // the bytes after ESC that name the command
+    Procedure procedure;
+  };
+  using EscapeTable = std::array<Procedure, 256>;
+
+  // The commands both languages spell alike, then a language's own; where both name a
+  // byte, the shared command is the one read.
+  static EscapeTable escape_table(std::span<const Entry> own) {
+    static const Entry kShared[] = {
+        {"E", &DotMatrix::bold_on},
+        {"F", &DotMatrix::bold_off},
+        {"G", &DotMatrix::double_strike_on},
+        {"H", &DotMatrix::double_strike_off},
+        {"-", &DotMatrix::underline},
+        {"W", &DotMatrix::double_width},
+        {"S", &DotMatrix::script_on},
+        {"T", &DotMatrix::script_off},
+        {"0", &DotMatrix::eighth_inch_spacing},
+        {"1", &DotMatrix::seven_72nds_spacing},
+        {"J", &DotMatrix::fine_feed},
+        {"C", &DotMatrix::form_length},
+        {"N", &DotMatrix::skip_over_perforation},
+        {"O", &DotMatrix::cancel_skip_over_perforation},
+        {"D", &DotMatrix::horizontal_tab_stops},
+        {"B", &DotMatrix::vertical_tab_stops},
+        {"KLYZ", &DotMatrix::graphics},
+        {"6", &DotMatrix::upper_controls_printable},
+        {"7", &DotMatrix::upper_controls},
+        {"89", &DotMatrix::no_operand},  // paper-out detection
+        {"U", &DotMatrix::one_operand},  // one-way printing
+    };
+    EscapeTable table;
+    table.fill(&DotMatrix::unknown_escape);
+    for (const std::span<const Entry> entries : {own, std::span<const Entry>(kShared)}) {
+      for (const Entry& e : entries)
+        for (const char* c = e.codes; *c != 0; ++c) table[static_cast<uint8_t>(*c)] = e.procedure;
+    }
+    return table;
+  }
+
+  static const EscapeTable& epson_commands() {
+    static const Entry kEpson[] = {
+        {"@", &DotMatrix::initialize},
+        {"4", &DotMatrix::italic_on},
+        {"5", &DotMatrix::italic_off},
+        {"\x0f", &DotMatrix::condensed_on},
+        {"\x0e", &DotMatrix::double_width_line},
+        {"P", &DotMatrix::pica},
+        {"M", &DotMatrix::elite},
+        {"g", &DotMatrix::micron},
+        {"!", &DotMatrix::master_select},
+        {"2", &DotMatrix::sixth_inch_spacing},
+        {"3", &DotMatrix::fine_line_spacing},
+        {"A", &DotMatrix::dot_line_spacing},
+        {"+", &DotMatrix::line_spacing_360ths},
+        {"j", &DotMatrix::reverse_feed},
+        {"$", &DotMatrix::absolute_position},
+        {"\\", &DotMatrix::relative_position},
+        {"l", &DotMatrix::left_margin},
+        {"Q", &DotMatrix::right_margin},
+        {"w", &DotMatrix::double_height},
+        {" ", &DotMatrix::character_spacing},
+        {"*", &DotMatrix::select_graphics},
+        {"?", &DotMatrix::reassign_graphics},
+        {"^", &DotMatrix::nine_dot_graphics},
+        {"(", &DotMatrix::epson_extended},
+        {"&", &DotMatrix::epson_define_characters},
+        {".", &DotMatrix::epson_raster},
+        {"b", &DotMatrix::channel_tab_stops},
+        {"t", &DotMatrix::character_table},
+        // One operand, no mark on the page: quality, typeface, character table, country,
+        // speed, proportional, justification, outline, colour, immediate mode, sheet
+        // feeder, tab channel, user characters, double height (9-pin).
+        {"xkRspaqri\x19/%hIm", &DotMatrix::one_operand},
+        {"efc", &DotMatrix::two_operands},
+        {"X:", &DotMatrix::three_operands},
+        {"<=>#", &DotMatrix::no_operand},
+    };
+    static const EscapeTable table = escape_table(kEpson);
+    return table;
+  }
+
+  static const EscapeTable& ibm_commands() {
+    static const Entry kIbm[] = {
+        {":", &DotMatrix::elite},
+        {"\x0f", &DotMatrix::condensed_on},
+        {"A", &DotMatrix::next_line_spacing},
+        {"2", &DotMatrix::start_line_spacing},
+        {"3", &DotMatrix::fine_line_spacing},
+        {"4", &DotMatrix::no_operand},  // this line is the top of the form
+        {"5", &DotMatrix::one_operand},
+        {"_", &DotMatrix::one_operand},  // overscore
+        {"X", &DotMatrix::ibm_margins},
+        {"R", &DotMatrix::default_tab_stops},
+        {"\\", &DotMatrix::print_all_characters},
+        {"^", &DotMatrix::print_one_character},
+        {"d", &DotMatrix::ibm_relative_position},
+        {"=", &DotMatrix::loaded_characters},
+        {"[", &DotMatrix::ibm_bracket},
+        {"PIQr", &DotMatrix::one_operand},
+        {"j<", &DotMatrix::no_operand},
+    };
+    static const EscapeTable table = escape_table(kIbm);
+    return table;
+  }
+
   bool escape() {
     uint8_t c = 0;
     if (!in_.next(c)) return false;
-    return ibm_ ? ibm_escape(c) : epson_escape(c);
+    return (this->*(ibm_ ? ibm_commands() : epson_commands())[c])(c);
   }
 
+  // The one place where a sequence the printer does not know is counted.
+  void unknown() { ++stats_.unknown_sequences; }
+  bool unknown_escape(uint8_t) {
+    unknown();
+    return true;
+  }
+
+  bool no_operand(uint8_t) { return true; }
+  bool one_operand(uint8_t) {
+    uint8_t n = 0;
+    return arg(n);
+  }
+  bool two_operands(uint8_t) { return skip_args(2); }
+  bool three_operands(uint8_t) { return skip_args(3); }
+
+  // ---- the look of characters ----
+  bool bold_on(uint8_t) {
+    bold_ = true;
+    return true;
+  }
+  bool bold_off(uint8_t) {
+    bold_ = false;
+    return true;
+  }
+  bool double_strike_on(uint8_t) {
+    double_strike_ = true;
+    return true;
+  }
+  bool double_strike_off(uint8_t) {
+    double_strike_ = false;
+    return true;
+  }
+  bool italic_on(uint8_t) {
+    italic_ = true;
+    return true;
+  }
+  bool italic_off(uint8_t) {
+    italic_ = false;
+    return true;
+  }
+  bool underline(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    if (on(n) || n == 2 || n == '2') underline_ = true;
+    if (off(n)) underline_ = false;
+    return true;
+  }
+  bool double_width(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    if (on(n)) double_width_ = true;
+    if (off(n)) double_width_ = false;
+    return true;
+  }
+  bool double_width_line(uint8_t) {
+    double_width_line_ = true;
+    return true;
+  }
+  bool double_height(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    double_height_ = on(n);
+    return true;
+  }
+  bool script_on(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    script_ = (n == 1 || n == '1') ? 2 : 1;
+    return true;
+  }
+  bool script_off(uint8_t) {
+    script_ = 0;
+    return true;
+  }
+  bool condensed_on(uint8_t) {
+    condensed_ = true;
+    return true;
+  }
+  bool pica(uint8_t) {
+    pitch_ = Pitch::pica;
+    return true;
+  }
+  bool elite(uint8_t) {
+    pitch_ = Pitch::elite;
+    return true;
+  }
+  bool micron(uint8_t) {
+    pitch_ = Pitch::micron;
+    return true;
+  }
+  bool master_select(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    pitch_ = (n & 1) ? Pitch::elite : Pitch::pica;
+    condensed_ = n & 4;
+    bold_ = n & 8;
+    double_strike_ = n & 16;
+    double_width_ = n & 32;
+    italic_ = n & 64;
+    underline_ = n & 128;
+    return true;
+  }
+  bool character_spacing(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    extra_space_ = int64_t{n} * (pins24_ ? kInch / 180 : kInch / 120);
+    return true;
+  }
+  bool character_table(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    if (n == 0 || n == '0') italic_table_ = true;
+    if (n == 1 || n == '1') italic_table_ = false;
+    return true;
+  }
+  bool upper_controls_printable(uint8_t) {
+    upper_controls_ = false;
+    return true;
+  }
+  bool upper_controls(uint8_t) {
+    upper_controls_ = true;
+    return true;
+  }
+  bool initialize(uint8_t) {
+    reset();
+    form_length_ = kDefaultForm;
+    x_ = left_;
+    return true;
+  }
+
+  // ---- line spacing and paper ----
   void set_form_lines(uint8_t n) {
     form_length_ = std::max<int64_t>(kMinForm, int64_t{n} * line_spacing_);
   }
 
-  // Commands both languages spell alike. False in `known` when `c` is not one of them.
-  bool shared_escape(uint8_t c, bool& known) {
-    known = true;
-    uint8_t n = 0;
-    switch (c) {
-      case 'E':
-        bold_ = true;
-        return true;
-      case 'F':
-        bold_ = false;
-        return true;
-      case 'G':
-        double_strike_ = true;
-        return true;
-      case 'H':
-        double_strike_ = false;
-        return true;
-      case '-':
-        if (!arg(n)) return false;
-        if (on(n) || n == 2 || n == '2') underline_ = true;
-        if (off(n)) underline_ = false;
-        return true;
-      case 'W':
-        if (!arg(n)) return false;
-        if (on(n)) double_width_ = true;
-        if (off(n)) double_width_ = false;
-        return true;
-      case 'S':
-        if (!arg(n)) return false;
-        script_ = (n == 1 || n == '1') ? 2 : 1;
-        return true;
-      case 'T':
-        script_ = 0;
-        return true;
-      case '0':
-        line_spacing_ = kInch / 8;
-        return true;
-      case '1':
-        line_spacing_ = kInch * 7 / 72;
-        return true;
-      case 'J':
-        if (!arg(n)) return false;
-        feed(int64_t{n} * fine_feed_unit());
-        return true;
-      case 'C':
-        if (!arg(n)) return false;
-        if (n == 0) {
-          if (!arg(n)) return false;
-          if (n >= 1 && n <= 22) form_length_ = int64_t{n} * kInch;
-        } else {
-          set_form_lines(n);
-        }
-        return true;
-      case 'N':
-        if (!arg(n)) return false;
-        if (n >= 1) skip_perforation_ = int64_t{n} * line_spacing_;
-        return true;
-      case 'O':
-        skip_perforation_ = 0;
-        return true;
-      case 'D': {
-        std::vector<uint8_t> list;
-        if (!stops(list, 32)) return false;
-        tabs_.clear();
-        for (uint8_t t : list) tabs_.push_back(int64_t{t} * column_width());
-        return true;
-      }
-      case 'B': {
-        std::vector<uint8_t> list;
-        if (!stops(list, 16)) return false;
-        vtabs_.clear();
-        for (uint8_t t : list) vtabs_.push_back(int64_t{t} * line_spacing_);
-        return true;
-      }
-      case 'K':
-      case 'L':
-      case 'Y':
-      case 'Z': {
-        size_t cols = 0;
-        if (!in_.next_u16(cols)) return false;
-        const int which = c == 'K' ? 0 : c == 'L' ? 1 : c == 'Y' ? 2 : 3;
-        if (ibm_) {
-          static const int kDpi[4] = {60, 120, 120, 240};
-          return bit_image(cols, 1, dot_of_density(kDpi[which]), kInch / 72);
-        }
-        return epson_graphics(reassigned_[which], cols);
-      }
-      case '6':
-        upper_controls_ = false;
-        return true;
-      case '7':
-        upper_controls_ = true;
-        return true;
-      case '8':
-      case '9':
-        return true;  // paper-out detection
-      case 'U':
-        return arg(n);  // one-way printing
-      default:
-        known = false;
-        return true;
-    }
-  }
-
   int64_t fine_feed_unit() const { return (pins24_ && !ibm_) ? kInch / 180 : kInch / 216; }
 
-  bool epson_escape(uint8_t c) {
-    bool known = false;
-    if (!shared_escape(c, known)) return false;
-    if (known) return true;
+  bool eighth_inch_spacing(uint8_t) {
+    line_spacing_ = kInch / 8;
+    return true;
+  }
+  bool seven_72nds_spacing(uint8_t) {
+    line_spacing_ = kInch * 7 / 72;
+    return true;
+  }
+  bool sixth_inch_spacing(uint8_t) {
+    line_spacing_ = kInch / 6;
+    return true;
+  }
+  bool fine_line_spacing(uint8_t) {
     uint8_t n = 0;
-    size_t v = 0;
-    switch (c) {
-      case '@': {
-        reset();
-        form_length_ = kDefaultForm;
-        x_ = left_;
-        return true;
-      }
-      case '4':
-        italic_ = true;
-        return true;
-      case '5':
-        italic_ = false;
-        return true;
-      case 15:
-        condensed_ = true;
-        return true;
-      case 14:
-        double_width_line_ = true;
-        return true;
-      case 'P':
-        pitch_ = Pitch::pica;
-        return true;
-      case 'M':
-        pitch_ = Pitch::elite;
-        return true;
-      case 'g':
-        pitch_ = Pitch::micron;
-        return true;
-      case '!':
-        if (!arg(n)) return false;
-        pitch_ = (n & 1) ? Pitch::elite : Pitch::pica;
-        condensed_ = n & 4;
-        bold_ = n & 8;
-        double_strike_ = n & 16;
-        double_width_ = n & 32;
-        italic_ = n & 64;
-        underline_ = n & 128;
-        return true;
-      case '2':
-        line_spacing_ = kInch / 6;
-        return true;
-      case '3':
-        if (!arg(n)) return false;
-        line_spacing_ = int64_t{n} * fine_feed_unit();
-        return true;
-      case 'A':
-        if (!arg(n)) return false;
-        line_spacing_ = int64_t{n} * (pins24_ ? kInch / 60 : kInch / 72);
-        return true;
-      case '+':
-        if (!arg(n)) return false;
-        line_spacing_ = int64_t{n} * (kInch / 360);
-        return true;
-      case 'j':
-        if (!arg(n)) return false;
-        y_ = std::max<int64_t>(0, y_ - int64_t{n} * fine_feed_unit());
-        return true;
-      case '$':
-        if (!in_.next_u16(v)) return false;
-        if (left_ + static_cast<int64_t>(v) * (kInch / 60) < right_)
-          x_ = left_ + static_cast<int64_t>(v) * (kInch / 60);
-        return true;
-      case '\\': {
-        if (!in_.next_u16(v)) return false;
-        const int64_t d = static_cast<int16_t>(static_cast<uint16_t>(v));
-        const int64_t to = x_ + d * (pins24_ ? kInch / 180 : kInch / 120);
-        if (to >= left_ && to < right_) x_ = to;
-        return true;
-      }
-      case 'l':
-        if (!arg(n)) return false;
-        if (int64_t{n} * column_width() < right_) left_ = int64_t{n} * column_width();
-        x_ = std::max(x_, left_);
-        return true;
-      case 'Q':
-        if (!arg(n)) return false;
-        if (int64_t{n} * column_width() > left_)
-          right_ = std::min(kCarriage, int64_t{n} * column_width());
-        return true;
-      case 'w':
-        if (!arg(n)) return false;
-        double_height_ = on(n);
-        return true;
-      case ' ':
-        if (!arg(n)) return false;
-        extra_space_ = int64_t{n} * (pins24_ ? kInch / 180 : kInch / 120);
-        return true;
-      case '*': {
-        uint8_t m = 0;
-        if (!arg(m) || !in_.next_u16(v)) return false;
-        return epson_graphics(m, v);
-      }
-      case '?': {
-        uint8_t which = 0;
-        if (!arg(which) || !arg(n)) return false;
-        const int slot = which == 'K'   ? 0
-                         : which == 'L' ? 1
-                         : which == 'Y' ? 2
-                         : which == 'Z' ? 3
-                                        : -1;
-        if (slot >= 0) reassigned_[slot] = n;
-        return true;
-      }
-      case '^': {  // nine-dot graphics: two bytes a column
-        uint8_t m = 0;
-        if (!arg(m) || !in_.next_u16(v)) return false;
-        if (pins24_) ++stats_.unknown_sequences;
-        return skip_args(v * 2);
-      }
-      case '(':
-        return epson_extended();
-      case '&':
-        return epson_define_characters();
-      case '.':
-        return epson_raster();
-      case 'b': {  // a channel's vertical tabs
-        if (!arg(n)) return false;
-        std::vector<uint8_t> list;
-        return stops(list, 16);
-      }
-      // One operand, no mark on the page: quality, typeface, character table, country,
-      // speed, proportional, justification, outline, colour, immediate mode, sheet
-      // feeder, tab channel, user characters, double height (9-pin).
-      case 't':
-        if (!arg(n)) return false;
-        if (n == 0 || n == '0') italic_table_ = true;
-        if (n == 1 || n == '1') italic_table_ = false;
-        return true;
-      case 'x':
-      case 'k':
-      case 'R':
-      case 's':
-      case 'p':
-      case 'a':
-      case 'q':
-      case 'r':
-      case 'i':
-      case 25:
-      case '/':
-      case '%':
-      case 'h':
-      case 'I':
-      case 'm':
-        return arg(n);
-      case 'e':
-      case 'f':
-      case 'c':
-        return skip_args(2);
-      case 'X':
-      case ':':
-        return skip_args(3);
-      case '<':
-      case '=':
-      case '>':
-      case '#':
-        return true;
-      default:
-        ++stats_.unknown_sequences;
-        return true;
+    if (!arg(n)) return false;
+    line_spacing_ = int64_t{n} * fine_feed_unit();
+    return true;
+  }
+  bool dot_line_spacing(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    line_spacing_ = int64_t{n} * (pins24_ ? kInch / 60 : kInch / 72);
+    return true;
+  }
+  bool line_spacing_360ths(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    line_spacing_ = int64_t{n} * (kInch / 360);
+    return true;
+  }
+  // The IBM printer's ESC A takes effect at the next ESC 2.
+  bool next_line_spacing(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    ibm_spacing_ = int64_t{n} * (kInch / 72);
+    return true;
+  }
+  bool start_line_spacing(uint8_t) {
+    line_spacing_ = ibm_spacing_;
+    return true;
+  }
+  bool fine_feed(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    feed(int64_t{n} * fine_feed_unit());
+    return true;
+  }
+  bool reverse_feed(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    y_ = std::max<int64_t>(0, y_ - int64_t{n} * fine_feed_unit());
+    return true;
+  }
+  bool form_length(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    if (n == 0) {
+      if (!arg(n)) return false;
+      if (n >= 1 && n <= 22) form_length_ = int64_t{n} * kInch;
+    } else {
+      set_form_lines(n);
     }
+    return true;
+  }
+  bool skip_over_perforation(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    if (n >= 1) skip_perforation_ = int64_t{n} * line_spacing_;
+    return true;
+  }
+  bool cancel_skip_over_perforation(uint8_t) {
+    skip_perforation_ = 0;
+    return true;
+  }
+
+  // ---- tabs, margins and the head's position ----
+  bool horizontal_tab_stops(uint8_t) {
+    std::vector<uint8_t> list;
+    if (!stops(list, 32)) return false;
+    tabs_.clear();
+    for (uint8_t t : list) tabs_.push_back(int64_t{t} * column_width());
+    return true;
+  }
+  bool vertical_tab_stops(uint8_t) {
+    std::vector<uint8_t> list;
+    if (!stops(list, 16)) return false;
+    vtabs_.clear();
+    for (uint8_t t : list) vtabs_.push_back(int64_t{t} * line_spacing_);
+    return true;
+  }
+  bool channel_tab_stops(uint8_t) {  // a channel's vertical tabs
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    std::vector<uint8_t> list;
+    return stops(list, 16);
+  }
+  bool default_tab_stops(uint8_t) {
+    set_default_tabs();
+    vtabs_.clear();
+    return true;
+  }
+  bool left_margin(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    if (int64_t{n} * column_width() < right_) left_ = int64_t{n} * column_width();
+    x_ = std::max(x_, left_);
+    return true;
+  }
+  bool right_margin(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    if (int64_t{n} * column_width() > left_)
+      right_ = std::min(kCarriage, int64_t{n} * column_width());
+    return true;
+  }
+  bool ibm_margins(uint8_t) {
+    uint8_t l = 0, r = 0;
+    if (!arg(l) || !arg(r)) return false;
+    const int64_t nl = l > 0 ? (int64_t{l} - 1) * column_width() : left_;
+    const int64_t nr = r > 0 ? std::min(kCarriage, int64_t{r} * column_width()) : right_;
+    if (nl < nr) {
+      left_ = nl;
+      right_ = nr;
+    }
+    x_ = std::max(x_, left_);
+    return true;
+  }
+  bool absolute_position(uint8_t) {
+    size_t v = 0;
+    if (!in_.next_u16(v)) return false;
+    if (left_ + static_cast<int64_t>(v) * (kInch / 60) < right_)
+      x_ = left_ + static_cast<int64_t>(v) * (kInch / 60);
+    return true;
+  }
+  bool relative_position(uint8_t) {
+    size_t v = 0;
+    if (!in_.next_u16(v)) return false;
+    const int64_t d = static_cast<int16_t>(static_cast<uint16_t>(v));
+    const int64_t to = x_ + d * (pins24_ ? kInch / 180 : kInch / 120);
+    if (to >= left_ && to < right_) x_ = to;
+    return true;
+  }
+  bool ibm_relative_position(uint8_t) {
+    size_t v = 0;
+    if (!in_.next_u16(v)) return false;
+    const int64_t to = x_ + static_cast<int64_t>(v) * (kInch / 120);
+    if (to < right_) x_ = to;
+    return true;
+  }
+
+  // ---- characters given as data ----
+  bool print_all_characters(uint8_t) {  // the next n bytes are characters, control codes included
+    size_t v = 0;
+    if (!in_.next_u16(v)) return false;
+    const uint8_t* p = nullptr;
+    if (!in_.take(v, p)) return false;
+    for (size_t i = 0; i < v; ++i) print(p[i]);
+    return true;
+  }
+  bool print_one_character(uint8_t) {
+    uint8_t n = 0;
+    if (!arg(n)) return false;
+    print(n);
+    return true;
+  }
+  bool loaded_characters(uint8_t) {  // characters loaded into the printer
+    size_t v = 0;
+    if (!in_.next_u16(v)) return false;
+    return skip_args(v);
+  }
+
+  // ---- graphics ----
+  // ESC K, L, Y, Z: a graphics mode of its own on the IBM printer, Epson's as ESC ?
+  // reassigned it.
+  bool graphics(uint8_t c) {
+    size_t cols = 0;
+    if (!in_.next_u16(cols)) return false;
+    const int which = c == 'K' ? 0 : c == 'L' ? 1 : c == 'Y' ? 2 : 3;
+    if (ibm_) {
+      static const int kDpi[4] = {60, 120, 120, 240};
+      return bit_image(cols, 1, dot_of_density(kDpi[which]), kInch / 72);
+    }
+    return epson_graphics(reassigned_[which], cols);
+  }
+  bool select_graphics(uint8_t) {
+    uint8_t m = 0;
+    size_t v = 0;
+    if (!arg(m) || !in_.next_u16(v)) return false;
+    return epson_graphics(m, v);
+  }
+  bool reassign_graphics(uint8_t) {
+    uint8_t which = 0, n = 0;
+    if (!arg(which) || !arg(n)) return false;
+    const int slot = which == 'K' ? 0 : which == 'L' ? 1 : which == 'Y' ? 2 : which == 'Z' ? 3 : -1;
+    if (slot >= 0) reassigned_[slot] = n;
+    return true;
+  }
+  bool nine_dot_graphics(uint8_t) {  // two bytes a column
+    uint8_t m = 0;
+    size_t v = 0;
+    if (!arg(m) || !in_.next_u16(v)) return false;
+    if (pins24_) unknown();
+    return skip_args(v * 2);
   }
 
   // ESC ( c nL nH data: the extended commands carry their length.
-  bool epson_extended() {
+  bool epson_extended(uint8_t) {
     uint8_t c = 0;
     size_t len = 0;
     if (!arg(c) || !in_.next_u16(len)) return false;
@@ -673,13 +851,13 @@ class DotMatrix {
       case 'B':
         return true;
       default:
-        ++stats_.unknown_sequences;
+        unknown();
         return true;
     }
   }
 
   // ESC & 0 n m: user characters n..m, each with its dot pattern.
-  bool epson_define_characters() {
+  bool epson_define_characters(uint8_t) {
     uint8_t zero = 0, first = 0, last = 0;
     if (!arg(zero) || !arg(first) || !arg(last)) return false;
     for (int ch = first; ch <= last; ++ch) {
@@ -696,11 +874,11 @@ class DotMatrix {
 
   // ESC . c v h m nL nH: raster graphics; the length follows from the band size and,
   // for run-length data, from the runs.
-  bool epson_raster() {
+  bool epson_raster(uint8_t) {
     uint8_t comp = 0, vd = 0, hd = 0, m = 0;
     size_t width = 0;
     if (!arg(comp) || !arg(vd) || !arg(hd) || !arg(m) || !in_.next_u16(width)) return false;
-    ++stats_.unknown_sequences;
+    unknown();
     const size_t total = size_t{m} * ((width + 7) / 8);
     if (comp == 0) return skip_args(total);
     size_t done = 0;
@@ -718,91 +896,8 @@ class DotMatrix {
     return true;
   }
 
-  bool ibm_escape(uint8_t c) {
-    bool known = false;
-    if (!shared_escape(c, known)) return false;
-    if (known) return true;
-    uint8_t n = 0;
-    size_t v = 0;
-    switch (c) {
-      case ':':
-        pitch_ = Pitch::elite;
-        return true;
-      case 15:
-        condensed_ = true;
-        return true;
-      case 'A':  // takes effect at the next ESC 2
-        if (!arg(n)) return false;
-        ibm_spacing_ = int64_t{n} * (kInch / 72);
-        return true;
-      case '2':
-        line_spacing_ = ibm_spacing_;
-        return true;
-      case '3':
-        if (!arg(n)) return false;
-        line_spacing_ = int64_t{n} * (kInch / 216);
-        return true;
-      case '4':
-        return true;  // this line is the top of the form
-      case '5':
-        return arg(n);
-      case '_':
-        return arg(n);  // overscore
-      case 'X': {
-        uint8_t l = 0, r = 0;
-        if (!arg(l) || !arg(r)) return false;
-        const int64_t nl = l > 0 ? (int64_t{l} - 1) * column_width() : left_;
-        const int64_t nr = r > 0 ? std::min(kCarriage, int64_t{r} * column_width()) : right_;
-        if (nl < nr) {
-          left_ = nl;
-          right_ = nr;
-        }
-        x_ = std::max(x_, left_);
-        return true;
-      }
-      case 'R':
-        set_default_tabs();
-        vtabs_.clear();
-        return true;
-      case '\\': {  // the next n bytes are characters, control codes included
-        if (!in_.next_u16(v)) return false;
-        const uint8_t* p = nullptr;
-        if (!in_.take(v, p)) return false;
-        for (size_t i = 0; i < v; ++i) print(p[i]);
-        return true;
-      }
-      case '^':
-        if (!arg(n)) return false;
-        print(n);
-        return true;
-      case 'd': {
-        if (!in_.next_u16(v)) return false;
-        const int64_t to = x_ + static_cast<int64_t>(v) * (kInch / 120);
-        if (to < right_) x_ = to;
-        return true;
-      }
-      case '=': {  // characters loaded into the printer
-        if (!in_.next_u16(v)) return false;
-        return skip_args(v);
-      }
-      case '[':
-        return ibm_bracket();
-      case 'P':
-      case 'I':
-      case 'Q':
-      case 'r':
-        return arg(n);
-      case 'j':
-      case '<':
-        return true;
-      default:
-        ++stats_.unknown_sequences;
-        return true;
-    }
-  }
-
   // ESC [ c n1 n2 data: the length comes first.
-  bool ibm_bracket() {
+  bool ibm_bracket(uint8_t) {
     uint8_t c = 0;
     size_t len = 0;
     if (!arg(c) || !in_.next_u16(len)) return false;
@@ -837,7 +932,7 @@ class DotMatrix {
           break;
       }
       if (dpi == 0 || !pins24_) {
-        ++stats_.unknown_sequences;
+        unknown();
         return skip_args(len - 1);
       }
       const size_t cols = (len - 1) / static_cast<size_t>(bpc);
@@ -860,7 +955,7 @@ class DotMatrix {
       case 'd':
         return true;
       default:
-        ++stats_.unknown_sequences;
+        unknown();
         return true;
     }
   }

@@ -5,10 +5,12 @@
 // parameter), so one the printer does not know is still read whole, binary data
 // included.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/byte_stream.h"
@@ -277,7 +279,7 @@ class Pcl {
         break;
       }
       default:
-        ++stats_.unknown_sequences;
+        unknown();
         break;
     }
     seed_ = row;
@@ -378,7 +380,7 @@ class Pcl {
       if (c1 >= 0x30 && c1 <= 0x7E) {
         two_character(c1);
       } else {
-        ++stats_.unknown_sequences;
+        unknown();
       }
       return true;
     }
@@ -396,7 +398,7 @@ class Pcl {
       const bool last = !group_char(p);
       if (!last) p = static_cast<uint8_t>(p - 0x20);
       if (!final_char(p)) {  // not a parameter: the sequence ends here
-        ++stats_.unknown_sequences;
+        unknown();
         return true;
       }
       const uint8_t* data = nullptr;
@@ -415,292 +417,347 @@ class Pcl {
       }
       if (recording_) {
         if (c1 == '&' && group == 'f' && p == 'X' && v.whole() == 1) end_macro(start);
-      } else if (c1 == '%' && p == 'B') {
-        skip_hpgl(in);
-      } else if (c1 == '&' && group == 'f' && p == 'X' && v.whole() == 0) {
-        // A macro's bytes are kept, not printed, up to the ESC & f 1 X that ends it.
-        if (depth == 0) {
-          recording_ = true;
-          macro_start_ = in.position();
-          recorded_.clear();
-          in.start_copy(recorded_, kMaxMacroBytes + 64);  // and the sequence that ends it
-        }
       } else {
-        command(c1, group, p, v, data, length, depth);
+        const Command command{in, v, data, length, depth, c1};
+        (this->*commands().find(c1, group, p))(command);
       }
       if (last) return true;
     }
   }
 
-  // HP-GL/2 up to the ESC % # A that returns to PCL.
-  void skip_hpgl(ByteStream& in) {
-    ++stats_.unknown_sequences;
-    uint8_t b = 0;
-    while (in.next(b)) {
-      if (b != 27) continue;
-      uint8_t c = 0;
-      if (!in.peek(c) || c != '%') continue;
-      in.next(c);
-      while (in.peek(c) && (c == '-' || (c >= '0' && c <= '9'))) in.next(c);
-      if (in.next(c) && c == 'A') return;
-    }
-  }
+  // ---- the commands ----
+  // What a parameterised sequence hands the command its parameter names: the value,
+  // the data it carries, the stream it came from and how deep in macros that is.
+  struct Command {
+    ByteStream& in;
+    const Value& v;
+    const uint8_t* data;
+    size_t length;
+    int depth;
+    uint8_t c1;  // the parameterised character: '(' and ')' name the primary and secondary font
+    int64_t n() const { return v.whole(); }
+  };
+  using Procedure = void (Pcl::*)(const Command&);
 
-  void two_character(uint8_t c) {
-    switch (c) {
-      case 'E':
-        if (out_.marked()) out_.eject();
-        reset();
-        return;
-      case '9':
-        left_ = 0;
-        right_ = logical_w_;
-        return;
-      case '=':
-        y_ += vmi_ / 2;
-        return;
-      case 'Y':
-      case 'Z':
-      case 'z':
-        return;
-      default:
-        ++stats_.unknown_sequences;
-        return;
-    }
-  }
+  // The commands by parameterised character, group character and parameter; every
+  // sequence the table does not name is unknown. A group or a parameter of "any" in an
+  // entry stands for all of them, and an entry that names its parameter wins.
+  static constexpr uint8_t kAnyGroup = 1;  // never a group character
+  struct Entry {
+    const char* classes;  // parameterised characters
+    uint8_t group;        // 0: none
+    const char* letters;  // parameters; empty: any
+    Procedure procedure;
+  };
 
-  void unknown() { ++stats_.unknown_sequences; }
-
-  void command(uint8_t c1, uint8_t group, uint8_t p, const Value& v, const uint8_t* data,
-               size_t length, int depth) {
-    const int64_t n = v.whole();
-    if (c1 == '&') {
-      switch (group) {
-        case 'l':
-          return page_command(p, v);
-        case 'a':
-          return position_command(p, v);
-        case 'k':
-          if (p == 'H')
-            font().hmi = cell(v.times(kInch / 120.0));
-          else if (p == 'S')
-            font().hmi = n == 2 ? kInch * 6 / 100 : n == 4 ? kInch / 12 : kInch / 10;
-          else if (p == 'G')
-            line_termination_ = static_cast<int>(std::clamp<int64_t>(n, 0, 3));
-          else
-            unknown();
-          return;
-        case 'd':
-          if (p == 'D')
-            underline_ = true;
-          else if (p == '@')
-            underline_ = false;
-          else
-            unknown();
-          return;
-        case 's':
-          if (p == 'C')
-            wrap_ = n == 0;
-          else
-            unknown();
-          return;
-        case 'f':
-          if (p == 'S')
-            stack_command(n);
-          else if (p == 'Y')
-            macro_id_ = n;
-          else if (p == 'X')
-            macro_command(n, depth);
-          else
-            unknown();
-          return;
-        case 'u':
-          if (p == 'D' && n > 0 && kInch % n == 0) unit_ = n;
-          return;
-        case 'p':
-          if (p == 'X')
-            for (size_t i = 0; i < length; ++i) print(data[i]);
-          else
-            unknown();
-          return;
-        case 'r':
-        case 'b':
-        case 'n':
-        case 't':
-          return;  // flush pages, binary data, text parsing method
-        default:
-          return unknown();
-      }
-    }
-    if (c1 == '*') {
-      switch (group) {
-        case 'p':
-          if (p == 'X')
-            move_x(v.sign ? x_ + v.times(double(kInch) / unit_) : v.times(double(kInch) / unit_));
-          else if (p == 'Y')
-            move_y(v.sign ? y_ + v.times(double(kInch) / unit_) : v.times(double(kInch) / unit_));
-          else if (p != 'R')
-            unknown();
-          return;
-        case 'c':
-          return rectangle_command(p, v);
-        case 't':
-          if (p == 'R' && (n == 75 || n == 100 || n == 150 || n == 200 || n == 300 || n == 600))
-            resolution_ = n;
-          return;
-        case 'r':
-          if (p == 'A')
-            start_raster(n == 1);
-          else if (p == 'B' || p == 'C')
-            end_raster();
-          else if (p != 'S' && p != 'T' && p != 'F' && p != 'U')
-            unknown();
-          return;
-        case 'b':
-          if (p == 'W')
-            raster_row(data, length);
-          else if (p == 'M')
-            compression_ = static_cast<int>(std::clamp<int64_t>(n, 0, 99));
-          else if (p == 'Y') {
-            const int64_t rows = std::clamp<int64_t>(n, 0, 32767);
-            if (!raster_on_) start_raster(false);
-            raster_row_count_ =
-                std::min(raster_row_count_ + static_cast<size_t>(rows), raster_max_rows_);
-            y_ += rows * (kInch / resolution_);
-            seed_.clear();
-          } else if (p != 'V')
-            unknown();
-          return;
-        case 'v':
-        case 'l':
-        case 'o':
-        case 'g':
-        case 'm':
-        case 'i':
-        case 's':
-          return;  // colour, logical operations, print quality, driver data
-        default:
-          return unknown();
-      }
-    }
-    if (c1 == '(' || c1 == ')') {
-      Font& f = c1 == '(' ? primary_ : secondary_;
-      if (group == 's') {
-        switch (p) {
-          case 'H':
-            if (v.v > 0)
-              f.hmi = cell(static_cast<int64_t>(std::llround(kInch / std::max(v.v, 0.01))));
-            return;
-          case 'B':
-            f.weight = static_cast<int>(std::clamp<int64_t>(n, -7, 7));
-            return;
-          case 'S':
-            f.style = static_cast<int>(std::clamp<int64_t>(n, 0, 32767));
-            return;
-          case 'V':
-          case 'T':
-          case 'P':
-          case 'W':
-            return;
-          default:
-            return unknown();
+  class CommandTable {
+   public:
+    template <size_t N>
+    explicit CommandTable(const Entry (&entries)[N]) {
+      static_assert(N < 256);
+      procedures_[0] = &Pcl::unknown_command;
+      for (const bool named : {false, true}) {
+        for (size_t e = 0; e < N; ++e) {
+          const Entry& entry = entries[e];
+          if ((entry.letters[0] != 0) != named) continue;
+          procedures_[e + 1] = entry.procedure;
+          for (const char* c1 = entry.classes; *c1 != 0; ++c1) {
+            for (uint8_t g = 0; g < kGroups; ++g) {
+              if (entry.group != kAnyGroup && group_index(entry.group) != g) continue;
+              for (uint8_t l = 0; l < kLetters; ++l) {
+                if (named && std::string_view(entry.letters).find(static_cast<char>(l + 0x40)) ==
+                                 std::string_view::npos)
+                  continue;
+                slots_[slot(class_index(static_cast<uint8_t>(*c1)), g, l)] =
+                    static_cast<uint8_t>(e + 1);
+              }
+            }
+          }
         }
       }
-      if (group == 0 || group == 'f') return;  // a symbol set, a font by number, the default font
-      return unknown();
     }
-    if (c1 == '%') return;  // leaving HP-GL/2, the universal exit
+
+    // `p` is a parameter (a final character), `group` 0 or a group character.
+    Procedure find(uint8_t c1, uint8_t group, uint8_t p) const {
+      const size_t k = class_index(c1);
+      if (k == kClasses) return &Pcl::unknown_command;
+      return procedures_[slots_[slot(k, group_index(group), static_cast<uint8_t>(p - 0x40))]];
+    }
+
+   private:
+    static constexpr size_t kClasses = 5, kGroups = 32, kLetters = 31;
+    static size_t class_index(uint8_t c1) {
+      switch (c1) {
+        case '&':
+          return 0;
+        case '*':
+          return 1;
+        case '(':
+          return 2;
+        case ')':
+          return 3;
+        case '%':
+          return 4;
+        default:
+          return kClasses;
+      }
+    }
+    static uint8_t group_index(uint8_t group) {
+      return group == 0 ? 0 : static_cast<uint8_t>(group - 0x5F);
+    }
+    static size_t slot(size_t k, uint8_t g, uint8_t l) { return (k * kGroups + g) * kLetters + l; }
+
+    std::array<uint8_t, kClasses * kGroups * kLetters> slots_{};  // 0: unknown
+    std::array<Procedure, 256> procedures_{};
+  };
+
+  static const CommandTable& commands() {
+    static const Entry kEntries[] = {
+        // page (ESC & l)
+        {"&", 'l', "A", &Pcl::page_size},
+        {"&", 'l', "O", &Pcl::orientation},
+        {"&", 'l', "P", &Pcl::page_length},
+        {"&", 'l', "E", &Pcl::top_margin},
+        {"&", 'l', "F", &Pcl::text_length},
+        {"&", 'l', "L", &Pcl::perforation_skip},
+        {"&", 'l', "D", &Pcl::lines_per_inch},
+        {"&", 'l', "C", &Pcl::vertical_motion_index},
+        {"&", 'l', "H", &Pcl::paper_source},
+        {"&", 'l', "XSUZMTG", &Pcl::ignore},  // copies, duplex, offsets, media, job, output bin
+        // cursor and margins (ESC & a)
+        {"&", 'a', "C", &Pcl::to_column},
+        {"&", 'a', "H", &Pcl::to_decipoint_x},
+        {"&", 'a', "R", &Pcl::to_row},
+        {"&", 'a', "V", &Pcl::to_decipoint_y},
+        {"&", 'a', "L", &Pcl::left_margin},
+        {"&", 'a', "M", &Pcl::right_margin},
+        {"&", 'a', "PG", &Pcl::ignore},  // print direction, duplex side
+        {"&", 'k', "H", &Pcl::horizontal_motion_index},
+        {"&", 'k', "S", &Pcl::pitch_mode},
+        {"&", 'k', "G", &Pcl::line_termination},
+        {"&", 'd', "D", &Pcl::underline_on},
+        {"&", 'd', "@", &Pcl::underline_off},
+        {"&", 's', "C", &Pcl::end_of_line_wrap},
+        {"&", 'f', "S", &Pcl::push_pop_position},
+        {"&", 'f', "Y", &Pcl::macro_id},
+        {"&", 'f', "X", &Pcl::macro_control},
+        {"&", 'u', "", &Pcl::ignore},
+        {"&", 'u', "D", &Pcl::unit_of_measure},
+        {"&", 'p', "X", &Pcl::transparent_print_data},
+        {"&", 'r', "", &Pcl::ignore},  // flush pages
+        {"&", 'b', "", &Pcl::ignore},  // binary data
+        {"&", 'n', "", &Pcl::ignore},
+        {"&", 't', "", &Pcl::ignore},  // text parsing method
+        // cursor in PCL units (ESC * p)
+        {"*", 'p', "X", &Pcl::to_unit_x},
+        {"*", 'p', "Y", &Pcl::to_unit_y},
+        {"*", 'p', "R", &Pcl::ignore},
+        // rectangles (ESC * c)
+        {"*", 'c', "A", &Pcl::rectangle_width_units},
+        {"*", 'c', "B", &Pcl::rectangle_height_units},
+        {"*", 'c', "H", &Pcl::rectangle_width_decipoints},
+        {"*", 'c', "V", &Pcl::rectangle_height_decipoints},
+        {"*", 'c', "G", &Pcl::area_fill_id},
+        {"*", 'c', "P", &Pcl::fill_rectangle},
+        {"*", 'c', "DEFKLXYQTRSW", &Pcl::ignore},  // fonts, HP-GL/2 frames, patterns
+        // raster graphics (ESC * t, r, b)
+        {"*", 't', "", &Pcl::ignore},
+        {"*", 't', "R", &Pcl::raster_resolution},
+        {"*", 'r', "A", &Pcl::start_raster_graphics},
+        {"*", 'r', "BC", &Pcl::end_raster_graphics},
+        {"*", 'r', "STFU", &Pcl::ignore},
+        {"*", 'b', "W", &Pcl::transfer_raster_row},
+        {"*", 'b', "M", &Pcl::compression_method},
+        {"*", 'b', "Y", &Pcl::raster_y_offset},
+        {"*", 'b', "V", &Pcl::ignore},
+        // colour, logical operations, print quality, driver data
+        {"*", 'v', "", &Pcl::ignore},
+        {"*", 'l', "", &Pcl::ignore},
+        {"*", 'o', "", &Pcl::ignore},
+        {"*", 'g', "", &Pcl::ignore},
+        {"*", 'm', "", &Pcl::ignore},
+        {"*", 'i', "", &Pcl::ignore},
+        {"*", 's', "", &Pcl::ignore},
+        // fonts (ESC ( s, ESC ) s); a symbol set, a font by number, the default font
+        {"()", 's', "H", &Pcl::font_pitch},
+        {"()", 's', "B", &Pcl::stroke_weight},
+        {"()", 's', "S", &Pcl::font_style},
+        {"()", 's', "VTPW", &Pcl::ignore},
+        {"()", 0, "", &Pcl::ignore},
+        {"()", 'f', "", &Pcl::ignore},
+        // HP-GL/2, the universal exit
+        {"%", kAnyGroup, "", &Pcl::ignore},
+        {"%", kAnyGroup, "B", &Pcl::enter_hpgl},
+    };
+    static const CommandTable table(kEntries);
+    return table;
+  }
+
+  // The one place where a sequence the printer does not know is counted.
+  void unknown() { ++stats_.unknown_sequences; }
+  void unknown_command(const Command&) { unknown(); }
+  void ignore(const Command&) {}
+
+  // ESC E, ESC 9, ESC =, and the display functions (ESC Y, ESC Z, ESC z).
+  void two_character(uint8_t c) {
+    struct TwoCharacter {
+      uint8_t c;
+      void (Pcl::*procedure)();
+    };
+    static constexpr TwoCharacter kCommands[] = {
+        {'E', &Pcl::printer_reset},     {'9', &Pcl::clear_margins},
+        {'=', &Pcl::half_line_feed},    {'Y', &Pcl::display_functions},
+        {'Z', &Pcl::display_functions}, {'z', &Pcl::display_functions},
+    };
+    for (const TwoCharacter& t : kCommands) {
+      if (t.c == c) return (this->*t.procedure)();
+    }
     unknown();
   }
 
-  void page_command(uint8_t p, const Value& v) {
-    const int64_t n = v.whole();
-    switch (p) {
-      case 'O':
-      case 'A': {
-        const int size = p == 'A' ? static_cast<int>(n) : page_size_;
-        const int orient = p == 'O' ? static_cast<int>(n) : orientation_;
-        if (size != page_size_ || orient != orientation_) {
-          if (out_.marked()) out_.eject();
-          set_page(size == 1 || size == 3 || size == 26 ? size : 2,
-                   orient >= 0 && orient <= 3 ? orient : 0);
-          home();
-        }
-        return;
-      }
-      case 'P':
-        if (n > 0) {
-          default_margins();
-          text_length_ = std::max<int64_t>(vmi_, n * vmi_ - kInch);
-        }
-        return;
-      case 'E':
-        if (n >= 0) {
-          top_margin_ = std::min<int64_t>(n * vmi_, page_h_);
-          text_length_ = std::max<int64_t>(vmi_, page_h_ - top_margin_ - kInch / 2);
-        }
-        return;
-      case 'F':
-        if (n > 0) text_length_ = n * vmi_;
-        return;
-      case 'L':
-        perforation_skip_ = n != 0;
-        return;
-      case 'D':
-        if (n == 0)
-          vmi_ = 0;
-        else if (n > 0 && n <= 48)
-          vmi_ = kInch / n;
-        return;
-      case 'C':
-        if (v.v >= 0) vmi_ = std::min<int64_t>(v.times(kInch / 48.0), page_h_);
-        return;
-      case 'H':
-        if (n == 0 && out_.marked()) eject();
-        return;
-      case 'X':
-      case 'S':
-      case 'U':
-      case 'Z':
-      case 'M':
-      case 'T':
-      case 'G':
-        return;  // copies, duplex, offsets, media, job separation, output bin
-      default:
-        unknown();
-        return;
+  void printer_reset() {
+    if (out_.marked()) out_.eject();
+    reset();
+  }
+  void clear_margins() {
+    left_ = 0;
+    right_ = logical_w_;
+  }
+  void half_line_feed() { y_ += vmi_ / 2; }
+  void display_functions() {}
+
+  // HP-GL/2 up to the ESC % # A that returns to PCL.
+  void enter_hpgl(const Command& c) {
+    unknown();
+    ByteStream& in = c.in;
+    uint8_t b = 0;
+    while (in.next(b)) {
+      if (b != 27) continue;
+      uint8_t k = 0;
+      if (!in.peek(k) || k != '%') continue;
+      in.next(k);
+      while (in.peek(k) && (k == '-' || (k >= '0' && k <= '9'))) in.next(k);
+      if (in.next(k) && k == 'A') return;
     }
   }
 
-  void position_command(uint8_t p, const Value& v) {
-    const int64_t n = v.whole();
-    switch (p) {
-      case 'C':
-        move_x(v.sign ? x_ + v.times(double(font().hmi)) : v.times(double(font().hmi)));
-        return;
-      case 'H':
-        move_x(v.sign ? x_ + v.times(double(kDecipoint)) : v.times(double(kDecipoint)));
-        return;
-      case 'R':
-        move_y(v.sign ? y_ + v.times(double(vmi_)) : v.times(double(vmi_)) + vmi_ * 3 / 4);
-        return;
-      case 'V':
-        move_y(v.sign ? y_ + v.times(double(kDecipoint)) : v.times(double(kDecipoint)));
-        return;
-      case 'L':
-        if (n >= 0 && n * font().hmi < right_) left_ = n * font().hmi;
-        return;
-      case 'M':
-        if (n >= 0 && (n + 1) * font().hmi > left_)
-          right_ = std::min(logical_w_, (n + 1) * font().hmi);
-        return;
-      case 'P':
-      case 'G':
-        return;  // print direction, duplex side
-      default:
-        unknown();
-        return;
+  // ---- page (ESC & l) ----
+  void change_page(int size, int orient) {
+    if (size != page_size_ || orient != orientation_) {
+      if (out_.marked()) out_.eject();
+      set_page(size == 1 || size == 3 || size == 26 ? size : 2,
+               orient >= 0 && orient <= 3 ? orient : 0);
+      home();
     }
+  }
+  void page_size(const Command& c) { change_page(static_cast<int>(c.n()), orientation_); }
+  void orientation(const Command& c) { change_page(page_size_, static_cast<int>(c.n())); }
+
+  void page_length(const Command& c) {
+    if (c.n() > 0) {
+      default_margins();
+      text_length_ = std::max<int64_t>(vmi_, c.n() * vmi_ - kInch);
+    }
+  }
+  void top_margin(const Command& c) {
+    if (c.n() >= 0) {
+      top_margin_ = std::min<int64_t>(c.n() * vmi_, page_h_);
+      text_length_ = std::max<int64_t>(vmi_, page_h_ - top_margin_ - kInch / 2);
+    }
+  }
+  void text_length(const Command& c) {
+    if (c.n() > 0) text_length_ = c.n() * vmi_;
+  }
+  void perforation_skip(const Command& c) { perforation_skip_ = c.n() != 0; }
+  void lines_per_inch(const Command& c) {
+    if (c.n() == 0)
+      vmi_ = 0;
+    else if (c.n() > 0 && c.n() <= 48)
+      vmi_ = kInch / c.n();
+  }
+  void vertical_motion_index(const Command& c) {
+    if (c.v.v >= 0) vmi_ = std::min<int64_t>(c.v.times(kInch / 48.0), page_h_);
+  }
+  void paper_source(const Command& c) {
+    if (c.n() == 0 && out_.marked()) eject();
+  }
+
+  // ---- cursor and margins ----
+  // A position given absolute, or relative with a sign, in `unit`.
+  int64_t position(const Value& v, int64_t from, double unit, int64_t offset = 0) const {
+    return v.sign ? from + v.times(unit) : v.times(unit) + offset;
+  }
+  void to_column(const Command& c) { move_x(position(c.v, x_, double(font().hmi))); }
+  void to_decipoint_x(const Command& c) { move_x(position(c.v, x_, double(kDecipoint))); }
+  void to_row(const Command& c) { move_y(position(c.v, y_, double(vmi_), vmi_ * 3 / 4)); }
+  void to_decipoint_y(const Command& c) { move_y(position(c.v, y_, double(kDecipoint))); }
+  void to_unit_x(const Command& c) { move_x(position(c.v, x_, double(kInch) / unit_)); }
+  void to_unit_y(const Command& c) { move_y(position(c.v, y_, double(kInch) / unit_)); }
+  void left_margin(const Command& c) {
+    if (c.n() >= 0 && c.n() * font().hmi < right_) left_ = c.n() * font().hmi;
+  }
+  void right_margin(const Command& c) {
+    if (c.n() >= 0 && (c.n() + 1) * font().hmi > left_)
+      right_ = std::min(logical_w_, (c.n() + 1) * font().hmi);
+  }
+  void push_pop_position(const Command& c) {
+    const int64_t n = c.n();
+    if (n == 0 && stack_.size() < 20) stack_.push_back({x_, y_});
+    if (n == 1 && !stack_.empty()) {
+      x_ = stack_.back().first;
+      y_ = stack_.back().second;
+      stack_.pop_back();
+    }
+  }
+  void unit_of_measure(const Command& c) {
+    if (c.n() > 0 && kInch % c.n() == 0) unit_ = c.n();
+  }
+
+  // ---- text ----
+  void horizontal_motion_index(const Command& c) { font().hmi = cell(c.v.times(kInch / 120.0)); }
+  void pitch_mode(const Command& c) {
+    font().hmi = c.n() == 2 ? kInch * 6 / 100 : c.n() == 4 ? kInch / 12 : kInch / 10;
+  }
+  void line_termination(const Command& c) {
+    line_termination_ = static_cast<int>(std::clamp<int64_t>(c.n(), 0, 3));
+  }
+  void underline_on(const Command&) { underline_ = true; }
+  void underline_off(const Command&) { underline_ = false; }
+  void end_of_line_wrap(const Command& c) { wrap_ = c.n() == 0; }
+  void transparent_print_data(const Command& c) {
+    for (size_t i = 0; i < c.length; ++i) print(c.data[i]);
+  }
+
+  // ---- fonts: ESC ( for the primary, ESC ) for the secondary ----
+  Font& font_of(const Command& c) { return c.c1 == '(' ? primary_ : secondary_; }
+  void font_pitch(const Command& c) {
+    if (c.v.v > 0)
+      font_of(c).hmi = cell(static_cast<int64_t>(std::llround(kInch / std::max(c.v.v, 0.01))));
+  }
+  void stroke_weight(const Command& c) {
+    font_of(c).weight = static_cast<int>(std::clamp<int64_t>(c.n(), -7, 7));
+  }
+  void font_style(const Command& c) {
+    font_of(c).style = static_cast<int>(std::clamp<int64_t>(c.n(), 0, 32767));
+  }
+
+  // ---- raster graphics ----
+  void raster_resolution(const Command& c) {
+    const int64_t n = c.n();
+    if (n == 75 || n == 100 || n == 150 || n == 200 || n == 300 || n == 600) resolution_ = n;
+  }
+  void start_raster_graphics(const Command& c) { start_raster(c.n() == 1); }
+  void end_raster_graphics(const Command&) { end_raster(); }
+  void transfer_raster_row(const Command& c) { raster_row(c.data, c.length); }
+  void compression_method(const Command& c) {
+    compression_ = static_cast<int>(std::clamp<int64_t>(c.n(), 0, 99));
+  }
+  void raster_y_offset(const Command& c) {
+    const int64_t rows = std::clamp<int64_t>(c.n(), 0, 32767);
+    if (!raster_on_) start_raster(false);
+    raster_row_count_ = std::min(raster_row_count_ + static_cast<size_t>(rows), raster_max_rows_);
+    y_ += rows * (kInch / resolution_);
+    seed_.clear();
   }
 
   // Shading levels as the printer rounds them.
@@ -716,78 +773,46 @@ class Pcl {
     return 100;
   }
 
-  void rectangle_command(uint8_t p, const Value& v) {
-    const int64_t n = v.whole();
-    switch (p) {
-      case 'A':
-        rect_w_ = std::max<int64_t>(0, v.times(double(kInch) / unit_));
-        return;
-      case 'B':
-        rect_h_ = std::max<int64_t>(0, v.times(double(kInch) / unit_));
-        return;
-      case 'H':
-        rect_w_ = std::max<int64_t>(0, v.times(double(kDecipoint)));
-        return;
-      case 'V':
-        rect_h_ = std::max<int64_t>(0, v.times(double(kDecipoint)));
-        return;
-      case 'G':
-        pattern_ = n;
-        return;
-      case 'P': {
-        uint8_t shade = 100;
-        switch (n) {
-          case 0:
-            shade = 100;
-            break;
-          case 1:
-            shade = 0;
-            break;
-          case 2:
-            shade = shade_of(pattern_);
-            break;
-          case 3:
-            shade = 30;
-            break;  // a cross-hatch covers about a third of its area
-          case 4:
-            shade = 50;
-            break;
-          case 5:
-            shade = 100;
-            break;
-          default:
-            unknown();
-            return;
-        }
-        out_.add_rule(logical_left_ + x_, top_margin_ + y_, rect_w_, rect_h_, shade);
-        return;
-      }
-      case 'D':
-      case 'E':
-      case 'F':
-      case 'K':
-      case 'L':
-      case 'X':
-      case 'Y':
-      case 'Q':
-      case 'T':
-      case 'R':
-      case 'S':
-      case 'W':
-        return;  // fonts, HP-GL/2 frames, patterns
+  // ---- rectangles ----
+  void rectangle_width_units(const Command& c) {
+    rect_w_ = std::max<int64_t>(0, c.v.times(double(kInch) / unit_));
+  }
+  void rectangle_height_units(const Command& c) {
+    rect_h_ = std::max<int64_t>(0, c.v.times(double(kInch) / unit_));
+  }
+  void rectangle_width_decipoints(const Command& c) {
+    rect_w_ = std::max<int64_t>(0, c.v.times(double(kDecipoint)));
+  }
+  void rectangle_height_decipoints(const Command& c) {
+    rect_h_ = std::max<int64_t>(0, c.v.times(double(kDecipoint)));
+  }
+  void area_fill_id(const Command& c) { pattern_ = c.n(); }
+  void fill_rectangle(const Command& c) {
+    uint8_t shade = 100;
+    switch (c.n()) {
+      case 0:
+        shade = 100;
+        break;
+      case 1:
+        shade = 0;
+        break;
+      case 2:
+        shade = shade_of(pattern_);
+        break;
+      case 3:
+        shade = 30;
+        break;  // a cross-hatch covers about a third of its area
+      case 4:
+        shade = 50;
+        break;
+      case 5:
+        shade = 100;
+        break;
       default:
         unknown();
         return;
     }
-  }
-
-  void stack_command(int64_t n) {
-    if (n == 0 && stack_.size() < 20) stack_.push_back({x_, y_});
-    if (n == 1 && !stack_.empty()) {
-      x_ = stack_.back().first;
-      y_ = stack_.back().second;
-      stack_.pop_back();
-    }
+    out_.add_rule(logical_left_ + x_, top_margin_ + y_, rect_w_, rect_h_, shade);
   }
 
   // The end of a macro's definition at the sequence that begins at `end`: its bytes
@@ -816,12 +841,23 @@ class Pcl {
     macros_.erase(it);
   }
 
-  void macro_command(int64_t n, int depth) {
-    switch (n) {
+  void macro_id(const Command& c) { macro_id_ = c.n(); }
+
+  void macro_control(const Command& c) {
+    switch (c.n()) {
+      case 0:
+        // A macro's bytes are kept, not printed, up to the ESC & f 1 X that ends it.
+        if (c.depth == 0) {
+          recording_ = true;
+          macro_start_ = c.in.position();
+          recorded_.clear();
+          c.in.start_copy(recorded_, kMaxMacroBytes + 64);  // and the sequence that ends it
+        }
+        return;
       case 2:
       case 3: {
         const auto it = macros_.find(macro_id_);
-        if (it == macros_.end() || depth >= kMacroDepth) return;  // as deep as the printer goes
+        if (it == macros_.end() || c.depth >= kMacroDepth) return;  // as deep as the printer goes
         // Every call costs, so that calls of empty macros are bounded too.
         const uint64_t cost = it->second.size() + kMacroEntryBytes;
         if (macro_run_ + cost > kMaxMacroRun) {
@@ -831,7 +867,7 @@ class Pcl {
         macro_run_ += cost;
         const std::string body = it->second;
         ByteStream in(body);
-        if (!interpret(in, depth + 1)) ++stats_.unknown_sequences;
+        if (!interpret(in, c.depth + 1)) unknown();
         return;
       }
       case 6:
