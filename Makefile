@@ -52,6 +52,7 @@ bench: build
 	@bash $(ROOT)scripts/deps.sh --bench
 	@$(ROOT)$(BUILD)/bench/pa91_bench
 	@bash $(ROOT)bench/startup_perf.sh $(ROOT)$(BUILD)/c/PA91/pa91
+	@bash $(ROOT)bench/batch_job.sh $(ROOT)$(BUILD)
 
 clean:
 	rm -rf $(ROOT)$(BUILD) $(ROOT)$(ASAN_BUILD) $(ROOT)$(FUZZ_BUILD)
