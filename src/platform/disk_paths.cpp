@@ -135,7 +135,10 @@ int Disk::Impl::resolve(const char* path, Resolved& r, ResolveMode mode) const {
     std::string found;
     if (!lookup(host, r.names[i], found, st)) return -kErrPathNotFound;
     host = join_host(host, found);
-    if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -kErrPathNotFound;
+    // lookup's lstat already tells a folder; only a symbolic link is followed.
+    if (!S_ISDIR(st.st_mode) &&
+        (!S_ISLNK(st.st_mode) || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+      return -kErrPathNotFound;
   }
   r.parent_host = host;
   if (r.is_root()) {
