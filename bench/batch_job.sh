@@ -70,12 +70,12 @@ def median_of(argv, copies=None):
     ms = statistics.median(run(argv, copies) for _ in range(runs))
     return ms, peak_kb(argv, copies) if os.access("/usr/bin/time", os.X_OK) else 0
 
-print(f"{'(median of %d runs)' % runs:34s} {'wall':>10s} {'peak RSS':>10s}")
-ms, kb = median_of(["/bin/true"])
-print(f"{'/bin/true':34s} {ms:7.3f} ms {kb:7d} KB")
+print(f"{'(median of %d runs)' % runs:34s} {'wall':>10s} {'above exec':>12s} {'peak RSS':>10s}")
+floor, kb = median_of(["/bin/true"])
+print(f"{'/bin/true':34s} {floor:7.3f} ms {'':12s} {kb:7d} KB")
 for n in (1, 10, 100):
     ms, kb = median_of([os.path.join(home, "pa91"), "--script=" + keys], n)
-    print(f"{'load, F4, save, quit: %3d copies' % n:34s} {ms:7.3f} ms {kb:7d} KB")
+    print(f"{'load, F4, save, quit: %3d copies' % n:34s} {ms:7.3f} ms {ms - floor:9.3f} ms {kb:7d} KB")
 PY
 
 # CPU time and page faults, as perf stat gives them (the return is put back between
