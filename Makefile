@@ -52,6 +52,7 @@ bench: build
 	@bash $(ROOT)scripts/deps.sh --bench
 	@$(ROOT)$(BUILD)/bench/pa91_bench
 	@bash $(ROOT)bench/startup_perf.sh $(ROOT)$(BUILD)/c/PA91/pa91
+	@bash $(ROOT)bench/batch_job.sh $(ROOT)$(BUILD)
 
 # The Debian package, built with the Debian tools from a copy of the sources in
 # $(BUILD)/deb (dpkg-buildpackage writes beside the tree it builds), then checked by

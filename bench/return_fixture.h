@@ -59,7 +59,8 @@ inline void fill_every_field(int copy, int seed, const AmountOf& amount) {
 }
 
 // The started program with the 100-copy return built, named BENCH; the drive is
-// removed again at the end.
+// removed again at the end. COPIES stops the return at fewer copies: the forms in the
+// same order, the PA-40 first.
 struct HundredCopyReturn {
   std::filesystem::path root;
 
@@ -67,7 +68,7 @@ struct HundredCopyReturn {
   HundredCopyReturn(
       const std::string& name,
       const std::function<std::unique_ptr<platform::Console>(platform::Machine&)>& console,
-      const AmountOf& amount) {
+      const AmountOf& amount, int copies = forms::kMaxCopies) {
     namespace fs = std::filesystem;
     using namespace forms;
     // PA91_BENCH_DIR puts the drive elsewhere (another file system, a RAM disk).
@@ -91,11 +92,10 @@ struct HundredCopyReturn {
     create_work_file();
 
     test_support::start_pa40_return();
-    for (int f = 2; f <= 10; ++f) add_form(f);
-    add_form(kScheduleG);
-    add_form(kScheduleUE);
-    add_form(kScheduleUE2);
-    while (forms::copies_state().last_copy_index < kMaxCopies - 1)
+    const auto room = [copies] { return forms::copies_state().last_copy_index < copies - 1; };
+    for (int f : {2, 3, 4, 5, 6, 7, 8, 9, 10, int{kScheduleG}, int{kScheduleUE}, int{kScheduleUE2}})
+      if (room()) add_form(f);
+    while (room())
       if (editor::create_supporting_copy(kStatement, 0, 26) < 0) break;
     for (int c = 0; c <= forms::copies_state().last_copy_index; ++c) fill_every_field(c, c, amount);
     load_definition(kPA40);

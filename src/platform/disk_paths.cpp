@@ -51,6 +51,18 @@ bool Resolved::is_directory() const {
 
 }  // namespace disk_detail
 
+namespace {
+
+// HOST_NAME equals DOS_NAME but for the case of ASCII letters.
+bool same_letters(const char* host_name, const std::string& dos_name) {
+  size_t i = 0;
+  for (; host_name[i] != '\0'; ++i)
+    if (i == dos_name.size() || upper_ascii(host_name[i]) != dos_name[i]) return false;
+  return i == dos_name.size();
+}
+
+}  // namespace
+
 bool Disk::Impl::lookup(const std::string& dir, const std::string& dos_name, std::string& host_name,
                         struct stat& st) const {
   if (::lstat(join_host(dir, dos_name).c_str(), &st) == 0) {
@@ -61,6 +73,9 @@ bool Disk::Impl::lookup(const std::string& dir, const std::string& dos_name, std
   if (!d) return false;
   std::string best, upper;
   while (const dirent* e = ::readdir(d)) {
+    // A listed name is the host name in upper case: most entries of a folder differ
+    // from DOS_NAME already in length or in a letter.
+    if (!same_letters(e->d_name, dos_name)) continue;
     if (!listed_name(e->d_name, upper) || upper != dos_name) continue;
     if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
   }
@@ -135,7 +150,10 @@ int Disk::Impl::resolve(const char* path, Resolved& r, ResolveMode mode) const {
     std::string found;
     if (!lookup(host, r.names[i], found, st)) return -kErrPathNotFound;
     host = join_host(host, found);
-    if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -kErrPathNotFound;
+    // lookup's lstat already tells a folder; only a symbolic link is followed.
+    if (!S_ISDIR(st.st_mode) &&
+        (!S_ISLNK(st.st_mode) || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+      return -kErrPathNotFound;
   }
   r.parent_host = host;
   if (r.is_root()) {

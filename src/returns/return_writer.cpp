@@ -1,6 +1,5 @@
 #include "returns/return_writer.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "compute/results_table.h"
@@ -153,11 +152,17 @@ int write_field_record(ReturnOutput& out, int field) {
         size = 1;
         break;
       case forms::kTypeA: {
-        // All blanks (wherever they stand) up to the terminator make an empty text.
+        // All blanks (wherever they stand) up to the terminator make an empty text:
+        // at least `width` blanks, so at most `spare` other characters. A filled text
+        // is told from its first characters.
         const int room = descriptor.width + 1;
         const void* nul = std::memchr(value, 0, static_cast<size_t>(room));
         const uint8_t* end = nul != nullptr ? static_cast<const uint8_t*>(nul) : value + room;
-        empty = std::count(value, end, static_cast<uint8_t>(' ')) >= descriptor.width;
+        const long spare = (end - value) - descriptor.width;
+        empty = spare >= 0;
+        long others = 0;
+        for (const uint8_t* p = value; empty && p < end; ++p)
+          if (*p != ' ' && ++others > spare) empty = false;
         size = empty ? 0 : descriptor.width + 1;
         break;
       }

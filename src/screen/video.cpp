@@ -1,5 +1,6 @@
 #include "screen/video.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,9 +65,9 @@ void put_repeated(int row, int col, uint8_t ch, int count, uint8_t attr) {
   move_cursor(row, col);
   if (row < 1 || row > kRows) return;
   const long long first = col < 1 ? 1 : col;
-  const long long last = static_cast<long long>(col) + count - 1;
-  for (long long c = first; c <= last && c <= kCols; ++c) {
-    uint8_t* p = cell(row, static_cast<int>(c));
+  const long long last = std::min(static_cast<long long>(col) + count - 1, 0LL + kCols);
+  uint8_t* p = first <= last ? cell(row, static_cast<int>(first)) : nullptr;
+  for (long long c = first; c <= last; ++c, p += 2) {
     p[0] = ch;
     p[1] = attr;
   }
@@ -76,10 +77,19 @@ void put_text(int row, int col, const char* text) {
   put_text(row, col, text, screen_state().CurrentAttr);
 }
 
+// As put_char character by character: the cells on the screen are written and the
+// cursor is left on the last character's cell.
 void put_text(int row, int col, const char* text, uint8_t attr) {
-  if (text == nullptr) return;
-  for (const char* p = text; *p != '\0'; ++p, ++col)
-    put_char(row, col, static_cast<uint8_t>(*p), attr);
+  if (text == nullptr || *text == '\0') return;
+  const bool row_shown = row >= 1 && row <= kRows;
+  for (; *text != '\0'; ++text, ++col) {
+    if (row_shown && col >= 1 && col <= kCols) {
+      uint8_t* p = cell(row, col);
+      p[0] = static_cast<uint8_t>(*text);
+      p[1] = attr;
+    }
+  }
+  move_cursor(row, col - 1);
 }
 
 Pen::Pen(uint8_t attr) : saved_(screen_state().CurrentAttr) {
@@ -109,8 +119,8 @@ void clear_window(int top, int left, int bottom, int right, uint8_t attr) {
   left = clamp(left, 1, kCols + 1);
   right = clamp(right, 0, kCols);
   for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      uint8_t* p = cell(r, c);
+    uint8_t* p = left <= right ? cell(r, left) : nullptr;
+    for (int c = left; c <= right; ++c, p += 2) {
       p[0] = ' ';
       p[1] = attr;
     }
