@@ -12,14 +12,14 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "entry/line_editor.h"
-#include "entry/validation.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
 #include "frame/new_return.h"
+#include "input/line_editor.h"
+#include "input/validation.h"
 #include "platform/machine.h"
 #include "program_data.h"
 #include "support/fake_console.h"
@@ -81,9 +81,9 @@ void BM_EditorAmountKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     r.console().keys = {static_cast<uint16_t>('1' + digit), kTab};
     digit = (digit + 1) % 9;
-    const int key = entry::edit_field(kCompensation);
+    const int key = input::edit_field(kCompensation);
     benchmark::DoNotOptimize(key);
-    entry::validate_field(kPA40, kCompensation);
+    input::validate_field(kPA40, kCompensation);
     editor::redraw_editor(0, kPA40, kIncomePage);
   }
   state.SetItemsProcessed(state.iterations());

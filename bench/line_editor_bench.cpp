@@ -12,13 +12,13 @@
 #include "compute/recalculate.h"
 #include "config/options.h"
 #include "editor/editor.h"
-#include "entry/line_editor.h"
-#include "entry/validation.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
+#include "input/line_editor.h"
+#include "input/validation.h"
 #include "platform/machine.h"
 #include "program_data.h"
 #include "screen/keyboard.h"
@@ -71,8 +71,8 @@ class Pa40 {
     for (const char* p = text; *p != '\0'; ++p) console_->keys.push_back(static_cast<uint8_t>(*p));
     console_->keys.push_back(kTab);
     select_form(kPA40);
-    entry::edit_field(kAmountField);
-    entry::validate_field(kPA40, kAmountField);
+    input::edit_field(kAmountField);
+    input::validate_field(kPA40, kAmountField);
   }
 
   // The editor's redraw after an entry.

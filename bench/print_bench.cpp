@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/print_jobs.h"
 #include "editor/return_forms_list.h"
 #include "editor/support.h"
 #include "forms/copies.h"
@@ -27,7 +28,6 @@
 #include "program_data.h"
 #include "return_fixture.h"
 #include "screen/keyboard.h"
-#include "screens/print_jobs.h"
 #include "support/forms_choice.h"
 
 namespace {
@@ -112,7 +112,7 @@ void print_whole_return(benchmark::State& state, const Setup& setup) {
   o.CopyCount = '1';
   for (auto _ : state) {
     print::build_setup_bytes();
-    if (print::print_run(test_support::editor_forms_choice(), screens::print_run_notice()) !=
+    if (print::print_run(test_support::editor_forms_choice(), dialogs::print_run_notice()) !=
             print::RunResult::printed ||
         print::close_print_output() != 1) {
       state.SkipWithError("the run failed");
@@ -172,7 +172,7 @@ void BM_PrintFileByte(benchmark::State& state) {
   config::options_state().options.PrintMode = '1';
   print::form_copy_wanted(kPA40);
   // Shown and polled for Esc as the program's run is.
-  print::open_print_output(config::print_settings(), screens::print_run_notice());
+  print::open_print_output(config::print_settings(), dialogs::print_run_notice());
   for (auto _ : state)
     if (print::print_form_copy(0) != print::RunResult::printed)
       state.SkipWithError("the copy did not print");

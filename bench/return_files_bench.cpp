@@ -7,13 +7,13 @@
 
 #include <filesystem>
 
+#include "dialogs/return_list.h"
+#include "dialogs/save_dialog.h"
 #include "forms/work_file.h"
 #include "platform/machine.h"
 #include "return_fixture.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
-#include "screens/return_list.h"
-#include "screens/save_dialog.h"
 
 namespace {
 
@@ -32,12 +32,12 @@ struct Setup : bench::HundredCopyReturn {
 // Replacing the saved return: argument 1 keeps a backup, 2 does not.
 void BM_SaveReturn(benchmark::State& state) {
   Setup setup(static_cast<uint16_t>('0' + state.range(0)));
-  if (!setup.full() || screens::save_return_file("C:\\RETURNS") != 1) {
+  if (!setup.full() || dialogs::save_return_file("C:\\RETURNS") != 1) {
     state.SkipWithError("the return could not be built or saved");
     return;
   }
   for (auto _ : state) {
-    if (screens::save_return_file("C:\\RETURNS") != 1) {
+    if (dialogs::save_return_file("C:\\RETURNS") != 1) {
       state.SkipWithError("save failed");
       break;
     }
@@ -55,7 +55,7 @@ BENCHMARK(BM_SaveReturn)
 
 void BM_LoadReturn(benchmark::State& state) {
   Setup setup('2');
-  if (!setup.full() || screens::save_return_file("C:\\RETURNS") != 1) {
+  if (!setup.full() || dialogs::save_return_file("C:\\RETURNS") != 1) {
     state.SkipWithError("the return could not be built or saved");
     return;
   }
@@ -64,7 +64,7 @@ void BM_LoadReturn(benchmark::State& state) {
     state.PauseTiming();
     create_work_file();
     state.ResumeTiming();
-    if (screens::load_named_return() != 1) {
+    if (dialogs::load_named_return() != 1) {
       state.SkipWithError("load failed");
       break;
     }

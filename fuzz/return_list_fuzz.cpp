@@ -9,11 +9,11 @@
 #include <string>
 
 #include "config/options_state.h"
+#include "dialogs/return_list.h"
+#include "dialogs/return_list_state.h"
 #include "frame/frame.h"
 #include "program_data.h"
 #include "program_drive.h"
-#include "screens/return_list.h"
-#include "screens/return_list_state.h"
 
 namespace {
 
@@ -56,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::strcpy(o.ReturnDir, "C:\\RET");
   std::strcpy(o.FederalDataDir, "D:\\");
   o.ShowNamesInList = 'Y';
-  screens::return_list_state().ReturnListStale = true;
-  char* marks = screens::return_list_state().Marks;
+  dialogs::return_list_state().ReturnListStale = true;
+  char* marks = dialogs::return_list_state().Marks;
   fuzz_program::play("key PgDn\nkey Down x3\nkey PgUp\nkey Esc\n",
-                     [&] { screens::choose_returns("C:\\RET", ".PA1", 'C', marks); });
-  screens::return_list_state().ReturnListStale = true;
+                     [&] { dialogs::choose_returns("C:\\RET", ".PA1", 'C', marks); });
+  dialogs::return_list_state().ReturnListStale = true;
   fuzz_program::play("key PgDn\ntype +\nkey Esc\n",
-                     [&] { screens::choose_returns("D:\\", ".R91", 'M', marks); });
-  for (const auto& row : screens::return_list_state().rows)
+                     [&] { dialogs::choose_returns("D:\\", ".R91", 'M', marks); });
+  for (const auto& row : dialogs::return_list_state().rows)
     if (std::memchr(row.taxpayer, '\0', sizeof row.taxpayer) == nullptr) std::abort();
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "config/options_state.h"
+#include "dialogs/save_dialog.h"
+#include "dialogs/setup.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
@@ -21,8 +23,6 @@
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/video.h"
-#include "screens/save_dialog.h"
-#include "screens/setup.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   play("key Esc\n", [] { forms::show_key_help(); });
   play("key Ctrl-End\n" + typed + "key Tab\n" + typed + "key Shift-Tab\n" + typed + "key F1\n" +
            "key Esc\nkey Esc\n",
-       [] { screens::save_return_dialog(); });
+       [] { dialogs::save_return_dialog(); });
   if (setup_usable) {
     std::string keys = "type 1\n";
     for (int i = 0; i < 8; ++i) keys += "key Ctrl-End\n" + typed + "key Tab\n";
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     keys += "key F1\nkey Esc\nkey Esc\ntype 3\n";
     for (int i = 0; i < 12; ++i) keys += typed + "key Tab\n";
     keys += "key Esc\nkey Esc\n";
-    play(keys, [] { screens::setup_menu(); });
+    play(keys, [] { dialogs::setup_menu(); });
   }
   return 0;
 }

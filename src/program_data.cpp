@@ -49,11 +49,11 @@ EditorState& editor_state() {
   return g_data->editor;
 }
 }  // namespace editor
-namespace entry {
+namespace input {
 LineEditorState& line_editor_state() {
   return g_data->line_editor;
 }
-}  // namespace entry
+}  // namespace input
 namespace compute {
 ResultsState& results_state() {
   return g_data->results;
@@ -64,14 +64,14 @@ DriverState& driver_state() {
   return g_data->driver;
 }
 }  // namespace print
-namespace screens {
+namespace dialogs {
 PrintMenuState& print_menu_state() {
   return g_data->print_menu;
 }
 ReturnListState& return_list_state() {
   return g_data->return_list;
 }
-}  // namespace screens
+}  // namespace dialogs
 namespace print {
 PrintState& print_state() {
   return g_data->print;

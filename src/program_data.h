@@ -5,34 +5,34 @@
 // program_data.cpp alone see every part (tests include it for the reset).
 #include "compute/results_state.h"
 #include "config/options_state.h"
+#include "dialogs/print_menu_state.h"
+#include "dialogs/return_list_state.h"
 #include "editor/editor_state.h"
-#include "entry/line_editor_state.h"
 #include "forms/copies_state.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/form_table_state.h"
 #include "forms/records_state.h"
 #include "forms/work_file_state.h"
 #include "frame/frame_state.h"
+#include "input/line_editor_state.h"
 #include "print/driver_state.h"
 #include "print/print_state.h"
 #include "screen/screen_state.h"
-#include "screens/print_menu_state.h"
-#include "screens/return_list_state.h"
 
 struct ProgramData {
   frame::FrameState frame;
   screen::ScreenState screen;
   config::OptionsState options;
-  screens::PrintMenuState print_menu;
+  dialogs::PrintMenuState print_menu;
   forms::FormTableState form_table;
   forms::DefinitionState definitions;
   forms::RecordsState records;
   forms::CopiesState copies;
   forms::WorkFileState work_file;
-  entry::LineEditorState line_editor;
+  input::LineEditorState line_editor;
   editor::EditorState editor;
   compute::ResultsState results;
-  screens::ReturnListState return_list;
+  dialogs::ReturnListState return_list;
   print::PrintState print;
   print::DriverState driver;
 };

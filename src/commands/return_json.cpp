@@ -7,13 +7,13 @@
 #include "commands/return_files.h"
 #include "compute/result_line.h"
 #include "compute/results_table.h"
-#include "entry/line_editor.h"
 #include "forms/copies.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
 #include "forms/work_file_state.h"
+#include "input/line_editor.h"
 #include "platform/cp437.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
@@ -340,17 +340,17 @@ bool skeleton_file(const JsonValue& json, std::string& file, std::string& why) {
   return true;
 }
 
-const char* refusal(entry::TypedValue v) {
+const char* refusal(input::TypedValue v) {
   switch (v) {
-    case entry::TypedValue::refused_character:
+    case input::TypedValue::refused_character:
       return "a character the field does not take";
-    case entry::TypedValue::too_wide:
+    case input::TypedValue::too_wide:
       return "wider than the field";
-    case entry::TypedValue::too_large:
+    case input::TypedValue::too_large:
       return "too large for the field";
-    case entry::TypedValue::refused_by_check:
+    case input::TypedValue::refused_by_check:
       return "refused by the field's check";
-    case entry::TypedValue::stored:
+    case input::TypedValue::stored:
       break;
   }
   return "";
@@ -403,8 +403,8 @@ bool fill_copy(const JsonValue& c, int copy, std::string& why) {
     const forms::FieldDescriptor& f = current_fields()[j];
     const uint8_t link = link_bytes[j];
     const bool computed = (f.type & forms::kFieldProtected) != 0 || (link >= 1 && link <= 127);
-    const entry::TypedValue typed = entry::type_field_value(form, j, text.c_str(), computed);
-    if (typed != entry::TypedValue::stored) {
+    const input::TypedValue typed = input::type_field_value(form, j, text.c_str(), computed);
+    if (typed != input::TypedValue::stored) {
       why =
           where + " field " + field_key(form, j) + ": \"" + value->text + "\" is " + refusal(typed);
       return false;

@@ -7,13 +7,13 @@
 
 #include "compute/arithmetic.h"
 #include "config/options.h"
-#include "entry/entry_screen.h"
-#include "entry/line_editor.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/page_menus.h"
 #include "forms/records.h"
+#include "input/entry_screen.h"
+#include "input/line_editor.h"
 #include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
@@ -41,10 +41,10 @@ constexpr uint16_t kExitKeys[] = {kKeyEsc, '+', '-', '*', '=', '/', kKeyEnter};
 // fields. Every value has room for the widest field, so that a screen file giving
 // these fields other types or widths still reads and writes inside them.
 struct Calculator {
-  uint8_t memory[entry::kMaxEditWidth + 1] = {};
-  uint8_t accumulator[entry::kMaxEditWidth + 1] = {};
-  uint8_t typed[entry::kMaxEditWidth + 1] = {};
-  uint8_t pending[entry::kMaxEditWidth + 1] = {};
+  uint8_t memory[input::kMaxEditWidth + 1] = {};
+  uint8_t accumulator[input::kMaxEditWidth + 1] = {};
+  uint8_t typed[input::kMaxEditWidth + 1] = {};
+  uint8_t pending[input::kMaxEditWidth + 1] = {};
   int32_t transfer = 0;
   int entry_width = kEntryWidth;
 
@@ -182,7 +182,7 @@ CalculatorResult run_calculator() {
   const int bound = bound_field_count(first);
   if (bound >= 3) {
     const int w = forms::screen_field(first + 2).width;
-    calc.entry_width = w < entry::kMaxEditWidth ? w : entry::kMaxEditWidth;
+    calc.entry_width = w < input::kMaxEditWidth ? w : input::kMaxEditWidth;
   }
   calc.blank_entry();
   calc.set_op('+');
@@ -211,14 +211,14 @@ CalculatorResult run_calculator() {
   for (;;) {
     if (fresh) {
       for (int k = 0; k < bound; ++k)
-        forms::bind_screen_field(first + k, values[k], entry::kMaxEditWidth + 1);
+        forms::bind_screen_field(first + k, values[k], input::kMaxEditWidth + 1);
       install_keys();
     }
     forms::select_form(forms::kScreens);
     forms::draw_page(forms::kScreens, kCalculatorScreen, fresh ? 1 : 0);
     fresh = false;
 
-    const int key = entry::run_entry_screen(forms::kScreens, kCalculatorScreen);
+    const int key = input::run_entry_screen(forms::kScreens, kCalculatorScreen);
     switch (key) {
       case kKeyEnter:
       case '=':

@@ -6,14 +6,13 @@
 #include "compute/result_line.h"
 #include "compute/schedules.h"
 #include "config/options.h"
+#include "dialogs/setup.h"
 #include "editor/calculator.h"
 #include "editor/delete_command.h"
 #include "editor/editor_state.h"
 #include "editor/forms_menu.h"
 #include "editor/return_forms_list.h"
 #include "editor/support.h"
-#include "entry/line_editor.h"
-#include "entry/validation.h"
 #include "fields/statement.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
@@ -22,12 +21,13 @@
 #include "forms/page_menus.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
+#include "input/line_editor.h"
+#include "input/validation.h"
 #include "pages/screen_pages.h"
 #include "platform/machine.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/video.h"
-#include "screens/setup.h"
 
 namespace editor {
 
@@ -72,7 +72,7 @@ void write_number(int row, int col, int value, uint8_t attr) {
 void restore_result_line() {
   auto& editor = editor::editor_state();
   if (screen::message_shown()) return;
-  if (editor.result_line_hidden || entry::edit_showed_message()) show_result_line();
+  if (editor.result_line_hidden || input::edit_showed_message()) show_result_line();
   editor.result_line_hidden = 0;
 }
 
@@ -87,10 +87,10 @@ uint8_t field_attr(const forms::FieldDescriptor& field) {
 int check_field(int form, int field) {
   const forms::FieldDescriptor* fields = forms::current_fields();
   if (fields == nullptr || field < 0 || field >= forms::loaded_field_count(form))
-    return entry::validate_field(form, field);
+    return input::validate_field(form, field);
   char before[forms::kFieldBufferSize], after[forms::kFieldBufferSize];
   forms::format_field(field, before);
-  const int ok = entry::validate_field(form, field);
+  const int ok = input::validate_field(form, field);
   forms::format_field(field, after);
   if (std::strcmp(before, after) != 0) {
     const forms::FieldDescriptor& fd = fields[field];
@@ -189,7 +189,7 @@ uint8_t line_mark(int field) {
   if (link != 0) return link < 0x80 ? '*' : 'O';
   const forms::FieldDescriptor& fd = forms::current_fields()[field];
   const int form = forms::current_form();
-  return forms::label_char_at(form, entry::page_of_field(form, field), fd.row, fd.column - 3);
+  return forms::label_char_at(form, input::page_of_field(form, field), fd.row, fd.column - 3);
 }
 
 // F9: only a line marked "C" (may be overridden) or "O" (overridden) changes.
@@ -518,7 +518,7 @@ void redraw_editor(int copy, int form, int page) {
   put_text(24, 74, " of ", title_attr);
   write_number(24, 78, entry.page_count, title_attr);
   show_result_line();
-  show_insert_mode(!entry::insert_mode());
+  show_insert_mode(!input::insert_mode());
   update_lock_indicators(true);
 
   if (keep_message) {
@@ -546,11 +546,11 @@ int edit_copy(int copy) {
 
   const int ordinal = copy_record(copy).ordinal;
   int page = 1;
-  int field = entry::first_field(form, page);
+  int field = input::first_field(form, page);
   bool redraw = true;
 
   for (;;) {
-    const int field_page = entry::page_of_field(form, field);
+    const int field_page = input::page_of_field(form, field);
     if (field_page != page) {
       redraw = true;
       page = field_page;
@@ -564,49 +564,49 @@ int edit_copy(int copy) {
     for (;;) {
       // A message shown since the last redraw stands where the result line was.
       if (screen::message_shown()) editor::editor_state().result_line_hidden = 1;
-      key = entry::edit_field(field);
+      key = input::edit_field(field);
       restore_result_line();
       if (key == -kKeyF1 || check_field(form, field) == 1) break;
     }
     if (form == forms::kStatement) show_statement_total();
     // Recalculating as you type: a changed field, once left, redraws the page and the
     // result line as F4 does (redraw_editor recalculates the chain first).
-    if (entry::edit_changed() && config::options().RecalculateAsYouType == 'Y') redraw = true;
+    if (input::edit_changed() && config::options().RecalculateAsYouType == 'Y') redraw = true;
 
     const int k = key < 0 ? -key : key;
     if (k >= kKeyAlt1 && k <= kKeyAltEquals) {
       page = k - (kKeyAlt1 - 1);
       if (page > entry.page_count) page = entry.page_count;
-      field = entry::first_field(form, page);
+      field = input::first_field(form, page);
       redraw = true;
       continue;
     }
     switch (k) {
       case kKeyTab:
       case kKeyEnter:
-        field = entry::next_field(form, page, field);
+        field = input::next_field(form, page, field);
         continue;
       case kKeyShiftTab:
       case kKeyUp:
-        field = entry::previous_field(form, page, field);
+        field = input::previous_field(form, page, field);
         continue;
       case kKeyDown:
-        field = entry::next_line(form, page, field);
+        field = input::next_line(form, page, field);
         continue;
       case kKeyHome:
-        field = entry::first_field(form, page);
+        field = input::first_field(form, page);
         continue;
       case kKeyEnd:
-        field = entry::last_field_of_page(form, page);
+        field = input::last_field_of_page(form, page);
         continue;
       case kKeyPgUp:
-        field = entry::previous_page(form, page);
+        field = input::previous_page(form, page);
         continue;
       case kKeyPgDn:
-        field = entry::next_page(form, page);
+        field = input::next_page(form, page);
         continue;
       case kKeyMouse:
-        field = entry::clicked_field();
+        field = input::clicked_field();
         continue;
       default:
         break;
@@ -672,9 +672,9 @@ void set_editor_actions(const EditorActions& actions) {
 }
 
 void info_screen() {
-  if (!screens::load_screen_file("PASCRN3.S91")) {
+  if (!dialogs::load_screen_file("PASCRN3.S91")) {
     // Without its screen the summary is not worth a stop: the return stays in memory.
-    screens::load_screen_file("PASCRN1.S91");
+    dialogs::load_screen_file("PASCRN1.S91");
     show_message(kMsgProgramDisk);
     // The editor redraws the whole screen at once; the message must be seen first.
     read_key();
@@ -703,7 +703,7 @@ void info_screen() {
   forms::draw_page(0, kInfoScreen, 1);
   read_key();
   for (int k = 0; k < bound; ++k) forms::rebind_screen_field(first + k, previous[k]);
-  screens::load_screen_file("PASCRN1.S91");
+  dialogs::load_screen_file("PASCRN1.S91");
 }
 
 }  // namespace editor

@@ -7,6 +7,13 @@
 #include <string>
 
 #include "config/options.h"
+#include "dialogs/federal.h"
+#include "dialogs/prime_screen.h"
+#include "dialogs/print_jobs.h"
+#include "dialogs/printer_setup.h"
+#include "dialogs/return_list.h"
+#include "dialogs/save_dialog.h"
+#include "dialogs/setup.h"
 #include "editor/editor.h"
 #include "editor/return_forms_list.h"
 #include "forms/copies.h"
@@ -28,13 +35,6 @@
 #include "screen/text.h"
 #include "screen/text_stream.h"
 #include "screen/video.h"
-#include "screens/federal.h"
-#include "screens/prime_screen.h"
-#include "screens/print_jobs.h"
-#include "screens/printer_setup.h"
-#include "screens/return_list.h"
-#include "screens/save_dialog.h"
-#include "screens/setup.h"
 
 namespace frame {
 namespace {
@@ -149,7 +149,7 @@ void start_up(const char* program_path) {
     m.disk.change_directory(own.c_str());
   }
 
-  config::set_driver_loader(screens::load_printer_driver);
+  config::set_driver_loader(dialogs::load_printer_driver);
   screen::TextStream options_file;
   if (options_file.open("DE91.OPT"))
     config::load_options(options_file);
@@ -187,11 +187,11 @@ void start_up(const char* program_path) {
   }
 
   editor::set_editor_actions(
-      {.save = screens::save_return_dialog,
-       .setup = screens::setup_menu,
-       .prime = screens::prime_command,
-       .files = screens::file_menu,
-       .print = [] { return screens::print_current_return(editor::return_forms_choice()); }});
+      {.save = dialogs::save_return_dialog,
+       .setup = dialogs::setup_menu,
+       .prime = dialogs::prime_command,
+       .files = dialogs::file_menu,
+       .print = [] { return dialogs::print_current_return(editor::return_forms_choice()); }});
   char work_path[2 * forms::kWorkFilePathSize];
   screen::join_path(work_path, config::options().TempDir, "TEMP!", ".S91");
   forms::set_work_file_path(work_path);
@@ -250,19 +250,19 @@ void main_menu(char start_key) {
         return_menu();
         break;
       case '2': {
-        const int result = screens::print_returns(
+        const int result = dialogs::print_returns(
             {.forms = editor::return_forms_choice(), .check_work_space = check_work_space});
         redraw = result == 1 || result == screen::kKeyEsc;
         break;
       }
       case '4':
-        screens::setup_menu();
+        dialogs::setup_menu();
         break;
       case '5':
-        screens::file_menu();
+        dialogs::file_menu();
         break;
       case '6':
-        screens::federal_program_screen();
+        dialogs::federal_program_screen();
         break;
       case screen::kKeyF1:
         forms::show_key_help();
@@ -302,7 +302,7 @@ void return_menu() {
       case '2':
         if (check_work_space('2') == 1) {
           forms::reset_return_state();
-          const int loaded = screens::load_return_command();
+          const int loaded = dialogs::load_return_command();
           if (loaded == 1) {
             // The editor on entry 0; message 12 when the file held no PA-40.
             continue_return();

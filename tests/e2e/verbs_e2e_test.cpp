@@ -6,9 +6,9 @@
 #include <string>
 
 #include "commands/json.h"
-#include "entry/validation.h"
 #include "fields/pa40.h"
 #include "fields/schedule_sp.h"
+#include "input/validation.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
 #include "support/return_files_fixture.h"
@@ -91,7 +91,7 @@ class VerbsTest : public ReturnFilesTest {
           else
             forms::put_i32(f.storage, v);
         }
-        if (entry::validate_field(form, j) == 1) continue;
+        if (input::validate_field(form, j) == 1) continue;
         switch (t) {
           case forms::kTypeA:
             std::memset(f.storage, ' ', f.width);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "entry/line_editor.h"
 #include "forms/definitions/page.h"
 #include "forms/records.h"
+#include "input/line_editor.h"
 #include "screen/keyboard.h"
 #include "support/screen_test.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/printer_setup.h"
 #include "fixtures/defs/def_builder.h"
 #include "program_data.h"
-#include "screens/printer_setup.h"
 
 namespace print {
 namespace {
@@ -255,7 +255,7 @@ TEST_F(DriverTest, TheLastLineWithoutLineFeedIsNotRead) {
 TEST_F(DriverTest, MissingDriverShowsMessage32AndKeepsTheCodesLoadedBefore) {
   EXPECT_EQ(load_driver(), 0);
   EXPECT_EQ(row24().find("Can't find print driver (.DRV)"), std::string::npos) << row24();
-  EXPECT_EQ(screens::load_printer_driver(), 0);
+  EXPECT_EQ(dialogs::load_printer_driver(), 0);
   EXPECT_NE(row24().find("Can't find print driver (.DRV)"), std::string::npos) << row24();
   EXPECT_EQ(code(0), "") << "no driver loaded yet: every code is empty";
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compute/record_fields.h"
+#include "dialogs/print_jobs.h"
 #include "editor/return_forms_list.h"
 #include "platform/machine.h"
 #include "print/composition.h"
@@ -18,7 +19,6 @@
 #include "print/values.h"
 #include "program_data.h"
 #include "support/forms_choice.h"
-#include "screens/print_jobs.h"
 #include "support/return_files_fixture.h"
 
 namespace print_test {
@@ -26,7 +26,7 @@ namespace print_test {
 // The run shown as the program shows it: the page being printed, the problems, the
 // notes, and Esc read while printing.
 inline const print::PrintNotice& screen_notice() {
-  return screens::print_run_notice();
+  return dialogs::print_run_notice();
 }
 
 // A print file, byte by byte.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "compute/recalculate.h"
+#include "dialogs/return_list.h"
+#include "dialogs/save_dialog.h"
 #include "returns/return_writer.h"
-#include "screens/return_list.h"
-#include "screens/save_dialog.h"
 #include "support/return_files_fixture.h"
 
 namespace returns_test {
@@ -54,7 +54,7 @@ class ReturnReaderTest : public ReturnFilesTest {
   int load(const std::string& bytes) {
     put("CASE.PA1", bytes);
     set_name("CASE");
-    return screens::load_named_return();
+    return dialogs::load_named_return();
   }
   static std::string pa40() { return copy_record(CopyBytes{}); }
   static std::string text(int width, const std::string& t) {
@@ -172,7 +172,7 @@ TEST_F(ReturnReaderTest, UnknownRecordTypeIsAFieldAndIBlocksAreSkipped) {
 TEST_F(ReturnReaderTest, TaxInTheDateRecalculates) {
   build_return(2);
   set_name("CALC");
-  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
   std::string saved = bytes_of("CALC.PA1");
 
   ASSERT_EQ(load(saved), 1);
@@ -188,7 +188,7 @@ TEST_F(ReturnReaderTest, TaxInTheDateRecalculates) {
 
 TEST_F(ReturnReaderTest, MissingFileIsADiskError) {
   set_name("NOSUCH");
-  EXPECT_EQ(screens::load_named_return(), 0);
+  EXPECT_EQ(dialogs::load_named_return(), 0);
   EXPECT_EQ(message_row(), message(10));
   expect_no_return_open();
 }
@@ -328,7 +328,7 @@ TEST_F(ReturnReaderTest, GoodFileLoadsAfterARefusedOne) {
 TEST_F(ReturnReaderTest, LoadCommandLoadsTheChosenReturn) {
   put("GOOD.PA1", header_record("03/15/92", "GOOD ONE") + pa40() + end_record());
   console->keys.assign({screen_test::kBiosEnter});
-  ASSERT_EQ(screens::load_return_command(), 1) << message_row();
+  ASSERT_EQ(dialogs::load_return_command(), 1) << message_row();
   EXPECT_STREQ(forms::work_file_state().ReturnName, "GOOD    ");
   EXPECT_STREQ(forms::work_file_state().TaxpayerName, "GOOD ONE                 ");
   EXPECT_EQ(forms::copies_state().CopyTable[0].form, forms::kPA40);
@@ -338,16 +338,16 @@ TEST_F(ReturnReaderTest, LoadCommandLoadsTheChosenReturn) {
 TEST_F(ReturnReaderTest, LoadCommandKeepsTheMessageOfAFailedLoad) {
   put("BAD.PA1", header_record() + le16(2));
   console->keys.assign({screen_test::kBiosEnter});
-  EXPECT_EQ(screens::load_return_command(), 27);
+  EXPECT_EQ(dialogs::load_return_command(), 27);
   EXPECT_EQ(message_row(), message(28));
   expect_no_return_open();
 }
 
 TEST_F(ReturnReaderTest, LoadCommandWithoutAChoice) {
-  EXPECT_EQ(screens::load_return_command(), 0) << "no returns in the folder";
+  EXPECT_EQ(dialogs::load_return_command(), 0) << "no returns in the folder";
   put("GOOD.PA1", header_record() + pa40() + end_record());
   console->keys.assign({screen_test::kBiosEsc});
-  EXPECT_EQ(screens::load_return_command(), 27);
+  EXPECT_EQ(dialogs::load_return_command(), 27);
   EXPECT_STREQ(forms::work_file_state().ReturnName, "        ") << "nothing was loaded";
 }
 

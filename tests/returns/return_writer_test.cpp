@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/return_list.h"
+#include "dialogs/save_dialog.h"
 #include "returns/return_reader.h"
-#include "screens/return_list.h"
-#include "screens/save_dialog.h"
 #include "support/return_files_fixture.h"
 
 namespace returns_test {
@@ -83,7 +83,7 @@ TEST_F(ReturnWriterTest, HeaderTakesTheTimeLastShownOnTheClockRow) {
   // The save dialog's save gives the time shown on the clock row.
   std::strcpy(screen::screen_state().last_time, "08:06");
   set_name("CLOCK");
-  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1);
+  ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1);
   EXPECT_EQ(bytes_of("CLOCK.PA1").substr(3, 13), "03/15/9208:06");
 }
 
@@ -193,10 +193,10 @@ TEST_F(ReturnWriterTest, SavingLeavesTheReturnAsItWas) {
   const ReturnPicture before = picture();
   make_current(ue1);
   make_current(g2);
-  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 0) << "no name yet: invalid filename";
+  ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 0) << "no name yet: invalid filename";
   EXPECT_EQ(message_row(), message(6));
   set_name("ADAMS");
-  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
   EXPECT_EQ(forms::records_state().current_form, forms::kScheduleG);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).current_copy, g2);
   EXPECT_EQ(forms::form_entry(forms::kScheduleUE).current_copy, ue1);
@@ -223,7 +223,7 @@ TEST_P(ReturnRoundTripTest, LoadGivesBackWhatWasSaved) {
   const int copies = forms::copies_state().last_copy_index + 1;
   const ReturnPicture before = picture();
   set_name("ROUND");
-  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
   EXPECT_EQ(listing(), std::vector<std::string>{"ROUND.PA1"});
 
   // What the return menu does before loading: the identity cleared, a fresh work file.
@@ -231,7 +231,7 @@ TEST_P(ReturnRoundTripTest, LoadGivesBackWhatWasSaved) {
   forms::create_work_file();
   for (int i = 0; i < compute::kResultSlots; ++i) compute::results_state().ResultsTable[i] = 0;
   set_name("ROUND");
-  ASSERT_EQ(screens::load_named_return(), 1) << message_row();
+  ASSERT_EQ(dialogs::load_named_return(), 1) << message_row();
   EXPECT_EQ(forms::copies_state().last_copy_index + 1, copies);
   EXPECT_EQ(picture(), before);
   EXPECT_EQ(forms::form_entry(forms::kScheduleG).copy_count, 2);
@@ -267,7 +267,7 @@ TEST_F(ReturnWriterTest, PlantedTemporaryEntriesNeverReceiveTheReturn) {
     else
       std::filesystem::create_hard_link(outside, host("PLANT.$$$"));
     set_name("PLANT");
-    ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+    ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
     EXPECT_EQ(test_support::read_file(outside), "not a return");
     EXPECT_FALSE(exists("PLANT.$$$"));
     EXPECT_FALSE(std::filesystem::is_symlink(host("PLANT.PA1")));
@@ -280,9 +280,9 @@ TEST_F(ReturnWriterTest, PlantedTemporaryEntriesNeverReceiveTheReturn) {
 TEST_F(ReturnWriterTest, SavedReturnAndBackupAreTheUsersAlone) {
   namespace fs = std::filesystem;
   set_name("PRIVATE");
-  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
   console->keys.push_back(screen_test::ch('1'));  // replace it, keep a backup
-  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
   for (const char* name : {"PRIVATE.PA1", "PRIVATE.BKI"}) {
     ASSERT_TRUE(exists(name)) << name;
     EXPECT_EQ(fs::status(host(name)).permissions() & fs::perms::all,
@@ -306,7 +306,7 @@ TEST_F(ReturnWriterTest, ASaveHoldsTheFolderUntilItsFileIsInPlace) {
     return 0;
   });
   set_name("TURNS");
-  ASSERT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+  ASSERT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
   platform::machine().disk.set_fault_hook(nullptr);
   EXPECT_FALSE(busy_during.empty()) << "the folder was free while the save wrote";
   for (const std::string& p : busy_during) EXPECT_NE(p.find("TURNS"), std::string::npos) << p;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/return_list.h"
+#include "dialogs/save_dialog.h"
 #include "returns/return_writer.h"
-#include "screens/return_list.h"
-#include "screens/save_dialog.h"
 #include "support/return_files_fixture.h"
 
 namespace returns_test {
@@ -62,7 +62,7 @@ class SaveFaultTest : public ReturnFilesTest, public ::testing::WithParamInterfa
   std::string saved_bytes() {
     rebuild();
     set_name("REFERENC");
-    EXPECT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+    EXPECT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
     const std::string bytes = bytes_of("REFERENC.PA1");
     std::filesystem::remove(host("REFERENC.PA1"));
     return bytes;
@@ -84,7 +84,7 @@ class SaveFaultTest : public ReturnFilesTest, public ::testing::WithParamInterfa
       seen.push_back({op, path});
       return 0;
     });
-    EXPECT_EQ(screens::save_return_file("C:\\RETURNS"), 1) << message_row();
+    EXPECT_EQ(dialogs::save_return_file("C:\\RETURNS"), 1) << message_row();
     disk().set_fault_hook(nullptr);
     EXPECT_EQ(bytes_of("FAULT.PA1"), fresh_);
     return seen;
@@ -123,7 +123,7 @@ TEST_P(SaveFaultTest, EachOperationFailingLeavesOldOrNewAndNothingElse) {
       disk().set_fault_hook([&count, n, error](platform::DiskOp, const std::string&) {
         return count++ == n ? error : 0;
       });
-      const int result = screens::save_return_file("C:\\RETURNS");
+      const int result = dialogs::save_return_file("C:\\RETURNS");
       disk().set_fault_hook(nullptr);
 
       expect_whole(what);
@@ -172,7 +172,7 @@ TEST_P(SaveFaultTest, KilledBeforeEachOperationLeavesOldOrNew) {
         if (count++ == n) _exit(9);
         return 0;
       });
-      _exit(screens::save_return_file("C:\\RETURNS") == 1 ? 0 : 1);
+      _exit(dialogs::save_return_file("C:\\RETURNS") == 1 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
