@@ -1,6 +1,5 @@
 #include "commands/print_files.h"
 
-#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -8,7 +7,7 @@
 #include "config/options.h"
 #include "editor/return_forms_list.h"
 #include "forms/copies.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "platform/console.h"
 #include "platform/disk_names.h"
 #include "platform/machine.h"
@@ -45,12 +44,12 @@ class PrivateFolder {
 // return never saved.
 void name_the_return(const std::string& path) {
   std::string name;
-  char* to = forms::work_file_state().ReturnName;
-  screen::fill_text(to, ' ', 8);
+  std::string stem;
   const std::string base = std::filesystem::path(path).filename().string();
   if (platform::listed_name(base.c_str(), name) && name.size() > 4 &&
       name.compare(name.size() - 4, 4, ".PA1") == 0)
-    std::memcpy(to, name.data(), name.size() - 4);
+    stem = name.substr(0, name.size() - 4);
+  forms::set_return_name(stem.c_str());
 }
 
 // The print menu's list of the return's forms, marked by form instead of by the user.
@@ -122,7 +121,7 @@ int print_returns_to(const std::vector<std::string>& files, const PrintChoice& c
     }
     name_the_return(path);
     char ldt[32];
-    screen::join_path(ldt, dir, forms::work_file_state().ReturnName, ".LDT");
+    screen::join_path(ldt, dir, forms::return_name(), ".LDT");
     std::string host;
     disk.host_path(ldt, host);
     const bool printed = print::print_open_return(forms_choice) == print::RunResult::printed;

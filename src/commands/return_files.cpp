@@ -9,7 +9,7 @@
 #include "config/options.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "frame/new_return.h"
 #include "platform/disk_names.h"
 #include "platform/machine.h"
@@ -150,8 +150,7 @@ bool save_return_over(const std::string& path, bool backup, std::string& why) {
     return false;
   }
   disk.mount(letter, folder);
-  screen::fill_text(forms::work_file_state().ReturnName, ' ', 8);
-  std::memcpy(forms::work_file_state().ReturnName, name.data(), name.size() - 4);
+  forms::set_return_name(name.substr(0, name.size() - 4).c_str());
   // The replace question is answered as the caller chose: the old file is kept as
   // NAME.BKI, or replaced without a backup.
   const char dir[] = {letter, ':', '\\', '\0'};

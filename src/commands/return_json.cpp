@@ -8,11 +8,11 @@
 #include "compute/result_line.h"
 #include "compute/results_table.h"
 #include "forms/copies.h"
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "input/line_editor.h"
 #include "platform/cp437.h"
 #include "returns/return_reader.h"
@@ -103,8 +103,9 @@ std::string stored_text(const forms::FieldDescriptor& f) {
   }
 }
 
+// The tax-form tables (one for forms 1 to 11), which hold the copy made current.
 const forms::FieldDescriptor* current_fields() {
-  return forms::definition_state().form_fields;
+  return forms::field_table(forms::kPA40);
 }
 
 std::string field_key(int form, int field) {
@@ -131,7 +132,7 @@ JsonValue return_json() {
   JsonValue doc = JsonValue::object();
   doc.add("format", JsonValue::string_of(kFormat));
   doc.add("version", JsonValue::number_of(kVersion));
-  const char* taxpayer = forms::work_file_state().TaxpayerName;
+  const char* taxpayer = forms::taxpayer_name();
   std::string name = text_of(taxpayer, 25);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   doc.add("taxpayer", JsonValue::string_of(name));
@@ -173,7 +174,7 @@ JsonValue return_json() {
 
 std::string return_text() {
   std::string out;
-  const char* taxpayer = forms::work_file_state().TaxpayerName;
+  const char* taxpayer = forms::taxpayer_name();
   std::string name = text_of(taxpayer, 25);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   out += "Taxpayer: " + name + "\n";

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "config/options_state.h"
+#include "config/options.h"
 #include "dialogs/print_menu.h"
 #include "dialogs/return_list.h"
 #include "dialogs/return_list_state.h"
@@ -11,10 +11,9 @@
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "platform/machine.h"
 #include "print/output.h"
-#include "print/print_state.h"
 #include "returns/return_reader.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -55,7 +54,7 @@ class LeftOut {
 
 // The open return's name without its blank filler.
 std::string return_name() {
-  std::string name(forms::work_file_state().ReturnName, 8);
+  std::string name(forms::return_name(), 8);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
   return name;
 }
@@ -172,14 +171,6 @@ bool escape_typed() {
   return escape;
 }
 
-void set_return_name(const char* name) {
-  char* return_name = forms::work_file_state().ReturnName;
-  screen::fill_text(return_name, ' ', 8);
-  const int n = static_cast<int>(std::strlen(name));
-  std::memcpy(return_name, name, static_cast<size_t>(n < 8 ? n : 8));
-  return_name[8] = 0;
-}
-
 }  // namespace
 
 const print::PrintNotice& print_run_notice() {
@@ -217,18 +208,18 @@ int print_current_return(const print::ReturnFormsChoice& forms) {
 }
 
 int print_returns(const PrintJob& job) {
-  auto& o = config::options_state().options;
+  const config::Options& o = config::options();
   auto& list = dialogs::return_list_state();
   print::close_print_output();
   const int chosen = dialogs::choose_returns(o.ReturnDir, ".PA1", 'P', list.Marks);
   if (chosen == 0) return 0;
   if (chosen != 1) return 1;
 
-  print::print_state().LineCounter = 1;
+  print::start_print_job_lines();
   int first = -1;
   for (int i = 0; i < list.ReturnListCount && first < 0; ++i)
     if (list.Marks[i] == '+') first = i;
-  o.RunFlag4 = 'N';
+  config::reset_run_flag4();
   if (first >= 0 && dialogs::print_menu() == PrintMenuResult::left) return 1;
   if (dialogs::printer_ready() == 0) return 1;
 
@@ -246,7 +237,7 @@ int print_returns(const PrintJob& job) {
     char name[sizeof list.ReturnList[i].name];
     std::memcpy(name, list.ReturnList[i].name, sizeof name);
     name[sizeof name - 1] = 0;
-    set_return_name(name);
+    forms::set_return_name(name);
     if (job.check_work_space != nullptr) job.check_work_space('2');
     screen::show_progress("Loading tax return...");
     if (dialogs::load_named_return() != 1) {

@@ -255,6 +255,10 @@ void begin_print_job(const PrintNotice& notice) {
   s.settings = settings_for_run();
 }
 
+void start_print_job_lines() {
+  state().LineCounter = 1;
+}
+
 int end_print_job(bool complete) {
   PrintState& s = state();
   if (!s.job_open) return complete ? 1 : 0;

@@ -53,6 +53,8 @@ int close_print_output(bool complete = true);
 // (`complete`) or cancels the port's job; 1, or 0 when its bytes were not delivered.
 void begin_print_job(const PrintNotice& notice = {});
 int end_print_job(bool complete);
+// A job of several returns starts its line count afresh, at the first line of a page.
+void start_print_job_lines();
 
 // Counts a page begun (form pages and statement pages); printed_pages() is the count
 // of the run since open_print_output.
