@@ -4,11 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "config/options_state.h"
-#include "forms/copies_state.h"
+#include "config/options.h"
 #include "forms/definitions/definitions.h"
-#include "forms/records_state.h"
-#include "forms/work_file_state.h"
+#include "forms/work_file.h"
 #include "platform/machine.h"
 #include "print/print_run.h"
 #include "print/print_state.h"
@@ -27,16 +25,9 @@ constexpr size_t kNoteRoom = 51;
 PrintState& state() {
   return print::print_state();
 }
-const config::Options& options() {
-  return config::options_state().options;
-}
 platform::Disk& disk() {
   return platform::machine().disk;
 }
-uint8_t& critical_code() {
-  return forms::work_file_state().CriticalErrorCode;
-}
-
 void fail_output() {
   PrintState& s = state();
   if (s.output_failed) return;
@@ -66,8 +57,8 @@ void say_ldt_kept(const char* why, bool ring) {
 const char* put_ldt_in_place() {
   PrintState& s = state();
   char temp[kLdtPathSize];
-  screen::join_path(temp, options().ReturnDir, forms::work_file_state().ReturnName, ".LD$");
-  critical_code() = 0xFF;
+  screen::join_path(temp, config::options().ReturnDir, forms::return_name(), ".LD$");
+  forms::clear_critical_error();
   const int lock = disk().lock_directory(s.ldt_path, kLdtLockWaitMs);
   if (lock == -platform::kErrSharingViolation) return "Folder in use";
   if (lock < 0) return "Disk error";
@@ -81,7 +72,7 @@ const char* put_ldt_in_place() {
       const uint32_t count =
           static_cast<uint32_t>(std::min<size_t>(s.ldt_bytes.size() - done, 1 << 20));
       if (disk().write(handle, s.ldt_bytes.data() + done, count) != static_cast<int>(count))
-        failed = critical_code() != 0xFF ? "Disk error" : "Disk full";
+        failed = forms::critical_error_pending() ? "Disk error" : "Disk full";
       done += count;
     }
     // The printout counts as written only once it is on stable storage and closed.
@@ -98,11 +89,11 @@ const char* put_ldt_in_place() {
 bool ldt_name_takes_a_printout(const char* path, bool& existed) {
   // Only a regular file we may write is replaced; a link, a pipe, a folder or a
   // read-only file at the name is refused, and a missing folder too.
-  critical_code() = 0xFF;
+  forms::clear_critical_error();
   const int probe = disk().open(path, platform::OpenMode::write);
   existed = probe >= 0;
   if (probe >= 0) disk().close(probe);
-  return probe >= 0 || (probe == -platform::kErrFileNotFound && critical_code() == 0xFF);
+  return probe >= 0 || (probe == -platform::kErrFileNotFound && !forms::critical_error_pending());
 }
 
 // Asked while the program waits for a port's command or the renderer: reads every key
@@ -140,16 +131,16 @@ int printer_port_number(char printer_port) {
 }
 
 int printer_port() {
-  return printer_port_number(options().PrinterPort);
+  return printer_port_number(config::options().PrinterPort);
 }
 
 void build_setup_bytes() {
   PrintState& s = state();
-  const char* text = options().PrinterSetupString;
+  const char* text = config::options().PrinterSetupString;
   int n = 0;
   bool number = false;
-  for (int i = 0; text[i] != '\0' && i < static_cast<int>(sizeof options().PrinterSetupString);
-       ++i) {
+  for (int i = 0;
+       text[i] != '\0' && i < static_cast<int>(sizeof config::options().PrinterSetupString); ++i) {
     const char c = text[i];
     if (c == '\\') {
       if (n < kSetupBytesSize) s.SetupBytes[n++] = 0;
@@ -181,7 +172,7 @@ int open_print_output(const config::PrintSettings& settings, const PrintNotice& 
     s.output = OutputKind::printer;
     return 1;
   }
-  screen::join_path(s.ldt_path, options().ReturnDir, forms::work_file_state().ReturnName, ".LDT");
+  screen::join_path(s.ldt_path, config::options().ReturnDir, forms::return_name(), ".LDT");
   if (!ldt_name_takes_a_printout(s.ldt_path, s.ldt_existed)) {
     tell_print_problem(PrintProblem::output_not_creatable, s.ldt_path);
     return 0;
