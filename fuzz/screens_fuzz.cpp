@@ -11,12 +11,12 @@
 #include <string>
 
 #include "config/options_state.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/save_dialog.h"
 #include "dialogs/setup.h"
 #include "forms/definitions/definition_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "frame/frame.h"
 #include "program_data.h"
 #include "program_drive.h"
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string typed = "type " + kLong + "\n";
   play("key F1\nkey Esc\nkey Down x3\nkey Up\ntype 1\n" + typed + "key Esc\nkey Esc\ntype Q\n",
        [] { frame::main_menu(' '); });
-  play("key Esc\n", [] { forms::show_key_help(); });
+  play("key Esc\n", [] { dialogs::show_key_help(); });
   play("key Ctrl-End\n" + typed + "key Tab\n" + typed + "key Shift-Tab\n" + typed + "key F1\n" +
            "key Esc\nkey Esc\n",
        [] { dialogs::save_return_dialog(); });

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/return_list.h"
 #include "dialogs/return_list_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "input/entry_screen.h"
 #include "input/line_editor.h"
@@ -153,7 +153,7 @@ void file_menu() {
     forms::draw_page(0, kFileMenuScreen, 1);
 
     screen::set_menu_position(menu_position);
-    const int key = forms::select_menu_item(kFileMenuScreen);
+    const int key = dialogs::select_menu_item(kFileMenuScreen);
     menu_position = screen::menu_position();
     switch (key) {
       case '1':
@@ -216,7 +216,7 @@ int copy_returns() {
     show_copy_progress(source, target);
 
     if (same_file(source, target)) {
-      forms::ask_yes_no("Cannot copy to same drive or directory. OK?");
+      dialogs::ask_yes_no("Cannot copy to same drive or directory. OK?");
       restore_rectangle(3, 1, 22, 80, list_screen);
       asked = false;
       i = -1;  // from the first marked entry again, with a new destination
@@ -266,7 +266,7 @@ int delete_returns() {
   question += s.ReturnList[marked.first].name;
   question += ".PA1";
   if (marked.count > 1) question += " and " + std::to_string(marked.count - 1) + " more";
-  if (!forms::ask_yes_no((question + "?").c_str())) return result;
+  if (!dialogs::ask_yes_no((question + "?").c_str())) return result;
 
   int deleted = 0;
   const char* last_deleted = "";
@@ -308,7 +308,7 @@ int restore_backups() {
       format_file_date(entry.date, backup_date);
       const std::string question = std::string("Replace newer ") + name + ".PA1 " + return_date +
                                    " by .BKI " + backup_date + "?";
-      if (!forms::ask_yes_no(question.c_str())) continue;
+      if (!dialogs::ask_yes_no(question.c_str())) continue;
     }
     platform::machine().disk.remove(path);
     if (platform::machine().disk.rename(backup, path) == 0) {

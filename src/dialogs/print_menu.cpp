@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/printer_setup.h"
 #include "dialogs/setup.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "input/entry_screen.h"
 #include "pages/screen_pages.h"
@@ -133,7 +133,7 @@ PrintMenuResult print_menu() {
   while (!result) {
     forms::select_form(forms::kScreens);
     screen::set_menu_position(position);
-    const int key = forms::select_menu_item(kMenuPage);
+    const int key = dialogs::select_menu_item(kMenuPage);
     position = screen::menu_position();
     switch (key) {
       case '1':
@@ -161,7 +161,7 @@ PrintMenuResult print_menu() {
         result = PrintMenuResult::left;
         break;
       case screen::kKeyF1:
-        forms::show_key_help();
+        dialogs::show_key_help();
         draw_menu(kept);
         break;
       default:
@@ -190,7 +190,7 @@ void print_options_page() {
     forms::draw_page(forms::kScreens, kOptionsPage, 1);
     const int key = input::run_entry_screen(forms::kScreens, kOptionsPage);
     if (key == screen::kKeyEsc || key == screen::kKeyF2 || key == screen::kKeyF10) break;
-    if (key == screen::kKeyF1) forms::show_key_help();
+    if (key == screen::kKeyF1) dialogs::show_key_help();
   }
   binding.store();
   config::set_print_offsets(offset_value(options().ColumnOffsetText),

@@ -6,13 +6,13 @@
 #include <iterator>
 
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/print_menu.h"
 #include "dialogs/print_menu_state.h"
 #include "dialogs/setup.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "input/entry_screen.h"
 #include "pages/screen_pages.h"
@@ -55,7 +55,7 @@ int pick_from_page(int page, const char* hot_keys) {
   forms::draw_page(forms::kScreens, page, 1);
   screen::set_menu_position(0);
   for (;;) {
-    const int key = forms::select_menu_item(page);
+    const int key = dialogs::select_menu_item(page);
     if (is_leave_key(key)) return key;
     if (key > 0 && key < 128 && std::strchr(hot_keys, key) != nullptr) return key;
     screen::show_message(screen::kMsgInvalidValue);
@@ -148,7 +148,7 @@ char printer_setup() {
   auto& remembered = print_menu_state().printer_setup_position;
   for (;;) {
     screen::set_menu_position(remembered);
-    const int key = forms::select_menu_item(kSetupPage);
+    const int key = dialogs::select_menu_item(kSetupPage);
     remembered = screen::menu_position();
     if (is_leave_key(key)) return ' ';
     switch (key) {
@@ -170,7 +170,7 @@ char printer_setup() {
         return '1';
       case screen::kKeyF1:
         // The key help covers the page: the menu and this page are drawn again.
-        forms::show_key_help();
+        dialogs::show_key_help();
         return '1';
       default:
         screen::show_message(screen::kMsgInvalidValue);
@@ -190,7 +190,7 @@ void choose_printer_type() {
   if (is_leave_key(key)) return;
   config::set_printer_type(static_cast<char>(key));
   if (options().CodeMode == 'M' &&
-      forms::ask_yes_no("Shall I reset printer codes to default values?"))
+      dialogs::ask_yes_no("Shall I reset printer codes to default values?"))
     config::set_code_mode('D');
   load_printer_driver();
 }
@@ -203,11 +203,11 @@ void edit_manual_codes() {
       draw_edit_page(kCodesPage);
       const int key = input::run_entry_screen(forms::kScreens, kCodesPage);
       if (key == screen::kKeyEsc || key == screen::kKeyF10) break;
-      if (key == screen::kKeyF1) forms::show_key_help();
+      if (key == screen::kKeyF1) dialogs::show_key_help();
     }
     binding.store();
   }
-  if (forms::ask_yes_no("Are you sure you want to change control codes?")) {
+  if (dialogs::ask_yes_no("Are you sure you want to change control codes?")) {
     config::set_code_mode('M');
     print::install_manual_codes();
   } else {
@@ -228,7 +228,7 @@ void edit_setup_string() {
     draw_edit_page(kSetupStringPage);
     const int key = input::run_entry_screen(forms::kScreens, kSetupStringPage);
     if (key == screen::kKeyEnter || key == screen::kKeyEsc || key == screen::kKeyF10) break;
-    if (key == screen::kKeyF1) forms::show_key_help();
+    if (key == screen::kKeyF1) dialogs::show_key_help();
   }
   binding.store();
 }

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/return_list_state.h"
 #include "dialogs/setup.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "input/entry_screen.h"
@@ -454,7 +454,7 @@ int return_list_screen(int count, char mode, char* marks) {
       case kKeyF10:
         return key;
       case kKeyF1:
-        forms::show_key_help();
+        dialogs::show_key_help();
         redraw = true;
         break;
       case kKeyF3:

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/return_list.h"
 #include "dialogs/return_list_state.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "input/entry_screen.h"
@@ -112,7 +112,7 @@ int ask_replace() {
     forms::select_form(0);
     forms::draw_page(0, kReplaceScreen, 1);
     screen::set_menu_position(0);  // the question opens on its first answer
-    const int key = forms::select_menu_item(kReplaceScreen);
+    const int key = dialogs::select_menu_item(kReplaceScreen);
     switch (key) {
       case '1':
       case '2':
@@ -185,7 +185,7 @@ int save_return_dialog() {
       break;
     }
     if (key == screen::kKeyF1) {
-      forms::show_key_help();
+      dialogs::show_key_help();
       continue;
     }
     if (key != screen::kKeyF2 && key != screen::kKeyPlus) {

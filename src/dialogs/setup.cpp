@@ -6,12 +6,12 @@
 #include <string>
 
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/return_list_state.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "input/entry_screen.h"
@@ -70,7 +70,7 @@ void edit_page(int page) {
     forms::draw_page(forms::kScreens, page, 1);
     const int key = input::run_entry_screen(forms::kScreens, page);
     if (key == screen::kKeyEsc || key == screen::kKeyF10) return;
-    forms::show_key_help();
+    dialogs::show_key_help();
     // The help frame is not part of the page: it goes before the page is drawn again.
     screen::clear_window(3, 1, 22, 80, attrs().ClearAttr);
   }
@@ -200,7 +200,7 @@ void setup_menu() {
     forms::draw_page(forms::kScreens, kMenuPage, 1);
     screen::save_rectangle(kKeptTop, kKeptLeft, kKeptBottom, kKeptRight, kept);
     screen::set_menu_position(position);
-    const int key = forms::select_menu_item(kMenuPage);
+    const int key = dialogs::select_menu_item(kMenuPage);
     position = screen::menu_position();
     switch (key) {
       case '1':

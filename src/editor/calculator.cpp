@@ -7,10 +7,10 @@
 
 #include "compute/arithmetic.h"
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "input/entry_screen.h"
 #include "input/line_editor.h"
@@ -258,7 +258,7 @@ CalculatorResult run_calculator() {
         constexpr int kTop = 2, kBottom = 23;
         uint8_t saved[(kBottom - kTop + 1) * 80 * 2];
         save_rectangle(kTop, 1, kBottom, 80, saved);
-        forms::show_key_help();
+        dialogs::show_key_help();
         restore_rectangle(kTop, 1, kBottom, 80, saved);
         fresh = true;
         break;

@@ -1,11 +1,11 @@
 #include "editor/delete_command.h"
 
+#include "dialogs/page_menus.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/return_forms_list.h"
 #include "forms/copies.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "pages/screen_pages.h"
 #include "returns/delete_forms.h"
@@ -41,7 +41,7 @@ int delete_marked_copies(const char* marks) {
   bool any = false;
   for (int i = 0; i <= last && !any; ++i) any = marks[i] == '+';
   if (!any) return 0;
-  if (!forms::ask_yes_no("Are you sure you want to delete tax form(s)?")) return 0;
+  if (!dialogs::ask_yes_no("Are you sure you want to delete tax form(s)?")) return 0;
 
   bool deleted = false;
   for (int i = 0; i <= last; ++i) {

@@ -6,6 +6,7 @@
 #include "compute/result_line.h"
 #include "compute/schedules.h"
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/setup.h"
 #include "editor/calculator.h"
 #include "editor/delete_command.h"
@@ -18,7 +19,6 @@
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/record_layouts.h"
 #include "forms/records.h"
 #include "input/line_editor.h"
@@ -210,7 +210,7 @@ void override_toggle(int field) {
 // Leaving the PA-40 with unsaved changes asks first; 1 when the editor may end.
 bool may_leave(int form) {
   if (form != forms::kPA40 || forms::return_saved()) return true;
-  const int yes = forms::ask_yes_no("OK to quit without saving tax return?");
+  const int yes = dialogs::ask_yes_no("OK to quit without saving tax return?");
   forms::select_form(form);
   if (yes != 1) return false;
   clear_message_line();
@@ -244,7 +244,7 @@ constexpr EditorCommand kCommands[] = {
      .label = 1,
      .run =
          [](const EditorCall&) {
-           forms::show_key_help();
+           dialogs::show_key_help();
            return Outcome::redraw;
          }},
     {.key = kKeyF2,
@@ -641,9 +641,9 @@ int editor_menu(int form, int ordinal, int field, int copy) {
     forms::draw_page(0, kEditorMenuScreen, 1);
     screen::set_menu_position(0);
 
-    const int choice = forms::select_menu_item(kEditorMenuScreen, editor_menu_item_of_key);
+    const int choice = dialogs::select_menu_item(kEditorMenuScreen, editor_menu_item_of_key);
     if (choice == kKeyF1) {
-      forms::show_key_help();
+      dialogs::show_key_help();
       restore();
       continue;
     }

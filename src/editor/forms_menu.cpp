@@ -4,6 +4,7 @@
 // return or to open.
 #include <cstring>
 
+#include "dialogs/page_menus.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/support.h"
@@ -11,7 +12,6 @@
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "pages/screen_pages.h"
 #include "screen/keyboard.h"
@@ -82,7 +82,7 @@ void forms_menu(int calling_form) {
     draw_key_bar();
     forms::draw_page(0, kFormsScreen, 1);
     screen::set_menu_position(editor.forms_menu_position);
-    const int picked = forms::pick_item(kFormsScreen);
+    const int picked = dialogs::pick_item(kFormsScreen);
     if (picked < 0) return;
     editor.forms_menu_position = picked;
     const int form =

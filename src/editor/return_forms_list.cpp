@@ -4,13 +4,13 @@
 // shared by viewing a form, deleting forms and printing chosen forms.
 #include <cstring>
 
+#include "dialogs/page_menus.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "pages/screen_pages.h"
@@ -120,8 +120,7 @@ void show_mark(int row, int entry, bool highlighted) {
   put_char(field->row, field->column + 1, ' ', sides);
   const uint8_t plain =
       (field->type & forms::kFieldAlternate) != 0 ? attrs().HighlightBrightAttr : attrs().FieldAttr;
-  put_char(field->row, field->column,
-           static_cast<uint8_t>(editor::editor_state().ListMarks[entry]),
+  put_char(field->row, field->column, static_cast<uint8_t>(editor::editor_state().ListMarks[entry]),
            highlighted ? attrs().SelectionBarAttr : plain);
 }
 
@@ -139,7 +138,7 @@ void help_over_list() {
   constexpr int kTop = 2, kBottom = 23;
   uint8_t saved[(kBottom - kTop + 1) * 80 * 2];
   save_rectangle(kTop, 1, kBottom, 80, saved);
-  forms::show_key_help();
+  dialogs::show_key_help();
   restore_rectangle(kTop, 1, kBottom, 80, saved);
 }
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "dialogs/page_menus.h"
 #include "editor/editor_state.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "pages/screen_pages.h"
@@ -170,7 +170,7 @@ int run_copies_list(int form, const CopiesList& list, int parent, int field) {
         constexpr int kTop = 2, kBottom = 23;
         uint8_t saved[(kBottom - kTop + 1) * 80 * 2];
         save_rectangle(kTop, 1, kBottom, 80, saved);
-        forms::show_key_help();
+        dialogs::show_key_help();
         restore_rectangle(kTop, 1, kBottom, 80, saved);
         redraw = true;
         break;

@@ -8,6 +8,7 @@
 
 #include "config/options.h"
 #include "dialogs/federal.h"
+#include "dialogs/page_menus.h"
 #include "dialogs/prime_screen.h"
 #include "dialogs/print_jobs.h"
 #include "dialogs/printer_setup.h"
@@ -20,7 +21,6 @@
 #include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "frame/frame_state.h"
@@ -235,7 +235,7 @@ void main_menu(char start_key) {
       start_key = ' ';
     } else {
       screen::set_menu_position(menu_position);
-      key = forms::select_menu_item(pages::kMainMenuPage);
+      key = dialogs::select_menu_item(pages::kMainMenuPage);
       menu_position = screen::menu_position();
       redraw = true;
     }
@@ -265,7 +265,7 @@ void main_menu(char start_key) {
         dialogs::federal_program_screen();
         break;
       case screen::kKeyF1:
-        forms::show_key_help();
+        dialogs::show_key_help();
         break;
       default:
         redraw = false;
@@ -285,7 +285,7 @@ void return_menu() {
     forms::draw_page(0, pages::kHeaderPage, 1);
     forms::draw_page(0, pages::kReturnMenuPage, 1);
     screen::set_menu_position(0);
-    int key = forms::select_menu_item(pages::kReturnMenuPage);
+    int key = dialogs::select_menu_item(pages::kReturnMenuPage);
     switch (key) {
       case screen::kKeyEsc:
       case 'Q':
@@ -317,7 +317,7 @@ void return_menu() {
       case screen::kKeyF1:
         // The help frame covers more than the return menu's panel: put the main menu
         // back under it first.
-        forms::show_key_help();
+        dialogs::show_key_help();
         screen::clear_window(2, 1, 23, 80, attrs().ClearAttr);
         forms::draw_page(0, pages::kMainMenuPage, 1);
         break;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "config/options.h"
+#include "dialogs/page_menus.h"
 #include "forms/definitions/definitions.h"
 #include "forms/form_table.h"
-#include "forms/page_menus.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
 #include "frame/frame.h"
@@ -408,7 +408,7 @@ TEST_F(SetupProgram, LeavingPutsBackTheProgramsMenus) {
     EXPECT_STREQ(forms::definition_state().ScreenFile, "PASCRN1.S91");
     EXPECT_EQ(forms::form_entry(0).copy_count, 1);
     // Page 2 of PASCRN1 is the main menu again, its first item "1".
-    const int first = forms::first_item(2);
+    const int first = dialogs::first_item(2);
     ASSERT_GE(first, 0);
     EXPECT_EQ(forms::definition_state().screen_labels[first].text[0], '1');
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "forms/page_menus.h"
+#include "dialogs/page_menus.h"
 #include "screen/messages.h"
 #include "screen/video.h"
 #include "support/screen_test.h"
@@ -319,14 +319,14 @@ TEST_F(ScreenKeyboard, KeyHelpListsTheOfferedKeysAndReturnsTheRawKey) {
   screen::screen_state().keys.FunctionKeyBar[9] = 4;
   put_text(12, 17, "left over from the menu");
   console->keys = {key(kKeyF10)};
-  EXPECT_EQ(forms::show_key_help(), 68);  // the scan code, not 190
+  EXPECT_EQ(dialogs::show_key_help(), 68);  // the scan code, not 190
   EXPECT_EQ(row_text(3, 17, 48), "Display function key HELP screen");
   EXPECT_EQ(attr_at(3, 17), attrs().PlainTextAttr);
   EXPECT_EQ(row_text(12, 17, 46), "Return to the previous screen ");
   EXPECT_EQ(row_text(12, 47, 60), std::string(14, ' '));
   EXPECT_EQ(row_text(4, 17, 18), "  ");  // F2 not offered: one blank
   console->keys = {ch('k')};
-  EXPECT_EQ(forms::show_key_help(), 'k');
+  EXPECT_EQ(dialogs::show_key_help(), 'k');
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/page_menus.h"
+#include "dialogs/page_menus.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "support/screen_test.h"
@@ -141,7 +141,7 @@ TEST_F(ScreenQuestion, QuestionOf37CharactersIsCentredFromColumn22) {
   const char* q = "Are you sure you want to delete this?";
   ASSERT_EQ(std::strlen(q), 37u);
   console->keys = {key(kKeyEsc)};
-  EXPECT_EQ(forms::ask_yes_no(q), 0);
+  EXPECT_EQ(dialogs::ask_yes_no(q), 0);
   EXPECT_EQ(question_label().column, 22);
   EXPECT_STREQ(question_label().text, q);
 }
@@ -151,13 +151,13 @@ TEST_F(ScreenQuestion, LongQuestionNeverWritesOverTheStringBlock) {
                            forms::definition_state().screen_strings + forms::kScreenStringBlock);
   const std::string q = "Are you sure you want to change control codes?";
   console->keys = {key(kKeyEsc)};
-  forms::ask_yes_no(q.c_str());
+  dialogs::ask_yes_no(q.c_str());
   EXPECT_EQ(std::memcmp(before.data(), forms::definition_state().screen_strings, before.size()), 0);
   EXPECT_EQ(question_label().text, std::string(q));
   EXPECT_EQ(question_label().column, 40 - 46 / 2);
   // A question wider than the screen is cut and starts at column 1.
   console->keys = {key(kKeyEsc)};
-  forms::ask_yes_no(std::string(120, 'x').c_str());
+  dialogs::ask_yes_no(std::string(120, 'x').c_str());
   EXPECT_EQ(std::strlen(question_label().text), 80u);
   EXPECT_EQ(question_label().column, 1);
 }
@@ -186,7 +186,7 @@ TEST_F(ScreenQuestion, AnswersByKey) {
     screen::screen_state().MenuPosition =
         index_no();  // the question always starts on its first answer
     const int bells = console->bells;
-    EXPECT_EQ(forms::ask_yes_no("OK to quit without saving tax return?"), c.answer) << c.what;
+    EXPECT_EQ(dialogs::ask_yes_no("OK to quit without saving tax return?"), c.answer) << c.what;
     EXPECT_EQ(console->bells - bells, c.bells) << c.what;
   }
 }
@@ -196,7 +196,7 @@ TEST_F(ScreenQuestion, SetsUpItsOwnKeys) {
   screen::screen_state().keys.FunctionKeyBar[0] = 1;
   screen::screen_state().keys.page_keys = true;
   console->keys = {key(kKeyF3), key(kKeyF1), key(kKeyEsc)};  // neither is an exit key here
-  EXPECT_EQ(forms::ask_yes_no("Shall I reset printer codes to default values?"), 0);
+  EXPECT_EQ(dialogs::ask_yes_no("Shall I reset printer codes to default values?"), 0);
   EXPECT_EQ(console->keys_read, 3);
   EXPECT_FALSE(screen::screen_state().keys.page_keys);
   EXPECT_EQ(screen::screen_state().keys.FunctionKeyBar[8], 11);

@@ -586,6 +586,10 @@ void set_screen_label_look(int label, bool selectable, int colour_class) {
                                         (selectable ? kLabelSelectable : 0) | colour_class << 6);
 }
 
+void set_screen_label_column(int label, int column) {
+  if (LabelDescriptor* slot = screen_label_slot(label)) slot->column = static_cast<uint8_t>(column);
+}
+
 void set_screen_field_protected(int field, bool is_protected) {
   FieldDescriptor* slot = screen_field_slot(field);
   if (slot == nullptr) return;

@@ -33,6 +33,8 @@ void rebind_screen_field(int field, const Binding& binding);
 // the table changes nothing.
 void set_screen_label_text(int label, char* text);
 void set_screen_label_look(int label, bool selectable, int colour_class);
+// Moves label `label` of form 0 to column `column` of its row.
+void set_screen_label_column(int label, int column);
 // Makes screen field `field` enterable (protected false) or shown only.
 void set_screen_field_protected(int field, bool is_protected);
 

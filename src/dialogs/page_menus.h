@@ -3,7 +3,7 @@
 // help screen and the yes/no question.
 #include <cstdint>
 
-namespace forms {
+namespace dialogs {
 
 // Draws the help screen (screen 0 of form 0, form 0 made current) and returns the
 // key that closed it as it came: its character, or its scan code.
@@ -26,4 +26,4 @@ int previous_on_row(int screen, int i);
 // Asks on screen 6 of form 0: 1 for yes (Y, y, F9), 0 for anything else.
 int ask_yes_no(const char* question);
 
-}  // namespace forms
+}  // namespace dialogs

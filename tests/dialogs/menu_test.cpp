@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/page_menus.h"
 #include "editor/editor.h"
-#include "forms/page_menus.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "support/screen_test.h"
@@ -79,39 +79,39 @@ class ScreenMenu : public ScreenTest {
 
 TEST_F(ScreenMenu, ItemNavigationStaysOnTheScreen) {
   const int one = index_of("1 Prepare return"), quit = index_of("Q Quit");
-  EXPECT_EQ(forms::first_item(kMain), one);
-  EXPECT_EQ(forms::last_item(kMain), quit);
-  EXPECT_EQ(forms::next_item(kMain, one), index_of("2 Print"));
+  EXPECT_EQ(dialogs::first_item(kMain), one);
+  EXPECT_EQ(dialogs::last_item(kMain), quit);
+  EXPECT_EQ(dialogs::next_item(kMain, one), index_of("2 Print"));
   // The next selectable label after "Q Quit" belongs to the editor menu: wrap instead.
-  EXPECT_EQ(forms::next_item(kMain, quit), one);
-  EXPECT_EQ(forms::previous_item(kMain, one), quit);
-  EXPECT_EQ(forms::previous_item(kEditorMenu, index_of("1 Forms")), index_of("9 Recalculate"));
+  EXPECT_EQ(dialogs::next_item(kMain, quit), one);
+  EXPECT_EQ(dialogs::previous_item(kMain, one), quit);
+  EXPECT_EQ(dialogs::previous_item(kEditorMenu, index_of("1 Forms")), index_of("9 Recalculate"));
   // Stepping past form 0's last label wraps to label 0 and on to this screen's first.
-  EXPECT_EQ(forms::next_item(kRepeats, index_of("Zed")), index_of("<\x03-X"));
+  EXPECT_EQ(dialogs::next_item(kRepeats, index_of("Zed")), index_of("<\x03-X"));
   // A title label is skipped.
-  EXPECT_EQ(forms::next_on_row(kList, index_of("Alpha")), index_of("Beta"));
+  EXPECT_EQ(dialogs::next_on_row(kList, index_of("Alpha")), index_of("Beta"));
 }
 
 TEST_F(ScreenMenu, RowNavigationWrapsWithinTheRow) {
   const int alpha = index_of("Alpha"), beta = index_of("Beta"), gamma = index_of("Gamma"),
             delta = index_of("Delta");
-  EXPECT_EQ(forms::next_on_row(kList, beta), gamma);
-  EXPECT_EQ(forms::next_on_row(kList, gamma), alpha);
-  EXPECT_EQ(forms::previous_on_row(kList, alpha), gamma);
-  EXPECT_EQ(forms::previous_on_row(kList, beta), alpha);
-  EXPECT_EQ(forms::next_on_row(kList, delta), delta);
-  EXPECT_EQ(forms::previous_on_row(kList, delta), delta);
+  EXPECT_EQ(dialogs::next_on_row(kList, beta), gamma);
+  EXPECT_EQ(dialogs::next_on_row(kList, gamma), alpha);
+  EXPECT_EQ(dialogs::previous_on_row(kList, alpha), gamma);
+  EXPECT_EQ(dialogs::previous_on_row(kList, beta), alpha);
+  EXPECT_EQ(dialogs::next_on_row(kList, delta), delta);
+  EXPECT_EQ(dialogs::previous_on_row(kList, delta), delta);
   // A label of another screen is no starting point.
-  EXPECT_EQ(forms::next_on_row(kList, index_of("Zed")), alpha);
+  EXPECT_EQ(dialogs::next_on_row(kList, index_of("Zed")), alpha);
 }
 
 TEST_F(ScreenMenu, NavigationOnAScreenWithoutItemsFindsNothingAndEnds) {
-  EXPECT_EQ(forms::first_item(1), -1);
-  EXPECT_EQ(forms::last_item(1), -1);
-  EXPECT_EQ(forms::next_item(1, 1), -1);
-  EXPECT_EQ(forms::previous_item(1, 1), -1);
-  EXPECT_EQ(forms::first_item(26), -1);  // beyond the page table
-  EXPECT_EQ(forms::first_item(-1), -1);
+  EXPECT_EQ(dialogs::first_item(1), -1);
+  EXPECT_EQ(dialogs::last_item(1), -1);
+  EXPECT_EQ(dialogs::next_item(1, 1), -1);
+  EXPECT_EQ(dialogs::previous_item(1, 1), -1);
+  EXPECT_EQ(dialogs::first_item(26), -1);  // beyond the page table
+  EXPECT_EQ(dialogs::first_item(-1), -1);
 }
 
 TEST_F(ScreenMenu, EnterChoosesTheHighlightedItemAndRemembersIt) {
@@ -125,7 +125,7 @@ TEST_F(ScreenMenu, EnterChoosesTheHighlightedItemAndRemembersIt) {
         EXPECT_EQ(row_text(6, 29, 46), " 1 Prepare return ");
       },
       {key(kKeyEnter)});
-  EXPECT_EQ(forms::select_menu_item(kMain), '1');
+  EXPECT_EQ(dialogs::select_menu_item(kMain), '1');
   EXPECT_EQ(screen::screen_state().MenuPosition, one);
   // Enter leaves the bar where it was.
   EXPECT_EQ(attr_at(6, 30), attrs().SelectionBarAttr);
@@ -134,13 +134,13 @@ TEST_F(ScreenMenu, EnterChoosesTheHighlightedItemAndRemembersIt) {
 TEST_F(ScreenMenu, RestartsOnTheRememberedItem) {
   screen::screen_state().MenuPosition = index_of("2 Print");
   keys({key(kKeyEnter)});
-  EXPECT_EQ(forms::select_menu_item(kMain), '2');
+  EXPECT_EQ(dialogs::select_menu_item(kMain), '2');
 }
 
 TEST_F(ScreenMenu, ARememberedItemOfAnotherScreenIsNotUsed) {
   screen::screen_state().MenuPosition = index_of("Gamma");
   keys({key(kKeyEnter)});
-  EXPECT_EQ(forms::select_menu_item(kMain), '1');
+  EXPECT_EQ(dialogs::select_menu_item(kMain), '1');
 }
 
 TEST_F(ScreenMenu, MovingKeysOnTheMainMenu) {
@@ -161,14 +161,14 @@ TEST_F(ScreenMenu, MovingKeysOnTheMainMenu) {
   for (const Case& c : cases) {
     screen::screen_state().MenuPosition = 0;
     console->keys.assign(c.keys.begin(), c.keys.end());
-    EXPECT_EQ(forms::select_menu_item(kMain), c.item[0]) << c.item;
+    EXPECT_EQ(dialogs::select_menu_item(kMain), c.item[0]) << c.item;
     EXPECT_EQ(screen::screen_state().MenuPosition, index_of(c.item)) << c.item;
   }
 }
 
 TEST_F(ScreenMenu, TheItemLeftBehindKeepsItsHotKeyColour) {
   keys({key(kKeyDown), key(kKeyEsc)});
-  EXPECT_EQ(forms::select_menu_item(kMain), kKeyEsc);
+  EXPECT_EQ(dialogs::select_menu_item(kMain), kKeyEsc);
   EXPECT_EQ(attr_at(6, 29), attrs().HighlightTextAttr);
   EXPECT_EQ(attr_at(6, 30), attrs().HighlightBrightAttr);
   EXPECT_EQ(attr_at(6, 31), attrs().HighlightTextAttr);
@@ -178,7 +178,7 @@ TEST_F(ScreenMenu, TheItemLeftBehindKeepsItsHotKeyColour) {
 
 TEST_F(ScreenMenu, DigitHotKeySelectsAtOnceAndMovesTheBar) {
   keys({ch('3')});
-  EXPECT_EQ(forms::select_menu_item(kMain), '3');
+  EXPECT_EQ(dialogs::select_menu_item(kMain), '3');
   EXPECT_EQ(screen::screen_state().MenuPosition, index_of("3 Setup"));
   EXPECT_EQ(attr_at(10, 30), attrs().SelectionBarAttr);
   // The item the bar left is drawn all in the panel colour, its hot key included.
@@ -188,30 +188,30 @@ TEST_F(ScreenMenu, DigitHotKeySelectsAtOnceAndMovesTheBar) {
 
 TEST_F(ScreenMenu, LowerCaseLetterSelectsTheUpperCaseHotKey) {
   keys({ch('q')});
-  EXPECT_EQ(forms::select_menu_item(kMain), 'Q');
+  EXPECT_EQ(dialogs::select_menu_item(kMain), 'Q');
   EXPECT_EQ(screen::screen_state().MenuPosition, index_of("Q Quit"));
 }
 
 TEST_F(ScreenMenu, KeysWithoutAnItemAreIgnored) {
   // "x" names no item; F8 is no exit key here, so it is not turned into "1" either.
   keys({ch('x'), key(kKeyF8), key(kKeyF3), key(kKeyDown), key(kKeyEnter)});
-  EXPECT_EQ(forms::select_menu_item(kMain), '2');
+  EXPECT_EQ(dialogs::select_menu_item(kMain), '2');
 }
 
 TEST_F(ScreenMenu, OfferedFunctionKeyIsReturnedToTheCaller) {
   keys({key(kKeyDown), key(kKeyF1)});
-  EXPECT_EQ(forms::select_menu_item(kMain), kKeyF1);
+  EXPECT_EQ(dialogs::select_menu_item(kMain), kKeyF1);
   EXPECT_EQ(screen::screen_state().MenuPosition, index_of("2 Print"));
 }
 
 TEST_F(ScreenMenu, EscAndF10EndTheMenu) {
   keys({key(kKeyF10)});
-  EXPECT_EQ(forms::select_menu_item(kMain), kKeyF10);
+  EXPECT_EQ(dialogs::select_menu_item(kMain), kKeyF10);
   screen::screen_state().keys.FunctionKeyBar[9] = 0;  // also when F10 is not offered
   keys({key(kKeyF10)});
-  EXPECT_EQ(forms::select_menu_item(kMain), kKeyF10);
+  EXPECT_EQ(dialogs::select_menu_item(kMain), kKeyF10);
   keys({key(kKeyEsc)});
-  EXPECT_EQ(forms::select_menu_item(kMain), kKeyEsc);
+  EXPECT_EQ(dialogs::select_menu_item(kMain), kKeyEsc);
 }
 
 TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
@@ -234,7 +234,7 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
   for (const Case& c : cases) {
     screen::screen_state().MenuPosition = 0;
     console->keys = {c.bios};
-    EXPECT_EQ(forms::select_menu_item(kEditorMenu, editor::editor_menu_item_of_key), c.result)
+    EXPECT_EQ(dialogs::select_menu_item(kEditorMenu, editor::editor_menu_item_of_key), c.result)
         << c.key;
     if (c.result >= '1' && c.result <= '9') {
       const int item = index_of("1 Forms") + (c.result - '1');
@@ -246,12 +246,12 @@ TEST_F(ScreenMenu, EditorShortcutKeysChooseTheMenuDigits) {
 TEST_F(ScreenMenu, TranslatedDigitWithoutAnItemIsIgnored) {
   screen::screen_state().keys.ExitKeyList[0] = kKeyAltR;  // "9": the main menu has no such item
   keys({key(kKeyAltR), key(kKeyEnter)});
-  EXPECT_EQ(forms::select_menu_item(kMain, editor::editor_menu_item_of_key), '1');
+  EXPECT_EQ(dialogs::select_menu_item(kMain, editor::editor_menu_item_of_key), '1');
 }
 
 TEST_F(ScreenMenu, ItemsExpandRepeatSequences) {
   keys({key(kKeyEsc)});
-  forms::select_menu_item(kRepeats);
+  dialogs::select_menu_item(kRepeats);
   EXPECT_EQ(row_text(7, 39, 44), " ---X ");
   EXPECT_EQ(attr_at(7, 44), attrs().HighlightTextAttr);
   EXPECT_EQ(row_text(7, 45, 46), "  ");
@@ -278,7 +278,7 @@ TEST_F(ScreenMenu, PickItemMovesAlongRowsAndDown) {
   for (const Case& c : cases) {
     screen::screen_state().MenuPosition = 0;
     console->keys.assign(c.keys.begin(), c.keys.end());
-    EXPECT_EQ(forms::pick_item(kList), index_of(c.result)) << c.result;
+    EXPECT_EQ(dialogs::pick_item(kList), index_of(c.result)) << c.result;
     EXPECT_EQ(screen::screen_state().MenuPosition, index_of(c.result));
   }
 }
@@ -286,15 +286,15 @@ TEST_F(ScreenMenu, PickItemMovesAlongRowsAndDown) {
 TEST_F(ScreenMenu, PickItemTabOnARowWithOneItemLeavesTheBar) {
   screen::screen_state().MenuPosition = index_of("Delta");
   keys({key(kKeyTab), key(kKeyShiftTab), key(kKeyEnter)});
-  EXPECT_EQ(forms::pick_item(kList), index_of("Delta"));
+  EXPECT_EQ(dialogs::pick_item(kList), index_of("Delta"));
 }
 
 TEST_F(ScreenMenu, PickItemEscAndF10GiveMinusOne) {
   keys({key(kKeyTab), key(kKeyEsc)});
-  EXPECT_EQ(forms::pick_item(kList), -1);
+  EXPECT_EQ(dialogs::pick_item(kList), -1);
   EXPECT_EQ(screen::screen_state().MenuPosition, index_of("Beta"));
   keys({key(kKeyF10)});
-  EXPECT_EQ(forms::pick_item(kList), -1);
+  EXPECT_EQ(dialogs::pick_item(kList), -1);
 }
 
 TEST_F(ScreenMenu, PickItemBarAttributes) {
@@ -335,7 +335,7 @@ TEST_F(ScreenMenu, PickItemBarAttributes) {
           EXPECT_EQ(attr_at(5, 15), c.bright);
         },
         {key(kKeyEnter)});
-    EXPECT_EQ(forms::pick_item(kList), index_of("Beta"));
+    EXPECT_EQ(dialogs::pick_item(kList), index_of("Beta"));
     EXPECT_EQ(attr_at(5, 30), c.text);  // class 2 redrawn in the text attribute
   }
 }

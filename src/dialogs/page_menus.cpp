@@ -1,10 +1,10 @@
-#include "forms/page_menus.h"
+#include "dialogs/page_menus.h"
 
 #include <cstring>
 
-#include "forms/definitions/definition_state.h"
+#include "forms/definitions/definitions.h"
 #include "forms/definitions/page.h"
-#include "forms/form_table_state.h"
+#include "forms/form_table.h"
 #include "forms/records.h"
 #include "pages/screen_pages.h"
 #include "platform/machine.h"
@@ -12,8 +12,9 @@
 #include "screen/messages.h"
 #include "screen/video.h"
 
-namespace forms {
+namespace dialogs {
 
+using namespace forms;
 using namespace screen;
 
 namespace {
@@ -33,7 +34,7 @@ struct Range {
 
 Range screen_range(int s) {
   if (s < 0 || s + 1 >= kPageSlots) return {};
-  const FormEntry& e = form_table_state().entries[0];
+  const FormEntry& e = form_entry(0);
   Range r{e.page_first_label[s], e.page_first_label[s + 1]};
   if (r.end > kScreenLabels) r.end = kScreenLabels;
   if (r.first > r.end) r.first = r.end;
@@ -41,12 +42,12 @@ Range screen_range(int s) {
 }
 
 int last_label_index() {
-  const int last = form_table_state().entries[0].last_label;
+  const int last = form_entry(0).last_label;
   return last < kScreenLabels ? last : kScreenLabels - 1;
 }
 
 const LabelDescriptor& label(int i) {
-  return definition_state().screen_labels[i];
+  return label_table(0)[i];
 }
 
 bool selectable(int i) {
@@ -362,15 +363,14 @@ int pick_item(int s) {
 // and the caller's text need not outlive the call. A question of more than 80
 // characters is cut; a dialog screen without a second label asks with what it has.
 int ask_yes_no(const char* question) {
-  const FormEntry& e = form_table_state().entries[0];
+  const FormEntry& e = form_entry(0);
   const int index = e.page_first_label[kQuestionScreen] + 1;
   if (index < e.page_first_label[kQuestionScreen + 1] && index < kScreenLabels) {
     char* held = hold_question(question);
     const int length = static_cast<int>(std::strlen(held));
     const int column = 40 - length / 2;
-    LabelDescriptor& l = definition_state().screen_labels[index];
-    l.text = held;
-    l.column = static_cast<uint8_t>(column < 1 ? 1 : column);
+    set_screen_label_text(index, held);
+    set_screen_label_column(index, column < 1 ? 1 : column);
   }
 
   // F9 "  Yes ", F10 "  No  ".
@@ -396,4 +396,4 @@ int ask_yes_no(const char* question) {
   }
 }
 
-}  // namespace forms
+}  // namespace dialogs
