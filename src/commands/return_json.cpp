@@ -113,6 +113,44 @@ std::string field_key(int form, int field) {
   return name.empty() ? "Field" + std::to_string(field) : name;
 }
 
+// The caption of field `field` of the current copy of `form`: the label text of its
+// page on its row to its left, other fields' cells left out, up to the first dot
+// leader, blanks trimmed and runs of them made one; a leading line number the field
+// already shows is dropped. Empty when the row holds no label text there.
+std::string field_caption(int form, int field) {
+  const forms::FieldDescriptor* fields = current_fields();
+  const forms::FieldDescriptor& f = fields[field];
+  const int page = forms::field_page(form, field);
+  if (page < 0 || f.row < 1 || f.row > 25) return "";
+  const int end = f.column <= 81 ? f.column : 81;
+  uint8_t cells[80] = {};
+  for (int col = 1; col < end; ++col) {
+    const uint8_t c = forms::label_char_at(form, page, f.row, col);
+    // Box lines are no words.
+    cells[col - 1] = c < 0x20 || (c >= 0xB0 && c <= 0xDF) ? ' ' : c;
+  }
+  const int count = forms::loaded_field_count(form);
+  for (int j = 0; j < count; ++j) {
+    const forms::FieldDescriptor& other = fields[j];
+    if (j == field || other.row != f.row || forms::field_page(form, j) != page) continue;
+    for (int col = other.column; col < other.column + other.width && col < end; ++col)
+      if (col >= 1) cells[col - 1] = ' ';
+  }
+  std::string text;
+  for (int col = 1; col < end; ++col) {
+    const uint8_t c = cells[col - 1];
+    if (c == '.' && col + 1 < end && cells[col] == '.') break;  // the dot leader
+    if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
+    text += utf8_of(&c, 1);
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const std::string number = f.line_label != nullptr ? f.line_label : "";
+  if (!number.empty() && text.size() > number.size() &&
+      text.compare(0, number.size(), number) == 0 && text[number.size()] == ' ')
+    text.erase(0, number.size() + 1);
+  return text;
+}
+
 std::string copy_name(int copy) {
   const forms::CopyRecord& r = forms::copy_entry(copy);
   const char* name = form_name(r.form);
@@ -204,9 +242,10 @@ std::string return_text() {
           f.line_label != nullptr && f.line_label[0] >= '0' && f.line_label[0] <= '9' ? f.line_label
                                                                                       : "";
       label.resize(6, ' ');
-      std::string key = field_key(r.form, j);
-      key.resize(28, ' ');
-      out += "  " + label + key + value + "\n";
+      std::string caption = field_caption(r.form, j);
+      if (caption.empty()) caption = field_key(r.form, j);
+      caption.resize(caption.size() < 50 ? 50 : caption.size() + 2, ' ');
+      out += "  " + label + caption + value + "\n";
     }
   }
   make_copy_current(0);

@@ -170,6 +170,10 @@ TEST_F(VerbsTest, ExportNamesFieldsByTheirGeneratedNamesWithAmountsOfTwoPlaces) 
   put_text(fields::kPa40LastName, "ADAMS");
   forms::put_i32(records.current_fields[fields::kPa40Interest].storage, 123456);
   forms::put_i32(records.current_fields[fields::kPa40Dividends].storage, -5);
+  forms::put_i32(records.current_fields[fields::kPa40GrossCompensation].storage, 5000000);
+  put_text(fields::kPa40BusinessLoss, "LOSS");
+  forms::put_i32(records.current_fields[fields::kPa40BusinessIncome].storage, 70000);
+  records.current_fields[fields::kPa40PartYearResident].storage[0] = 'X';
   save_as("NAMES");
   const VerbRun r = pa91("export NAMES.PA1");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -186,19 +190,38 @@ TEST_F(VerbsTest, ExportNamesFieldsByTheirGeneratedNamesWithAmountsOfTwoPlaces) 
   EXPECT_EQ(values->find("Interest")->text, "1234.56");
   EXPECT_EQ(values->find("Dividends")->text, "-0.05");
   EXPECT_EQ(values->find("Ssn"), nullptr);  // empty fields are left out
-  // show prints the lines as the form shows them.
+  // show prints each line with the caption the form page gives it on the field's row
+  // (line number, words expanded, dot leader left off), or the field's name where the
+  // row holds no label text before it.
   const VerbRun shown = pa91("show NAMES.PA1");
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_NE(shown.out.find("Pa40 copy 1"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("\n        FirstName                   JOHN\n"), std::string::npos)
-      << shown.out;
-  // The entry check of a field is no line of the form.
-  EXPECT_NE(shown.out.find("\n        FilingStatus                1\n"), std::string::npos)
-      << shown.out;
-  EXPECT_NE(shown.out.find("  2     Interest                    1234.56\n"), std::string::npos)
-      << shown.out;
-  EXPECT_NE(shown.out.find("  3     Dividends                   -.05\n"), std::string::npos)
-      << shown.out;
+  const std::string pad = std::string(50, ' ');
+  const struct {
+    const char* line;
+    std::string caption;
+    const char* value;
+  } lines[] = {
+      {"", "You", "JOHN"},
+      // The second field of the row: the first one's cells are no caption.
+      {"", "You", "ADAMS"},
+      // The entry check of a field is no line of the form.
+      {"", "Filing status", "1"},
+      // Nothing stands before the mark on its row.
+      {"", "PartYearResident", "X"},
+      {"1a", "Gross compensation (W-2 wages, salaries, tips)", "50000.00"},
+      {"2", "Interest income (Schedule A)", "1234.56"},
+      {"3", "Dividend income (Schedule B)", "-.05"},
+      // Both fields of a row with a loss box before the amount carry its caption.
+      {"", "4 Net income from a business, profession or farm", "LOSS"},
+      {"4", "Net income from a business, profession or farm", "700.00"},
+  };
+  for (const auto& l : lines) {
+    std::string label = l.line;
+    label.resize(6, ' ');
+    const std::string want = "\n  " + label + (l.caption + pad).substr(0, 50) + l.value + "\n";
+    EXPECT_NE(shown.out.find(want), std::string::npos) << want << shown.out;
+  }
   EXPECT_NE(shown.out.find("TAX = "), std::string::npos) << shown.out;
 }
 

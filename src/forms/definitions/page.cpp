@@ -314,6 +314,11 @@ uint8_t label_char_at(int form, int page, int row, int col) {
   return finder.found;
 }
 
+int field_page(int form, int field) {
+  if (form < 0 || form > 11) return -1;
+  return page_of_field(form_entry(form), field);
+}
+
 void draw_page(int form, int page, int with_labels) {
   if (form < 0 || form > 11 || page < 0 || page > kPageLimit) return;
   if (with_labels == 1) draw_labels(form, page);

@@ -15,6 +15,9 @@ void draw_double_box(int top, int left, int bottom, int right);
 // The character the page's labels put at (row, col) when they are drawn, without
 // drawing them; a blank where none does.
 uint8_t label_char_at(int form, int page, int row, int col);
+// The page field `field` of form 0..11 is on, by the form's page index; -1 when it is
+// on none.
+int field_page(int form, int field);
 // The word of a code 7Fh..AFh; an empty text for any other byte.
 const char* expand_word(uint8_t code);
 // The formats write at most kFieldBufferSize bytes (a wider width counts as the
