@@ -34,7 +34,7 @@ return=$own/TRIAL.PA1
 {
   (cd "$work" && HOME="$work/home" "$bin" show "$return" >"$work/show.txt" 2>&1) ||
     fail "pa91 show of the saved return failed: $(cat "$work/show.txt")"
-  grep -q 'FirstName  *JOHN' "$work/show.txt" || fail "pa91 show did not show the saved name"
+  grep -q 'You  *JOHN' "$work/show.txt" || fail "pa91 show did not show the saved name"
 }
 (cd "$work" && HOME="$work/home" "$bin" check "$work/keys.txt" >/dev/null 2>"$work/err.txt")
 [ $? = 3 ] || fail "pa91 check of a file that is no return did not end with status 3"
