@@ -1,9 +1,13 @@
 #include "editor/editor.h"
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "compute/recalculate.h"
 #include "compute/result_line.h"
+#include "compute/return_problems.h"
 #include "compute/schedules.h"
 #include "config/options.h"
 #include "dialogs/page_menus.h"
@@ -38,6 +42,7 @@ using namespace screen;
 constexpr int kViewHeading = pages::kViewChoicePage;
 constexpr int kEditorMenuScreen = pages::kEditorMenuPage;
 constexpr int kInfoScreen = pages::kReturnInformationPage;
+constexpr int kProblemScreen = pages::kProblemListPage;
 
 // The rows under the editor menu: rows 3 to 22, and rows 2 and 23 as well, so that
 // the help frame (which may reach row 2) leaves nothing when the menu comes back.
@@ -217,6 +222,64 @@ bool may_leave(int form) {
   return true;
 }
 
+// Where the editor goes once the command that chose it is over: a copy and its field
+// (copy -1: stay).
+struct Jump {
+  int copy = -1, field = 0;
+};
+Jump pending_jump;
+
+// The check before filing: the problems of the return on the list screen, one label
+// each; Enter on one sends the editor to its field. None: a note says so.
+void check_action(int form, int copy) {
+  std::vector<compute::ReturnProblem> problems;
+  {
+    const forms::ReturnPlaceScope keep;
+    problems = compute::find_return_problems();
+  }
+  forms::load_definition(form);
+  forms::switch_copy(form, copy);
+  if (problems.empty()) {
+    screen::show_note("No problems found");
+    return;
+  }
+  constexpr int kFixedLabels = 2, kTextRoom = 73;  // the box title and the heading
+  static char texts[forms::kScreenLabels][kTextRoom];
+  const forms::CurrentFormScope back(form, copy);
+  screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+                           .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF10}});
+  forms::select_form(0);
+  const forms::FormEntry& screens = forms::form_entry(0);
+  const int first = screens.page_first_label[kProblemScreen] + kFixedLabels;
+  int end = screens.page_first_label[kProblemScreen + 1];
+  if (end > forms::kScreenLabels) end = forms::kScreenLabels;
+  for (int label = first; label < end; ++label) {
+    const size_t i = static_cast<size_t>(label - first);
+    char* text = texts[i];
+    if (i >= problems.size()) {
+      std::snprintf(text, kTextRoom, " ");
+      forms::set_screen_label_text(label, text);
+      forms::set_screen_label_look(label, false, 2);
+      continue;
+    }
+    const compute::ReturnProblem& p = problems[i];
+    const char* title = forms::form_entry(p.form).title;
+    // What is wrong first: a long form title is what the room cuts.
+    std::snprintf(text, kTextRoom, "%s%s%s: %s copy %d", p.text.c_str(),
+                  p.line.empty() ? "" : ", line ", p.line.c_str(), title != nullptr ? title : "?",
+                  p.ordinal);
+    forms::set_screen_label_text(label, text);
+    forms::set_screen_label_look(label, true, 2);
+  }
+  draw_key_bar();
+  forms::draw_page(0, kProblemScreen, 1);
+  screen::set_menu_position(0);
+  const int picked = dialogs::pick_item(kProblemScreen);
+  if (picked < first || static_cast<size_t>(picked - first) >= problems.size()) return;
+  const compute::ReturnProblem& p = problems[static_cast<size_t>(picked - first)];
+  pending_jump = {p.copy, p.field};
+}
+
 // The copy the editor works on, as a command sees it.
 struct EditorCall {
   int form, ordinal, field, copy;
@@ -381,9 +444,19 @@ constexpr EditorCommand kCommands[] = {
            view_action(c.form);
            return Outcome::redraw;
          }},
+    {.menu_item = 'C',
+     .recalculate = true,
+     .restore = true,
+     .reload = true,
+     .run =
+         [](const EditorCall& c) {
+           check_action(c.form, c.copy);
+           return Outcome::redraw;
+         }},
 };
 
 const EditorCommand* command_of_key(uint16_t key) {
+  if (key == 0) return nullptr;
   for (const EditorCommand& c : kCommands)
     if (c.key == key) return &c;
   return nullptr;
@@ -404,7 +477,7 @@ void install_editor_keys() {
   for (const EditorCommand& c : kCommands) {
     if (c.key >= kKeyF1 && c.key <= kKeyF10)
       keys.FunctionKeyBar[c.key - kKeyF1] = c.label;
-    else
+    else if (c.key != 0)
       keys.ExitKeyList[n++] = c.key;
   }
   for (uint16_t k = kKeyAlt1; k <= kKeyAltEquals; ++k) keys.ExitKeyList[n++] = k;
@@ -418,7 +491,7 @@ void install_editor_menu_keys() {
                           .ExitKeyList = {kKeyEnter, kKeyEsc}};
   int n = 2;
   for (const EditorCommand& c : kCommands)
-    if (c.menu_item != 0) keys.ExitKeyList[n++] = c.key;
+    if (c.menu_item != 0 && c.key != 0) keys.ExitKeyList[n++] = c.key;
   screen::set_key_context(keys);
 }
 
@@ -527,7 +600,7 @@ void redraw_editor(int copy, int form, int page) {
   }
 }
 
-int edit_copy(int copy) {
+int edit_copy(int copy, int start_field) {
   if (!forms::copy_in_use(copy)) return 0;
   const int form = copy_record(copy).form;
   clear_window(1, 1, 25, 80, attrs().ClearAttr);
@@ -546,7 +619,7 @@ int edit_copy(int copy) {
 
   const int ordinal = copy_record(copy).ordinal;
   int page = 1;
-  int field = input::first_field(form, page);
+  int field = start_field >= 0 ? start_field : input::first_field(form, page);
   bool redraw = true;
 
   for (;;) {
@@ -625,6 +698,13 @@ int edit_copy(int copy) {
       case Outcome::redraw:
         redraw = true;
         break;
+    }
+    const Jump jump = std::exchange(pending_jump, Jump{});
+    if (jump.copy == copy) {
+      field = jump.field;
+    } else if (jump.copy >= 0) {
+      const forms::CurrentFormScope keep(form, copy);
+      edit_copy(jump.copy, jump.field);
     }
   }
 }

@@ -25,8 +25,9 @@ uint16_t editor_menu_item_of_key(uint16_t key);
 
 // Runs the editor on CopyTable entry `copy` until the user leaves it. Returns 0 at
 // once when the copy's form cannot be loaded, 0 when the copy ceased to exist while
-// it was edited, and 1 when the user left it.
-int edit_copy(int copy);
+// it was edited, and 1 when the user left it. The cursor starts on `start_field`, or on
+// the first field of the first page when it is -1.
+int edit_copy(int copy, int start_field = -1);
 // The F5 menu over the editor of copy `copy` (form `form`, its `ordinal`, the current
 // `field`): 1 when the copy being edited no longer exists, else 0.
 int editor_menu(int form, int ordinal, int field, int copy);

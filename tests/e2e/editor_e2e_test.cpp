@@ -344,3 +344,35 @@ TEST_F(EditorE2E, ViewListAndInfoScreen) {
 }
 
 }  // namespace
+
+// The check before filing on the editor menu: a return without its social security
+// number and school code lists both; Enter on one puts the cursor in its field, so
+// what is typed next lands there; with both typed the check finds nothing.
+TEST_F(EditorE2E, CheckBeforeFilingListsProblemsAndGoesToTheField) {
+  Script s;
+  s.new_return().type("JOHN").key("Tab").type("ADAMS").key("Tab").key("Home");
+  s.key("F5").screen().type("C").screen();
+  s.key("Enter").type("123-45-6789").key("Tab").screen();
+  s.key("F5").type("C").screen().key("Enter").type("12345").key("Tab").screen();
+  s.key("F5").type("C").screen();
+  s.quit_unsaved();
+  auto screens = run(s);
+  ASSERT_GE(screens.size(), 6u);
+
+  EXPECT_EQ(trimmed(cols(screens[0], 16, 22, 22)), "C  Check before filing");
+  const std::string& list = screens[1];
+  EXPECT_EQ(trimmed(cols(list, 6, 5, 73)),
+            "the social security number is missing: PA-40 Individual Income Tax copy");
+  EXPECT_NE(screen_line(list, 4).find("Choose a problem and press Enter"), std::string::npos);
+  EXPECT_NE(cols(list, 7, 5, 73).find("the school code is missing"), std::string::npos);
+  // Enter on the first line: the number went into the SSN field of the PA-40.
+  EXPECT_EQ(cols(screens[2], 4, 68, 11), "123-45-6789");
+  // The number is no longer missing; the school code is, and Enter goes to it.
+  EXPECT_NE(cols(screens[3], 6, 5, 73).find("the school code is missing"), std::string::npos);
+  EXPECT_EQ(trimmed(cols(screens[3], 7, 5, 73)), "");
+  EXPECT_EQ(cols(screens[4], 11, 54, 5), "12345");
+  EXPECT_EQ(cols(screens[4], 4, 68, 11), "123-45-6789");
+  // Nothing left: the note on row 24, the editor stays on the return.
+  EXPECT_NE(screen_line(screens[5], 24).find("No problems found"), std::string::npos);
+  EXPECT_NE(screen_line(screens[5], 1).find("PA-40"), std::string::npos);
+}

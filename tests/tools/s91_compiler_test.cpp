@@ -562,7 +562,7 @@ std::string pascrn1(const std::string& screen2_items, bool with_screen3 = true,
   for (int i = 0; i < 14; ++i) s += "field " + std::to_string(i) + " A at 2,2 width 1\n";
   s += "page 14\n 5|  {1 a}  {2 b}  {3 c}\n";
   s += "page 15\nfield 0 A at 2,2 width 25\n";
-  s += "page 16\n 5| {1} {2} {3} {4} {5} {6} {7} {8} {9} {P}\n";
+  s += "page 16\n 5| {1} {2} {3} {4} {5} {6} {7} {8} {9} {P} {C}\n";
   s += "page 17\n";
   for (int i = 0; i < 14; ++i) s += "label " + std::to_string(3 + i) + ",5 \" \"\n";
   return s;

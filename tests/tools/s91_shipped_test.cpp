@@ -62,7 +62,7 @@ TEST(S91Shipped, ScreenFilesHoldTheScreensHotKeysAndFieldsTheProgramUses) {
       {"PASCRN1", 6, "YN", -1},     {"PASCRN1", 7, "", 4},
       {"PASCRN1", 8, "", 80},       {"PASCRN1", 10, "", 71},
       {"PASCRN1", 12, "", 14},      {"PASCRN1", 14, "123Q", -1},
-      {"PASCRN1", 15, "", 1},       {"PASCRN1", 16, "123456789PQ", -1},
+      {"PASCRN1", 15, "", 1},       {"PASCRN1", 16, "123456789PCQ", -1},
       {"PASCRN2", 0, "", -1},       {"PASCRN2", 1, "", -1},
       {"PASCRN2", 2, "1234Q", 2},   {"PASCRN2", 3, "1234Q", 4},
       {"PASCRN2", 4, "123456", -1}, {"PASCRN2", 5, "", 55},

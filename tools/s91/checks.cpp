@@ -241,7 +241,7 @@ constexpr RequiredScreen kRequired[] = {
     {"PASCRN1", 5, "123", "", false, -1},    {"PASCRN1", 7, "", "", false, 4},
     {"PASCRN1", 8, "", "", false, 80},       {"PASCRN1", 10, "", "", false, 71},
     {"PASCRN1", 12, "", "", false, 14},      {"PASCRN1", 14, "123", "", false, -1},
-    {"PASCRN1", 15, "", "", false, 1},       {"PASCRN1", 16, "123456789P", "", false, -1},
+    {"PASCRN1", 15, "", "", false, 1},       {"PASCRN1", 16, "123456789PC", "", false, -1},
     {"PASCRN2", 2, "1234", "", false, 2},    {"PASCRN2", 3, "1234", "", false, 4},
     {"PASCRN2", 4, "123456", "", false, -1}, {"PASCRN2", 5, "", "", false, 55},
     {"PASCRN2", 7, "", "", false, 1},        {"PASCRN2", 8, "", "", false, 10},

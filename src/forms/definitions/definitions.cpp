@@ -225,7 +225,7 @@ constexpr NeededScreen kNeededScreens[] = {
     {"PASCRN1.S91", pages::kCopiesPage, "", 14, 0},
     {"PASCRN1.S91", pages::kFileMenuPage, "123", -1, 0},
     {"PASCRN1.S91", pages::kCopyDialogPage, "", 1, 0},
-    {"PASCRN1.S91", pages::kEditorMenuPage, "123456789P", -1, 0},
+    {"PASCRN1.S91", pages::kEditorMenuPage, "123456789PC", -1, 0},
     {"PASCRN1.S91", pages::kFormsMenuPage, "", -1, 14},
     {"PASCRN2.S91", pages::kPrintMenuPage, "1234", 2, 0},
     {"PASCRN2.S91", pages::kPrinterSetupPage, "1234", 4, 0},
