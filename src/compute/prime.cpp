@@ -15,7 +15,6 @@
 #include "forms/record_layouts.h"
 #include "forms/records.h"
 #include "forms/work_file.h"
-#include "screen/messages.h"
 
 namespace compute {
 
@@ -28,14 +27,6 @@ using P = PrimeAction;
 namespace {
 
 constexpr int kDescriptionBytes = 30;
-
-// Adds a copy of `form` (forms::add_form), showing the message of a refusal.
-int add_copy(int form) {
-  int refusal = -1;
-  const int n = forms::add_form(form, &refusal);
-  if (refusal >= 0) screen::show_message(refusal);
-  return n;
-}
 
 char upper(uint8_t c) {
   return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -106,7 +97,7 @@ void apply_step(const PrimeStep& step, const uint8_t* bytes, uint8_t* record) {
 // has fewer than n.
 PrimeStatus select_step_copy(const PrimeRow& r, int n) {
   const int form = r.state_form;
-  if (form != kPA40 && forms::form_entry(form).copy_count < n && add_copy(form) == 0)
+  if (form != kPA40 && forms::form_entry(form).copy_count < n && forms::add_form(form) == 0)
     return PrimeStatus::form_not_added;
   if (forms::load_definition(form) != 1) return PrimeStatus::definition_unreadable;
   if (form == kPA40) return PrimeStatus::primed;
@@ -248,7 +239,7 @@ PrimeStatus place_expense_categories(const PrimeTotals& t) {
   const Money insurance_and_license = money_sum(t.insurance, t.license);
   const bool has_ue = forms::form_entry(kScheduleUE).copy_count > 0;
   if (has_ue || t.tuition > 0 || t.books > 0) {
-    if (!has_ue && add_copy(kScheduleUE) == 0) return PrimeStatus::form_not_added;
+    if (!has_ue && forms::add_form(kScheduleUE) == 0) return PrimeStatus::form_not_added;
     if (const PrimeStatus s = make_first_copy_current(kScheduleUE); s != PrimeStatus::primed)
       return s;
     const RecordFields ue(kScheduleUE, forms::form_record_buffer());
@@ -265,7 +256,7 @@ PrimeStatus place_expense_categories(const PrimeTotals& t) {
   }
   // The categories a Schedule UE2 already holds are the user's: they stay.
   if (forms::form_entry(kScheduleUE2).copy_count > 0) return PrimeStatus::primed;
-  if (add_copy(kScheduleUE2) == 0) return PrimeStatus::form_not_added;
+  if (forms::add_form(kScheduleUE2) == 0) return PrimeStatus::form_not_added;
   if (const PrimeStatus s = make_first_copy_current(kScheduleUE2); s != PrimeStatus::primed)
     return s;
   const RecordFields ue2(kScheduleUE2, forms::form_record_buffer());

@@ -9,7 +9,6 @@
 #include "forms/copies.h"
 #include "forms/form_table.h"
 #include "forms/records.h"
-#include "screen/messages.h"
 
 namespace compute {
 
@@ -169,11 +168,7 @@ void compute_sp_worksheet() {
 
 void compute_schedule_sp() {
   forms::make_resident(forms::kScheduleSP);
-  if (forms::form_entry(forms::kSPWorksheet).copy_count == 0) {
-    int refusal = -1;
-    forms::add_form(forms::kSPWorksheet, &refusal);
-    if (refusal >= 0) screen::show_message(refusal);
-  }
+  if (forms::form_entry(forms::kSPWorksheet).copy_count == 0) forms::add_form(forms::kSPWorksheet);
 
   const Money* slots = compute::results_state().ResultsTable;
   // Without a worksheet (the table was full) the schedule reads an empty one's

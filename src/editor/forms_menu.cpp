@@ -96,9 +96,7 @@ void forms_menu(int calling_form) {
         show_message(refusal);
         continue;
       }
-      int not_added = -1;
-      copy = forms::add_form(form, &not_added);
-      if (not_added >= 0) show_message(not_added);
+      copy = forms::add_form(form);
       if (copy <= 0) continue;
     } else {
       copy = copy_to_open(form);

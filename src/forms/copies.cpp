@@ -123,21 +123,18 @@ int append_copy(int form, int parent_form, int parent_ordinal, int depth, const 
 
 }  // namespace
 
-int add_form(int form, int* refusal) {
-  int unused = -1;
-  int& why = refusal != nullptr ? *refusal : unused;
-  why = -1;
+int add_form(int form) {
   if (form < 2 || form > 11) return 0;  // the PA-40 has its one copy, entry 0
   const ChainParent chain = find_chain_parent(form);
   const int parent = chain.parent_form;
   if (parent == 0) {
-    why = can_attach(form) ? can_attach(form) : screen::kMsgUseF6;
+    screen::show_message(can_attach(form) ? can_attach(form) : screen::kMsgUseF6);
     return 0;
   }
   // A full table refuses the whole addition, before anything is changed.
   auto& copies = forms::copies_state();
   if (copies.last_copy_index + copies_needed(form) >= kMaxCopies) {
-    why = screen::kMsgNoMoreForms;
+    screen::show_message(screen::kMsgNoMoreForms);
     return 0;
   }
 
@@ -147,11 +144,11 @@ int add_form(int form, int* refusal) {
   // it would not load again: nothing is added.
   if (load_definition(form) != 1) {
     load_definition(remembered_form);
-    why = screen::kMsgProgramDisk;
+    screen::show_message(screen::kMsgProgramDisk);
     return 0;
   }
 
-  if (form_entry(parent).copy_count == 0 && add_form(parent, &why) == 0) return 0;
+  if (form_entry(parent).copy_count == 0 && add_form(parent) == 0) return 0;
 
   const bool parent_loaded = load_definition(parent) == 1;
   make_resident(parent);

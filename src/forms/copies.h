@@ -96,10 +96,8 @@ ChainParent find_chain_parent(int form);
 // Adds a copy of tax form `form` (2..11) at the end of the CopyTable, adding its parent
 // first when the parent has no copy, links it to the parent's line and makes it the
 // form's current copy (cleared); the form that was current before is selected again.
-// Returns the new copy index, or 0 when nothing was added; `refusal`, when given, is
-// then set to the message that says why (the caller shows it; -1 when a copy was
-// added or the form is no tax form 2..11).
-int add_form(int form, int* refusal = nullptr);
+// Returns the new copy index, or 0 when nothing was added (its message is shown).
+int add_form(int form);
 // Appends a copy of tax form `form` (1..11) to the CopyTable, supporting line
 // `chain.field` (and `chain.field2`) of copy `parent_copy`, whose form must be the
 // current one: the copy takes the next ordinal of its form and the line label given

@@ -365,42 +365,30 @@ TEST_P(CopiesTest, CopyWhoseFirstWriteFailedStaysUnwritten) {
 TEST_P(CopiesTest, FullCopyTableRefusesWithMessage16) {
   forms::copies_state().last_copy_index = 99;
   const FormEntry before = form_entry(5);
-  const std::string blank = message_row();
-  int refusal = -1;
-  EXPECT_EQ(add_form(5, &refusal), 0);
-  EXPECT_EQ(refusal, 16);
-  EXPECT_EQ(message_row(), blank);  // the caller shows it
+  EXPECT_EQ(add_form(5), 0);
+  EXPECT_EQ(message_row(), message(16));
   EXPECT_EQ(forms::copies_state().last_copy_index, 99);
   EXPECT_EQ(form_entry(5).copy_count, before.copy_count);
   EXPECT_EQ(links(1)[55], 0);
 
   // Room for one more copy, but the continuation needs Schedule D as well.
+  screen::clear_message_line();
   forms::copies_state().last_copy_index = 98;
-  refusal = -1;
-  EXPECT_EQ(add_form(9, &refusal), 0);
-  EXPECT_EQ(refusal, 16);
+  EXPECT_EQ(add_form(9), 0);
+  EXPECT_EQ(message_row(), message(16));
   EXPECT_EQ(forms::copies_state().last_copy_index, 98);
   EXPECT_EQ(form_entry(4).copy_count, 0);
   EXPECT_EQ(links(1)[38], 0);
 
   forms::copies_state().last_copy_index = 97;
-  EXPECT_EQ(add_form(9, &refusal), 99);
-  EXPECT_EQ(refusal, -1);
-  EXPECT_EQ(message_row(), blank);
+  EXPECT_EQ(add_form(9), 99);
   EXPECT_EQ(copy(98).form, 4);
 }
 
 TEST_P(CopiesTest, PA40AndStatementAreNotAdded) {
-  const std::string blank = message_row();
-  struct Case {
-    int form, refusal;
-  } cases[] = {{1, -1}, {11, 25}};
-  for (const Case& c : cases) {
-    int refusal = 99;
-    EXPECT_EQ(add_form(c.form, &refusal), 0) << c.form;
-    EXPECT_EQ(refusal, c.refusal) << c.form;
-  }
-  EXPECT_EQ(message_row(), blank);
+  EXPECT_EQ(add_form(1), 0);
+  EXPECT_EQ(add_form(11), 0);
+  EXPECT_EQ(message_row(), message(25));
   EXPECT_EQ(forms::copies_state().last_copy_index, 0);
   EXPECT_EQ(form_entry(1).copy_count, 1);
   EXPECT_EQ(form_entry(11).copy_count, 0);
