@@ -15,7 +15,9 @@ struct JsonValue {
   enum class Kind { null, boolean, number, string, array, object };
   Kind kind = Kind::null;
   bool boolean = false;
-  std::string text;  // a string's UTF-8 text, or a number as written
+  // A string's UTF-8 text, or a number kept as written, so that amounts keep their
+  // two places exactly and are never rounded through a double.
+  std::string text;
   std::vector<JsonValue> items;
   std::vector<JsonMember> members;  // in the order read
 

@@ -75,7 +75,8 @@ const char* put_ldt_in_place() {
         failed = forms::critical_error_pending() ? "Disk error" : "Disk full";
       done += count;
     }
-    // The printout counts as written only once it is on stable storage and closed.
+    // A crash or power cut after the rename must not leave a cut .LDT in place of the
+    // old one: flush before renaming, and the folder after.
     if (failed == nullptr && disk().flush(handle) != 0) failed = "Disk full";
     if (disk().close(handle) != 0 && failed == nullptr) failed = "Disk full";
     if (failed == nullptr && disk().rename(temp, s.ldt_path) != 0) failed = "Disk error";
