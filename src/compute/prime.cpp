@@ -95,28 +95,37 @@ void apply_step(const PrimeStep& step, const uint8_t* bytes, uint8_t* record) {
 
 // Makes copy `n` (1 = first) of the step's form current, adding a copy when the form
 // has fewer than n.
-PrimeStatus select_step_copy(const PrimeRow& r, int n) {
+PrimeOutcome select_step_copy(const PrimeRow& r, int n) {
   const int form = r.state_form;
-  if (form != kPA40 && forms::form_entry(form).copy_count < n && forms::add_form(form) == 0)
-    return PrimeStatus::form_not_added;
-  if (forms::load_definition(form) != 1) return PrimeStatus::definition_unreadable;
-  if (form == kPA40) return PrimeStatus::primed;
+  if (form != kPA40 && forms::form_entry(form).copy_count < n) {
+    const forms::AddedCopy added = forms::add_form_copy(form);
+    if (!added.added()) return {PrimeStatus::form_not_added, added.refusal};
+  }
+  if (forms::load_definition(form) != 1) return {PrimeStatus::definition_unreadable};
+  if (form == kPA40) return {};
   forms::FormEntry& entry = forms::form_entry(form);
   const int copy = forms::nth_copy(form, n < entry.copy_count ? n : entry.copy_count);
   if (entry.current_copy != copy && forms::switch_copy(form, copy) != 1)
-    return PrimeStatus::form_not_added;
+    return {PrimeStatus::form_not_added, screen::kMsgTempStorage};
   forms::make_resident(form);
-  return PrimeStatus::primed;
+  return {};
 }
 
 // Makes the form's first copy current and resident.
-PrimeStatus make_first_copy_current(int form) {
-  if (forms::load_definition(form) != 1) return PrimeStatus::definition_unreadable;
+PrimeOutcome make_first_copy_current(int form) {
+  if (forms::load_definition(form) != 1) return {PrimeStatus::definition_unreadable};
   forms::FormEntry& entry = forms::form_entry(form);
   if (entry.current_copy != entry.first_copy && forms::switch_copy(form, entry.first_copy) != 1)
-    return PrimeStatus::form_not_added;
+    return {PrimeStatus::form_not_added, screen::kMsgTempStorage};
   forms::make_resident(form);
-  return PrimeStatus::primed;
+  return {};
+}
+
+// A copy of `form` added, or why not.
+PrimeOutcome add_copy(int form) {
+  const forms::AddedCopy added = forms::add_form_copy(form);
+  if (added.added()) return {};
+  return {PrimeStatus::form_not_added, added.refusal};
 }
 
 void finish_pa40(const PrimeTotals& t) {
@@ -176,11 +185,11 @@ void restore(const Remembered& r) {
 
 // Writes the file's fields into the return, then the totals; primed, or why a
 // definition or a copy could not be had.
-PrimeStatus apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
+PrimeOutcome apply_federal_return(const FederalReturn& f, const uint8_t* bytes) {
   if (f.has_name) forms::set_taxpayer_name(f.taxpayer, kFederalNameLength);
   for (const PrimeStep& step : f.steps) {
-    if (const PrimeStatus s = select_step_copy(PrimeMap[step.row], step.copy);
-        s != PrimeStatus::primed)
+    if (const PrimeOutcome s = select_step_copy(PrimeMap[step.row], step.copy);
+        s.status != PrimeStatus::primed)
       return s;
     apply_step(step, bytes, forms::current_record());
   }
@@ -209,9 +218,11 @@ PrimeResult prime_records(const uint8_t* bytes, size_t size, const Recalculation
   const Remembered before = remember();
   result.changed = true;
   forms::mark_unsaved();
-  result.status = apply_federal_return(federal, bytes);
+  const PrimeOutcome applied = apply_federal_return(federal, bytes);
+  result.status = applied.status;
+  result.refusal = applied.refusal;
   const bool primed = result.status == PrimeStatus::primed;
-  if (primed) recalculate_return(notice);
+  if (primed) result.refusal = recalculate_return({notice.started, notice.ended, nullptr});
   restore(before);
   if (!primed) return result;
   for (int form = 1; form < forms::kFormCount; ++form) {
@@ -234,13 +245,15 @@ PrimeResult prime_from_federal(const RecalculationNotice& notice) {
   return prime_records(bytes.data(), bytes.size(), notice);
 }
 
-PrimeStatus place_expense_categories(const PrimeTotals& t) {
-  if (!any_expense_category(t)) return PrimeStatus::primed;
+PrimeOutcome place_expense_categories(const PrimeTotals& t) {
+  if (!any_expense_category(t)) return {};
   const Money insurance_and_license = money_sum(t.insurance, t.license);
   const bool has_ue = forms::form_entry(kScheduleUE).copy_count > 0;
   if (has_ue || t.tuition > 0 || t.books > 0) {
-    if (!has_ue && forms::add_form(kScheduleUE) == 0) return PrimeStatus::form_not_added;
-    if (const PrimeStatus s = make_first_copy_current(kScheduleUE); s != PrimeStatus::primed)
+    if (!has_ue)
+      if (const PrimeOutcome s = add_copy(kScheduleUE); s.status != PrimeStatus::primed) return s;
+    if (const PrimeOutcome s = make_first_copy_current(kScheduleUE);
+        s.status != PrimeStatus::primed)
       return s;
     const RecordFields ue(kScheduleUE, forms::form_record_buffer());
     ue.set_money(kScheduleUeUnionDues, t.union_dues);
@@ -252,12 +265,12 @@ PrimeStatus place_expense_categories(const PrimeTotals& t) {
     ue.set_ch(kScheduleUeEducationForNewTrade, 'N');
     ue.set_money(kScheduleUeTuition, t.tuition);
     ue.set_money(kScheduleUeBooks, t.books);
-    return PrimeStatus::primed;
+    return {};
   }
   // The categories a Schedule UE2 already holds are the user's: they stay.
-  if (forms::form_entry(kScheduleUE2).copy_count > 0) return PrimeStatus::primed;
-  if (forms::add_form(kScheduleUE2) == 0) return PrimeStatus::form_not_added;
-  if (const PrimeStatus s = make_first_copy_current(kScheduleUE2); s != PrimeStatus::primed)
+  if (forms::form_entry(kScheduleUE2).copy_count > 0) return {};
+  if (const PrimeOutcome s = add_copy(kScheduleUE2); s.status != PrimeStatus::primed) return s;
+  if (const PrimeOutcome s = make_first_copy_current(kScheduleUE2); s.status != PrimeStatus::primed)
     return s;
   const RecordFields ue2(kScheduleUE2, forms::form_record_buffer());
   ue2.set_ch(kScheduleUe2Whose, '1');
@@ -272,7 +285,7 @@ PrimeStatus place_expense_categories(const PrimeTotals& t) {
   for (; i < 20 && name[i] != 0; ++i) description[i] = static_cast<char>(name[i]);
   for (; i < 20; ++i) description[i] = ' ';
   forms::set_copy_description_bytes(forms::form_entry(kScheduleUE2).first_copy, description);
-  return PrimeStatus::primed;
+  return {};
 }
 
 }  // namespace compute

@@ -9,6 +9,7 @@
 
 #include "compute/federal_file.h"
 #include "compute/recalculate.h"
+#include "screen/messages.h"
 
 namespace compute {
 
@@ -18,12 +19,22 @@ enum class PrimeStatus {
   no_return,              // no return is open (its PA-40 is not entry 0)
   refused,                // the file was refused before anything changed: `federal` says why
   definition_unreadable,  // a form's definition could not be loaded midway
-  form_not_added,         // a copy could not be added or made current midway; the forms
-                          // room has shown why
+  form_not_added,         // a copy could not be added or made current midway: `refusal`
+                          // says why
+};
+
+// How a part of priming ended: its status and, with form_not_added, the message that
+// says why (the forms room's refusal, or 19 when the work file failed).
+struct PrimeOutcome {
+  PrimeStatus status = PrimeStatus::primed;
+  int refusal = screen::kNoMessage;
 };
 
 struct PrimeResult {
   PrimeStatus status = PrimeStatus::primed;
+  // With form_not_added, the message that says why; when primed, kNoMessage or why the
+  // recalculation could not add a worksheet.
+  int refusal = screen::kNoMessage;
   FederalStatus federal = FederalStatus::ok;  // with refused
   int refused_form = 0;                       // with refused: form_full, cannot_attach
   // Whether the return was changed; a refusal changes nothing.
@@ -47,7 +58,8 @@ PrimeResult prime_from_federal(const RecalculationNotice& notice = {});
 // names the first such form. After the check only a failing definition load or copy
 // can stop it; what was primed by then stays, without the recalculation, the result
 // is changed and the return counts as unsaved. A primed return is recalculated
-// between the notice's calls.
+// between the notice's calls; what the recalculation could not do is in the
+// result's refusal, not handed to the notice.
 PrimeResult prime_records(const uint8_t* bytes, size_t size,
                           const RecalculationNotice& notice = {});
 
@@ -55,6 +67,6 @@ PrimeResult prime_records(const uint8_t* bytes, size_t size,
 // return has none and there is tuition or books) or on a new Schedule UE2; nothing
 // when every total is 0 or a Schedule UE2 is there already. Returns primed, or why a
 // form could not be had. Leaves the form it wrote current.
-PrimeStatus place_expense_categories(const PrimeTotals& totals);
+PrimeOutcome place_expense_categories(const PrimeTotals& totals);
 
 }  // namespace compute

@@ -168,7 +168,6 @@ void compute_sp_worksheet() {
 
 void compute_schedule_sp() {
   forms::make_resident(forms::kScheduleSP);
-  if (forms::form_entry(forms::kSPWorksheet).copy_count == 0) forms::add_form(forms::kSPWorksheet);
 
   const Money* slots = compute::results_state().ResultsTable;
   // Without a worksheet (the table was full) the schedule reads an empty one's

@@ -14,7 +14,8 @@ void compute_sp_worksheet_record(uint8_t* worksheet, const uint8_t* pa40, Money*
 void compute_schedule_sp_record(uint8_t* schedule, uint8_t* pa40, const Money* results);
 
 void compute_sp_worksheet();
-// Adds the SP worksheet when the return has none, computes it, then the schedule.
+// Computes the return's SP worksheet (the recalculation adds it first), then the
+// schedule; without a worksheet, the schedule as with an empty one.
 void compute_schedule_sp();
 
 }  // namespace compute

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/options.h"
+#include "dialogs/recalculation_notice.h"
 #include "dialogs/return_list.h"
 #include "dialogs/return_list_state.h"
 #include "forms/copies.h"
@@ -43,7 +44,7 @@ int prime_message(const compute::PrimeResult& result) {
       return screen::kMsgLoadError;
     case PrimeStatus::primed:
     case PrimeStatus::form_not_added:
-      return 0;
+      return result.refusal;
     case PrimeStatus::refused:
       break;
   }
@@ -62,11 +63,11 @@ int prime_message(const compute::PrimeResult& result) {
     case FederalStatus::ok:
       break;
   }
-  return 0;
+  return screen::kNoMessage;
 }
 
 void show_prime_result(const compute::PrimeResult& result) {
-  if (const int message = prime_message(result); message != 0) {
+  if (const int message = prime_message(result); message != screen::kNoMessage) {
     screen::show_message(message);
     return;
   }
@@ -96,8 +97,7 @@ int prime_command() {
     }
     if (entry >= 0) {
       forms::set_return_name(list.ReturnList[entry].name);
-      const compute::PrimeResult primed =
-          compute::prime_from_federal({screen::show_recalculating, screen::clear_recalculating});
+      const compute::PrimeResult primed = compute::prime_from_federal(recalculation_notice());
       show_prime_result(primed);
       if (primed.status == compute::PrimeStatus::primed) {
         result = 1;

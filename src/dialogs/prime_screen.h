@@ -5,8 +5,8 @@
 
 namespace dialogs {
 
-// The message that says why priming stopped; 0 when it needs none (primed, or the
-// forms room has shown why a copy could not be had).
+// The message that says why priming stopped or what it could not do (a copy that
+// could not be had); screen::kNoMessage when it needs none.
 int prime_message(const compute::PrimeResult& result);
 // Shows what priming ended with on row 24: its message, or after a priming that left
 // copies out "Not primed: N more copies of <form>".

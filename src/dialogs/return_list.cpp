@@ -7,6 +7,7 @@
 
 #include "config/options.h"
 #include "dialogs/page_menus.h"
+#include "dialogs/recalculation_notice.h"
 #include "dialogs/return_list_state.h"
 #include "dialogs/setup.h"
 #include "forms/definitions/definitions.h"
@@ -547,7 +548,7 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
 int load_named_return() {
   screen::forget_message();
   const returns::LoadStatus status =
-      returns::load_return({screen::show_recalculating, screen::clear_recalculating});
+      returns::load_return(recalculation_notice());
   switch (status) {
     case returns::LoadStatus::loaded:
       return 1;

@@ -11,6 +11,7 @@
 #include "compute/schedules.h"
 #include "config/options.h"
 #include "dialogs/page_menus.h"
+#include "dialogs/recalculation_notice.h"
 #include "dialogs/setup.h"
 #include "editor/calculator.h"
 #include "editor/delete_command.h"
@@ -155,7 +156,7 @@ void save_action() {
 // just before must not print beside totals that do not count it yet.
 void print_action(int form, int copy) {
   const forms::CurrentFormScope keep(form, copy);
-  compute::recalculate_chain(copy);
+  screen::show_message(compute::recalculate_chain(copy));
   editor::editor_state().actions.print();
 }
 
@@ -163,7 +164,7 @@ void print_action(int form, int copy) {
 int delete_forms_action(int form, int ordinal, int copy) {
   update_copy_description(form, copy);
   if (delete_forms_command() == DeleteResult::deleted)
-    compute::recalculate_return({screen::show_recalculating, screen::clear_recalculating});
+    compute::recalculate_return(dialogs::recalculation_notice());
   if (copy_gone(copy, form, ordinal)) return 1;
   forms::load_definition(form);
   return 0;
@@ -563,7 +564,7 @@ void update_copy_description(int form, int copy) {
 }
 
 void redraw_editor(int copy, int form, int page) {
-  compute::recalculate_chain(copy);
+  screen::show_message(compute::recalculate_chain(copy));
   auto& editor = editor::editor_state();
   // A message that stands on row 24 (F6 refused, a work-file error) stays over the
   // redraw until the next key.
@@ -689,7 +690,7 @@ int edit_copy(int copy, int start_field) {
       bell();
       continue;
     }
-    if (command->recalculate) compute::recalculate_chain(copy);
+    if (command->recalculate) screen::show_message(compute::recalculate_chain(copy));
     switch (command->run({form, ordinal, field, copy})) {
       case Outcome::leave:
         return 1;

@@ -96,8 +96,12 @@ void forms_menu(int calling_form) {
         show_message(refusal);
         continue;
       }
-      copy = forms::add_form(form);
-      if (copy <= 0) continue;
+      const forms::AddedCopy added = forms::add_form_copy(form);
+      if (!added.added()) {
+        show_message(added.refusal);
+        continue;
+      }
+      copy = added.copy;
     } else {
       copy = copy_to_open(form);
     }

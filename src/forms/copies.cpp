@@ -123,20 +123,16 @@ int append_copy(int form, int parent_form, int parent_ordinal, int depth, const 
 
 }  // namespace
 
-int add_form(int form) {
-  if (form < 2 || form > 11) return 0;  // the PA-40 has its one copy, entry 0
+AddedCopy add_form_copy(int form) {
+  // The PA-40 has its one copy, entry 0.
+  if (form < 2 || form > 11) return {0, screen::kMsgUseF6};
   const ChainParent chain = find_chain_parent(form);
   const int parent = chain.parent_form;
-  if (parent == 0) {
-    screen::show_message(can_attach(form) ? can_attach(form) : screen::kMsgUseF6);
-    return 0;
-  }
+  if (parent == 0) return {0, can_attach(form) ? can_attach(form) : screen::kMsgUseF6};
   // A full table refuses the whole addition, before anything is changed.
   auto& copies = forms::copies_state();
-  if (copies.last_copy_index + copies_needed(form) >= kMaxCopies) {
-    screen::show_message(screen::kMsgNoMoreForms);
-    return 0;
-  }
+  if (copies.last_copy_index + copies_needed(form) >= kMaxCopies)
+    return {0, screen::kMsgNoMoreForms};
 
   const int remembered_form = forms::records_state().current_form;
   const int remembered_copy = form_entry(remembered_form).current_copy;
@@ -144,11 +140,13 @@ int add_form(int form) {
   // it would not load again: nothing is added.
   if (load_definition(form) != 1) {
     load_definition(remembered_form);
-    screen::show_message(screen::kMsgProgramDisk);
-    return 0;
+    return {0, screen::kMsgProgramDisk};
   }
 
-  if (form_entry(parent).copy_count == 0 && add_form(parent) == 0) return 0;
+  if (form_entry(parent).copy_count == 0) {
+    const AddedCopy added_parent = add_form_copy(parent);
+    if (!added_parent.added()) return added_parent;
+  }
 
   const bool parent_loaded = load_definition(parent) == 1;
   make_resident(parent);
@@ -166,7 +164,11 @@ int add_form(int form) {
 
   load_definition(remembered_form);
   if (remembered_form >= 1 && remembered_copy != 0) switch_copy(remembered_form, remembered_copy);
-  return n;
+  return {n, 0};
+}
+
+int add_form(int form) {
+  return add_form_copy(form).copy;
 }
 
 int nth_copy(int form, int n) {

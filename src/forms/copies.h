@@ -93,10 +93,20 @@ bool copy_in_use(int copy);
 // through F6 on its line, 27: no chain of parents leads to the PA-40).
 int can_attach(int form);
 ChainParent find_chain_parent(int form);
+// What adding a copy did: the new copy's CopyTable index, or 0 when nothing was added
+// and then the message that says why (can_attach's, 16: the table has no room for the
+// copy and the parents it needs, 0: a definition does not load). Nothing is shown.
+struct AddedCopy {
+  int copy = 0;
+  int refusal = 0;
+  bool added() const { return copy != 0; }
+};
 // Adds a copy of tax form `form` (2..11) at the end of the CopyTable, adding its parent
 // first when the parent has no copy, links it to the parent's line and makes it the
 // form's current copy (cleared); the form that was current before is selected again.
-// Returns the new copy index, or 0 when nothing was added (its message is shown).
+// A refusal changes nothing.
+AddedCopy add_form_copy(int form);
+// add_form_copy's new copy index, or 0 when nothing was added.
 int add_form(int form);
 // Appends a copy of tax form `form` (1..11) to the CopyTable, supporting line
 // `chain.field` (and `chain.field2`) of copy `parent_copy`, whose form must be the

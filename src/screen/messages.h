@@ -46,6 +46,8 @@ constexpr int kMsgNoLaserForms = 41;
 constexpr int kMsgCalculatorLimits = 42;
 
 constexpr int kMessageCount = 43;
+// No message: a result that needs none to be shown (message 0 has a text).
+constexpr int kNoMessage = -1;
 // Messages 0..42, each text led by its class digit; null for 8 and 38.
 extern const char* const MessageTable[kMessageCount];
 

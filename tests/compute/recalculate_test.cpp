@@ -366,13 +366,20 @@ TEST_P(RecalculateTest, ScheduleSpWithoutRoomForAWorksheetDoesNotQualify) {
   results[33] = 10000;
   pa40().set_money(kPa40GrossCompensation, 500000);
   edit(sp);
-  compute::recalculate_chain(sp);
+  EXPECT_EQ(compute::recalculate_chain(sp), screen::kMsgNoMoreForms);
   EXPECT_EQ(form_entry(kSPWorksheet).copy_count, 0);
-  EXPECT_EQ(row24(3, 53).substr(0, std::strlen(screen::message_text(16) + 1)),
-            screen::message_text(16) + 1);
+  EXPECT_EQ(row24(3, 53), std::string(51, ' '));  // the computations draw nothing
   EXPECT_EQ(std::string(reinterpret_cast<char*>(edit(sp).at(kScheduleSpQualifies))), "NO ");
   EXPECT_EQ(value(sp, kScheduleSpWorksheetTotalYou), 0);
   EXPECT_EQ(pa40().money(kPa40TaxForgivenessCredit), 0);
+
+  // The whole return's recalculation hands the refusal to its notice as well.
+  static int told;
+  told = screen::kNoMessage;
+  compute::RecalculationNotice notice;
+  notice.refused = [](int message) { told = message; };
+  EXPECT_EQ(compute::recalculate_return(notice), screen::kMsgNoMoreForms);
+  EXPECT_EQ(told, screen::kMsgNoMoreForms);
 }
 
 TEST_P(RecalculateTest, QualifyingScheduleSpForgivesTheTax) {

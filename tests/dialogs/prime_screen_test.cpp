@@ -62,39 +62,46 @@ TEST_F(PrimeScreenTest, PrimeCommandWithoutFilesOrWithABadFile) {
   EXPECT_STREQ(forms::work_file_state().ReturnName, "SMITH   ");
 }
 
-// Each way priming can end shows its message; a form that cannot be attached shows
-// what the forms room says about it.
+// Each way priming can end shows its message; a copy that could not be had shows the
+// forms room's refusal, and a form that cannot be attached what the forms room says
+// about it.
 TEST_F(PrimeScreenTest, EachPrimingResultShowsItsMessage) {
   using compute::FederalStatus;
   using compute::PrimeStatus;
+  constexpr int kNone = screen::kNoMessage;
   const struct {
     PrimeStatus status;
     FederalStatus federal;
     int form;
-    int message;  // 0: none
+    int refusal;
+    int message;
   } cases[] = {
-      {PrimeStatus::primed, FederalStatus::ok, 0, 0},
-      {PrimeStatus::no_return, FederalStatus::ok, 0, 12},
-      {PrimeStatus::definition_unreadable, FederalStatus::ok, 0, 28},
-      {PrimeStatus::form_not_added, FederalStatus::ok, 0, 0},
-      {PrimeStatus::refused, FederalStatus::unreadable, 0, 10},
-      {PrimeStatus::refused, FederalStatus::too_large, 0, 28},
-      {PrimeStatus::refused, FederalStatus::malformed, 0, 28},
-      {PrimeStatus::refused, FederalStatus::copy_table_full, 0, 16},
-      {PrimeStatus::refused, FederalStatus::form_full, forms::kScheduleUE, 22},
-      {PrimeStatus::refused, FederalStatus::cannot_attach, forms::kStatement, 25},
+      {PrimeStatus::primed, FederalStatus::ok, 0, kNone, kNone},
+      {PrimeStatus::primed, FederalStatus::ok, 0, 16, 16},
+      {PrimeStatus::no_return, FederalStatus::ok, 0, kNone, 12},
+      {PrimeStatus::definition_unreadable, FederalStatus::ok, 0, kNone, 28},
+      {PrimeStatus::form_not_added, FederalStatus::ok, 0, 16, 16},
+      {PrimeStatus::form_not_added, FederalStatus::ok, 0, 0, 0},
+      {PrimeStatus::form_not_added, FederalStatus::ok, 0, 19, 19},
+      {PrimeStatus::refused, FederalStatus::unreadable, 0, kNone, 10},
+      {PrimeStatus::refused, FederalStatus::too_large, 0, kNone, 28},
+      {PrimeStatus::refused, FederalStatus::malformed, 0, kNone, 28},
+      {PrimeStatus::refused, FederalStatus::copy_table_full, 0, kNone, 16},
+      {PrimeStatus::refused, FederalStatus::form_full, forms::kScheduleUE, kNone, 22},
+      {PrimeStatus::refused, FederalStatus::cannot_attach, forms::kStatement, kNone, 25},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.federal) * 10 + static_cast<int>(c.status));
+    SCOPED_TRACE(static_cast<int>(c.federal) * 100 + static_cast<int>(c.status) * 10 + c.refusal);
     compute::PrimeResult result;
     result.status = c.status;
     result.federal = c.federal;
     result.refused_form = c.form;
+    result.refusal = c.refusal;
     EXPECT_EQ(dialogs::prime_message(result), c.message);
     screen::clear_message_line();
     screen::screen_state().MessageShown = false;
     dialogs::show_prime_result(result);
-    EXPECT_EQ(message_row(), c.message == 0 ? std::string() : message(c.message));
+    EXPECT_EQ(message_row(), c.message == kNone ? std::string() : message(c.message));
   }
 }
 

@@ -604,6 +604,22 @@ TEST_F(EditorTest, FormsMenuAddsAScheduleWithItsParent) {
   EXPECT_EQ(forms::copies_state().CopyTable[2].depth, 2);
 }
 
+// The forms room hands a refusal back; the menu shows it and nothing is added.
+TEST_F(EditorTest, FormsMenuShowsWhyAFormCouldNotBeAdded) {
+  open_return();
+  // Room for one copy, but the continuation needs its Schedule D too.
+  forms::copies_state().last_copy_index = forms::kMaxCopies - 2;
+  std::string refusal;
+  console->keys = {key(kKeyF8)};
+  for (int i = 0; i < 8; ++i) console->keys.push_back(key(kKeyDown));  // the continuation
+  console->keys.push_back(key(kKeyEnter));
+  then([&] { refusal = row_text(24, 1, 53); }, {key(kKeyEsc), key(kKeyEsc)});
+  EXPECT_EQ(editor::edit_copy(0), 1);
+  EXPECT_NE(refusal.find(message(16)), std::string::npos) << refusal;
+  EXPECT_EQ(forms::form_entry(forms::kScheduleD).copy_count, 0);
+  EXPECT_EQ(forms::copies_state().last_copy_index, forms::kMaxCopies - 2);
+}
+
 TEST_F(EditorTest, EditorMenuHelpAndReturnInformation) {
   std::string menu, info;
   keys({key(kKeyPgDn)});

@@ -365,17 +365,18 @@ TEST_P(CopiesTest, CopyWhoseFirstWriteFailedStaysUnwritten) {
 TEST_P(CopiesTest, FullCopyTableRefusesWithMessage16) {
   forms::copies_state().last_copy_index = 99;
   const FormEntry before = form_entry(5);
-  EXPECT_EQ(add_form(5), 0);
-  EXPECT_EQ(message_row(), message(16));
+  const AddedCopy refused = add_form_copy(5);
+  EXPECT_FALSE(refused.added());
+  EXPECT_EQ(refused.refusal, screen::kMsgNoMoreForms);
+  EXPECT_EQ(message_row(), "");  // the caller shows it
   EXPECT_EQ(forms::copies_state().last_copy_index, 99);
   EXPECT_EQ(form_entry(5).copy_count, before.copy_count);
   EXPECT_EQ(links(1)[55], 0);
 
   // Room for one more copy, but the continuation needs Schedule D as well.
-  screen::clear_message_line();
   forms::copies_state().last_copy_index = 98;
-  EXPECT_EQ(add_form(9), 0);
-  EXPECT_EQ(message_row(), message(16));
+  EXPECT_EQ(add_form_copy(9).copy, 0);
+  EXPECT_EQ(add_form_copy(9).refusal, screen::kMsgNoMoreForms);
   EXPECT_EQ(forms::copies_state().last_copy_index, 98);
   EXPECT_EQ(form_entry(4).copy_count, 0);
   EXPECT_EQ(links(1)[38], 0);
@@ -386,9 +387,12 @@ TEST_P(CopiesTest, FullCopyTableRefusesWithMessage16) {
 }
 
 TEST_P(CopiesTest, PA40AndStatementAreNotAdded) {
-  EXPECT_EQ(add_form(1), 0);
-  EXPECT_EQ(add_form(11), 0);
-  EXPECT_EQ(message_row(), message(25));
+  for (int form : {1, 11}) {
+    const AddedCopy refused = add_form_copy(form);
+    EXPECT_EQ(refused.copy, 0);
+    EXPECT_EQ(refused.refusal, screen::kMsgUseF6);
+  }
+  EXPECT_EQ(message_row(), "");
   EXPECT_EQ(forms::copies_state().last_copy_index, 0);
   EXPECT_EQ(form_entry(1).copy_count, 1);
   EXPECT_EQ(form_entry(11).copy_count, 0);
