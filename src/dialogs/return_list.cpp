@@ -547,8 +547,7 @@ int choose_returns(const char* dir, const char* ext, char mode, char* marks) {
 
 int load_named_return() {
   screen::forget_message();
-  const returns::LoadStatus status =
-      returns::load_return(recalculation_notice());
+  const returns::LoadStatus status = returns::load_return(recalculation_notice());
   switch (status) {
     case returns::LoadStatus::loaded:
       return 1;
