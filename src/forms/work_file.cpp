@@ -14,7 +14,6 @@
 #include "forms/work_file_state.h"
 #include "platform/machine.h"
 #include "screen/disk_space.h"
-#include "screen/messages.h"
 #include "screen/text.h"
 
 namespace forms {
@@ -211,8 +210,15 @@ int save_copy(int copy) {
     }
   }
   end_work_file_access(handle);
-  if (!ok) screen::show_message(screen::kMsgTempStorage);
+  if (!ok) forms::work_file_state().WorkFileFault = true;
   return ok ? 1 : 0;
+}
+
+bool take_work_file_fault() {
+  auto& state = forms::work_file_state();
+  const bool fault = state.WorkFileFault;
+  state.WorkFileFault = false;
+  return fault;
 }
 
 int load_copy(int copy) {
@@ -239,7 +245,7 @@ int load_copy(int copy) {
     }
   }
   end_work_file_access(handle);
-  if (!ok) screen::show_message(screen::kMsgTempStorage);
+  if (!ok) forms::work_file_state().WorkFileFault = true;
   return ok ? 1 : 0;
 }
 

@@ -84,13 +84,16 @@ bool lock_temp_folder(const char* temp_dir);
 void unlock_temp_folder();
 
 // A copy's record and LinkBytes written to its slot of the work file (appended the
-// first time), and read back into the form's tables. 1 when it worked; else 0 after
-// message 19, the tables as they were.
+// first time), and read back into the form's tables. 1 when it worked; else 0, the
+// tables as they were, and the fault noted for take_work_file_fault.
 int save_copy(int copy);
 // The taxpayer's name set to at most `length` characters of `name` (to its first
 // NUL), unpadded, as priming takes it from the federal return.
 void set_taxpayer_name(const char* name, int length);
 int load_copy(int copy);
+// Whether a copy failed to be saved or loaded since the last call; the screens tell
+// the user (message 19). The fault is taken: the next call says false until another.
+bool take_work_file_fault();
 
 // Free bytes of the drive named by TempDir's first character (-1 when unknown).
 int32_t work_drive_free_bytes();

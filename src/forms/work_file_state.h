@@ -13,6 +13,8 @@ struct WorkFileState {
   char WorkFilePath[kWorkFilePathSize] = {};
   int16_t WorkFileHandle = -1;
   uint8_t CriticalErrorCode = 0xFF;
+  // A copy could not be written to or read from the work file since it was last taken.
+  bool WorkFileFault = false;
 };
 
 // This room's part of the program-wide data area (program_data.h).

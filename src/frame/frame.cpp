@@ -115,6 +115,12 @@ void start_up(const char* program_path) {
 
   // Critical errors never prompt: the code is recorded and the operation fails.
   m.disk.set_critical_error_handler([](int code) { forms::note_critical_error(code); });
+  // A copy the work file failed to keep is told before the next key is read, unless a
+  // message of its own (which may well be the same one) stands on row 24 already.
+  screen::set_key_wait_hook([] {
+    if (forms::take_work_file_fault() && !screen::message_shown())
+      screen::show_message(screen::kMsgTempStorage);
+  });
 
   auto drive = static_cast<uint16_t>(m.disk.current_drive());
   std::string dir;

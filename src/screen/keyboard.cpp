@@ -74,7 +74,17 @@ bool is_digit_letter_or_blank(uint16_t k) {
 // The status corner is brought up to date and the screen shown before every look for
 // a key, also when one is already waiting: a session whose keys come faster than the
 // idle loop (a key script, a paste) still sees the clock and the indicators.
+namespace {
+// Set once by the frame; it belongs to the running program, not to its data.
+void (*g_key_wait_hook)() = nullptr;
+}  // namespace
+
+void set_key_wait_hook(void (*hook)()) {
+  g_key_wait_hook = hook;
+}
+
 void wait_for_key() {
+  if (g_key_wait_hook != nullptr) g_key_wait_hook();
   platform::Console* c = console();
   for (;;) {
     update_lock_indicators(false);

@@ -16,7 +16,6 @@ struct KeyContext {
   uint16_t finish_key = 0;  // returned when the last field of a dialog is left forward
 };
 
-
 // KeyCodes the program uses.
 enum KeyCode : uint16_t {
   kKeyBackspace = 8,
@@ -141,6 +140,9 @@ uint16_t key_bar_key_at(int row, int col);
 // lock indicators and the clock are brought up to date and the screen is presented;
 // a message shown on row 24 is cleared once the key is there.
 void wait_for_key();
+// Called at the start of every wait_for_key, before the screen is presented (null:
+// nothing): the frame shows there what a lower room noted meanwhile, a work-file fault.
+void set_key_wait_hook(void (*hook)());
 // For busy loops (printing): the KeyCode of a key that is already waiting, read and
 // taken; 0 when none. Never waits and does no idle work, so it may be asked before
 // every byte.

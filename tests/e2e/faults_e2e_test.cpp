@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,32 @@ TEST_F(FaultsE2E, ANewReturnWithoutItsDefinitionSaysWhy) {
     EXPECT_TRUE(has(screen_line(screens[0], 1), "MAIN MENU")) << screens[0];
     EXPECT_EQ(cols(screens[0], 24, 3, 39), "Program disk not in B: or not installed") << screens[0];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy the work file cannot take (no file may grow: RLIMIT_FSIZE 0) is told on row 24
+// as soon as the program waits for a key, and the new copy still opens, empty. The
+// screens go through a pipe, which the limit does not reach.
+TEST_F(FaultsE2E, ACopyTheWorkFileCannotTakeIsToldOnRow24) {
+  test_support::TempDir tmp;
+  Script s;
+  s.new_return().key("PgDn", 2).key("Tab", 7).key("F6");  // PA-40 line 19: Schedule G
+  s.type("1").type("Ohio").key("Tab").key("Esc");
+  // A second copy: the first is written out to the work file, and cannot be.
+  s.key("F6").key("Down").key("Enter").screen();
+  s.key("Esc").quit_unsaved();
+  write_file(tmp.file("keys.txt"), s.text);
+  const std::string command = "{ ulimit -f 0; exec '" + image_.binary() + "' --script='" +
+                              tmp.file("keys.txt") + "' </dev/null 2>/dev/null; } | cat >'" +
+                              tmp.file("out.txt") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto screens = screens_of(read_file(tmp.file("out.txt")));
+  ASSERT_GE(screens.size(), 1u);
+  EXPECT_TRUE(has(screen_line(screens[0], 24), "Error with temp storage file")) << screens[0];
+  EXPECT_TRUE(has(screens[0], "Schedule G")) << screens[0];
 }
 
 }  // namespace

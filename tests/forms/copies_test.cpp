@@ -42,10 +42,6 @@ std::string message_row() {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
-std::string message(int n) {
-  return screen::message_text(n) + 1;
-}
-
 int32_t little_free_space(char) {
   return 19999;
 }
@@ -339,7 +335,9 @@ TEST_P(CopiesTest, FailedWriteShowsMessage19AndStillSwitches) {
   });
   const int32_t a_position = copy(a).work_position;
   EXPECT_EQ(switch_copy(5, b), 0);
-  EXPECT_EQ(message_row(), message(19));
+  EXPECT_TRUE(take_work_file_fault());
+  EXPECT_FALSE(take_work_file_fault());  // taken
+  EXPECT_EQ(message_row(), "");          // the screens tell it
   EXPECT_EQ(form_entry(5).current_copy, b);
   EXPECT_EQ(copy(a).work_position, a_position);
   disk().set_fault_hook(nullptr);
@@ -353,7 +351,7 @@ TEST_P(CopiesTest, CopyWhoseFirstWriteFailedStaysUnwritten) {
   });
   const int b = add_form(5);  // copy a is written out for the first time, and fails
   disk().set_fault_hook(nullptr);
-  EXPECT_EQ(message_row(), message(19));
+  EXPECT_TRUE(take_work_file_fault());
   EXPECT_EQ(copy(1).work_position, -1);
   // Back on copy 1: it comes up empty instead of from a slot never written whole.
   edit(5, b);
@@ -401,7 +399,7 @@ TEST_P(CopiesTest, PA40AndStatementAreNotAdded) {
 TEST_P(CopiesTest, LoadingAnUnwrittenCopyFails) {
   const int a = add_form(5);
   EXPECT_EQ(load_copy(a), 0);
-  EXPECT_EQ(message_row(), message(19));
+  EXPECT_TRUE(take_work_file_fault());
   EXPECT_EQ(load_copy(100), 0);
   EXPECT_EQ(save_copy(100), 0);
 }
@@ -474,7 +472,7 @@ TEST(CopiesWorkDrive, LittleFreeSpaceInMode1GivesMessage19) {
 
   forms::copies_state().work_drive_free_bytes = little_free_space;
   EXPECT_EQ(switch_copy(5, 2), 0);
-  EXPECT_EQ(message_row(), message(19));
+  EXPECT_TRUE(take_work_file_fault());
   EXPECT_EQ(g.current_copy, 2);
   EXPECT_EQ(forms::copies_state().CopyTable[1].work_position, -1);
 
