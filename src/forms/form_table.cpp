@@ -91,7 +91,7 @@ int read_form_catalogue() {
     disk.note_data_file_problem(kCatalogueFile, catalogue.error());
     if (!catalogue.open(path)) {
       disk.note_data_file_problem(path, catalogue.error());
-      screen::fatal_stop(screen::kMsgProgramDisk);
+      return 0;
     }
   }
   // A line of the catalogue is four short fields; anything longer is cut by the
@@ -109,7 +109,7 @@ int read_form_catalogue() {
     handle = disk.open(path, platform::OpenMode::read);
     if (handle < 0) {
       disk.note_data_file_problem(path, handle);
-      screen::fatal_stop(screen::kMsgProgramDisk);
+      return 0;
     }
   }
   uint8_t directory[48] = {};

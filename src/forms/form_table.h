@@ -58,8 +58,8 @@ struct FormEntry {
 // Fills the FormTable from PAFORMS.S91 (line k describes form k; at most twelve lines
 // are read, a line's missing fields are empty and its missing copy limit 0; names
 // and titles are cut to their share of the pools) and the directory of DE91.S91.
-// Either file missing in the current directory and in C:\FED91: message 0 and the
-// fatal stop. Returns 1.
+// Returns 1; 0 when either file is missing in the current directory and in C:\FED91
+// (the disk's record names what could not be read), which is the frame's fatal stop.
 int read_form_catalogue();
 // Entry of form 0..11 (any other number gives form 0's entry, never one outside the
 // table).

@@ -117,6 +117,8 @@ void start_up(const char* program_path) {
   m.disk.set_critical_error_handler([](int code) { forms::note_critical_error(code); });
   // A copy the work file failed to keep is told before the next key is read, unless a
   // message of its own (which may well be the same one) stands on row 24 already.
+  forms::set_definition_read_notice(
+      {[] { screen::show_progress("Working. Please wait..."); }, screen::clear_message_line});
   screen::set_key_wait_hook([] {
     if (forms::take_work_file_fault() && !screen::message_shown())
       screen::show_message(screen::kMsgTempStorage);
@@ -166,13 +168,13 @@ void start_up(const char* program_path) {
   screen::save_cursor_shape();
   screen::set_cursor_visible(false);
 
-  forms::read_form_catalogue();
+  if (forms::read_form_catalogue() != 1) screen::fatal_stop(screen::kMsgProgramDisk);
 
   forms::set_return_name("");
   forms::set_taxpayer_name("");
   forms::bind_screen_field(0, g_blank_text, sizeof g_blank_text);
 
-  forms::set_up_far_memory();
+  if (!forms::set_up_far_memory()) screen::fatal_stop(screen::kMsgNoMemory);
 
   // A message of the start so far (a printer driver that cannot be found) stays on
   // row 24 for the main menu, which keeps a pending message until the next key.

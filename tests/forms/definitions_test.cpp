@@ -260,9 +260,9 @@ TEST_F(DefinitionsTest, FarMemoryHoldsTheHomesThenTheCache) {
   EXPECT_EQ(defs().cache_free_units, static_cast<uint32_t>(kCacheUnits));
 }
 
-TEST_F(DefinitionsTest, NoMemoryAtAllIsFatal) {
+TEST_F(DefinitionsTest, NoMemoryAtAllIsRefused) {
   platform::machine().memory.set_largest_free_units(10);
-  EXPECT_EXIT(set_up_far_memory(), ::testing::ExitedWithCode(8), "");
+  EXPECT_FALSE(set_up_far_memory());
 }
 
 TEST_F(DefinitionsTest, FederalDirectoryIsTriedFirstOnceUsed) {

@@ -6,6 +6,7 @@
 
 #include "fixtures/defs/def_builder.h"
 #include "program_data.h"
+#include "screen/video.h"
 
 namespace forms {
 namespace {
@@ -21,6 +22,11 @@ const std::string kTwelve = directory({48, 100, 0, 300, 400, 500, 600, 700, 800,
 
 class CatalogueTest : public defs_test::DriveTest {
  protected:
+  static std::string message_row() {
+    std::string s;
+    for (int c = 1; c <= 79; ++c) s += static_cast<char>(screen::read_char(24, c));
+    return s.find_first_not_of(" ") == std::string::npos ? "" : s;
+  }
   std::string name(int f) { return form_entry(f).name ? form_entry(f).name : "<null>"; }
   std::string title(int f) { return form_entry(f).title ? form_entry(f).title : "<null>"; }
 };
@@ -114,14 +120,17 @@ TEST_F(CatalogueTest, FilesFromTheFederalDirectory) {
                                               "C:\\FED91\\DE91.S91"}));
 }
 
-TEST_F(CatalogueTest, MissingCatalogueIsFatal) {
+// Either file missing is the frame's fatal stop: the reader says so and shows nothing.
+TEST_F(CatalogueTest, AMissingCatalogueIsRefused) {
   put("DE91.S91", kTwelve);
-  EXPECT_EXIT(read_form_catalogue(), ::testing::ExitedWithCode(8), "");
+  EXPECT_EQ(read_form_catalogue(), 0);
+  EXPECT_EQ(message_row(), "");
 }
 
-TEST_F(CatalogueTest, MissingTaxFormFileIsFatal) {
+TEST_F(CatalogueTest, AMissingTaxFormFileIsRefused) {
   put("PAFORMS.S91", "PA,Screens,S,0,\n");
-  EXPECT_EXIT(read_form_catalogue(), ::testing::ExitedWithCode(8), "");
+  EXPECT_EQ(read_form_catalogue(), 0);
+  EXPECT_EQ(message_row(), "");
 }
 
 TEST(FormEntry, NumbersOutsideTheTableGiveFormZero) {

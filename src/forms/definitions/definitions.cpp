@@ -290,6 +290,22 @@ bool screens_complete() {
   return false;
 }
 
+namespace {
+// Set once by the frame; it belongs to the running program, not to its data.
+DefinitionReadNotice g_read_notice;
+
+void read_started() {
+  if (g_read_notice.started != nullptr) g_read_notice.started();
+}
+void read_ended() {
+  if (g_read_notice.ended != nullptr) g_read_notice.ended();
+}
+}  // namespace
+
+void set_definition_read_notice(const DefinitionReadNotice& notice) {
+  g_read_notice = notice;
+}
+
 int read_definition(int form, const char* path) {
   if (form < 0 || form > 11 || path == nullptr) return 0;
   FormEntry& entry = form_entry(form);
@@ -317,7 +333,7 @@ int read_definition(int form, const char* path) {
     if (is_tax_form(form)) forget_definition(entry);
     return 0;
   }
-  screen::show_progress("Working. Please wait...");
+  read_started();
   bind_fields(form);
 
   const bool first_load = entry.string_pool == nullptr;
@@ -368,7 +384,7 @@ int read_definition(int form, const char* path) {
   if (!ok) {
     disk.note_data_file_problem(path, 0);
     forget_definition(entry);
-    screen::clear_message_line();
+    read_ended();
     return 0;
   }
   disk.note_data_file_read();
@@ -381,7 +397,7 @@ int read_definition(int form, const char* path) {
   entry.last_field = static_cast<uint8_t>(parsed.field_count - 1);
   entry.last_label = static_cast<uint8_t>(parsed.label_count - 1);
   check_field_storage(form);
-  screen::clear_message_line();
+  read_ended();
   return 1;
 }
 
@@ -491,7 +507,7 @@ void restore_definition(int form) {
   defs.form_strings_used = static_cast<uint16_t>(strings);
 }
 
-void set_up_far_memory() {
+bool set_up_far_memory() {
   platform::Memory& memory = platform::machine().memory;
   uint32_t sum = 0;
   for (int f = 2; f <= 11; ++f) sum += form_entry(f).record_size;
@@ -499,7 +515,7 @@ void set_up_far_memory() {
   uint32_t request = home_units;
   if (home_units + kCacheUnits < memory.largest_free_units()) request += kCacheUnits;
   uint8_t* block = memory.allocate_units(request);
-  if (block == nullptr) screen::fatal_stop(screen::kMsgNoMemory);
+  if (block == nullptr) return false;
 
   uint8_t* home = block;
   for (int f = 2; f <= 11; ++f) {
@@ -509,6 +525,7 @@ void set_up_far_memory() {
   auto& defs = forms::definition_state();
   defs.cache_next = block + home_units * kUnit;
   defs.cache_free_units = request - home_units;
+  return true;
 }
 
 const char* screen_file() {

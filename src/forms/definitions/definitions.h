@@ -62,6 +62,15 @@ int working_form();
 // complete, shorter definition, as a "~" would make it.
 int read_definition(int form, const char* path);
 
+// Told when a definition's records are about to be read and when the reading has
+// ended (either way), so that the screens can show a progress text meanwhile; each
+// may be null.
+struct DefinitionReadNotice {
+  void (*started)() = nullptr;
+  void (*ended)() = nullptr;
+};
+void set_definition_read_notice(const DefinitionReadNotice& notice);
+
 // Whether the loaded screen file (form 0, ScreenFile) holds what the code relies on:
 // the screens it draws, the menu items it acts on, the fields it binds by position.
 // A screen file without them (empty, cut short, damaged) is no program disk; the file
@@ -75,7 +84,8 @@ void cache_definition(int form);
 void restore_definition(int form);
 
 // The far memory block: record homes of forms 2..11, then the DefinitionCache (3,000
-// units when memory allows, else none). No memory at all: message 4, fatal stop.
-void set_up_far_memory();
+// units when memory allows, else none). False when there is no memory for it at all,
+// which is the frame's fatal stop.
+bool set_up_far_memory();
 
 }  // namespace forms
