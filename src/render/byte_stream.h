@@ -13,6 +13,27 @@
 
 namespace render {
 
+// The control codes both printer languages read, by name.
+namespace control {
+constexpr uint8_t kNul = 0;
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kVerticalTab = 11;
+constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kShiftOut = 14;  // Epson: double width for the line; PCL: secondary font
+constexpr uint8_t kShiftIn = 15;   // Epson: condensed; PCL: primary font
+constexpr uint8_t kDc1 = 17;
+constexpr uint8_t kDc2 = 18;  // Epson: condensed off
+constexpr uint8_t kDc3 = 19;
+constexpr uint8_t kDc4 = 20;  // Epson: double width off
+constexpr uint8_t kCancel = 24;
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kDelete = 127;
+}  // namespace control
+
 // Where a read stream's bytes come from.
 class ByteSource {
  public:

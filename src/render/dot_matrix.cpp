@@ -267,45 +267,45 @@ class DotMatrix {
   // ---- the byte loop ----
   bool byte(uint8_t b) {
     switch (b) {
-      case 13:
+      case control::kCarriageReturn:
         carriage_return();
         return true;
-      case 10:
+      case control::kLineFeed:
         line_feed();
         return true;
-      case 12:
+      case control::kFormFeed:
         form_feed();
         return true;
-      case 11:
+      case control::kVerticalTab:
         vertical_tab();
         return true;
-      case 9:
+      case control::kTab:
         horizontal_tab();
         return true;
-      case 8:
+      case control::kBackspace:
         x_ = std::max(left_, x_ - advance());
         return true;
-      case 14:
+      case control::kShiftOut:
         double_width_line_ = true;
         return true;
-      case 15:
+      case control::kShiftIn:
         condensed_ = true;
         return true;
-      case 18:
+      case control::kDc2:
         condensed_ = false;
         if (ibm_) pitch_ = Pitch::pica;
         return true;
-      case 20:
+      case control::kDc4:
         double_width_line_ = false;
         return true;
-      case 27:
+      case control::kEscape:
         return escape();
-      case 0:
-      case 7:
-      case 17:
-      case 19:
-      case 24:
-      case 127:
+      case control::kNul:
+      case control::kBell:
+      case control::kDc1:
+      case control::kDc3:
+      case control::kCancel:
+      case control::kDelete:
         ++stats_.ignored_controls;
         return true;
       default:

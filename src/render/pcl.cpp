@@ -294,7 +294,7 @@ class Pcl {
   bool interpret(ByteStream& in, int depth) {
     uint8_t b = 0;
     while (in.next(b)) {
-      if (b == 27) {
+      if (b == control::kEscape) {
         if (!escape(in, depth)) return false;
         continue;
       }
@@ -306,29 +306,29 @@ class Pcl {
 
   void control_or_text(uint8_t b) {
     switch (b) {
-      case 13:
+      case control::kCarriageReturn:
         carriage_return();
         if (line_termination_ == 1 || line_termination_ == 3) line_feed();
         return;
-      case 10:
+      case control::kLineFeed:
         if (line_termination_ >= 2) carriage_return();
         line_feed();
         return;
-      case 12:
+      case control::kFormFeed:
         eject();
         return;
-      case 8:
+      case control::kBackspace:
         x_ = std::max<int64_t>(0, x_ - font().hmi);
         return;
-      case 9: {
+      case control::kTab: {
         const int64_t step = font().hmi * 8;
         if (step > 0) move_x(left_ + ((x_ - left_) / step + 1) * step);
         return;
       }
-      case 14:
+      case control::kShiftOut:
         shifted_ = true;
         return;
-      case 15:
+      case control::kShiftIn:
         shifted_ = false;
         return;
       default:
@@ -632,7 +632,7 @@ class Pcl {
     ByteStream& in = c.in;
     uint8_t b = 0;
     while (in.next(b)) {
-      if (b != 27) continue;
+      if (b != control::kEscape) continue;
       uint8_t k = 0;
       if (!in.peek(k) || k != '%') continue;
       in.next(k);
