@@ -5,11 +5,13 @@
 
 namespace editor {
 
-// What the editor does through rooms it does not include: the save dialog (1 when the
-// return was written), the setup menu, priming from a federal return, the return
-// file menu and printing the open return (the print menu, the printer-ready test and
-// the run; each form's current copy is the same afterwards). The frame hands them
-// over at start-up; until then they do nothing.
+// What the editor does through the frame rather than by including the dialogs that do
+// it (of the dialogs it uses only the pickers, setup's screen file and the
+// recalculation notice): the save dialog (1 when the return was written), the setup
+// menu, priming from a federal return, the return file menu and printing the open
+// return (the print menu, the printer-ready test and the run; each form's current
+// copy is the same afterwards). The frame hands them over at start-up; until then
+// they do nothing.
 struct EditorActions {
   int (*save)() = [] { return 0; };
   void (*setup)() = [] {};

@@ -14,9 +14,9 @@ const char* driver_file_name(char printer_type);
 // Reads the driver for PrinterType from the current directory, else from C:\FED91,
 // and then applies CodeMode: "D" copies the first five bytes of codes "A" to "K" into
 // ManualCodes, any other mode installs ManualCodes as those codes. When neither place
-// has the file, message 32 is shown and the codes loaded before stay (until a driver
-// has been loaded at all, every code is empty); CodeMode is applied all the same.
-// Returns 1 when a driver was read, 0 when none was found (the caller says so).
+// has the file, the codes loaded before stay (until a driver has been loaded at all,
+// every code is empty); CodeMode is applied all the same. Returns 1 when a driver was
+// read, 0 when none was found: the caller shows message 32. Nothing is shown here.
 int load_driver();
 
 // Adds one line of a driver (without its line end; `length` bytes, a zero byte among

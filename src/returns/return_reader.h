@@ -1,7 +1,7 @@
 #pragma once
-// Loading a return file: the return list's choice, then the records read back into
-// the CopyTable, the form records, their LinkBytes, the ResultsTable and the
-// taxpayer's name.
+// Loading a return file (the one named ReturnName in the return folder, which the
+// return list chose): its records read back into the CopyTable, the form records,
+// their LinkBytes, the ResultsTable and the taxpayer's name.
 #include <cstdint>
 
 #include "compute/recalculate.h"

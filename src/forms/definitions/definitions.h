@@ -12,9 +12,6 @@ void set_screen_file(const char* name);
 // Whether `name` is the screen file named now.
 bool is_screen_file(const char* name);
 
-// The tax form whose definition is in the tax-form tables (0: none).
-int working_form();
-
 // The fields and labels of the working tables of form 0..11 (form 0's own, the shared
 // tax-form tables for 1..11), for reading; form 0's for any other number.
 const FieldDescriptor* field_table(int form);
@@ -42,7 +39,8 @@ void set_screen_field_protected(int field, bool is_protected);
 // ScreenFile (current directory, then C:\FED91), tax forms from the cache or from
 // DE91.S91. Returns 1, or 0 when no definition could be read (WorkingForm is then 0).
 int load_definition(int form);
-// The form whose definition stands in the working tables (load_definition's last).
+// The form whose definition stands in the working tables (load_definition's last; 0:
+// none, or the screens).
 int working_form();
 
 // Parses one definition from the file at path into the working tables of form 0 or of
