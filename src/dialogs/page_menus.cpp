@@ -283,7 +283,10 @@ int select_menu_item(int s, uint16_t (*item_of_key)(uint16_t key)) {
   }
 }
 
-int pick_item(int s) {
+namespace {
+
+// The label picker; `paged`: the keys that leave the page end the choice as well.
+PagePick pick(int s, bool paged) {
   int i = start_item(s);
   const ScreenAttributes& a = attrs();
   uint8_t bar_class2, bar_other;
@@ -321,7 +324,16 @@ int pick_item(int s) {
       const int at = item_at(s, mouse());
       if (at < 0) continue;
       remember(at);
-      return at;
+      return {at, kKeyEnter};
+    }
+    if (paged) {
+      const bool leaves = k == kKeyPgUp || k == kKeyPgDn || k == kKeyHome || k == kKeyEnd ||
+                          (k == kKeyUp && i == first_item(s)) ||
+                          (k == kKeyDown && i == last_item(s));
+      if (leaves) {
+        remember(i);
+        return {i, k};
+      }
     }
     switch (k) {
       case kKeyTab:
@@ -347,15 +359,26 @@ int pick_item(int s) {
       case kKeyEnter:
         if (i < 0) break;
         remember(i);
-        return i;
+        return {i, kKeyEnter};
       case kKeyEsc:
       case kKeyF10:
         remember(i);
-        return -1;
+        return {i, k};
       default:
         break;
     }
   }
+}
+
+}  // namespace
+
+int pick_item(int s) {
+  const PagePick p = pick(s, false);
+  return p.key == kKeyEnter ? p.item : -1;
+}
+
+PagePick pick_item_on_page(int s) {
+  return pick(s, true);
 }
 
 // The question becomes the text of the dialog's second label through the copy the screen

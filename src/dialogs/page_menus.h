@@ -14,6 +14,16 @@ uint16_t show_key_help();
 int select_menu_item(int screen, uint16_t (*item_of_key)(uint16_t key) = nullptr);
 // Returns the chosen label's index, or -1 for Esc and F10.
 int pick_item(int screen);
+// pick_item over one page of a longer list that the caller turns: besides Enter (or a
+// click) on a label, Esc and F10, the choice ends on PgUp, PgDn, Home and End, on Up
+// from the page's first item and on Down from its last. `item` is the label under the
+// bar then (-1 on a page without items); `key` the key that ended the choice, Enter
+// for a label chosen. MenuPosition is left on the item.
+struct PagePick {
+  int item = -1;
+  uint16_t key = 0;
+};
+PagePick pick_item_on_page(int screen);
 
 // Label indices of form 0 on the screen; -1 when the screen has no selectable label.
 int first_item(int screen);

@@ -213,9 +213,11 @@ void override_toggle(int field) {
   }
 }
 
-// Leaving the PA-40 with unsaved changes asks first; 1 when the editor may end.
-bool may_leave(int form) {
-  if (form != forms::kPA40 || forms::return_saved()) return true;
+// Leaving with unsaved changes asks first, in the editor level that opened the PA-40
+// (`asks`: the level the menus start), whichever copy a jump from the check before
+// filing has taken it to since; true when the editor may end.
+bool may_leave(int form, bool asks) {
+  if (!asks || forms::return_saved()) return true;
   const int yes = dialogs::ask_yes_no("OK to quit without saving tax return?");
   forms::select_form(form);
   if (yes != 1) return false;
@@ -230,33 +232,33 @@ struct Jump {
 };
 Jump pending_jump;
 
-// The check before filing: the problems of the return on the list screen, one label
-// each; Enter on one sends the editor to its field. None: a note says so.
-void check_action(int form, int copy) {
-  std::vector<compute::ReturnProblem> problems;
-  {
-    const forms::ReturnPlaceScope keep;
-    problems = compute::find_return_problems();
+// Makes CopyTable entry `copy` the copy the editor works on: its form's definition
+// loaded, the copy current (a form without a current copy holds nothing of this
+// return yet and starts cleared) and a Statement's heading written. False when the
+// form cannot be loaded; the user learns why from the message.
+bool open_copy(int copy) {
+  const int form = copy_record(copy).form;
+  if (form < 1 || form > 11) return false;
+  if (forms::load_definition(form) != 1) {
+    // The program goes on without the form; the user learns why it did not open.
+    show_message(kMsgProgramDisk);
+    return false;
   }
-  forms::load_definition(form);
+  if (forms::form_entry(form).current_copy == 0 && form != forms::kPA40) forms::clear_form(form);
   forms::switch_copy(form, copy);
-  if (problems.empty()) {
-    screen::show_note("No problems found");
-    return;
-  }
-  constexpr int kFixedLabels = 2, kTextRoom = 73;  // the box title and the heading
+  if (form == forms::kStatement) write_statement_heading(copy);
+  return true;
+}
+
+// Lays problems top, top + 1, ... onto the list screen's labels first .. end - 1,
+// one each; the labels left over are blank and cannot be chosen.
+void lay_out_problems(const std::vector<compute::ReturnProblem>& problems, size_t top, int first,
+                      int end) {
+  constexpr int kTextRoom = 73;
   static char texts[forms::kScreenLabels][kTextRoom];
-  const forms::CurrentFormScope back(form, copy);
-  screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
-                           .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF10}});
-  forms::select_form(0);
-  const forms::FormEntry& screens = forms::form_entry(0);
-  const int first = screens.page_first_label[kProblemScreen] + kFixedLabels;
-  int end = screens.page_first_label[kProblemScreen + 1];
-  if (end > forms::kScreenLabels) end = forms::kScreenLabels;
   for (int label = first; label < end; ++label) {
-    const size_t i = static_cast<size_t>(label - first);
-    char* text = texts[i];
+    const size_t i = top + static_cast<size_t>(label - first);
+    char* text = texts[label - first];
     if (i >= problems.size()) {
       std::snprintf(text, kTextRoom, " ");
       forms::set_screen_label_text(label, text);
@@ -272,18 +274,88 @@ void check_action(int form, int copy) {
     forms::set_screen_label_text(label, text);
     forms::set_screen_label_look(label, true, 2);
   }
-  draw_key_bar();
-  forms::draw_page(0, kProblemScreen, 1);
-  screen::set_menu_position(0);
-  const int picked = dialogs::pick_item(kProblemScreen);
-  if (picked < first || static_cast<size_t>(picked - first) >= problems.size()) return;
-  const compute::ReturnProblem& p = problems[static_cast<size_t>(picked - first)];
-  pending_jump = {p.copy, p.field};
 }
 
-// The copy the editor works on, as a command sees it.
+// The check before filing: the problems of the return on the list screen, a page of
+// them at a time, turned as the other lists turn theirs (PgUp, PgDn, Home, End, and
+// Up or Down past the page's edge, which starts the page at the new line); "PGUP" and
+// "PGDN" two rows under the last line say that problems are hidden above or below.
+// Enter on one sends the editor to its field. None: a note says so.
+void check_action(int form, int copy) {
+  std::vector<compute::ReturnProblem> problems;
+  {
+    const forms::ReturnPlaceScope keep;
+    problems = compute::find_return_problems();
+  }
+  forms::load_definition(form);
+  forms::switch_copy(form, copy);
+  if (problems.empty()) {
+    screen::show_note("No problems found");
+    return;
+  }
+  constexpr int kFixedLabels = 2;  // the box title and the heading
+  const forms::CurrentFormScope back(form, copy);
+  screen::set_key_context({.FunctionKeyBar = {1, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+                           .ExitKeyList = {kKeyEnter, kKeyEsc, kKeyF10}});
+  forms::select_form(0);
+  const forms::FormEntry& screens = forms::form_entry(0);
+  const int first = screens.page_first_label[kProblemScreen] + kFixedLabels;
+  int end = screens.page_first_label[kProblemScreen + 1];
+  if (end > forms::kScreenLabels) end = forms::kScreenLabels;
+  if (first >= end) return;
+  const int rows = end - first;
+  const int last = static_cast<int>(problems.size()) - 1;
+  int marks_row = (forms::label_table(0)[end - 1].position & forms::kLabelRowBits) + 2;
+  if (marks_row > 22) marks_row = 22;  // never on the message row or the key bar
+  int top = 0, cursor = 0;
+  for (;;) {
+    lay_out_problems(problems, static_cast<size_t>(top), first, end);
+    draw_key_bar();
+    forms::draw_page(0, kProblemScreen, 1);
+    if (top > 0) put_text(marks_row, 11, "PGUP", attrs().HighlightTextAttr);
+    if (last >= top + rows) put_text(marks_row, 17, "PGDN", attrs().HighlightTextAttr);
+    screen::set_menu_position(first + cursor - top);
+    const dialogs::PagePick picked = dialogs::pick_item_on_page(kProblemScreen);
+    if (picked.item >= first && picked.item < end) cursor = top + picked.item - first;
+    if (cursor > last) cursor = last;
+    switch (picked.key) {
+      case kKeyEnter: {
+        const compute::ReturnProblem& p = problems[static_cast<size_t>(cursor)];
+        pending_jump = {p.copy, p.field};
+        return;
+      }
+      case kKeyPgDn:
+        if (last >= top + rows) top = cursor = top + rows;
+        break;
+      case kKeyPgUp:
+        if (top > 0) top = cursor = top > rows ? top - rows : 0;
+        break;
+      case kKeyHome:
+        top = cursor = 0;
+        break;
+      case kKeyEnd:
+        cursor = last;
+        if (last >= top + rows) top = last;
+        break;
+      case kKeyDown:
+        if (cursor < last) ++cursor;
+        if (cursor >= top + rows) top = cursor;
+        break;
+      case kKeyUp:
+        if (cursor > 0) --cursor;
+        if (cursor < top) top = cursor;
+        break;
+      default:
+        return;  // Esc, F10
+    }
+  }
+}
+
+// The copy the editor works on, as a command sees it; `asks_on_leaving`: leaving this
+// level with unsaved changes asks first (may_leave).
 struct EditorCall {
   int form, ordinal, field, copy;
+  bool asks_on_leaving = false;
 };
 
 // What a command leaves the editor to do.
@@ -383,14 +455,14 @@ constexpr EditorCommand kCommands[] = {
      .run =
          [](const EditorCall& c) {
            update_copy_description(c.form, c.copy);
-           return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
+           return may_leave(c.form, c.asks_on_leaving) ? Outcome::leave : Outcome::redraw;
          }},
     {.key = kKeyEsc,
      .recalculate = true,
      .run =
          [](const EditorCall& c) {
            update_copy_description(c.form, c.copy);
-           return may_leave(c.form) ? Outcome::leave : Outcome::redraw;
+           return may_leave(c.form, c.asks_on_leaving) ? Outcome::leave : Outcome::redraw;
          }},
     {.key = kKeyPlus,
      .menu_item = '5',
@@ -603,25 +675,25 @@ void redraw_editor(int copy, int form, int page) {
 
 int edit_copy(int copy, int start_field) {
   if (!forms::copy_in_use(copy)) return 0;
-  const int form = copy_record(copy).form;
   clear_window(1, 1, 25, 80, attrs().ClearAttr);
-  if (form < 1 || form > 11) return 0;
-  if (forms::load_definition(form) != 1) {
-    // The program goes on without the form; the user learns why it did not open.
-    show_message(kMsgProgramDisk);
-    return 0;
-  }
+  if (!open_copy(copy)) return 0;
 
-  forms::FormEntry& entry = forms::form_entry(form);
-  // A form without a current copy holds nothing of this return yet.
-  if (entry.current_copy == 0 && form != forms::kPA40) forms::clear_form(form);
-  forms::switch_copy(form, copy);
-  if (form == forms::kStatement) write_statement_heading(copy);
-
-  const int ordinal = copy_record(copy).ordinal;
+  // A jump from the check before filing moves this level to another copy: form and
+  // ordinal follow the copy.
+  int form = copy_record(copy).form;
+  int ordinal = copy_record(copy).ordinal;
+  const bool asks_on_leaving = form == forms::kPA40;
   int page = 1;
   int field = start_field >= 0 ? start_field : input::first_field(form, page);
   bool redraw = true;
+  // Makes `to`, opened already, this level's copy with the cursor on `to_field`.
+  const auto move_to = [&](int to, int to_field) {
+    copy = to;
+    form = copy_record(copy).form;
+    ordinal = copy_record(copy).ordinal;
+    field = to_field;
+    redraw = true;
+  };
 
   for (;;) {
     const int field_page = input::page_of_field(form, field);
@@ -650,7 +722,8 @@ int edit_copy(int copy, int start_field) {
     const int k = key < 0 ? -key : key;
     if (k >= kKeyAlt1 && k <= kKeyAltEquals) {
       page = k - (kKeyAlt1 - 1);
-      if (page > entry.page_count) page = entry.page_count;
+      const int pages = forms::form_entry(form).page_count;
+      if (page > pages) page = pages;
       field = input::first_field(form, page);
       redraw = true;
       continue;
@@ -691,21 +764,31 @@ int edit_copy(int copy, int start_field) {
       continue;
     }
     if (command->recalculate) screen::show_message(compute::recalculate_chain(copy));
-    switch (command->run({form, ordinal, field, copy})) {
+    switch (command->run({form, ordinal, field, copy, asks_on_leaving})) {
       case Outcome::leave:
         return 1;
       case Outcome::gone:
-        return 0;
+        // The level the menus started, taken by a jump to the copy just deleted,
+        // goes back to the PA-40 rather than ending with the return unsaved.
+        if (!asks_on_leaving || copy == 0 || !open_copy(0)) return 0;
+        move_to(0, input::first_field(forms::kPA40, 1));
+        continue;
       case Outcome::redraw:
         redraw = true;
         break;
     }
+    // A jump changes the copy of this level, as leaving one copy and opening the
+    // other would, but stays one level: leaving goes where it always goes.
     const Jump jump = std::exchange(pending_jump, Jump{});
     if (jump.copy == copy) {
       field = jump.field;
-    } else if (jump.copy >= 0) {
-      const forms::CurrentFormScope keep(form, copy);
-      edit_copy(jump.copy, jump.field);
+    } else if (jump.copy >= 0 && forms::copy_in_use(jump.copy)) {
+      update_copy_description(form, copy);
+      if (open_copy(jump.copy)) {
+        move_to(jump.copy, jump.field);
+      } else {
+        forms::load_definition(form);
+      }
     }
   }
 }

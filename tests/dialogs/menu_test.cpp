@@ -283,6 +283,38 @@ TEST_F(ScreenMenu, PickItemMovesAlongRowsAndDown) {
   }
 }
 
+// The picker over one page of a longer list: the keys that turn the page, and Up or
+// Down past the page's first or last item, end the choice with the item under the
+// bar, for the caller to turn the page; the others move as in pick_item.
+TEST_F(ScreenMenu, PickItemOnPageEndsOnTheKeysThatLeaveThePage) {
+  struct Case {
+    std::vector<uint16_t> keys;
+    const char* item;
+    uint16_t key;
+  };
+  const Case cases[] = {
+      {{key(kKeyEnter)}, "Alpha", kKeyEnter},
+      {{key(kKeyDown), key(kKeyEnter)}, "Beta", kKeyEnter},
+      {{key(kKeyUp)}, "Alpha", kKeyUp},
+      {{key(kKeyDown), key(kKeyUp), key(kKeyUp)}, "Alpha", kKeyUp},
+      {{key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyDown)}, "Delta", kKeyDown},
+      {{key(kKeyDown), key(kKeyPgDn)}, "Beta", kKeyPgDn},
+      {{key(kKeyPgUp)}, "Alpha", kKeyPgUp},
+      {{key(kKeyTab), key(kKeyHome)}, "Beta", kKeyHome},
+      {{key(kKeyEnd)}, "Alpha", kKeyEnd},
+      {{key(kKeyDown), key(kKeyEsc)}, "Beta", kKeyEsc},
+      {{ch('g'), key(kKeyF10)}, "Alpha", kKeyF10},
+  };
+  for (const Case& c : cases) {
+    screen::screen_state().MenuPosition = 0;
+    console->keys.assign(c.keys.begin(), c.keys.end());
+    const dialogs::PagePick p = dialogs::pick_item_on_page(kList);
+    EXPECT_EQ(p.item, index_of(c.item)) << c.item << " " << c.key;
+    EXPECT_EQ(p.key, c.key) << c.item;
+    EXPECT_EQ(screen::screen_state().MenuPosition, index_of(c.item));
+  }
+}
+
 TEST_F(ScreenMenu, PickItemTabOnARowWithOneItemLeavesTheBar) {
   screen::screen_state().MenuPosition = index_of("Delta");
   keys({key(kKeyTab), key(kKeyShiftTab), key(kKeyEnter)});
