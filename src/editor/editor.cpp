@@ -267,10 +267,22 @@ void lay_out_problems(const std::vector<compute::ReturnProblem>& problems, size_
     }
     const compute::ReturnProblem& p = problems[i];
     const char* title = forms::form_entry(p.form).title;
-    // What is wrong first: a long form title is what the room cuts.
-    std::snprintf(text, kTextRoom, "%s%s%s: %s copy %d", p.text.c_str(),
-                  p.line.empty() ? "" : ", line ", p.line.c_str(), title != nullptr ? title : "?",
-                  p.ordinal);
+    // What is wrong, its line, the form and the copy: a long problem gives up the end
+    // of the form's title first, then the title, and only then its own end.
+    const std::string line = p.line.empty() ? "" : ", line " + p.line;
+    const std::string copy = " copy " + std::to_string(p.ordinal);
+    const size_t room = kTextRoom - 1;
+    std::string shown = p.text + line + ": " + (title != nullptr ? title : "?");
+    if (shown.size() + copy.size() > room) {
+      const size_t head = p.text.size() + line.size() + 2;
+      // A title cut to fewer than eight characters says nothing: it goes whole.
+      shown = head + 8 <= room - copy.size() ? shown.substr(0, room - copy.size())
+                                             : p.text + line + ",";
+    }
+    shown += copy;
+    if (shown.size() > room)
+      shown = p.text.substr(0, room - line.size() - copy.size() - 1) + line + "," + copy;
+    std::snprintf(text, kTextRoom, "%s", shown.c_str());
     forms::set_screen_label_text(label, text);
     forms::set_screen_label_look(label, true, 2);
   }

@@ -126,6 +126,11 @@ TEST_F(CheckListE2E, PagesThroughMoreProblemsThanFitAndEnterOnTheLastGoesToItsFi
   EXPECT_EQ(line_of(first, kFirstRow),
             "the first name is missing: PA-40 Individual Income Tax copy 1");
   EXPECT_TRUE(has(line_of(first, kLastRow), "line 10: Schedule A")) << first;
+  // A long problem gives up the end of the form's title, never the copy it names.
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    const std::string line = line_of(first, row);
+    EXPECT_TRUE(line.size() > 7 && line.compare(line.size() - 7, 7, " copy 1") == 0) << line;
+  }
   EXPECT_TRUE(shows_pgdn(first)) << first;
   EXPECT_FALSE(shows_pgup(first));
   // PgDn: the other two, the rest of the page blank; PgUp: the first page again.
