@@ -115,6 +115,12 @@ bool replace_host_file(const std::string& path, const std::string& bytes, const 
     return false;
   }
   const bool existed = ::lstat(path.c_str(), &st) == 0;
+  // As for the program's saves, a file without the user's write permission is
+  // read-only and never replaced.
+  if (existed && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+    why = "it is read-only";
+    return false;
+  }
   const int lock = lock_folder(folder, wait_ms);
   if (lock < 0) {
     why = errno == EBUSY ? "another program keeps saving in its folder" : reason(errno);

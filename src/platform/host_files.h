@@ -17,7 +17,8 @@ bool make_private_folder(const std::string& prefix, std::string& path, std::stri
 // then the backup is made a second name of the old file (a flushed copy where the
 // folder takes no second names), so `path` itself is never missing. Saves in one
 // folder take turns with the program's own (the same folder lock), waiting up to
-// `wait_ms`. False, with `why`, when it cannot be done; `path` is then as it was (and
+// `wait_ms`. A file at `path` that the user may not write (read-only) is not replaced.
+// False, with `why`, when it cannot be done; `path` is then as it was (and
 // with a backup, an older backup may already be gone).
 bool replace_host_file(const std::string& path, const std::string& bytes, const std::string& backup,
                        int wait_ms, std::string& why);

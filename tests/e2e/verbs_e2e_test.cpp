@@ -566,6 +566,18 @@ TEST_F(VerbsTest, HostPathsOfAnyNameAreReadAndRecalcSavesThemInPlace) {
     std::filesystem::remove(folder + "/" + c.backup);
   }
 
+  // A read-only file is not replaced, as the program's saves replace none.
+  const std::string locked = folder + "/read only 1991.PA1";
+  test_support::write_file(locked, old_bytes);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  const VerbRun refused = pa91("recalc " + quoted(locked));
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_NE(refused.err.find("pa91: " + locked + ": it is read-only\n"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(test_support::read_file(locked), old_bytes);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"read only 1991.PA1"});
+  std::filesystem::remove(locked);
+
   // --no-backup keeps none.
   const std::string file = folder + "/smith 1991.PA1";
   test_support::write_file(file, old_bytes);
