@@ -99,7 +99,7 @@ bool make_private_folder(const std::string& prefix, std::string& path, std::stri
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back('\0');
   if (::mkdtemp(text.data()) == nullptr) {  // mkdtemp makes it 0700
-    why = "no folder of its own can be made in " + base + ": " + reason(errno);
+    why = "cannot make a folder in " + base + ": " + reason(errno);
     return false;
   }
   path = text.data();

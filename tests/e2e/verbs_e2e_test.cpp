@@ -696,6 +696,12 @@ TEST_F(VerbsTest, VerbsRunBesideTheFullScreenProgramAndEachOther) {
   EXPECT_EQ(test_support::read_file(options), "CC:\\PA91\r\n");
   EXPECT_FALSE(test_support::file_exists(root() + "/PA91/TEMP!.S91"));
   other.release(held);
+  // Without a folder of its own a verb does not start.
+  const VerbRun nowhere =
+      shell("TMPDIR=" + quoted(tmp.path() + "/none") + " " + binary() + " show ONE.PA1");
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.err,
+            "pa91: cannot make a folder in " + tmp.path() + "/none: No such file or directory\n");
 }
 
 // SIGTERM, SIGHUP and SIGINT end a verb between two files, its folder removed.
