@@ -21,8 +21,9 @@ std::string printer_of_options() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // With a verb ("pa91 show FILE.PA1") the program acts on files without a terminal.
-  if (argc > 1 && commands::is_verb(argv[1])) return commands::run_verb(argc, argv);
+  // With a verb ("pa91 show FILE.PA1", "pa91 --drive=C:DIR show FILE.PA1") the program
+  // acts on files without a terminal.
+  if (commands::verb_position(argc, argv) > 0) return commands::run_verb(argc, argv);
   platform::CommandLine command_line;
   std::string error;
   if (!platform::parse_command_line(argc, argv, command_line, error)) {

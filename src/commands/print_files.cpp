@@ -1,7 +1,6 @@
 #include "commands/print_files.h"
 
 #include <filesystem>
-#include <random>
 
 #include "commands/return_files.h"
 #include "config/options.h"
@@ -17,28 +16,6 @@
 namespace commands {
 
 namespace {
-
-// A fresh folder of the host's temporary folder, removed when it goes.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::error_code ec;
-    const auto base = std::filesystem::temp_directory_path(ec);
-    std::random_device random;
-    for (int tries = 0; tries < 100 && !ec && path_.empty(); ++tries) {
-      const auto candidate = base / ("pa91-print-" + std::to_string(random()));
-      if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
-    }
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The return's name as the program prints it: the file's DOS name, or "TAX" as for a
 // return never saved.
@@ -79,17 +56,11 @@ int mark_chosen_forms(int) {
 
 int print_returns_to(const std::vector<std::string>& files, const PrintChoice& choice,
                      std::string& out, void (*bad_file)(const std::string&, const std::string&)) {
-  PrivateFolder folder;
   auto& disk = platform::machine().disk;
-  char letter = 'Z';
-  while (letter > 'D' && disk.mounted(letter)) --letter;
-  if (folder.path().empty() || disk.mounted(letter)) {
-    for (const std::string& f : files) bad_file(f, "no private folder to print in");
-    return static_cast<int>(files.size());
-  }
-  disk.mount(letter, folder.path());
-  // The print file of each return goes to the private folder, as to a return folder.
-  const char dir[] = {letter, ':', '\\', '\0'};
+  // The print file of each return goes to the temporary folder, this run's alone, as to
+  // a return folder.
+  char dir[sizeof config::options().TempDir];
+  screen::copy_text(dir, config::options().TempDir, sizeof dir - 1);
   config::use_directory_for_session(false, dir);
   config::PrintSettings settings = config::print_settings();
   if (choice.mode != 0) settings.PrintMode = choice.mode;
@@ -120,11 +91,12 @@ int print_returns_to(const std::vector<std::string>& files, const PrintChoice& c
       continue;
     }
     name_the_return(path);
-    char ldt[32];
+    const bool printed = print::print_open_return(forms_choice) == print::RunResult::printed;
+    // Named once printed: a return of no DOS name is printed as TAX.
+    char ldt[64];
     screen::join_path(ldt, dir, forms::return_name(), ".LDT");
     std::string host;
     disk.host_path(ldt, host);
-    const bool printed = print::print_open_return(forms_choice) == print::RunResult::printed;
     std::string bytes;
     if (!printed || !read_host_file(host, kMaxReturnFileBytes * 8, bytes, why)) {
       bad_file(path, !printed ? "it could not be printed" : why);

@@ -9,9 +9,11 @@
 #include "config/options.h"
 #include "forms/copies.h"
 #include "forms/definitions/definitions.h"
+#include "forms/records.h"
 #include "forms/work_file.h"
 #include "frame/new_return.h"
 #include "platform/disk_names.h"
+#include "platform/host_files.h"
 #include "platform/machine.h"
 #include "returns/return_reader.h"
 #include "returns/return_writer.h"
@@ -99,70 +101,58 @@ bool open_return_file(const std::string& path, std::string& why) {
   return read_host_file(path, kMaxReturnFileBytes, bytes, why) && open_return_bytes(bytes, why);
 }
 
-bool write_return_to(const std::string& path, std::string& why) {
-  // The program's writer writes to a DOS path: the temporary folder's, which this
-  // run holds for itself.
+namespace {
+
+// Writes the open return to `path`, keeping what was there as `backup` unless that is
+// empty.
+bool put_return_at(const std::string& path, const std::string& backup, std::string& why) {
+  // The program's writer writes to a DOS path: one in the temporary folder, which is
+  // this run's alone.
   char temp[96];
-  screen::join_path(temp, config::options().TempDir, "EXPORT$", ".$$$");
+  screen::join_path(temp, config::options().TempDir, "SAVE$", ".$$$");
   auto& disk = platform::machine().disk;
-  std::string temp_host;
+  std::string temp_host, bytes;
   if (!disk.host_path(temp, temp_host)) {
     why = "the temporary folder " + std::string(config::options().TempDir) + " is on no drive";
     return false;
   }
-  if (returns::write_return_file(temp).status != returns::SaveStatus::saved) {
-    disk.remove(temp);
-    why = "the return cannot be written in the temporary folder";
-    return false;
-  }
-  const std::string part = path + ".part";
-  std::error_code ec;
-  std::filesystem::copy_file(temp_host, part, std::filesystem::copy_options::overwrite_existing,
-                             ec);
+  const forms::ReturnPlaceScope keep;
+  const returns::SaveResult written = returns::write_return_file(temp);
+  const bool saved = written.status == returns::SaveStatus::saved;
+  const bool read = saved && read_host_file(temp_host, kMaxReturnFileBytes, bytes, why);
   disk.remove(temp);
-  if (!ec) std::filesystem::rename(part, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(part, ignored);
-    why = ec.message();
-    return false;
-  }
+  if (!saved)
+    why = "the return cannot be written (" +
+          message_of(written.message != 0 ? written.message : screen::kMsgDiskError) + ")";
+  if (!read) return false;
+  return platform::replace_host_file(path, bytes, backup, kSaveWaitMs, why);
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (platform::upper_ascii(a[i]) != platform::upper_ascii(b[i])) return false;
   return true;
 }
 
+}  // namespace
+
+bool write_return_to(const std::string& path, std::string& why) {
+  return put_return_at(path, "", why);
+}
+
 bool save_return_over(const std::string& path, bool backup, std::string& why) {
-  const std::filesystem::path host(path);
-  std::string name;
-  if (!platform::listed_name(host.filename().string().c_str(), name) || name.size() < 5 ||
-      name.compare(name.size() - 4, 4, ".PA1") != 0) {
-    why = "only a return file of a DOS name (NAME.PA1) is saved over";
-    return false;
-  }
-  std::error_code ec;
-  const std::string folder = std::filesystem::absolute(host, ec).parent_path().string();
-  // The file's folder as a drive of its own for this run, the return saved there
-  // under its name.
-  auto& disk = platform::machine().disk;
-  char letter = 'Z';
-  while (letter > 'D' && disk.mounted(letter)) --letter;
-  if (ec || disk.mounted(letter)) {
-    why = "its folder cannot be reached as a drive";
-    return false;
-  }
-  disk.mount(letter, folder);
-  forms::set_return_name(name.substr(0, name.size() - 4).c_str());
-  // The replace question is answered as the caller chose: the old file is kept as
-  // NAME.BKI, or replaced without a backup.
-  const char dir[] = {letter, ':', '\\', '\0'};
-  const returns::SaveResult result = returns::save_return(
-      dir, backup ? returns::ReplaceAnswer::keep_backup : returns::ReplaceAnswer::replace);
-  const bool saved = result.status == returns::SaveStatus::saved;
-  if (!saved) {
-    why = "it cannot be saved (" +
-          message_of(result.message != 0 ? result.message : screen::kMsgDiskError) + ")";
-    return false;
-  }
-  return true;
+  return put_return_at(path, backup ? backup_path_of(path) : "", why);
+}
+
+std::string backup_path_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder.size());
+  const size_t dot = name.rfind('.');
+  std::string backup = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".BKI";
+  if (same_ignoring_case(backup, name)) backup = name + ".BKI";
+  return folder + backup;
 }
 
 bool make_copy_current(int copy) {

@@ -1,7 +1,7 @@
 #include "commands/verbs.h"
 
-#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +17,8 @@
 #include "config/options.h"
 #include "frame/frame.h"
 #include "platform/command_line.h"
+#include "platform/end_signals.h"
+#include "platform/host_files.h"
 #include "platform/machine.h"
 
 namespace commands {
@@ -28,6 +30,7 @@ constexpr int kProblems = 1;
 constexpr int kUsage = 2;
 constexpr int kBadFile = 3;
 constexpr int kNotWritten = 4;
+constexpr int kEnded = 5;
 
 const char* const kVerbs[] = {"show", "check", "recalc", "print", "export", "import"};
 
@@ -42,16 +45,18 @@ struct VerbLine {
   std::vector<std::string> machine_args;  // --drive, --lpt, ... for the machine
 };
 
+// An option of the machine, taken before the verb as after it.
 bool machine_option(const std::string& arg) {
-  for (const char* name : {"--drive=", "--lpt=", "--lpt-timeout="})
+  for (const char* name : {"--drive=", "--lpt=", "--lpt-timeout=", "--paper="})
     if (arg.rfind(name, 0) == 0) return true;
   return arg == "--mono";
 }
 
-bool parse_verb_line(int argc, char** argv, VerbLine& out, std::string& error) {
-  out.verb = argv[1];
+bool parse_verb_line(int argc, char** argv, int verb_at, VerbLine& out, std::string& error) {
+  out.verb = argv[verb_at];
+  for (int i = 1; i < verb_at; ++i) out.machine_args.emplace_back(argv[i]);
   bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = verb_at + 1; i < argc; ++i) {
     const std::string arg = argv[i] != nullptr ? argv[i] : "";
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       out.files.push_back(arg);
@@ -130,7 +135,28 @@ bool parse_verb_line(int argc, char** argv, VerbLine& out, std::string& error) {
   return true;
 }
 
-// The machine of the drive image, without a terminal, started as the program starts.
+// This run's own temporary folder (its work file and scratch files), removed however
+// the run ends: by the exit's handlers, after the program's own have removed the work
+// file.
+std::string g_private_folder;
+
+void remove_private_folder() {
+  if (g_private_folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(g_private_folder, ignored);
+  g_private_folder.clear();
+}
+
+// SIGTERM, SIGHUP or SIGINT: the verb ends before its next file (the exit's handlers
+// remove the work file and the folder); a file being written is whole or not written.
+void end_on_signal() {
+  std::fputs("pa91: ended by a signal\n", stderr);
+  std::exit(kEnded);
+}
+
+// The machine of the drive image, without a terminal, started as the program starts,
+// its work file in a temporary folder of its own: the drive image's folder may be held
+// by a full-screen program, and the verbs never need its work file.
 bool start_machine(const VerbLine& line, std::string& error) {
   std::vector<const char*> args{"pa91"};
   for (const std::string& a : line.machine_args) args.push_back(a.c_str());
@@ -140,8 +166,26 @@ bool start_machine(const VerbLine& line, std::string& error) {
     return false;
   command_line.silent = true;
   if (!platform::set_up_machine(command_line, error)) return false;
+  // From here on a signal ends the run through the exit's handlers.
+  platform::install_end_signals(end_on_signal);
+  static const bool at_exit = std::atexit(remove_private_folder) == 0;
+  (void)at_exit;
+  if (!platform::make_private_folder("pa91-", g_private_folder, error)) return false;
+  auto& disk = platform::machine().disk;
+  char letter = 'Z';
+  while (letter > 'D' && disk.mounted(letter)) --letter;
+  if (disk.mounted(letter)) {
+    error = "no drive letter is left for the temporary folder (D: to Z: are all mounted)";
+    return false;
+  }
+  disk.mount(letter, g_private_folder);
+  const char temp_dir[] = {letter, ':', '\\', '\0'};
+  config::use_temp_directory_for_session(temp_dir);
   const std::string own_path = platform::program_dos_path();
   frame::start_up(own_path.c_str());
+  // Start-up ends a run on a signal as quitting does, writing the options: a verb never
+  // writes them.
+  platform::install_end_signals(end_on_signal);
   return true;
 }
 
@@ -185,8 +229,10 @@ void bad_file(const std::string& path, const std::string& why) {
   std::fprintf(stderr, "pa91: %s: %s\n", path.c_str(), why.c_str());
 }
 
-// Opens the next file of a verb, telling the progress line first.
+// Opens the next file of a verb, telling the progress line first; a signal that came
+// meanwhile ends the run here.
 bool open_next(const std::string& path, size_t done, std::string& why) {
+  platform::act_on_end_signal();
   if (g_progress != nullptr) g_progress->at(done + 1, path);
   const bool opened = open_return_file(path, why);
   // What the verb writes next may go to the same terminal.
@@ -334,39 +380,13 @@ int recalc(const VerbLine& line) {
   return status;
 }
 
-// Writes the bytes to the host file at `path` whole or not at all.
-bool write_host_file(const std::string& path, const std::string& bytes, std::string& why) {
-  const std::string part = path + ".part";
-  {
-    std::FILE* f = std::fopen(part.c_str(), "wb");
-    if (f == nullptr) {
-      why = std::strerror(errno);
-      return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-      why = "it cannot be written";
-      std::remove(part.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(part, path, ec);
-  if (ec) {
-    why = ec.message();
-    std::remove(part.c_str());
-    return false;
-  }
-  return true;
-}
-
 int print_verb(const VerbLine& line) {
   std::string bytes;
   const int left_out = print_returns_to(line.files, line.print, bytes, bad_file);
   if (left_out == static_cast<int>(line.files.size())) return kBadFile;
   std::string why;
   if (!line.out.empty()) {
-    if (!write_host_file(line.out, bytes, why)) {
+    if (!platform::replace_host_file(line.out, bytes, "", kSaveWaitMs, why)) {
       bad_file(line.out, why);
       return kNotWritten;
     }
@@ -394,17 +414,20 @@ namespace {
 int run_started_verb(const VerbLine& line);
 }  // namespace
 
-bool is_verb(const char* arg) {
-  if (arg == nullptr) return false;
-  for (const char* verb : kVerbs)
-    if (std::strcmp(arg, verb) == 0) return true;
-  return false;
+int verb_position(int argc, const char* const* argv) {
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    for (const char* verb : kVerbs)
+      if (std::strcmp(argv[i], verb) == 0) return i;
+    if (!machine_option(argv[i])) return 0;
+  }
+  return 0;
 }
 
 int run_verb(int argc, char** argv) {
   VerbLine line;
   std::string error;
-  if (argc < 2 || !is_verb(argv[1]) || !parse_verb_line(argc, argv, line, error)) {
+  const int verb_at = verb_position(argc, argv);
+  if (verb_at == 0 || !parse_verb_line(argc, argv, verb_at, line, error)) {
     std::fprintf(stderr, "%s\n", error.empty() ? "pa91: no verb" : error.c_str());
     return kUsage;
   }

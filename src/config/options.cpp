@@ -284,10 +284,25 @@ void derive_work_file_mode() {
                                                                                                : 2;
 }
 
+namespace {
+
+// A temporary directory chosen for the run stays over the one options give.
+void keep_session_temp_dir() {
+  OptionsState::SessionDirectory& session = options_state().SessionTempDir;
+  if (!session.active) return;
+  Options& o = record();
+  if (std::strcmp(o.TempDir, session.chosen) != 0)
+    screen::copy_text(session.kept, o.TempDir, sizeof session.kept - 1);
+  screen::copy_text(o.TempDir, session.chosen, sizeof o.TempDir - 1);
+}
+
+}  // namespace
+
 void load_options(screen::TextStream& stream) {
   // The longest record the program writes is V (112 characters); a longer line is cut.
   char line[512];
   while (screen::read_line(line, sizeof line, stream)) apply_record({line, std::strlen(line)});
+  keep_session_temp_dir();
   derive_work_file_mode();
   stream.close();
 }
@@ -368,6 +383,7 @@ void take_federal_options() {
   const char* dir = frame.StartDrive == 0 ? "B:\\" : frame.ProgramDir;
   set_text(o.ReturnDir, dir, 25);
   set_text(o.TempDir, dir, 25);
+  keep_session_temp_dir();
   set_text(s.LaserFormsDir, dir, 25);
   s.WorkFileMode = screen::disk_free_bytes(frame.ProgramDir[0]) < kWorkFileSpace ? 1 : 2;
 }
@@ -409,6 +425,14 @@ void use_directory_for_session(bool federal, const char* dir) {
   session.active = true;
 }
 
+void use_temp_directory_for_session(const char* dir) {
+  OptionsState::SessionDirectory& session = options_state().SessionTempDir;
+  if (!session.active) screen::copy_text(session.kept, record().TempDir, sizeof session.kept - 1);
+  screen::copy_text(session.chosen, dir, sizeof session.chosen - 1);
+  session.active = true;
+  keep_session_temp_dir();
+}
+
 int save_options() {
   platform::Disk& disk = platform::machine().disk;
   const Options& o = record();
@@ -439,7 +463,8 @@ int save_options() {
   };
   for (char letter : {'A', 'B', 'C'}) {
     const OptionsState::SessionDirectory* session =
-        letter == 'C' ? nullptr : &options_state().SessionDirectories[letter == 'A' ? 0 : 1];
+        letter == 'C' ? &options_state().SessionTempDir
+                      : &options_state().SessionDirectories[letter == 'A' ? 0 : 1];
     const bool for_session =
         session != nullptr && session->active && std::strcmp(text_of(letter), session->chosen) == 0;
     write_text(letter, for_session ? session->kept : text_of(letter));

@@ -76,6 +76,9 @@ int save_options();
 // Makes dir the return directory (federal false) or the federal data directory for the
 // rest of the run; save_options keeps writing the directory it replaced.
 void use_directory_for_session(bool federal, const char* dir);
+// Makes dir the temporary directory for the rest of the run, also over options read or
+// defaulted later; save_options keeps writing the directory the options had.
+void use_temp_directory_for_session(const char* dir);
 // Converts the ten ColourScheme texts into colours and recomputes ScreenAttributes.
 void derive_attributes();
 // Searches start_dir and everything below it for an ordinary file called name; on

@@ -27,6 +27,10 @@ struct OptionsState {
     char chosen[26] = {};
     char kept[26] = {};
   } SessionDirectories[2];
+  // The temporary directory of a run that keeps its work file apart from the one the
+  // options name (the command-line verbs): it stands in TempDir whatever options are
+  // read, and DE91.OPT keeps the directory it replaced.
+  SessionDirectory SessionTempDir;
 };
 
 // This room's part of the program-wide data area (program_data.h).

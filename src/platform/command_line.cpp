@@ -203,6 +203,8 @@ std::string usage_text() {
          "                  (--pdf=out.pdf | --out=file) FILE.PA1...\n"
          "       pa91 export FILE.PA1             the return as JSON\n"
          "       pa91 import FILE.json OUT.PA1    a return file from JSON\n"
+         "The commands take --drive, --lpt, --lpt-timeout, --paper and --mono before or\n"
+         "after the command word (pa91 --drive=C:DIR show FILE.PA1).\n"
          "Prepares a 1991 Pennsylvania PA-40 return in the terminal.\n"
          "\n"
          "  startkey          its first character is taken as the first main-menu key\n"

@@ -325,6 +325,21 @@ TEST_F(OptionsTest, DirectoryTextsAreTrimmed) {
   EXPECT_STREQ(opts().PrinterSetupString, "ESC  ");
 }
 
+// A temporary directory chosen for the run (the command-line verbs' own) holds over the
+// options read and the defaults, and the options file keeps the one it replaced.
+TEST_F(OptionsTest, ATemporaryDirectoryForTheSessionStaysAndIsNotWritten) {
+  load_text("CC:\\WORK\r\n");
+  use_temp_directory_for_session("Y:\\");
+  EXPECT_STREQ(opts().TempDir, "Y:\\");
+  load_text("CC:\\OTHER\r\nBC:\\RET\r\n");
+  EXPECT_STREQ(opts().TempDir, "Y:\\");
+  EXPECT_STREQ(opts().ReturnDir, "C:\\RET");
+  EXPECT_EQ(crlf_lines(saved()).at(2), "CC:\\OTHER");
+  apply_defaults();
+  EXPECT_STREQ(opts().TempDir, "Y:\\");
+  EXPECT_EQ(crlf_lines(saved()).at(2), "CC:\\PA91");
+}
+
 TEST_F(OptionsTest, OffsetTexts) {
   struct Case {
     const char* text;

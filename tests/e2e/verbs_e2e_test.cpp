@@ -2,8 +2,11 @@
 // show, export and import, and a bad file among good ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "commands/json.h"
 #include "fields/pa40.h"
@@ -482,18 +485,242 @@ TEST_F(VerbsTest, RecalcSavesTheRecomputedReturnSafelyAndListsWhatChanged) {
   EXPECT_FALSE(exists("CALC.BKI"));
   EXPECT_EQ(bytes_of("CALC.PA1"), new_bytes);
 
-  // A name the save cannot give the file: it stays as it was.
-  put("my-return-1991.pa1", old_bytes);
-  const VerbRun long_name = pa91("recalc my-return-1991.pa1");
-  EXPECT_EQ(long_name.status, 4);
-  EXPECT_NE(long_name.err.find("my-return-1991.pa1: only a return file of a DOS name"),
-            std::string::npos)
-      << long_name.err;
-  EXPECT_EQ(bytes_of("my-return-1991.pa1"), old_bytes);
-
   // The options of the drive image are never changed.
   EXPECT_EQ(test_support::file_exists(options), had_options);
   EXPECT_EQ(had_options ? test_support::read_file(options) : "", options_before);
+}
+
+}  // namespace
+
+namespace {
+
+// A host path as one shell word.
+std::string quoted(const std::string& path) {
+  std::string out = "'";
+  for (const char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The names in a host folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A PA-40 with interest whose total is not computed yet.
+// The first copy of the PA-40 must be current.
+void fill_uncomputed_return() {
+  fill_clean_pa40();
+  forms::put_i32(forms::records_state().current_fields[fields::kPa40Interest].storage, 123456);
+}
+
+TEST_F(VerbsTest, HostPathsOfAnyNameAreReadAndRecalcSavesThemInPlace) {
+  make_current(0);
+  fill_uncomputed_return();
+  save_as("CALC");
+  const std::string old_bytes = bytes_of("CALC.PA1");
+  const auto taxable_income = [&](const std::string& path) {
+    put("LOADED.PA1", test_support::read_file(path));
+    start_new_return();
+    load("LOADED");
+    make_current(0);
+    return forms::get_i32(
+        forms::records_state().current_fields[fields::kPa40TotalTaxableIncome].storage);
+  };
+  // A folder outside the drive image, with a space in its name.
+  test_support::TempDir outside;
+  const std::string folder = outside.path() + "/My Returns";
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* name;
+    const char* backup;
+  } cases[] = {
+      {"smith 1991.PA1", "smith 1991.BKI"},
+      {"my-return-1991.pa1", "my-return-1991.BKI"},
+      {"Jones.Family.1991.PA1", "Jones.Family.1991.BKI"},
+      {"no extension", "no extension.BKI"},
+      // A file is never its own backup.
+      {"kept.bki", "kept.bki.BKI"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder + "/" + c.name;
+    test_support::write_file(file, old_bytes);
+    const VerbRun r = pa91("recalc " + quoted(file));
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_NE(r.out.find(file + ": Pa40 copy 1 TotalTaxableIncome: (empty) -> 1234.56\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(test_support::read_file(folder + "/" + c.backup), old_bytes) << c.name;
+    EXPECT_EQ(taxable_income(file), 123456) << c.name;
+    // Readable by the user alone, as the program's own saves; nothing else left beside.
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << c.name;
+    std::vector<std::string> want{c.name, c.backup};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names_in(folder), want) << c.name;
+    std::filesystem::remove(file);
+    std::filesystem::remove(folder + "/" + c.backup);
+  }
+
+  // A read-only file is not replaced, as the program's saves replace none.
+  const std::string locked = folder + "/read only 1991.PA1";
+  test_support::write_file(locked, old_bytes);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  const VerbRun refused = pa91("recalc " + quoted(locked));
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_NE(refused.err.find("pa91: " + locked + ": it is read-only\n"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(test_support::read_file(locked), old_bytes);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"read only 1991.PA1"});
+  std::filesystem::remove(locked);
+
+  // --no-backup keeps none.
+  const std::string file = folder + "/smith 1991.PA1";
+  test_support::write_file(file, old_bytes);
+  EXPECT_EQ(pa91("recalc --no-backup " + quoted(file)).status, 0);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"smith 1991.PA1"});
+  EXPECT_EQ(taxable_income(file), 123456);
+
+  // The verbs that read take such names too; import writes one.
+  const VerbRun shown = pa91("show " + quoted(file));
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Pa40 copy 1"), std::string::npos) << shown.out;
+  const VerbRun checked = pa91("check " + quoted(file));
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  const VerbRun exported = pa91("export " + quoted(file));
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  test_support::write_file(folder + "/smith 1991.json", exported.out);
+  const std::string back = folder + "/back from json.PA1";
+  const VerbRun imported =
+      pa91("import " + quoted(folder + "/smith 1991.json") + " " + quoted(back));
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(pa91("export " + quoted(back)).out, exported.out);
+  const VerbRun printed =
+      pa91("print --out=" + quoted(folder + "/smith 1991.prn") + " " + quoted(file));
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_GT(test_support::read_file(folder + "/smith 1991.prn").size(), 1000u);
+  const VerbRun pdf =
+      pa91("print --pdf=" + quoted(folder + "/smith 1991.pdf") + " " + quoted(file));
+  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(test_support::read_file(folder + "/smith 1991.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(names_in(folder),
+            (std::vector<std::string>{"back from json.PA1", "smith 1991.PA1", "smith 1991.json",
+                                      "smith 1991.pdf", "smith 1991.prn"}));
+}
+
+TEST_F(VerbsTest, MachineOptionsMayStandBeforeTheVerb) {
+  set_taxpayer("FIRST ONE");
+  save_as("ONE");
+  const std::string drive = "--drive=C:" + root();
+  for (const std::string& line : std::vector<std::string>{
+           drive + " show ONE.PA1", "--lpt-timeout=5 " + drive + " show ONE.PA1",
+           "--lpt=1:/dev/null --paper=a4 show ONE.PA1",
+           "--mono show --drive=C:" + root() + " ONE.PA1", "show ONE.PA1 " + drive}) {
+    const VerbRun r = pa91(line);
+    EXPECT_EQ(r.status, 0) << line << ": " << r.err;
+    EXPECT_NE(r.out.find("Taxpayer: FIRST ONE"), std::string::npos) << line << ": " << r.out;
+  }
+  const VerbRun no_drive = pa91("--drive=C:" + root() + "/no-such-folder show ONE.PA1");
+  EXPECT_EQ(no_drive.status, 2);
+  EXPECT_NE(no_drive.err.find("no-such-folder: there is no such folder"), std::string::npos)
+      << no_drive.err;
+  // An unknown option names itself, wherever it stands.
+  for (const char* line : {"--bogus show ONE.PA1", "show --bogus ONE.PA1", "show ONE.PA1 --bogus",
+                           "--drive=C:/x --bogus show ONE.PA1"}) {
+    const VerbRun r = pa91(line);
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_NE(r.err.find("unknown option --bogus"), std::string::npos) << line << ": " << r.err;
+    EXPECT_EQ(r.out, "") << line;
+  }
+  // --help and --version as before, also after a machine option.
+  for (const char* line : {"--help", "--drive=C:/x --help"}) {
+    const VerbRun r = pa91(line);
+    EXPECT_EQ(r.status, 0) << line;
+    EXPECT_EQ(r.out.rfind("Usage: pa91", 0), 0u) << line << ": " << r.out;
+  }
+  EXPECT_EQ(pa91("--mono --version").out, "pa91 1.0 (tax year 1991)\n");
+  // A start key is no verb: after "--", or with an option of the full-screen program only.
+  put("keys.txt", "screen\ntype Q\n");
+  for (const std::string& line :
+       std::vector<std::string>{"--script=keys.txt show", drive + " --script=keys.txt -- show"}) {
+    const VerbRun r = pa91(line);
+    EXPECT_EQ(r.status, 0) << line << ": " << r.err;
+    EXPECT_NE(r.out.find("\n--\n"), std::string::npos) << line << ": " << r.out;
+  }
+}
+
+TEST_F(VerbsTest, VerbsRunBesideTheFullScreenProgramAndEachOther) {
+  set_taxpayer("FIRST ONE");
+  save_as("ONE");
+  make_current(0);
+  fill_uncomputed_return();
+  save_as("CALC");
+  const std::string options = root() + "/PA91/DE91.OPT";
+  test_support::write_file(options, "CC:\\PA91\r\n");
+  // A full-screen program holds the temporary folder of the drive image's options.
+  platform::Disk other;
+  other.mount('C', root());
+  const int held = other.lock_file("C:\\PA91\\TEMP!.LCK");
+  ASSERT_GE(held, 0);
+  test_support::TempDir tmp;
+  const std::string env = "TMPDIR=" + quoted(tmp.path()) + " ";
+  const VerbRun shown = shell(env + binary() + " show ONE.PA1");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Taxpayer: FIRST ONE"), std::string::npos) << shown.out;
+  const VerbRun recalc = shell(env + binary() + " recalc CALC.PA1");
+  EXPECT_EQ(recalc.status, 0) << recalc.err;
+  EXPECT_NE(recalc.out.find("TotalTaxableIncome"), std::string::npos) << recalc.out;
+  const VerbRun printed = shell(env + binary() + " print --out=ONE.PRN ONE.PA1");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  const VerbRun exported = shell(env + binary() + " export ONE.PA1");
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  put("one.json", exported.out);
+  const VerbRun imported = shell(env + binary() + " import one.json COPY.PA1");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_TRUE(exists("COPY.PA1"));
+
+  // Two at once, both done.
+  const VerbRun both = shell(
+      "{ (" + env + binary() + " show ONE.PA1 CALC.PA1 >a.txt 2>&1; echo $? >a.st) & (" + env +
+      binary() + " check ONE.PA1 CALC.PA1 ONE.PA1 >b.txt 2>&1; echo $? >b.st) & wait; }");
+  EXPECT_EQ(bytes_of("a.st"), "0\n") << bytes_of("a.txt");
+  EXPECT_EQ(bytes_of("b.st"), "1\n") << bytes_of("b.txt");
+  EXPECT_NE(bytes_of("a.txt").find("Taxpayer: FIRST ONE"), std::string::npos) << bytes_of("a.txt");
+
+  // Their folders are gone; the full-screen program's folder and options are as they were.
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{});
+  EXPECT_EQ(test_support::read_file(options), "CC:\\PA91\r\n");
+  EXPECT_FALSE(test_support::file_exists(root() + "/PA91/TEMP!.S91"));
+  other.release(held);
+  // Without a folder of its own a verb does not start.
+  const VerbRun nowhere =
+      shell("TMPDIR=" + quoted(tmp.path() + "/none") + " " + binary() + " show ONE.PA1");
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.err,
+            "pa91: cannot make a folder in " + tmp.path() + "/none: No such file or directory\n");
+}
+
+// SIGTERM, SIGHUP and SIGINT end a verb between two files, its folder removed.
+TEST_F(VerbsTest, ASignalEndsAVerbWithItsFolderRemoved) {
+  set_taxpayer("FIRST ONE");
+  save_as("ONE");
+  test_support::TempDir tmp;
+  ASSERT_EQ(std::system(("mkfifo " + quoted(host("PIPE.PA1"))).c_str()), 0);
+  // The verb waits on the pipe, which the shell holds open, until the shell lets go of
+  // it after the signal.
+  const VerbRun r = shell("{ exec 3<>PIPE.PA1; TMPDIR=" + quoted(tmp.path()) + " " + binary() +
+                          " show ONE.PA1 PIPE.PA1 ONE.PA1 3>&- & pid=$!; for i in $(seq 200); do "
+                          "[ -n \"$(ls " +
+                          quoted(tmp.path()) +
+                          ")\" ] && break; sleep 0.05; done; kill -TERM $pid; exec 3>&-; "
+                          "wait $pid; }");
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_NE(r.err.find("pa91: ended by a signal"), std::string::npos) << r.err;
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{});
 }
 
 }  // namespace

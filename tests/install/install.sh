@@ -51,6 +51,11 @@ completed=$(bash -c 'source "$1"; COMP_WORDS=(pa91 ""); COMP_CWORD=1; _pa91; ech
 [ "$completed" = "show check recalc print export import" ] || fail "pa91 completes to: $completed"
 completed=$(bash -c 'source "$1"; COMP_WORDS=(pa91 recalc --n); COMP_CWORD=2; _pa91; echo "${COMPREPLY[*]}"' _ "$completion")
 [ "$completed" = "--no-backup" ] || fail "pa91 recalc --n completes to: $completed"
+# The command also after the machine's options, never after another option.
+completed=$(bash -c 'source "$1"; COMP_WORDS=(pa91 --drive=C:/x --paper=a4 sh); COMP_CWORD=3; _pa91; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$completed" = "show" ] || fail "pa91 --drive=C:/x --paper=a4 sh completes to: $completed"
+completed=$(bash -c 'source "$1"; COMP_WORDS=(pa91 --script=k sh); COMP_CWORD=2; _pa91; echo "${COMPREPLY[*]}"' _ "$completion")
+[ -z "$completed" ] || fail "pa91 --script=k sh completes to: $completed"
 man=$dest$prefix/share/man/man1/pa91.1
 [ -f "$man" ] || fail "no manual page at $man"
 if command -v groff >/dev/null 2>&1; then
