@@ -20,7 +20,7 @@
 set -u
 
 build=${1:?usage: deb_fresh_test.sh BUILD_DIR [PACKAGE.deb]}
-build=$(cd "$build" && pwd) || exit 1
+build=$(cd "$build" && pwd -P) || exit 1
 deb=${2:-}
 if [ -z "$deb" ]; then
   debs=("$build"/deb/pa91_*.deb)
@@ -29,7 +29,8 @@ if [ -z "$deb" ]; then
   deb=${debs[0]}
 fi
 [ -f "$deb" ] || { echo "FAIL: no package $deb"; exit 1; }
-deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+deb=$(cd "$(dirname "$deb")" && pwd -P)/$(basename "$deb")
+export PATH=$PATH:/usr/sbin:/sbin
 
 suite=bookworm
 dir=$build/deb-fresh
@@ -60,10 +61,12 @@ fail() {
 }
 
 [ "$(id -u)" = 0 ] || fail "the fresh install test runs as root (debootstrap, chroot and mount need it)"
+mkdir -p "$dir" || fail "cannot make $dir"
+rm -f "$dir"/last.out "$dir"/last.err
 if ! command -v debootstrap >/dev/null 2>&1; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >"$dir.apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >"$dir/apt.log" 2>&1 ||
     { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap; } \
-      >"$dir.apt.log" 2>&1 || fail "cannot install debootstrap: $(tail -3 "$dir.apt.log")"
+      >"$dir/apt.log" 2>&1 || fail "cannot install debootstrap (log: $dir/apt.log)"
 fi
 
 # ---- The root is never removed while anything is mounted in it ----
@@ -132,7 +135,6 @@ mirror=${PA91_FRESH_MIRROR:-$(awk -v s=$suite '$2 == s { print $1; exit }' <<<"$
 security=$(awk -v s=$suite-security '$2 == s { print $1; exit }' <<<"$entries")
 
 # ---- The root: from the cache, or made with debootstrap and cached ----
-mkdir -p "$dir" || fail "cannot make $dir"
 remove_root
 if [ -f "$cache" ] && [ "${PA91_FRESH_REBUILD:-}" != 1 ]; then
   mkdir -p "$root" && tar --numeric-owner -xpf "$cache" -C "$root" ||
@@ -194,8 +196,10 @@ in_root ldd /usr/bin/pa91 /usr/bin/pa91-print || fail "ldd of the installed prog
 grep -q 'not found' "$dir/last.out" && fail "a library of the installed programs is missing: $(grep 'not found' "$dir/last.out")"
 phase "install"
 
-# tmux for the full-screen run, and the user.
-in_root apt-get install -y -q tmux || fail "apt-get install tmux failed in the fresh root"
+# tmux for the full-screen run, man and bash-completion as a standard system has them,
+# and the user.
+in_root apt-get install -y -q tmux man-db bash-completion ||
+  fail "apt-get install tmux man-db bash-completion failed in the fresh root"
 in_root useradd -m -s /bin/bash $user || fail "cannot add the user $user"
 phase "tmux+user"
 
@@ -277,6 +281,20 @@ if command -v pdftotext >/dev/null 2>&1; then
 fi
 phase "commands"
 
+# ---- The manual pages and the completion, as the user finds them ----
+for page in pa91-print pa91; do
+  as_user env MANPAGER=cat MANWIDTH=100 man $page || fail "man $page ended with status $?"
+  grep -q '^NAME' "$dir/last.out" || fail "man $page shows no manual page"
+done
+grep -qF /usr/share/pa91/PA91 "$dir/last.out" ||
+  fail "man pa91 does not name the installed data files in /usr/share/pa91/PA91"
+as_user bash -c '. /usr/share/bash-completion/bash_completion && _completion_loader pa91 &&
+  COMP_WORDS=(pa91 ""); COMP_CWORD=1; _pa91; echo "${COMPREPLY[*]}"' ||
+  fail "bash-completion does not load the completion of pa91"
+[ "$(cat "$dir/last.out")" = "show check recalc print export import" ] ||
+  fail "pa91 completes to: $(cat "$dir/last.out")"
+phase "man+completion"
+
 # ---- The full-screen program in an 80x25 tmux pane ----
 tm() { as_user tmux -L $socket -f /dev/null "$@"; }
 pane=fresh:0.0
@@ -329,6 +347,31 @@ done
 [ "$status" = 0 ] || fail "the full-screen pa91 ended with status '$status', not 0"
 tm kill-server
 phase "full-screen"
+
+# ---- An upgrade: the newer data files are copied again, the user's files stay ----
+# The next release is this package with a higher version whose files are newer, as a
+# later changelog entry makes them.
+(cd "$root$own" && sha256sum SMITH.PA1) >"$dir/return.sha256" || fail "the user's return is missing"
+rm -rf "$dir/next"
+dpkg-deb -R "$deb" "$dir/next" || fail "cannot unpack the package for the next release"
+sed -i "s/^Version: .*/Version: $version+fresh1/" "$dir/next/DEBIAN/control"
+find "$dir/next/usr" -exec touch -h {} +
+dpkg-deb --root-owner-group -b "$dir/next" "$root/tmp/pa91_next.deb" >/dev/null ||
+  fail "cannot build the package of the next release"
+rm -rf "$dir/next"
+in_root sh -c "cd /tmp && apt-get install -y ./pa91_next.deb" || fail "the upgrade to $version+fresh1 failed"
+in_root dpkg-query -W -f='${Version}' pa91
+[ "$(cat "$dir/last.out")" = "$version+fresh1" ] || fail "the upgrade left pa91 at $(cat "$dir/last.out")"
+printf 'type Q\n' >"$root/tmp/quit.keys" && chmod 644 "$root/tmp/quit.keys"
+as_user pa91 --script=/tmp/quit.keys || fail "the upgraded pa91 ended with status $?"
+for f in "$root"/usr/share/pa91/PA91/*; do
+  [ "$(stat -c %Y "$f")" = "$(stat -c %Y "$root$own/${f##*/}" 2>/dev/null)" ] && cmp -s "$f" "$root$own/${f##*/}" ||
+    fail "after the upgrade the user's ${f##*/} is not the newer installed one"
+done
+(cd "$root$own" && sha256sum -c --quiet "$dir/return.sha256") >"$dir/last.out" 2>"$dir/last.err" ||
+  fail "the upgrade changed the user's return"
+[ -f "$root$own/DE91.OPT" ] || fail "the upgrade lost the user's options"
+phase "upgrade"
 
 # ---- dpkg -r pa91: the program goes, the user's returns and options stay ----
 (cd "$root$own" && sha256sum SMITH.PA1 DE91.OPT) >"$dir/kept.sha256" ||
