@@ -194,6 +194,19 @@ in_root dpkg-query -W -f='${Status}' pa91
 [ "$(cat "$dir/last.out")" = "install ok installed" ] || fail "pa91 is not installed: $(cat "$dir/last.out")"
 in_root ldd /usr/bin/pa91 /usr/bin/pa91-print || fail "ldd of the installed programs failed"
 grep -q 'not found' "$dir/last.out" && fail "a library of the installed programs is missing: $(grep 'not found' "$dir/last.out")"
+# Every library they link comes from a package that pa91's dependencies pull in, not
+# from one that only a recommendation, or luck, put there.
+libraries=$(awk '$2 == "=>" && $3 ~ /^\// { print $3 }' "$dir/last.out" | sort -u)
+# (By name: with /lib merged into /usr/lib the path ldd gives need not be the one dpkg knows.)
+in_root dpkg -S $(for l in $libraries; do echo "*/${l##*/}"; done) ||
+  fail "a library of the installed programs belongs to no package"
+owners=$(cut -d: -f1 "$dir/last.out" | sort -u)
+in_root apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+  --no-replaces --no-enhances pa91 || fail "apt-cache depends pa91 failed"
+closure=$(grep -v '^ ' "$dir/last.out" | sort -u)
+for o in $owners; do
+  grep -qxF -- "$o" <<<"$closure" || fail "the programs link a library of $o, which pa91 does not depend on"
+done
 phase "install"
 
 # tmux for the full-screen run, man and bash-completion as a standard system has them,
