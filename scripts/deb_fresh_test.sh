@@ -2,16 +2,19 @@
 # The Debian package on a fresh Debian 12: a minimal bookworm root made with debootstrap
 # (or unpacked from its cached tarball) under BUILD_DIR/deb-fresh, the package
 # installed there as the README says, `apt-get install -y ./pa91_VERSION_amd64.deb`,
-# with its dependencies pulled from the archive, and then, as a user who is not root,
-# with a HOME of their own:
+# with its dependencies pulled from the archive (every library its programs link from
+# a package its dependencies pull in), and then, as a user who is not root, with a HOME
+# of their own:
 #  - pa91 --version names the package's version;
 #  - a return made by the installed program from a key script (the README's first
 #    return: wages of 42000, F4, saved as SMITH), then pa91 show, pa91 check and
-#    pa91 print --pdf on it;
+#    pa91 print --pdf on it; man pa91 and pa91-print, and the bash completion;
 #  - the full-screen pa91 in an 80x25 tmux pane: the main menu, the list of saved
 #    returns naming SMITH, and Q ending it with its banner and status 0;
-#  - dpkg -r pa91 removes the program and its data files and leaves the user's
-#    returns and options in ~/.local/share/pa91 as they were.
+#  - an upgrade to a next version whose files are newer: the user's copies of the data
+#    files replaced at the next start, the return untouched;
+#  - dpkg -r pa91 (then dpkg -P) removes the program and its data files and leaves the
+#    user's returns and options in ~/.local/share/pa91 as they were.
 # Runs as root (debootstrap, chroot, mount). /proc, /dev and /dev/pts are mounted in the
 # root only while it runs, and unmounted whatever happens. The archive is the one this
 # machine's apt uses for bookworm (read from /etc/apt/sources.list*), or
@@ -395,6 +398,10 @@ for f in /usr/bin/pa91 /usr/bin/pa91-print /usr/share/pa91; do
 done
 (cd "$root$own" && sha256sum -c --quiet "$dir/kept.sha256") >"$dir/last.out" 2>"$dir/last.err" ||
   fail "after dpkg -r pa91 the user's return and options are not as they were"
+in_root dpkg -P pa91 || fail "dpkg -P pa91 failed"
+in_root dpkg-query -W pa91 && fail "dpkg -P pa91 left it known to dpkg: $(cat "$dir/last.out")"
+(cd "$root$own" && sha256sum -c --quiet "$dir/kept.sha256") >"$dir/last.out" 2>"$dir/last.err" ||
+  fail "after dpkg -P pa91 the user's return and options are not as they were"
 phase "remove"
 
 cleanup
