@@ -188,9 +188,15 @@ as_user() {
 # ---- apt-get install ./pa91_*.deb, its dependencies from the archive ----
 in_root apt-get update -q || fail "apt-get update in the fresh root failed"
 in_root dpkg-query -W pa91 && fail "pa91 is already installed in the fresh root"
-cp "$deb" "$root/tmp/" || fail "cannot copy the package into the root"
-in_root sh -c "cd /tmp && apt-get install -y ./$(basename "$deb")" ||
-  fail "apt-get install -y ./$(basename "$deb") failed in the fresh root"
+# The user has the package in their home, private as Debian 12's adduser makes it,
+# and installs it from there as root (sudo).
+in_root useradd -m -s /bin/bash $user && chmod 700 "$root$home" || fail "cannot add the user $user"
+in_root id -u $user && uid=$(cat "$dir/last.out")
+cp "$deb" "$root$home/" && chown "$uid:$uid" "$root$home/${deb##*/}" ||
+  fail "cannot copy the package into the user's home"
+in_root sh -c "cd $home && apt-get install -y ./${deb##*/}" ||
+  fail "apt-get install -y ./${deb##*/} failed in the fresh root"
+cat "$dir/last.out" "$dir/last.err" >"$dir/install.log"
 pulled=$(sed -n '/^The following NEW packages will be installed:/,/^[0-9]* upgraded/p' "$dir/last.out" |
   sed '1d;$d' | tr -s ' \n' ' ')
 in_root dpkg-query -W -f='${Status}' pa91
@@ -212,12 +218,10 @@ for o in $owners; do
 done
 phase "install"
 
-# tmux for the full-screen run, man and bash-completion as a standard system has them,
-# and the user.
+# tmux for the full-screen run, man and bash-completion as a standard system has them.
 in_root apt-get install -y -q tmux man-db bash-completion ||
   fail "apt-get install tmux man-db bash-completion failed in the fresh root"
-in_root useradd -m -s /bin/bash $user || fail "cannot add the user $user"
-phase "tmux+user"
+phase "tmux"
 
 # ---- As the user: --version, a return, show, check, print --pdf ----
 version=$(dpkg-deb -f "$deb" Version)
@@ -274,7 +278,6 @@ chmod 644 "$root/tmp/first-return.keys"
 as_user pa91 --script=/tmp/first-return.keys || fail "the key script making the return ended with status $?"
 [ -f "$root$own/PASCRN1.S91" ] || fail "the first start did not set up ~/.local/share/pa91 for the user"
 [ -f "$root$own/SMITH.PA1" ] || fail "the installed program did not save ~/.local/share/pa91/PA91/SMITH.PA1"
-in_root id -u $user && uid=$(cat "$dir/last.out")
 [ "$(stat -c %u "$root$own/SMITH.PA1")" = "$uid" ] || fail "the saved return does not belong to the user"
 
 as_user pa91 show "$own/SMITH.PA1" || fail "pa91 show SMITH.PA1 ended with status $?"
