@@ -96,12 +96,14 @@ cleanup() {
       echo "warning: cannot unmount ${mounted[i]}" >&2
   done
   mounted=()
+  # What an interrupted debootstrap left mounted in the root, deepest first.
+  for p in $(mounts_inside | sort -r); do umount "$p" 2>/dev/null || umount -l "$p" 2>/dev/null; done
   if [ -n "$(mounts_inside)" ]; then
     echo "warning: still mounted in $root: $(mounts_inside | tr '\n' ' ')" >&2
   fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
+trap 'echo "FAIL: interrupted"; exit 130' INT TERM HUP
 
 remove_root() {
   [ -e "$root" ] || return 0
