@@ -8,7 +8,8 @@
 #  - pa91 --version names the package's version;
 #  - a return made by the installed program from a key script (the README's first
 #    return: wages of 42000, F4, saved as SMITH), then pa91 show, pa91 check and
-#    pa91 print --pdf on it; man pa91 and pa91-print, and the bash completion;
+#    pa91 print --pdf on it (its text in Liberation Mono), export, import and recalc;
+#    man pa91 and pa91-print, and the bash completion;
 #  - the full-screen pa91 in an 80x25 tmux pane: the main menu, the list of saved
 #    returns naming SMITH, and Q ending it with its banner and status 0;
 #  - an upgrade to a next version whose files are newer: the user's copies of the data
@@ -295,11 +296,25 @@ status=$?
 
 as_user pa91 print "$own/SMITH.PA1" --pdf=$home/smith.pdf || fail "pa91 print --pdf ended with status $?"
 [ "$(head -c 5 "$root$home/smith.pdf")" = "%PDF-" ] || fail "pa91 print --pdf wrote no PDF"
-if command -v pdftotext >/dev/null 2>&1; then
-  pdftotext -layout "$root$home/smith.pdf" "$dir/smith.txt" || fail "the printed PDF does not read"
+cp "$root$home/smith.pdf" "$dir/smith.pdf"
+if command -v pdftotext >/dev/null 2>&1 && command -v pdffonts >/dev/null 2>&1; then
+  pdftotext -layout "$dir/smith.pdf" "$dir/smith.txt" || fail "the printed PDF does not read"
   grep -q 'Smith' "$dir/smith.txt" && grep -q '882\.00' "$dir/smith.txt" ||
     fail "the printed PDF does not hold the name and the tax of 882.00"
+  # Its text in the font the package's fonts-liberation2 brings, no stand-in.
+  pdffonts "$dir/smith.pdf" >"$dir/last.out" 2>"$dir/last.err" || fail "pdffonts cannot read the printed PDF"
+  fonts=$(awk 'NR > 2 { print $1 }' "$dir/last.out" | sort -u)
+  [ -n "$fonts" ] && ! grep -qv 'LiberationMono' <<<"$fonts" ||
+    fail "the printed PDF's text is not all in Liberation Mono: $(tr '\n' ' ' <<<"$fonts")"
 fi
+
+# A return to JSON and back, and recalculated in place, by the installed commands.
+as_user sh -c "pa91 export $own/SMITH.PA1 >$home/smith.json" || fail "pa91 export ended with status $?"
+as_user pa91 import $home/smith.json $home/COPY.PA1 || fail "pa91 import ended with status $?"
+as_user pa91 show $home/COPY.PA1 || fail "pa91 show of the imported return ended with status $?"
+grep -q 'You  *John Q' "$dir/last.out" && grep -q '882\.00' "$dir/last.out" ||
+  fail "the return imported from JSON does not show the name and the tax of 882.00"
+as_user pa91 recalc $home/COPY.PA1 || fail "pa91 recalc ended with status $?"
 phase "commands"
 
 # ---- The manual pages and the completion, as the user finds them ----
