@@ -429,4 +429,4 @@ remove_root
 echo "fresh Debian 12 root $made"
 echo "apt-get install ./$(basename "$deb") pulled: $pulled"
 echo "times: ${phases[*]}; all $(($(date +%s) - started))s"
-echo "fresh install test passed: installed with its dependencies, --version, show, check, print --pdf and the full-screen program as a user, dpkg -r kept the user's files"
+echo "fresh install test passed: installed with its dependencies; as a user --version, show, check, print --pdf, export, import, recalc, man, the completion and the full-screen program; the upgrade refreshed the data files; dpkg -r and -P kept the user's files"
