@@ -8,7 +8,7 @@ PREFIX    ?= /usr/local
 DESTDIR   ?=
 ROOT      := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 
-.PHONY: all deps configure build run install test test-asan fuzz-build bench deb clean
+.PHONY: all deps configure build run install test test-asan fuzz-build bench deb deb-fresh clean
 
 all: build
 
@@ -67,6 +67,12 @@ deb:
 	@lintian --fail-on error $(DEB_DIR)/pa91_*.changes
 	@bash $(ROOT)tests/install/deb.sh $(DEB_DIR)/pa91_*.deb
 	@ls $(DEB_DIR)/pa91_*.deb
+
+# The package just built, installed with apt-get on a fresh minimal Debian 12 made with
+# debootstrap in $(BUILD)/deb-fresh (its tarball is kept there for the next run), and
+# its programs run there by a user who is not root, then removed. Runs as root.
+deb-fresh: deb
+	@bash $(ROOT)scripts/deb_fresh_test.sh $(ROOT)$(BUILD)
 
 clean:
 	rm -rf $(ROOT)$(BUILD) $(ROOT)$(ASAN_BUILD) $(ROOT)$(FUZZ_BUILD)
