@@ -11,6 +11,7 @@
 #include "platform/disk_names.h"
 #include "platform/machine.h"
 #include "print/print_run.h"
+#include "screen/keyboard.h"
 #include "screen/text.h"
 
 namespace commands {
@@ -49,7 +50,7 @@ int mark_chosen_forms(int) {
     for (int f : *g_marked.forms) chosen = chosen || f == form;
     g_marked.list.marks[i] = chosen ? '+' : ' ';
   }
-  return 13;  // Enter: print the marked copies
+  return screen::kKeyEnter;  // print the marked copies
 }
 
 }  // namespace
