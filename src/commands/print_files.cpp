@@ -70,6 +70,7 @@ int print_returns_to(const std::vector<std::string>& files, const PrintChoice& c
   config::use_print_settings(settings);
   if (choice.printer != 0) config::set_printer_type(choice.printer);
   if (choice.copies != 0) config::set_copy_count(choice.copies);
+  if (config::laser_needs_hp_printer()) return kLaserNeedsHp;
   print::ReturnFormsChoice forms_choice = editor::return_forms_choice();
   if (!choice.forms.empty()) {
     g_marked.list = forms_choice;

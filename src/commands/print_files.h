@@ -19,7 +19,9 @@ struct PrintChoice {
 // or the copies of the forms chosen as if marked on the print menu's list, with the
 // options' other settings), appending its bytes to `out` in order. A file
 // that cannot be loaded or printed is named on standard error through `bad_file` and
-// left out. Returns the number left out.
+// left out. Returns the number left out, or kLaserNeedsHp (nothing printed) when the
+// settings would print Laser on a dot-matrix printer, as the print menu refuses to.
+constexpr int kLaserNeedsHp = -1;
 int print_returns_to(const std::vector<std::string>& files, const PrintChoice& choice,
                      std::string& out, void (*bad_file)(const std::string&, const std::string&));
 

@@ -383,6 +383,11 @@ int recalc(const VerbLine& line) {
 int print_verb(const VerbLine& line) {
   std::string bytes;
   const int left_out = print_returns_to(line.files, line.print, bytes, bad_file);
+  if (left_out == kLaserNeedsHp) {
+    std::fprintf(stderr,
+                 "pa91 print: laser mode needs an HP printer (--printer=laserjet or deskjet)\n");
+    return kUsage;
+  }
   if (left_out == static_cast<int>(line.files.size())) return kBadFile;
   std::string why;
   if (!line.out.empty()) {

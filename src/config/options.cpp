@@ -680,6 +680,12 @@ PrintSettings print_settings() {
           o.PrintToFile, o.LineOffset, o.ColumnOffset};
 }
 
+bool laser_needs_hp_printer() {
+  const Options& o = options();
+  const bool laser = o.PrintMode == '3' || o.SubstituteMode == '3';
+  return laser && o.PrinterType < '5' && o.DataFileFlag != 'Y';
+}
+
 void use_print_settings(const PrintSettings& settings) {
   Options& o = record();
   o.FormChoice = settings.FormChoice;

@@ -184,6 +184,11 @@ PrintSettings print_settings();
 // settings of its own rather than the user's (the command-line verbs, which never
 // write DE91.OPT).
 void use_print_settings(const PrintSettings& settings);
+// Whether the settings would print Laser (as the mode or as the substitute mode) on a
+// dot-matrix printer: Laser sends each page's form image in PCL, which only the HP
+// printers take, so such a run is refused. A data file prints in Data Only whatever
+// the modes say.
+bool laser_needs_hp_printer();
 // A print run of the open return starts with RunFlag4 "N".
 void reset_run_flag4();
 

@@ -80,9 +80,7 @@ int offset_value(const char* text) {
 // run that would print Laser on a dot-matrix printer is refused (a data file prints
 // in Data Only whatever the modes say). The options stay as they are.
 bool laser_refused() {
-  const config::Options& o = options();
-  const bool laser = o.PrintMode == '3' || o.SubstituteMode == '3';
-  if (!laser || o.PrinterType >= '5' || o.DataFileFlag == 'Y') return false;
+  if (!config::laser_needs_hp_printer()) return false;
   screen::bell();
   screen::show_note("Laser mode needs an HP printer (printer setup)");
   return true;

@@ -106,6 +106,23 @@ TEST_F(PrintVerb, PrintsTheBytesTheMenuPrintsWithTheSameSettings) {
   EXPECT_EQ(pa91("print --mode=fast --out=a PA91/FULL.PA1").status, 2);
 }
 
+// Laser sends PCL form images: on a dot-matrix printer the command refuses, as the
+// print menu does, and writes nothing, whether the mode is asked for or stored.
+TEST_F(PrintVerb, LaserOnADotMatrixPrinterIsRefused) {
+  for (const char* args : {"--printer=epson9 --mode=laser", "--printer=ibm24 --mode=laser"}) {
+    const ShellRun r = pa91(std::string("print ") + args + " --out=laser.prn PA91/FULL.PA1");
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("laser mode needs an HP printer"), std::string::npos) << r.err;
+    EXPECT_FALSE(file_exists(image_.root() + "/laser.prn")) << args;
+  }
+  // Laser stored in the options with a dot-matrix printer.
+  print_from_menu('5', '3');
+  const ShellRun stored = pa91("print --printer=epson9 --out=laser.prn PA91/FULL.PA1");
+  EXPECT_EQ(stored.status, 2) << stored.err;
+  EXPECT_FALSE(file_exists(image_.root() + "/laser.prn"));
+  EXPECT_EQ(pa91("print --printer=deskjet --out=laser.prn PA91/FULL.PA1").status, 0);
+}
+
 TEST_F(PrintVerb, PrintsEveryReturnIntoOnePdfInOrder) {
   if (std::system("command -v pdfinfo >/dev/null") != 0) GTEST_SKIP() << "no pdfinfo";
   const ShellRun one = pa91("print --printer=epson9 --mode=draft --pdf=one.pdf PA91/FULL.PA1");
