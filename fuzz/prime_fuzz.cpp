@@ -1,6 +1,6 @@
 // Priming from federal return files of any bytes. The program's own data files come
-// from the build's drive image (the folder "c" beside this program's folder, or
-// PA91_DRIVE_C); the work file goes to a private temporary drive D:.
+// from a private copy of the build's drive image (the folder "c" beside this
+// program's folder, or PA91_DRIVE_C); the work file goes to a private drive D:.
 //
 // An input is one byte that shapes the open return (bit 0: a Schedule UE, bit 1: a
 // second one, bit 2: a Schedule UE2, bit 3: a Schedule A, bit 4: a full CopyTable),
@@ -9,13 +9,9 @@
 // After each input: no PA-40 copy beyond entry 0, no form with more copies than it
 // may have, a CopyTable inside its 100 entries, and a refused file leaves the PA-40
 // and the copies as they were.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,41 +27,18 @@
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "program_data.h"
+#include "program_drive.h"
 #include "support/tax_forms_fixture.h"
 
 namespace {
 
-std::string drive_image() {
-  if (const char* dir = std::getenv("PA91_DRIVE_C")) return dir;
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (exe.parent_path().parent_path() / "c").string();
-}
-
+// Once per process, on drives of its own (program_drive.h), so that fuzzers run side
+// by side (-jobs, -workers) each hold the lock of their own temporary folder.
 bool set_up() {
-  static std::string temp_dir;
-  temp_dir =
-      (std::filesystem::temp_directory_path() / ("pa91-prime-fuzz-" + std::to_string(getpid())))
-          .string();
-  std::filesystem::create_directories(temp_dir);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(temp_dir, ec);
-  });
-
-  const std::string image = drive_image();
-  if (!std::filesystem::exists(image + "/PA91/DE91.S91")) {
-    std::fprintf(stderr, "prime_fuzz: no drive image at %s (set PA91_DRIVE_C)\n", image.c_str());
-    std::abort();
-  }
-  auto machine = std::make_unique<platform::Machine>();
-  machine->console = std::make_unique<platform::HeadlessConsole>(
-      platform::KeyScript{}, machine->clock, machine->memory, false, [](const std::string&) {},
-      [] {});
-  machine->disk.mount('C', image);
-  machine->disk.mount('D', temp_dir);
-  platform::install_machine(std::move(machine));
-  platform::machine().disk.set_current_drive(2);
+  fuzz_program::set_up_program_drive();
+  auto& m = platform::machine();
+  m.console = std::make_unique<platform::HeadlessConsole>(
+      platform::KeyScript{}, m.clock, m.memory, false, [](const std::string&) {}, [] {});
   frame::start_up("C:\\PA91\\PA91");
   auto& o = config::options_state().options;
   std::strcpy(o.TempDir, "D:\\");

@@ -3,7 +3,6 @@
 // program started with a PDF printer target.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,35 +14,20 @@
 
 namespace {
 
+using test_support::command_output;
 using test_support::file_exists;
+using test_support::print_tool;
 using test_support::read_file;
+using test_support::run_print_tool;
 using test_support::TempDir;
+using test_support::ToolRun;
 using test_support::write_file;
-
-const std::string kTool = std::string(PA91_HOME) + "/pa91-print";
-
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result run(const std::string& command) {
-  Result r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  r.status = ::pclose(p);
-  return r;
-}
 
 // The text of one page by `pdftotext -layout`, each run of blanks made one blank
 // (the layout's spacing is an estimate; places are checked by the words' boxes).
 std::string page_text(const std::string& pdf, int page) {
-  const std::string text = run("pdftotext -layout -f " + std::to_string(page) + " -l " +
-                               std::to_string(page) + " '" + pdf + "' -")
-                               .out;
+  const std::string text = command_output("pdftotext -layout -f " + std::to_string(page) + " -l " +
+                                          std::to_string(page) + " '" + pdf + "' -");
   std::string out;
   for (char c : text) {
     if (c == ' ' && !out.empty() && out.back() == ' ') continue;
@@ -53,14 +37,14 @@ std::string page_text(const std::string& pdf, int page) {
 }
 
 int page_count(const std::string& pdf) {
-  const std::string info = run("pdfinfo '" + pdf + "'").out;
+  const std::string info = command_output("pdfinfo '" + pdf + "'");
   const size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
 // The "Page size:" line of pdfinfo, e.g. "612 x 792 pts (letter)".
 std::string page_size(const std::string& pdf) {
-  const std::string info = run("pdfinfo '" + pdf + "'").out;
+  const std::string info = command_output("pdfinfo '" + pdf + "'");
   const size_t at = info.find("Page size:");
   if (at == std::string::npos) return "";
   const size_t from = info.find_first_not_of(' ', at + 10);
@@ -69,7 +53,7 @@ std::string page_size(const std::string& pdf) {
 
 // The left edge, in points, of the first word `word` in the PDF.
 double left_of(const std::string& pdf, const std::string& word, int& page) {
-  std::istringstream in(run("pdftotext -tsv '" + pdf + "' -").out);
+  std::istringstream in(command_output("pdftotext -tsv '" + pdf + "' -"));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream cells(line);
@@ -119,9 +103,9 @@ TEST(PrintPdf, DraftOnEveryDotMatrixPrinterReadsBackAtItsPlaces) {
       stream += draft_page(p.bold_on, p.bold_off, p.under_on, p.under_off, page);
     write_file(tmp.file("LPT1.PRN"), stream);
     const std::string pdf = tmp.file("draft.pdf");
-    const Result r =
-        run(kTool + " --printer=" + p.name + " '" + tmp.file("LPT1.PRN") + "' '" + pdf + "'");
-    ASSERT_EQ(r.status, 0) << p.name << ": " << r.out;
+    const ToolRun r = run_print_tool(
+        "--printer=" + std::string(p.name) + " '" + tmp.file("LPT1.PRN") + "' '" + pdf + "'", tmp);
+    ASSERT_EQ(r.status, 0) << p.name << ": " << r.err;
     EXPECT_EQ(page_count(pdf), 3) << p.name;
     const std::string two = page_text(pdf, 2);
     EXPECT_NE(two.find("PENNSYLVANIA PA-40 1991"), std::string::npos) << p.name << two;
@@ -134,7 +118,7 @@ TEST(PrintPdf, DraftOnEveryDotMatrixPrinterReadsBackAtItsPlaces) {
     EXPECT_NEAR(left_of(pdf, "12,345.67", page), 18 + 56 * 7.2, 0.05) << p.name;
     EXPECT_EQ(page, 1);
     EXPECT_NEAR(left_of(pdf, "1,234", page), 18 + 58 * 7.2, 0.05) << p.name;
-    const std::string fonts = run("pdffonts '" + pdf + "'").out;
+    const std::string fonts = command_output("pdffonts '" + pdf + "'");
     EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("yes yes yes"), std::string::npos) << fonts;
   }
@@ -158,11 +142,12 @@ TEST(PrintPdf, LaserAndGraphicPagesOnTheHpPrinters) {
     TempDir tmp;
     write_file(tmp.file("job.prn"), laser + graphic);
     const std::string pdf = tmp.file("laser.pdf");
-    const Result r =
-        run(kTool + " -v --printer=" + printer + " '" + tmp.file("job.prn") + "' '" + pdf + "'");
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("2 page(s)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("0 unknown sequence(s)"), std::string::npos) << r.out;
+    const ToolRun r = run_print_tool(
+        "-v --printer=" + std::string(printer) + " '" + tmp.file("job.prn") + "' '" + pdf + "'",
+        tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("2 page(s)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0 unknown sequence(s)"), std::string::npos) << r.err;
     EXPECT_EQ(page_count(pdf), 2);
     const std::string one = page_text(pdf, 1);
     EXPECT_NE(one.find("CAPTION TEXT"), std::string::npos) << one;
@@ -173,7 +158,7 @@ TEST(PrintPdf, LaserAndGraphicPagesOnTheHpPrinters) {
     EXPECT_NEAR(left_of(pdf, "Jane", page), 18 + 10 * 7.2, 0.05);
     // The Graphic lines are 60 decipoints, 6 points, apart.
     std::vector<double> tops;
-    std::istringstream in(run("pdftotext -tsv -f 2 -l 2 '" + pdf + "' -").out);
+    std::istringstream in(command_output("pdftotext -tsv -f 2 -l 2 '" + pdf + "' -"));
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream cells(line);
@@ -200,12 +185,13 @@ TEST(PrintPdf, EveryShippedLaserFormImageDrawsItsRulesAndCaptions) {
       TempDir tmp;
       write_file(tmp.file("job.prn"), page_start + read_file(entry.path().string()) + "\f");
       const std::string pdf = tmp.file("form.pdf");
-      const Result r =
-          run(kTool + " -v --printer=" + printer + " '" + tmp.file("job.prn") + "' '" + pdf + "'");
-      ASSERT_EQ(r.status, 0) << name << ": " << r.out;
-      EXPECT_NE(r.out.find("1 page(s)"), std::string::npos) << name << ": " << r.out;
-      EXPECT_NE(r.out.find("0 unknown sequence(s), 0 ignored control byte(s)"), std::string::npos)
-          << name << ": " << r.out;
+      const ToolRun r = run_print_tool(
+          "-v --printer=" + std::string(printer) + " '" + tmp.file("job.prn") + "' '" + pdf + "'",
+          tmp);
+      ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+      EXPECT_NE(r.err.find("1 page(s)"), std::string::npos) << name << ": " << r.err;
+      EXPECT_NE(r.err.find("0 unknown sequence(s), 0 ignored control byte(s)"), std::string::npos)
+          << name << ": " << r.err;
       // The captions are text on the page.
       size_t letters = 0;
       for (char c : page_text(pdf, 1)) letters += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -216,10 +202,11 @@ TEST(PrintPdf, EveryShippedLaserFormImageDrawsItsRulesAndCaptions) {
   const std::string pa40 = read_file(std::string(PA91_HOME) + "/PA401.HP");
   TempDir tmp;
   write_file(tmp.file("pa40.prn"), page_start + pa40 + "\f");
-  ASSERT_EQ(run(kTool + " --printer=laserjet '" + tmp.file("pa40.prn") + "' '" +
-                tmp.file("pa40.pdf") + "'")
-                .status,
-            0);
+  ASSERT_EQ(
+      run_print_tool(
+          "--printer=laserjet '" + tmp.file("pa40.prn") + "' '" + tmp.file("pa40.pdf") + "'", tmp)
+          .status,
+      0);
   const std::string text = page_text(tmp.file("pa40.pdf"), 1);
   EXPECT_NE(text.find("1991 PA INDIVIDUAL INCOME TAX RETURN"), std::string::npos) << text;
   EXPECT_NE(text.find("TOTAL PA TAXABLE INCOME"), std::string::npos) << text;
@@ -228,9 +215,9 @@ TEST(PrintPdf, EveryShippedLaserFormImageDrawsItsRulesAndCaptions) {
 TEST(PrintPdf, PngPagesOneFileEach) {
   TempDir tmp;
   write_file(tmp.file("job.prn"), "one\fthree\f\fx");
-  const Result r = run(kTool + " --printer=ibm24 --png=50 '" + tmp.file("job.prn") + "' '" +
-                       tmp.file("p-%d.png") + "'");
-  ASSERT_EQ(r.status, 0) << r.out;
+  const ToolRun r = run_print_tool(
+      "--printer=ibm24 --png=50 '" + tmp.file("job.prn") + "' '" + tmp.file("p-%d.png") + "'", tmp);
+  ASSERT_EQ(r.status, 0) << r.err;
   for (int i = 1; i <= 4; ++i) {
     const std::string png = read_file(tmp.file("p-" + std::to_string(i) + ".png"));
     ASSERT_GT(png.size(), 8u) << i;
@@ -239,7 +226,8 @@ TEST(PrintPdf, PngPagesOneFileEach) {
   EXPECT_FALSE(file_exists(tmp.file("p-5.png")));
   // Without %d the page number goes before the extension.
   ASSERT_EQ(
-      run(kTool + " --printer=1 --png '" + tmp.file("job.prn") + "' '" + tmp.file("page.png") + "'")
+      run_print_tool(
+          "--printer=1 --png '" + tmp.file("job.prn") + "' '" + tmp.file("page.png") + "'", tmp)
           .status,
       0);
   EXPECT_TRUE(file_exists(tmp.file("page-1.png")));
@@ -261,20 +249,21 @@ TEST(PrintPdf, ToolRefusesWhatItCannotDo) {
       {"--printer=1 --png=5 '" + tmp.file("job.prn") + "' out.png", "36 to 1200"},
   };
   for (const auto& c : cases) {
-    const Result r = run(kTool + " " + c.args);
+    const ToolRun r = run_print_tool(c.args, tmp);
     EXPECT_NE(r.status, 0) << c.args;
-    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
   }
   EXPECT_FALSE(file_exists(tmp.file("out.pdf")));
   // Standard input to standard output.
-  const Result r = run("printf 'piped' | " + kTool + " --printer=laserjet - - | pdftotext - -");
-  EXPECT_NE(r.out.find("piped"), std::string::npos) << r.out;
+  const std::string piped = command_output("printf 'piped' | " + print_tool() +
+                                           " --printer=laserjet - - | pdftotext - -");
+  EXPECT_NE(piped.find("piped"), std::string::npos) << piped;
 }
 
 TEST(PrintPdf, APortWithAPdfTargetRunsTheRendererWhenTheJobEnds) {
   TempDir tmp;
   platform::Printer printer;
-  printer.set_pdf_renderer(kTool);
+  printer.set_pdf_renderer(print_tool());
   printer.set_pdf_printer_source([] { return std::string("5"); });
   const std::string job = ESC + "E" + ESC + "&a300VLaser value" + ESC + "&a+60V\r\fPage two";
   const std::string pdf = tmp.file("RETURN.PDF");

@@ -161,7 +161,10 @@ TEST_F(DriverTest, CodesOverflowingThePoolAreCutAtAWholeCode) {
   clear_driver();
   // Eleven codes of 17 bytes take 18 each: 198 bytes. The twelfth does not fit, and
   // the driver is cut there: a short code after it is not taken either.
-  for (char c = 'A'; c <= 'K'; ++c) parse(std::string(1, c) + "=" + std::string(17, c));
+  for (char c = 'A'; c <= 'K'; ++c) {
+    std::string line{c, '='};
+    parse(line.append(17, c));
+  }
   EXPECT_EQ(driver().pool_used, 198);
   parse("L=LLLLLLLLLLLLLLLLL");
   parse("M=");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "render/page_builder.h"
@@ -12,40 +11,13 @@
 
 namespace {
 
+using test_support::command_output;
 using test_support::file_exists;
 using test_support::read_file;
+using test_support::run_print_tool;
 using test_support::TempDir;
+using test_support::ToolRun;
 using test_support::write_file;
-
-const std::string kTool = std::string(PA91_HOME) + "/pa91-print";
-
-struct ToolResult {
-  int status = -1;
-  std::string err;
-};
-
-// Runs the tool with `args` after the shell words `before` (a ulimit, say).
-ToolResult print(const TempDir& dir, const std::string& args, const std::string& before = "") {
-  const std::string cmd = "(" + before + " " + kTool + " " + args + ") 2>'" + dir.file("err.txt") +
-                          "'; echo $? >'" + dir.file("status.txt") + "'";
-  ToolResult r;
-  if (std::system(cmd.c_str()) != 0) return r;
-  r.status = std::atoi(read_file(dir.file("status.txt")).c_str());
-  r.err = read_file(dir.file("err.txt"));
-  return r;
-}
-
-// What pdfinfo says of a PDF.
-std::string pdf_info(const std::string& path) {
-  std::string out;
-  FILE* p = ::popen(("pdfinfo '" + path + "' 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
 
 std::string draft_pages(int pages) {
   std::string page;
@@ -84,8 +56,9 @@ TEST(Pa91Print, ExitStatusSaysWhetherThePrintoutIsWhole) {
     write_file(tmp.file("job.prn"), c.stream);
     for (const char* png : {"", "--png=36 "}) {
       if (*png && !c.png) continue;
-      const ToolResult r = print(tmp, std::string(png) + "--printer=" + c.printer + " '" +
-                                          tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'");
+      const ToolRun r = run_print_tool(std::string(png) + "--printer=" + c.printer + " '" +
+                                           tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'",
+                                       tmp);
       EXPECT_EQ(r.status, c.status) << c.what << " " << png << r.err;
       EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << " " << png << r.err;
       // What fits is written all the same.
@@ -98,24 +71,24 @@ TEST(Pa91Print, AFileSizeLimitFailsTheWriteAndLeavesNothingBehind) {
   TempDir tmp;
   write_file(tmp.file("job.prn"), draft_pages(101));  // a PDF of about 130 KB
   // 16 blocks of 512 bytes (or of 1 KB, as the shell counts them).
-  const ToolResult r =
-      print(tmp, "--printer=epson9 '" + tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'",
-            "ulimit -f 16;");
+  const ToolRun r =
+      run_print_tool("--printer=epson9 '" + tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'",
+                     tmp, "ulimit -f 16;");
   EXPECT_EQ(r.status, 1) << r.err;  // not ended by SIGXFSZ (status 153)
   EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(tmp.file("out.pdf")));
   EXPECT_FALSE(file_exists(tmp.file("out.pdf.tmp")));
   // With room enough it is written.
-  const ToolResult ok =
-      print(tmp, "--printer=epson9 '" + tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'",
-            "ulimit -f 4096;");
+  const ToolRun ok =
+      run_print_tool("--printer=epson9 '" + tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'",
+                     tmp, "ulimit -f 4096;");
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(read_file(tmp.file("out.pdf")).rfind("%PDF-", 0), 0u);
 }
 
 TEST(Pa91Print, HelpNamesTheExitStatuses) {
   TempDir tmp;
-  const ToolResult r = print(tmp, "--help");
+  const ToolRun r = run_print_tool("--help", tmp);
   EXPECT_EQ(r.status, 0);
   for (const char* s : {"exit status", "0  the printout was written whole", "1  the input",
                         "3  the printout was written, but"})
@@ -131,14 +104,14 @@ TEST(Pa91Print, OpensTheFontFilesWithoutReadingFontconfigsConfiguration) {
              "EBold\x1b"
              "F plain\r\n");
   for (const char* png : {"", "--png=36 "}) {
-    const ToolResult r =
-        print(tmp,
-              std::string(png) + "--printer=epson9 '" + tmp.file("job.prn") + "' '" +
-                  tmp.file("out.pdf") + "'",
-              // LeakSanitizer cannot run under ptrace; the sanitizer builds leave it out here.
-              "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -e "
-              "trace=open,openat -o '" +
-                  tmp.file("trace.txt") + "'");
+    const ToolRun r = run_print_tool(
+        std::string(png) + "--printer=epson9 '" + tmp.file("job.prn") + "' '" +
+            tmp.file("out.pdf") + "'",
+        tmp,
+        // LeakSanitizer cannot run under ptrace; the sanitizer builds leave it out here.
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -e "
+        "trace=open,openat -o '" +
+            tmp.file("trace.txt") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string trace = read_file(tmp.file("trace.txt"));
     EXPECT_NE(trace.find("LiberationMono-Regular.ttf"), std::string::npos) << png << trace;
@@ -162,17 +135,18 @@ TEST(Pa91Print, PaperChoosesTheSheet) {
   };
   for (const auto& c : cases) {
     std::remove(tmp.file("out.pdf").c_str());
-    const ToolResult r = print(tmp, std::string(c.option) + "--printer=epson9 '" +
-                                        tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'");
+    const ToolRun r = run_print_tool(std::string(c.option) + "--printer=epson9 '" +
+                                         tmp.file("job.prn") + "' '" + tmp.file("out.pdf") + "'",
+                                     tmp);
     EXPECT_EQ(r.status, c.status) << c.option << r.err;
     if (!*c.size) {
       EXPECT_FALSE(file_exists(tmp.file("out.pdf"))) << c.option;
       continue;
     }
-    const std::string info = pdf_info(tmp.file("out.pdf"));
+    const std::string info = command_output("pdfinfo '" + tmp.file("out.pdf") + "'");
     EXPECT_NE(info.find(c.size), std::string::npos) << c.option << info;
   }
-  const ToolResult help = print(tmp, "--help");
+  const ToolRun help = run_print_tool("--help", tmp);
   EXPECT_NE(help.err.find("--paper=SHEET"), std::string::npos) << help.err;
   EXPECT_NE(help.err.find("a4 (every page on an A4 sheet"), std::string::npos) << help.err;
 }

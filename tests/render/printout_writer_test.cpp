@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,20 +15,10 @@
 namespace {
 
 using render::PrinterKind;
+using test_support::command_output;
 using test_support::TempDir;
 
 constexpr double kUnitsPerPoint = render::kUnitsPerInch / 72.0;
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
 
 std::string pdf_of(const std::string& stream, PrinterKind kind) {
   std::string pdf, error;
@@ -46,7 +35,7 @@ struct Word {
 // pdftotext -tsv: one line a word with its box in points.
 std::vector<Word> words_of(const std::string& pdf_path) {
   std::vector<Word> words;
-  std::istringstream in(run("pdftotext -tsv '" + pdf_path + "' -"));
+  std::istringstream in(command_output("pdftotext -tsv '" + pdf_path + "' -"));
   std::string line;
   std::getline(in, line);  // the heading
   while (std::getline(in, line)) {
@@ -79,8 +68,8 @@ struct Grey {
 };
 
 Grey grey_page(const std::string& pdf_path, int dpi, const std::string& dir) {
-  run("pdftoppm -r " + std::to_string(dpi) + " -gray -f 1 -l 1 '" + pdf_path + "' '" + dir +
-      "/grey'");
+  command_output("pdftoppm -r " + std::to_string(dpi) + " -gray -f 1 -l 1 '" + pdf_path + "' '" +
+                 dir + "/grey'");
   std::string pgm = test_support::read_file(dir + "/grey-1.pgm");
   Grey g;
   std::istringstream in(pgm);
@@ -106,7 +95,7 @@ TEST(PrintoutWriter, DraftTextIsSearchableAtItsPlace) {
   const Word* total = find(words, "Total");
   const Word* bold = find(words, "Bold");
   const Word* two = find(words, "two");
-  ASSERT_TRUE(total && bold && two) << run("pdftotext -tsv '" + path + "' -");
+  ASSERT_TRUE(total && bold && two) << command_output("pdftotext -tsv '" + path + "' -");
   EXPECT_EQ(total->page, 1);
   EXPECT_NEAR(total->left,
               (render::kUnitsPerInch / 4 + 10 * render::kUnitsPerInch / 10) / kUnitsPerPoint, 0.05);
@@ -116,12 +105,12 @@ TEST(PrintoutWriter, DraftTextIsSearchableAtItsPlace) {
   EXPECT_EQ(two->page, 2);
   EXPECT_NE(find(words, "plain"), nullptr);
 
-  const std::string info = run("pdfinfo '" + path + "'");
+  const std::string info = command_output("pdfinfo '" + path + "'");
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
   EXPECT_NE(info.find("1992"), std::string::npos) << info;  // the fixed creation date
 
-  const std::string fonts = run("pdffonts '" + path + "'");
+  const std::string fonts = command_output("pdffonts '" + path + "'");
   EXPECT_NE(fonts.find("LiberationMono "), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("LiberationMono-Bold"), std::string::npos) << fonts;
   std::istringstream lines(fonts);
@@ -144,7 +133,7 @@ TEST(PrintoutWriter, CodePage437ComesOutAsUnicode) {
                            pdf_of("\x1b"
                                   "6\xc9\xcd\xcd\xbb \xb3 \xc8\xcd\xcd\xbc \xab \x9c \x81\r\n",
                                   PrinterKind::ibm24));
-  const std::string text = run("pdftotext -layout '" + path + "' -");
+  const std::string text = command_output("pdftotext -layout '" + path + "' -");
   EXPECT_NE(text.find("╔══╗ │ ╚══╝ ½ £ ü"), std::string::npos) << text;
 }
 
@@ -227,7 +216,7 @@ TEST(PrintoutWriter, ADocumentWithoutPagesIsOneBlankPage) {
   TempDir tmp;
   const std::string path = tmp.file("empty.pdf");
   test_support::write_file(path, pdf_of("", PrinterKind::laserjet));
-  EXPECT_NE(run("pdfinfo '" + path + "'").find("Pages:           1"), std::string::npos);
+  EXPECT_NE(command_output("pdfinfo '" + path + "'").find("Pages:           1"), std::string::npos);
 }
 
 TEST(PrintoutWriter, DraftPagesAreSmallAndShareOneFont) {
@@ -276,7 +265,7 @@ TEST(PrintoutWriter, OnA4PaperALetterPageIsScaledToFitAndCentred) {
     ASSERT_TRUE(render::write_pdf(doc, pdf, error, c.paper)) << error;
     const std::string path = tmp.file("paper.pdf");
     test_support::write_file(path, pdf);
-    EXPECT_NE(run("pdfinfo '" + path + "'").find(c.size), std::string::npos) << c.what;
+    EXPECT_NE(command_output("pdfinfo '" + path + "'").find(c.size), std::string::npos) << c.what;
     const auto words = words_of(path);
     const Word* first = find(words, "First");
     const Word* edge = find(words, "Edge!");

@@ -64,7 +64,7 @@ void make_drive_image(const std::string& root) {
   }
   // The renderer the printer ports run for "pdf:" targets, beside the program.
   std::error_code ec;
-  fs::create_symlink(std::string(PA91_HOME) + "/pa91-print", root + "/PA91/pa91-print", ec);
+  fs::create_symlink(print_tool(), root + "/PA91/pa91-print", ec);
 }
 
 RunResult run_program(const std::string& binary, const std::string& script,
@@ -107,16 +107,43 @@ std::string screen_line(const std::string& screen, int row) {
   return "";
 }
 
-ToolRun run_tool(const std::string& tool, const std::string& args, const TempDir& dir) {
-  std::string cmd = std::string(PA91_TOOLS_DIR) + "/" + tool + " " + args + " >" +
-                    dir.file("out.txt") + " 2>" + dir.file("err.txt") + "; echo $? >" +
-                    dir.file("status.txt");
+namespace {
+
+// Runs the shell words with their standard output and error collected in files of `dir`.
+ToolRun run_collected(const std::string& command, const TempDir& dir) {
+  const std::string cmd = command + " >'" + dir.file("out.txt") + "' 2>'" + dir.file("err.txt") +
+                          "'; echo $? >'" + dir.file("status.txt") + "'";
   ToolRun r;
   r.status =
       std::system(cmd.c_str()) == 0 ? std::atoi(read_file(dir.file("status.txt")).c_str()) : -1;
   r.out = read_file(dir.file("out.txt"));
   r.err = read_file(dir.file("err.txt"));
   return r;
+}
+
+}  // namespace
+
+ToolRun run_tool(const std::string& tool, const std::string& args, const TempDir& dir) {
+  return run_collected(std::string(PA91_TOOLS_DIR) + "/" + tool + " " + args, dir);
+}
+
+std::string print_tool() {
+  return PA91_HOME "/pa91-print";
+}
+
+ToolRun run_print_tool(const std::string& args, const TempDir& dir, const std::string& before) {
+  return run_collected("(" + before + " " + print_tool() + " " + args + ")", dir);
+}
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
 }
 
 }  // namespace test_support

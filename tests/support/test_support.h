@@ -46,6 +46,16 @@ struct ToolRun {
 // Runs the tool with `args` (shell words); its output is collected in files of `dir`.
 ToolRun run_tool(const std::string& tool, const std::string& args, const TempDir& dir);
 
+// pa91-print, the printout renderer in the build's program folder.
+std::string print_tool();
+// Runs pa91-print with `args` (shell words) after the shell words `before` (a ulimit,
+// an environment setting, a tracer), in a subshell of their own; its output is
+// collected in files of `dir`.
+ToolRun run_print_tool(const std::string& args, const TempDir& dir, const std::string& before = "");
+
+// What the shell command writes to standard output (its standard error is the test's).
+std::string command_output(const std::string& command);
+
 // Whether process `pid` is there and not a zombie waiting to be reaped (by whichever
 // process adopted it).
 bool process_running(int pid);
