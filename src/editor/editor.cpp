@@ -276,8 +276,15 @@ void lay_out_problems(const std::vector<compute::ReturnProblem>& problems, size_
     if (shown.size() + copy.size() > room) {
       const size_t head = p.text.size() + line.size() + 2;
       // A title cut to fewer than eight characters says nothing: it goes whole.
-      shown = head + 8 <= room - copy.size() ? shown.substr(0, room - copy.size())
-                                             : p.text + line + ",";
+      if (head + 8 <= room - copy.size()) {
+        // Cut at a word's end where one falls in the title's room.
+        size_t cut = room - copy.size();
+        const size_t blank = shown.rfind(' ', cut);
+        if (blank != std::string::npos && blank >= head + 8) cut = blank;
+        shown.resize(cut);
+      } else {
+        shown = p.text + line + ",";
+      }
     }
     shown += copy;
     if (shown.size() > room)

@@ -361,9 +361,9 @@ TEST_F(EditorE2E, CheckBeforeFilingListsProblemsAndGoesToTheField) {
 
   EXPECT_EQ(trimmed(cols(screens[0], 16, 22, 22)), "C  Check before filing");
   const std::string& list = screens[1];
-  // A line too long for the list cuts the form's title, never the copy it names.
+  // A line too long for the list cuts the form's title at a word, never the copy.
   EXPECT_EQ(trimmed(cols(list, 6, 5, 73)),
-            "the social security number is missing: PA-40 Individual Income Ta copy 1");
+            "the social security number is missing: PA-40 Individual Income copy 1");
   EXPECT_NE(screen_line(list, 4).find("Choose a problem and press Enter"), std::string::npos);
   EXPECT_NE(cols(list, 7, 5, 73).find("the school code is missing"), std::string::npos);
   // Enter on the first line: the number went into the SSN field of the PA-40.
