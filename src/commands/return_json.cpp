@@ -249,10 +249,13 @@ std::string return_text() {
     }
   }
   make_copy_current(0);
+  return out;
+}
+
+std::string result_line_of_return() {
   const compute::ResultLineText line = compute::result_line_text(forms::pa40_record());
   std::string tax = line.tax, balance = line.balance;
-  out += "\nTAX = " + tax + line.balance_label + balance + "\n";
-  return out;
+  return "\nTAX = " + tax + line.balance_label + balance + "\n";
 }
 
 namespace {

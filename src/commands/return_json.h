@@ -13,8 +13,12 @@ namespace commands {
 JsonValue return_json();
 
 // The open return as `pa91 show` prints it: every copy with its lines (line label,
-// field name, the value as the form shows it), then the result line.
+// field name, the value as the form shows it).
 std::string return_text();
+// The result line of the open return's PA-40 as it stands ("TAX = ..." and the balance
+// due or the overpayment), led by a blank line. A loaded return has it only once
+// computed: the file holds none.
+std::string result_line_of_return();
 
 // Builds the return the JSON describes as the open return. Every value is taken as
 // typing it into its field would take it; false, with `why` naming the copy (form

@@ -240,6 +240,37 @@ bool open_next(const std::string& path, size_t done, std::string& why) {
   return opened;
 }
 
+// The values of every copy of a return's JSON, "Form copy N Field" to value.
+std::vector<std::pair<std::string, std::string>> values_of(const JsonValue& doc) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const JsonValue& copy : doc.find("copies")->items) {
+    const std::string where = copy.find("form")->text + " copy " + copy.find("ordinal")->text + " ";
+    for (const auto& [name, value] : copy.find("fields")->members)
+      out.emplace_back(where + name, value.text);
+  }
+  return out;
+}
+
+// What changed between two pictures of a return, one line each: "was -> is".
+std::vector<std::string> changes(const JsonValue& before, const JsonValue& after) {
+  const auto a = values_of(before), b = values_of(after);
+  std::vector<std::string> out;
+  const auto value_in = [](const auto& list, const std::string& key) {
+    for (const auto& [k, v] : list)
+      if (k == key) return v;
+    return std::string();
+  };
+  for (const auto& [key, was] : a) {
+    const std::string is = value_in(b, key);
+    if (is != was)
+      out.push_back(key + ": " + (was.empty() ? "(empty)" : was) + " -> " +
+                    (is.empty() ? "(empty)" : is));
+  }
+  for (const auto& [key, is] : b)
+    if (value_in(a, key).empty()) out.push_back(key + ": (empty) -> " + is);
+  return out;
+}
+
 int show(const VerbLine& line) {
   int status = kOk;
   JsonValue all = JsonValue::array();
@@ -262,6 +293,15 @@ int show(const VerbLine& line) {
     } else {
       if (line.files.size() > 1) std::printf("== %s ==\n", path.c_str());
       std::fputs(return_text().c_str(), stdout);
+      // A return file holds no result line: it is the return computed, as the editor
+      // shows it once the return is open. The file itself is left as it is.
+      const JsonValue before = return_json();
+      compute::recalculate_return();
+      const size_t changed = changes(before, return_json()).size();
+      std::fputs(result_line_of_return().c_str(), stdout);
+      if (changed > 0)
+        std::printf("(recalculating changes %zu value%s of this return; pa91 recalc saves them)\n",
+                    changed, changed == 1 ? "" : "s");
       if (line.files.size() > 1) std::fputs("\n", stdout);
     }
   }
@@ -315,37 +355,6 @@ int check(const VerbLine& line) {
     }
   }
   return bad ? kBadFile : problems ? kProblems : kOk;
-}
-
-// The values of every copy of a return's JSON, "Form copy N Field" to value.
-std::vector<std::pair<std::string, std::string>> values_of(const JsonValue& doc) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const JsonValue& copy : doc.find("copies")->items) {
-    const std::string where = copy.find("form")->text + " copy " + copy.find("ordinal")->text + " ";
-    for (const auto& [name, value] : copy.find("fields")->members)
-      out.emplace_back(where + name, value.text);
-  }
-  return out;
-}
-
-// What changed between two pictures of a return, one line each: "was -> is".
-std::vector<std::string> changes(const JsonValue& before, const JsonValue& after) {
-  const auto a = values_of(before), b = values_of(after);
-  std::vector<std::string> out;
-  const auto value_in = [](const auto& list, const std::string& key) {
-    for (const auto& [k, v] : list)
-      if (k == key) return v;
-    return std::string();
-  };
-  for (const auto& [key, was] : a) {
-    const std::string is = value_in(b, key);
-    if (is != was)
-      out.push_back(key + ": " + (was.empty() ? "(empty)" : was) + " -> " +
-                    (is.empty() ? "(empty)" : is));
-  }
-  for (const auto& [key, is] : b)
-    if (value_in(a, key).empty()) out.push_back(key + ": (empty) -> " + is);
-  return out;
 }
 
 int recalc(const VerbLine& line) {

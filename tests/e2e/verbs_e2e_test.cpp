@@ -225,7 +225,18 @@ TEST_F(VerbsTest, ExportNamesFieldsByTheirGeneratedNamesWithAmountsOfTwoPlaces) 
     const std::string want = "\n  " + label + (l.caption + pad).substr(0, 50) + l.value + "\n";
     EXPECT_NE(shown.out.find(want), std::string::npos) << want << shown.out;
   }
-  EXPECT_NE(shown.out.find("TAX = "), std::string::npos) << shown.out;
+  // The file holds no result line: show gives the return's computed one (51234.56 of
+  // income, a LOSS counting as zero and the negative dividends as zero, at 2.1 %), and
+  // says that the file's own figures are not yet computed. Once recalc has saved them
+  // there is nothing more to say.
+  EXPECT_NE(shown.out.find("\nTAX =    1075.93  BALANCE DUE =    1075.93\n"), std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("(recalculating changes "), std::string::npos) << shown.out;
+  ASSERT_EQ(pa91("recalc NAMES.PA1").status, 0);
+  const VerbRun again = pa91("show NAMES.PA1");
+  EXPECT_NE(again.out.find("\nTAX =    1075.93  BALANCE DUE =    1075.93\n"), std::string::npos)
+      << again.out;
+  EXPECT_EQ(again.out.find("(recalculating changes "), std::string::npos) << again.out;
 }
 
 TEST_F(VerbsTest, ImportRefusesWhatTypingRefusesNamingCopyAndFieldAndWritesNothing) {
