@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/disk_names.h"
 #include "platform/machine.h"
+#include "print/driver.h"
 #include "print/print_run.h"
 #include "screen/keyboard.h"
 #include "screen/text.h"
@@ -68,7 +69,14 @@ int print_returns_to(const std::vector<std::string>& files, const PrintChoice& c
   settings.PrintToFile = 'Y';
   settings.FormChoice = choice.forms.empty() ? '1' : '2';
   config::use_print_settings(settings);
-  if (choice.printer != 0) config::set_printer_type(choice.printer);
+  if (choice.printer != 0 && choice.printer != config::options().PrinterType) {
+    // Another printer than the options' prints with its own driver's codes, as
+    // choosing it in printer setup loads them: the options' codes, the driver's or
+    // the user's own, are for the options' printer.
+    config::set_printer_type(choice.printer);
+    config::set_code_mode('D');
+    if (print::load_driver() != 1) return kNoPrinterDriver;
+  }
   if (choice.copies != 0) config::set_copy_count(choice.copies);
   if (config::laser_needs_hp_printer()) return kLaserNeedsHp;
   print::ReturnFormsChoice forms_choice = editor::return_forms_choice();

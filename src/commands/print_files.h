@@ -22,6 +22,9 @@ struct PrintChoice {
 // left out. Returns the number left out, or kLaserNeedsHp (nothing printed) when the
 // settings would print Laser on a dot-matrix printer, as the print menu refuses to.
 constexpr int kLaserNeedsHp = -1;
+// Or kNoPrinterDriver (nothing printed) when a printer other than the options' is
+// named and its driver cannot be read.
+constexpr int kNoPrinterDriver = -2;
 int print_returns_to(const std::vector<std::string>& files, const PrintChoice& choice,
                      std::string& out, void (*bad_file)(const std::string&, const std::string&));
 

@@ -20,6 +20,7 @@
 #include "platform/end_signals.h"
 #include "platform/host_files.h"
 #include "platform/machine.h"
+#include "screen/messages.h"
 
 namespace commands {
 
@@ -392,6 +393,10 @@ int recalc(const VerbLine& line) {
 int print_verb(const VerbLine& line) {
   std::string bytes;
   const int left_out = print_returns_to(line.files, line.print, bytes, bad_file);
+  if (left_out == kNoPrinterDriver) {
+    std::fprintf(stderr, "pa91 print: %s\n", screen::message_text(screen::kMsgNoPrintDriver) + 1);
+    return kBadFile;
+  }
   if (left_out == kLaserNeedsHp) {
     std::fprintf(stderr,
                  "pa91 print: laser mode needs an HP printer (--printer=laserjet or deskjet)\n");

@@ -106,6 +106,24 @@ TEST_F(PrintVerb, PrintsTheBytesTheMenuPrintsWithTheSameSettings) {
   EXPECT_EQ(pa91("print --mode=fast --out=a PA91/FULL.PA1").status, 2);
 }
 
+// A printer named on the command line prints with its own driver's codes, as choosing
+// it in printer setup loads them, not with the codes of the options' printer.
+TEST_F(PrintVerb, APrinterOtherThanTheOptionsPrintsWithItsOwnDriver) {
+  const std::string laserjet = print_from_menu('5', '1');
+  const std::string epson = print_from_menu('1', '1');  // the options' printer now
+  ASSERT_GT(laserjet.size(), 1000u);
+  ASSERT_NE(laserjet, epson);
+  const ShellRun r = pa91("print --printer=laserjet --mode=draft --out=hp.prn PA91/FULL.PA1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(read_file(image_.root() + "/hp.prn") == laserjet);
+  // A printer whose driver is missing prints nothing.
+  std::remove((image_.home() + "/IBM24.DRV").c_str());
+  const ShellRun missing = pa91("print --printer=ibm24 --mode=draft --out=ibm.prn PA91/FULL.PA1");
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_NE(missing.err.find("Can't find print driver"), std::string::npos) << missing.err;
+  EXPECT_FALSE(file_exists(image_.root() + "/ibm.prn"));
+}
+
 // Laser sends PCL form images: on a dot-matrix printer the command refuses, as the
 // print menu does, and writes nothing, whether the mode is asked for or stored.
 TEST_F(PrintVerb, LaserOnADotMatrixPrinterIsRefused) {
