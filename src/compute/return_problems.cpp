@@ -165,7 +165,9 @@ void check_pa40(const CopyCheck& c) {
       c.problem(kPa40PartYearTo, "the part-year dates are out of order");
   }
 
-  // A LOSS marker on a line without an amount.
+  // A LOSS marker on a line without an amount. Line 5 is Schedule D's to set when the
+  // return has one (a loss puts 0 and LOSS there): nothing the filer could change.
+  const bool line5_computed = forms::form_entry(forms::kScheduleD).copy_count > 0;
   const struct {
     int marker, amount;
   } losses[] = {{kPa40BusinessLoss, kPa40BusinessIncome},
@@ -173,7 +175,8 @@ void check_pa40(const CopyCheck& c) {
                 {kPa40RentsLoss, kPa40Rents},
                 {kPa40EstateLoss, kPa40EstateIncome}};
   for (const auto& l : losses)
-    if (!c.text(l.marker).empty() && c.money(l.amount) == 0)
+    if (!(l.marker == kPa40PropertyLoss && line5_computed) && !c.text(l.marker).empty() &&
+        c.money(l.amount) == 0)
       c.problem(l.marker, "a LOSS marker on a line without an amount");
 }
 

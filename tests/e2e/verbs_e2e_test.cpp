@@ -450,6 +450,21 @@ TEST_F(VerbsTest, CheckNamesEachProblemWithFormCopyLineAndField) {
         << c.what << ":\n"
         << r.out;
   }
+  // A loss on Schedule D puts 0 and LOSS on line 5, which the filer cannot change:
+  // no problem there, as there is one for the same marker without a Schedule D.
+  for (const bool with_schedule_d : {true, false}) {
+    start_new_return();
+    make_current(0);
+    fill_clean_pa40();
+    if (with_schedule_d) add_copy(forms::kScheduleD);
+    make_current(0);
+    set_field(kPa40PropertyLoss, "LOSS");
+    make_current(0);
+    save_as("DLOSS");
+    const VerbRun r = pa91("check DLOSS.PA1");
+    EXPECT_EQ(r.out.find("PropertyLoss: a LOSS marker") != std::string::npos, !with_schedule_d)
+        << r.out;
+  }
   // Files: each problem names its file, a bad file is named and the status says so.
   put("JUNK.PA1", "no return");
   const VerbRun both = pa91("check CLEAN.PA1 JUNK.PA1 BAD.PA1");
