@@ -460,8 +460,13 @@ bool fill_copy(const JsonValue& c, int copy, std::string& why) {
 
 bool open_return_json(const JsonValue& json, std::string& why) {
   std::string file;
-  if (!skeleton_file(json, file, why)) return false;
+  // However it is refused, no return is left open: neither the one before nor a part.
+  if (!skeleton_file(json, file, why)) {
+    returns::discard_return();
+    return false;
+  }
   if (!open_return_bytes(file, why)) {
+    returns::discard_return();
     why = "the copies do not make a return: " + why;
     return false;
   }

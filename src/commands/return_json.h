@@ -22,7 +22,8 @@ std::string result_line_of_return();
 
 // Builds the return the JSON describes as the open return. Every value is taken as
 // typing it into its field would take it; false, with `why` naming the copy (form
-// and ordinal) and the field, when one is refused or the JSON is not a return.
+// and ordinal) and the field, when one is refused or the JSON is not a return; no
+// return is open then.
 bool open_return_json(const JsonValue& json, std::string& why);
 
 }  // namespace commands

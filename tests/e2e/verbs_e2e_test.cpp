@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/json.h"
+#include "commands/return_json.h"
 #include "fields/pa40.h"
 #include "fields/schedule_sp.h"
 #include "input/validation.h"
@@ -472,6 +473,31 @@ TEST_F(VerbsTest, CheckNamesEachProblemWithFormCopyLineAndField) {
   EXPECT_NE(both.err.find("JUNK.PA1"), std::string::npos);
   EXPECT_NE(both.out.find("BAD.PA1: SpWorksheet copy 1"), std::string::npos) << both.out;
   EXPECT_EQ(both.out.find("CLEAN.PA1"), std::string::npos) << both.out;
+}
+
+// However a JSON return is refused, no return is left open: not the one open before,
+// nor part of the refused one.
+TEST_F(VerbsTest, ARefusedJsonReturnLeavesNoReturnOpen) {
+  make_current(0);
+  fill_clean_pa40();
+  const std::string good = commands::write_json(commands::return_json());
+  std::string bad_copy = good;
+  bad_copy.replace(bad_copy.find("\"parent_field2\""), 15, "\"parent_field3\"");
+  std::string bad_field = good;  // a filing status typing refuses
+  const std::string status = "\"FilingStatus\": \"";
+  ASSERT_NE(bad_field.find(status), std::string::npos) << good;
+  bad_field[bad_field.find(status) + status.size()] = '9';
+  for (const std::string& bad : {bad_copy, bad_field, std::string("{\"format\": \"other\"}")}) {
+    commands::JsonValue json;
+    std::string why;
+    ASSERT_TRUE(commands::read_json(good.data(), good.size(), json, why)) << why;
+    ASSERT_TRUE(commands::open_return_json(json, why)) << why;
+    ASSERT_EQ(forms::copy_entry(0).form, forms::kPA40);
+    ASSERT_TRUE(commands::read_json(bad.data(), bad.size(), json, why)) << why << bad;
+    EXPECT_FALSE(commands::open_return_json(json, why)) << bad;
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(forms::copy_entry(0).form, 0) << why;
+  }
 }
 
 TEST_F(VerbsTest, RecalcSavesTheRecomputedReturnSafelyAndListsWhatChanged) {
