@@ -60,7 +60,16 @@ void check_items(const platform::KeyScript& script, std::string_view text) {
         check(item.value <= platform::kMaxMemoryUnits, "memory above the limit");
         break;
       case ScriptItem::Kind::signal:
-        check(item.value == 1 || item.value == 15, "a signal other than HUP or TERM");
+        check(item.value == 1 || item.value == 2 || item.value == 15,
+              "a signal other than HUP, INT or TERM");
+        break;
+      case ScriptItem::Kind::input:
+        // What a terminal sends: a mouse report (an SGR one, ESC [ <) or a paste
+        // between its bracketed-paste marks.
+        check(item.text.size() >= 6 && item.text[0] == '\033' && item.text[1] == '[',
+              "input that is no terminal sequence");
+        check(!item.mouse || item.text[2] == '<', "a mouse item that is no SGR report");
+        check(item.mouse || item.text.rfind("\033[200~", 0) == 0, "a paste without its marks");
         break;
       case ScriptItem::Kind::screen:
       case ScriptItem::Kind::attrs:
@@ -77,9 +86,14 @@ void play(platform::KeyScript script) {
   platform::Clock clock;
   platform::Memory memory;
   size_t expected_keys = 0;
-  for (const ScriptItem& item : script.items)
+  // What a terminal sends (a click, a paste) becomes keys as the decoder reads it: at
+  // most one for each of its bytes.
+  size_t input_bytes = 0;
+  for (const ScriptItem& item : script.items) {
     if (item.kind == ScriptItem::Kind::keys)
       expected_keys += item.keys.size() * static_cast<size_t>(item.repeat);
+    if (item.kind == ScriptItem::Kind::input) input_bytes += item.text.size();
+  }
   bool ended = false;
   size_t dumped = 0;
   platform::HeadlessConsole console(
@@ -94,8 +108,10 @@ void play(platform::KeyScript script) {
     check(console.read_key() != 0, "the console gave a key word of 0");
     ++keys;
   }
-  check(keys <= expected_keys, "the console gave more keys than the script holds");
-  if (ended) check(keys == expected_keys, "the console ended before the script's last key");
+  check(keys <= expected_keys + input_bytes, "the console gave more keys than the script holds");
+  if (ended && input_bytes == 0)
+    check(keys == expected_keys, "the console ended before the script's last key");
+  if (ended) check(keys >= expected_keys, "the console ended before the script's last key");
 }
 
 }  // namespace
