@@ -21,8 +21,8 @@ bool ask_list_directory(char* dir, int room);
 // Fills the ReturnList from the ordinary files "*" + ext of dir, or keeps the cached
 // list when it is still good; returns ReturnListCount (at most kMaxListed).
 int read_return_list(const char* dir, const char* ext);
-// Runs the list screen over the first `count` entries: 0 Enter, 27 Esc, 190 F10,
-// 183 F3 (ReturnListStale is then set).
+// Runs the list screen over the first `count` entries: 0 for Enter, else the key that
+// left it, kKeyEsc, kKeyF10 or kKeyF3 (ReturnListStale is then set).
 int return_list_screen(int count, char mode, char* marks);
 // "MM-DD-YY" and "HH:MM" of packed directory values; `text` holds 9 and 6 bytes.
 // The year is shown in two digits (2005 as 05).

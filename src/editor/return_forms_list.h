@@ -9,7 +9,8 @@ namespace editor {
 // no return is open).
 int build_return_forms_list();
 // The marking screen over ReturnFormsList under heading page `heading_page` of form 0
-// (24 view, 11 delete, 13 print). Returns 13, 27 or 190; the marks stay in ListMarks
+// (24 view, 11 delete, 13 print). Returns the key that left it, kKeyEnter, kKeyEsc or
+// kKeyF10; the marks stay in ListMarks
 // (Enter with nothing marked marks the entry under the bar).
 int choose_return_forms(int heading_page);
 // The list and its marking screen as a print run chooses its forms from them.
